@@ -1,0 +1,15 @@
+# Fails the build when a file of the headless core includes a GUI, widget or
+# multimedia header: the core must stay testable and runnable without a display.
+file(GLOB_RECURSE core_files "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
+set(bad "")
+foreach(f IN LISTS core_files)
+    file(STRINGS "${f}" hits REGEX "#[ \t]*include[ \t]*[<\"](QtGui|QtWidgets|QtMultimedia|QtSvg|QtCharts)|#[ \t]*include[ \t]*[<\"](QWidget|QPainter|QImage|QPixmap|QColor|QFont|QApplication|QGuiApplication|QSoundEffect|QMediaPlayer)[>\"]")
+    if(hits)
+        list(APPEND bad "${f}: ${hits}")
+    endif()
+endforeach()
+if(bad)
+    string(REPLACE ";" "\n" bad "${bad}")
+    message(FATAL_ERROR "The core library must not include GUI headers:\n${bad}")
+endif()
+file(WRITE "${STAMP}" "ok\n")

@@ -1,0 +1,17 @@
+#pragma once
+// What the sound statements reach: the MIDI note generator, the clip player and
+// the talking clock. The simulator holds a null implementation until a back end
+// is attached, so PLAY and the speak-time waits end at the next step.
+
+#include <QString>
+
+class SoundServices {
+public:
+    virtual ~SoundServices() = default;
+    // Hands a play string (the generator's score syntax) to the note generator.
+    virtual bool playString(const QString &score) { return false; }
+    virtual bool isPlaying() { return false; }
+    virtual void playVoice(int number) {}
+    virtual void startTalkingClock() {}
+    virtual bool talkingClockRunning() { return false; }
+};

@@ -1,0 +1,357 @@
+#include "canvas/flowchart.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kSelectionGrowth = 3;
+constexpr std::size_t kMaxLoggedRects = 256;
+} // namespace
+
+// ---------------------------------------------------------------- objects
+
+void TdxFcObject::SetBounds(int left, int top, int width, int height) {
+    // A resize to nothing is refused; an object created empty may stay empty.
+    if ((width <= 0 || height <= 0) && (width != m_width || height != m_height)) {
+        width = m_width;
+        height = m_height;
+    }
+    if (left == m_left && top == m_top && width == m_width && height == m_height) return;
+    RepaintObject();
+    for (TdxFcConnection *c : m_connections) c->Repaint();
+    m_left = left;
+    m_top = top;
+    m_width = quint16(width);
+    m_height = quint16(height);
+    RepaintObject();
+    for (TdxFcConnection *c : m_connections) c->Repaint();
+}
+
+void TdxFcObject::SetLeft(int left) { SetBounds(left, m_top, m_width, m_height); }
+void TdxFcObject::SetTop(int top) { SetBounds(m_left, top, m_width, m_height); }
+
+void TdxFcObject::SetVisible(bool visible) {
+    if (m_visible == visible) return;
+    m_visible = visible;
+    m_owner->RequestRepaint(RepaintRect());
+}
+
+QRect TdxFcObject::RepaintRect() const {
+    QRect r(m_left, m_top, m_width, m_height);
+    if (m_selected) r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
+    return r;
+}
+
+void TdxFcObject::RepaintObject() { m_owner->RequestRepaint(RepaintRect()); }
+
+bool TdxFcObject::HasDescendant(const TdxFcObject *o) const {
+    for (const TdxFcObject *c : m_children)
+        if (c == o || c->HasDescendant(o)) return true;
+    return false;
+}
+
+bool TdxFcObject::AddChild(TdxFcObject *child) {
+    if (child == nullptr || child == this || HasDescendant(child)) return false;
+    m_children.append(child);
+    return true;
+}
+
+QPoint TdxFcObject::LinkPoint(int n) const {
+    if (m_width == 0 && m_height == 0) return QPoint(m_left, m_top);
+    // Five points along the top edge (corners included), three down the right,
+    // five back along the bottom, three up the left: clockwise from the top-left.
+    n = qBound(0, n, 15);
+    const int w = m_width, h = m_height;
+    if (n <= 4) return QPoint(m_left + w * n / 4, m_top);
+    if (n <= 7) return QPoint(m_left + w, m_top + h * (n - 4) / 4);
+    if (n <= 12) return QPoint(m_left + w - w * (n - 8) / 4, m_top + h);
+    return QPoint(m_left, m_top + h - h * (n - 12) / 4);
+}
+
+// ------------------------------------------------------------ connections
+
+void TdxFcConnection::SetStyle(quint8 style) {
+    if (m_style == style) return;
+    Repaint();
+    m_style = style;
+    Repaint();
+}
+
+void TdxFcConnection::SetBelowObjects(bool below) {
+    if (m_below == below) return;
+    m_below = below;
+    Repaint();
+}
+
+void TdxFcConnection::SetVisible(bool visible) {
+    if (m_visible == visible) return;
+    m_visible = visible;
+    m_owner->RequestRepaint(BoundsRect());
+}
+
+void TdxFcConnection::AppendBendPoint(QPoint p) {
+    Repaint();
+    m_points.append(p);
+    Repaint();
+}
+
+void TdxFcConnection::InsertBendPoint(int index, QPoint p) {
+    Repaint();
+    m_points.insert(qBound(0, index, int(m_points.size())), p);
+    Repaint();
+}
+
+void TdxFcConnection::SetBendPoint(int index, QPoint p) {
+    if (index < 0 || index >= m_points.size()) return;
+    Repaint();
+    m_points[index] = p;
+    Repaint();
+}
+
+void TdxFcConnection::RemoveBendPoint(int index) {
+    if (index < 0 || index >= m_points.size()) return;
+    Repaint();
+    m_points.removeAt(index);
+    Repaint();
+}
+
+QList<QPoint> TdxFcConnection::DrawnPoints() const {
+    QList<QPoint> pts;
+    pts.reserve(m_points.size() + 2);
+    if (m_source) pts.append(m_source->LinkPoint(m_sourcePoint));
+    pts.append(m_points);
+    if (m_destination) pts.append(m_destination->LinkPoint(m_destinationPoint));
+    return pts;
+}
+
+QList<QPoint> TdxFcConnection::RoutedPoints() const {
+    const QList<QPoint> pts = DrawnPoints();
+    if (pts.size() < 2 || (m_style != fclRectH && m_style != fclRectV)) return pts;
+    QList<QPoint> out;
+    out.reserve(pts.size() * 2);
+    out.append(pts[0]);
+    for (int i = 1; i < pts.size(); ++i) {
+        const QPoint a = pts[i - 1], b = pts[i];
+        // Horizontal elbow leaves horizontally and arrives vertically; the
+        // vertical elbow the other way round.
+        const QPoint corner = m_style == fclRectH ? QPoint(b.x(), a.y()) : QPoint(a.x(), b.y());
+        if (corner != a && corner != b) out.append(corner);
+        out.append(b);
+    }
+    return out;
+}
+
+QRect TdxFcConnection::BoundsRect() const {
+    const QList<QPoint> pts = RoutedPoints();
+    if (pts.isEmpty()) return QRect();
+    int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+    for (const QPoint &p : pts) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    // Room for the pen, curve overshoot and selection handles.
+    return QRect(QPoint(x0, y0), QPoint(x1, y1)).adjusted(-6, -6, 6, 6);
+}
+
+void TdxFcConnection::Repaint() {
+    if (m_visible) m_owner->RequestRepaint(BoundsRect());
+}
+
+// ----------------------------------------------------------------- canvas
+
+TdxCustomFlowChart::TdxCustomFlowChart() { m_log.rects.reserve(kMaxLoggedRects); }
+
+TdxCustomFlowChart::~TdxCustomFlowChart() {
+    m_listener = nullptr;
+    Clear();
+}
+
+void TdxCustomFlowChart::Clear() {
+    while (!m_objects.empty()) RemoveObject(m_objects.back());
+    while (!m_connections.empty()) RemoveConnection(m_connections.back());
+}
+
+TdxFcObject *TdxCustomFlowChart::NewObject(int left, int top, int width, int height,
+                                           quint8 shape) {
+    auto *o = new TdxFcObject(this, left, top, std::max(0, width), std::max(0, height), shape);
+    o->m_index = int(m_objects.size());
+    m_objects.push_back(o);
+    ++m_generation;
+    o->RepaintObject();
+    return o;
+}
+
+TdxFcConnection *TdxCustomFlowChart::NewConnection(TdxFcObject *source, TdxFcObject *destination,
+                                                   quint8 sourcePoint, quint8 destinationPoint) {
+    auto *c = new TdxFcConnection(this, source, destination, sourcePoint, destinationPoint);
+    m_connections.push_back(c);
+    if (source) source->m_connections.append(c);
+    if (destination && destination != source) destination->m_connections.append(c);
+    if (source && destination) {
+        source->m_joined.append(destination);
+        destination->m_joined.append(source);
+    }
+    ++m_generation;
+    c->Repaint();
+    return c;
+}
+
+void TdxCustomFlowChart::detach(TdxFcConnection *c) {
+    TdxFcObject *s = c->m_source, *d = c->m_destination;
+    if (s) s->m_connections.removeOne(c);
+    if (d && d != s) d->m_connections.removeOne(c);
+    if (s && d) {
+        s->m_joined.removeOne(d);
+        d->m_joined.removeOne(s);
+    }
+    c->m_source = nullptr;
+    c->m_destination = nullptr;
+}
+
+void TdxCustomFlowChart::RemoveConnection(TdxFcConnection *c) {
+    auto it = std::find(m_connections.begin(), m_connections.end(), c);
+    if (it == m_connections.end()) return;
+    c->Repaint();
+    // A knob whose track goes away is no longer active.
+    for (TdxFcObject *o : m_objects)
+        if (o->KnobTrack == c) o->KnobTrack = nullptr;
+    detach(c);
+    m_selectedConnections.removeOne(c);
+    m_connections.erase(it);
+    ++m_generation;
+    delete c;
+}
+
+void TdxCustomFlowChart::renumberFrom(int i) {
+    for (int n = int(m_objects.size()); i < n; ++i) m_objects[i]->m_index = i;
+}
+
+void TdxCustomFlowChart::RemoveObject(TdxFcObject *o) {
+    if (!o || o->m_owner != this || o->m_index < 0 || o->m_index >= int(m_objects.size()) ||
+        m_objects[o->m_index] != o)
+        return;
+    o->RepaintObject();
+    m_selectedObjects.removeOne(o);
+    while (!o->m_connections.isEmpty()) RemoveConnection(o->m_connections.back());
+    for (TdxFcObject *other : m_objects) {
+        if (other == o) continue;
+        other->m_children.removeAll(o);
+        if (other->KnobParent == o) other->KnobParent = nullptr;
+    }
+    o->KnobKind = fkNone;
+    o->KnobParent = nullptr;
+    o->KnobTrack = nullptr;
+    o->KnobValue = 0.0;
+    const int i = o->m_index;
+    m_objects.erase(m_objects.begin() + i);
+    renumberFrom(i);
+    ++m_generation;
+    delete o;
+}
+
+int TdxCustomFlowChart::IndexOfConnection(const TdxFcConnection *c) const {
+    auto it = std::find(m_connections.begin(), m_connections.end(), c);
+    return it == m_connections.end() ? -1 : int(it - m_connections.begin());
+}
+
+bool TdxCustomFlowChart::Contains(const TdxFcObject *o) const {
+    return o && o->m_index >= 0 && o->m_index < int(m_objects.size()) && m_objects[o->m_index] == o;
+}
+
+bool TdxCustomFlowChart::Contains(const TdxFcConnection *c) const {
+    return IndexOfConnection(c) >= 0;
+}
+
+TdxFcObject *TdxCustomFlowChart::SingleSelectedObject() const {
+    return m_selectedObjects.size() == 1 && m_selectedConnections.isEmpty()
+               ? m_selectedObjects.front()
+               : nullptr;
+}
+
+TdxFcConnection *TdxCustomFlowChart::SingleSelectedConnection() const {
+    return m_selectedConnections.size() == 1 && m_selectedObjects.isEmpty()
+               ? m_selectedConnections.front()
+               : nullptr;
+}
+
+void TdxCustomFlowChart::SetSelected(TdxFcObject *o, bool selected) {
+    if (!o || o->m_selected == selected) return;
+    if (selected && !(Options & fcoCanSelect)) return;
+    if (!selected) o->RepaintObject(); // the grown rectangle, before it shrinks
+    o->m_selected = selected;
+    if (selected) {
+        m_selectedObjects.append(o);
+        o->RepaintObject();
+    } else {
+        m_selectedObjects.removeOne(o);
+    }
+}
+
+void TdxCustomFlowChart::SetSelected(TdxFcConnection *c, bool selected) {
+    if (!c || c->m_selected == selected) return;
+    if (selected && !(Options & fcoCanSelect)) return;
+    c->m_selected = selected;
+    if (selected)
+        m_selectedConnections.append(c);
+    else
+        m_selectedConnections.removeOne(c);
+    c->Repaint();
+}
+
+void TdxCustomFlowChart::ClearSelection() {
+    while (!m_selectedObjects.isEmpty()) SetSelected(m_selectedObjects.back(), false);
+    while (!m_selectedConnections.isEmpty()) SetSelected(m_selectedConnections.back(), false);
+}
+
+QRect TdxCustomFlowChart::DiagramExtent() const {
+    QRect r(0, 0, 0, 0);
+    for (const TdxFcObject *o : m_objects)
+        if (o->m_visible) r = r.united(o->BoundsRect());
+    for (const TdxFcConnection *c : m_connections)
+        if (c->m_visible) r = r.united(c->BoundsRect());
+    return QRect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
+}
+
+void TdxCustomFlowChart::LockRepaint() { ++m_lockCount; }
+
+void TdxCustomFlowChart::UnlockRepaint() {
+    if (m_lockCount == 0) return;
+    if (--m_lockCount == 0 && m_repaintPending) {
+        m_repaintPending = false;
+        RequestRepaintAll();
+    }
+}
+
+void TdxCustomFlowChart::RequestRepaint(const QRect &canvasRect) {
+    if (m_lockCount > 0) {
+        m_repaintPending = true;
+        return;
+    }
+    ++m_log.count;
+    if (!m_log.all) {
+        if (m_log.rects.size() < kMaxLoggedRects)
+            m_log.rects.push_back(canvasRect);
+        else
+            m_log.all = true;
+    }
+    if (m_listener) m_listener->canvasRepaintRect(canvasRect);
+}
+
+void TdxCustomFlowChart::RequestRepaintAll() {
+    if (m_lockCount > 0) {
+        m_repaintPending = true;
+        return;
+    }
+    ++m_log.count;
+    m_log.all = true;
+    if (m_listener) m_listener->canvasRepaintAll();
+}
+
+TdxCustomFlowChart::RepaintLog TdxCustomFlowChart::TakeRepaints() {
+    RepaintLog out;
+    out.rects.reserve(kMaxLoggedRects);
+    std::swap(out, m_log);
+    if (out.all) out.rects.clear();
+    return out;
+}

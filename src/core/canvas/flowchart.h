@@ -1,0 +1,271 @@
+#pragma once
+// The schematic canvas model: objects, connections, children, joined objects,
+// knobs and repaint requests. Geometry only; painting lives in the window layer,
+// which subscribes to the repaint requests recorded here.
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+struct TSimuPortInfo;
+class TdxCustomFlowChart;
+class TdxFcConnection;
+
+enum TdxFcOption : quint32 {
+    fcoCanDelete = 1u << 0,
+    fcoCanDrag = 1u << 1,
+    fcoCanSelect = 1u << 2,
+    fcoMultiSelect = 1u << 3,
+    fcoHideSelection = 1u << 4,
+    fcoDelOnClick = 1u << 5,
+};
+
+enum TdxFcShape : quint8 { fcsNone = 0, fcsRectangle = 1 };
+
+enum TdxFcConnectionStyle : quint8 {
+    fclStraight = 0,
+    fclCurved = 1,
+    fclRectH = 2, // horizontal elbow
+    fclRectV = 3, // vertical elbow
+};
+
+enum TdxFcKnobKind : quint8 { fkNone = 0, fkSlide = 1, fkStep = 2 };
+
+class TdxFcItem {
+public:
+    virtual ~TdxFcItem() = default;
+    TdxCustomFlowChart *Owner() const { return m_owner; }
+    bool Visible() const { return m_visible; }
+    bool Selected() const { return m_selected; }
+
+protected:
+    explicit TdxFcItem(TdxCustomFlowChart *owner) : m_owner(owner) {}
+    TdxCustomFlowChart *m_owner;
+    bool m_visible = true;
+    bool m_selected = false;
+    friend class TdxCustomFlowChart;
+};
+
+class TdxFcObject final : public TdxFcItem {
+public:
+    int Left() const { return m_left; }
+    int Top() const { return m_top; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    QRect BoundsRect() const { return QRect(m_left, m_top, m_width, m_height); }
+    quint8 Shape() const { return m_shape; }
+
+    // Reposition and resize; a size of 0 or less for a non-empty object is ignored
+    // (pins and track ends are created 0 by 0 and stay so).
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetVisible(bool visible);
+    void RepaintObject();
+
+    // The canvas never reads the pin record, and removing the object leaves it alone.
+    TSimuPortInfo *PinRecord = nullptr;
+
+    // Children: appended unless none, the object itself, or already a descendant.
+    bool AddChild(TdxFcObject *child);
+    int ChildCount() const { return int(m_children.size()); }
+    TdxFcObject *Children(int i) const { return m_children[i]; }
+    const QList<TdxFcObject *> &ChildList() const { return m_children; }
+    bool HasDescendant(const TdxFcObject *o) const;
+
+    int JoinedObjectCount() const { return int(m_joined.size()); }
+    TdxFcObject *JoinedObjects(int i) const { return m_joined[i]; }
+    const QList<TdxFcObject *> &JoinedObjectList() const { return m_joined; }
+    int ConnectionCount() const { return int(m_connections.size()); }
+    TdxFcConnection *Connections(int i) const { return m_connections[i]; }
+
+    // Knob fields; a knob is active when KnobKind is set and both references are.
+    quint8 KnobKind = fkNone;
+    TdxFcObject *KnobParent = nullptr;
+    TdxFcConnection *KnobTrack = nullptr;
+    double KnobValue = 0.0;
+    bool IsActiveKnob() const {
+        return KnobKind != fkNone && KnobParent != nullptr && KnobTrack != nullptr;
+    }
+
+    // Link points 0..15 on the outline; all at (Left, Top) for a 0 by 0 object.
+    QPoint LinkPoint(int n) const;
+
+    // Position in the canvas's object list (the z-order); kept current on removal.
+    int Index() const { return m_index; }
+
+    // Decoration used only by the welcome banner: a filled, raised rectangle with
+    // centred text.
+    QString Text;
+    QString FontName;
+    int FontSize = 9;
+    bool FontBold = false;
+    quint8 HorzTextPos = 0; // 0 near, 1 centre, 2 far
+    quint8 VertTextPos = 0;
+    quint32 BkColor = 0xFFFFFFFF; // ARGB
+    bool HasBkColor = false;
+    quint8 EdgeStyle = 0; // 0 none, 1 raised
+    quint8 BorderSides = 0x0F;
+
+private:
+    TdxFcObject(TdxCustomFlowChart *owner, int l, int t, int w, int h, quint8 shape)
+        : TdxFcItem(owner), m_left(l), m_top(t), m_width(quint16(w)), m_height(quint16(h)),
+          m_shape(shape) {}
+    QRect RepaintRect() const;
+
+    int m_left, m_top;
+    quint16 m_width, m_height;
+    quint8 m_shape;
+    int m_index = -1;
+    QList<TdxFcObject *> m_children;
+    QList<TdxFcConnection *> m_connections;
+    QList<TdxFcObject *> m_joined;
+    friend class TdxCustomFlowChart;
+    friend class TdxFcConnection;
+};
+
+class TdxFcConnection final : public TdxFcItem {
+public:
+    TdxFcObject *Source() const { return m_source; }
+    TdxFcObject *Destination() const { return m_destination; }
+    quint8 SourcePoint() const { return m_sourcePoint; }
+    quint8 DestinationPoint() const { return m_destinationPoint; }
+    quint8 Style() const { return m_style; }
+    bool BelowObjects() const { return m_below; }
+
+    void SetStyle(quint8 style);
+    void SetBelowObjects(bool below);
+    void SetVisible(bool visible);
+
+    // Intermediate (bend) points, canvas coordinates.
+    int PointCount() const { return int(m_points.size()); }
+    QPoint Points(int i) const { return m_points[i]; }
+    const QList<QPoint> &PointList() const { return m_points; }
+    void AppendBendPoint(QPoint p);
+    void InsertBendPoint(int index, QPoint p);
+    void SetBendPoint(int index, QPoint p);
+    void RemoveBendPoint(int index);
+
+    // Source link point, the bend points, the destination link point; an end
+    // that is none contributes no point.
+    QList<QPoint> DrawnPoints() const;
+    // The polyline actually stroked (elbow corners inserted); curves are
+    // approximated by the window layer from the drawn points.
+    QList<QPoint> RoutedPoints() const;
+    QRect BoundsRect() const;
+    void Repaint();
+
+private:
+    TdxFcConnection(TdxCustomFlowChart *owner, TdxFcObject *s, TdxFcObject *d, quint8 sp,
+                    quint8 dp)
+        : TdxFcItem(owner), m_source(s), m_destination(d), m_sourcePoint(sp),
+          m_destinationPoint(dp) {}
+
+    TdxFcObject *m_source;
+    TdxFcObject *m_destination;
+    quint8 m_sourcePoint, m_destinationPoint;
+    quint8 m_style = fclStraight;
+    bool m_below = false;
+    QList<QPoint> m_points;
+    friend class TdxCustomFlowChart;
+};
+
+// Receives the canvas's repaint requests (canvas coordinates); the window's view
+// implements it. Without a listener the requests are only recorded.
+class RepaintListener {
+public:
+    virtual ~RepaintListener() = default;
+    virtual void canvasRepaintRect(const QRect &canvasRect) = 0;
+    virtual void canvasRepaintAll() = 0;
+};
+
+class TdxCustomFlowChart {
+public:
+    TdxCustomFlowChart();
+    ~TdxCustomFlowChart();
+    TdxCustomFlowChart(const TdxCustomFlowChart &) = delete;
+    TdxCustomFlowChart &operator=(const TdxCustomFlowChart &) = delete;
+
+    TdxFcObject *NewObject(int left, int top, int width, int height, quint8 shape);
+    TdxFcConnection *NewConnection(TdxFcObject *source, TdxFcObject *destination,
+                                   quint8 sourcePoint, quint8 destinationPoint);
+    void RemoveObject(TdxFcObject *object);
+    void RemoveConnection(TdxFcConnection *connection);
+    void Clear();
+
+    int ObjectCount() const { return int(m_objects.size()); }
+    TdxFcObject *ObjectAt(int i) const { return m_objects[i]; }
+    int ConnectionCount() const { return int(m_connections.size()); }
+    TdxFcConnection *ConnectionAt(int i) const { return m_connections[i]; }
+    int IndexOfConnection(const TdxFcConnection *c) const;
+    bool Contains(const TdxFcObject *o) const;
+    bool Contains(const TdxFcConnection *c) const;
+
+    // Selection.
+    int SelectedObjectCount() const { return int(m_selectedObjects.size()); }
+    int SelectedConnectionCount() const { return int(m_selectedConnections.size()); }
+    TdxFcObject *SelectedObjects(int i) const { return m_selectedObjects[i]; }
+    TdxFcConnection *SelectedConnections(int i) const { return m_selectedConnections[i]; }
+    TdxFcObject *SingleSelectedObject() const;
+    TdxFcConnection *SingleSelectedConnection() const;
+    void SetSelected(TdxFcObject *o, bool selected);
+    void SetSelected(TdxFcConnection *c, bool selected);
+    void ClearSelection();
+
+    quint32 Options = fcoCanDelete | fcoCanDrag | fcoCanSelect | fcoMultiSelect;
+    bool HandleResize = true;
+    bool DoubleBuffered = false;
+    quint32 Color = 0xFFFFFFFF; // background, ARGB
+
+    // Coordinates: client = canvas - scroll offset.
+    QPoint ScrollOffset() const { return m_scroll; }
+    void SetScrollOffset(QPoint p) { m_scroll = p; }
+    QPoint ClientToCanvas(QPoint p) const { return p + m_scroll; }
+    QPoint CanvasToClient(QPoint p) const { return p - m_scroll; }
+    // The rectangle holding every visible object and connection, from (0, 0).
+    QRect DiagramExtent() const;
+
+    // Repaints. RepaintObject and friends call RequestRepaint; while locked the
+    // request only sets the pending flag, and the last unlock repaints everything
+    // once.
+    void LockRepaint();
+    void UnlockRepaint();
+    int RepaintLockCount() const { return m_lockCount; }
+    void RequestRepaint(const QRect &canvasRect);
+    void RequestRepaintAll();
+    void SetRepaintListener(RepaintListener *l) { m_listener = l; }
+
+    // The requests since the last take: rectangles, or "all" once there were too
+    // many to keep or a full repaint was asked for. Bounded, so a canvas nobody
+    // paints does not grow.
+    struct RepaintLog {
+        std::vector<QRect> rects;
+        bool all = false;
+        int count = 0; // every request, including those merged into "all"
+    };
+    const RepaintLog &PendingRepaints() const { return m_log; }
+    RepaintLog TakeRepaints();
+
+    // Bumped whenever objects or connections come or go: lets readers cache what
+    // they derive from the topology.
+    quint64 TopologyGeneration() const { return m_generation; }
+
+private:
+    void detach(TdxFcConnection *c);
+    void renumberFrom(int i);
+
+    std::vector<TdxFcObject *> m_objects;
+    std::vector<TdxFcConnection *> m_connections;
+    QList<TdxFcObject *> m_selectedObjects;
+    QList<TdxFcConnection *> m_selectedConnections;
+    QPoint m_scroll;
+    int m_lockCount = 0;
+    bool m_repaintPending = false;
+    RepaintListener *m_listener = nullptr;
+    RepaintLog m_log;
+    quint64 m_generation = 0;
+};

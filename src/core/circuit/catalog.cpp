@@ -1,0 +1,366 @@
+#include "circuit/catalog.h"
+
+#include "canvas/flowchart.h"
+
+const char *const PinKindNames[11] = {
+    "ANALOG_IN",     "ANALOG_OUT",   "DIGITAL_IN",   "DIGITAL_OUT",
+    "DIGITAL_BID",   "SWITCH_CONN",  "SERVO_PWM_IN", "SERVO_PWM_OUT",
+    "MOTOR_PWM_IN",  "MOTOR_PWM_OUT", "SCOPE_IN",
+};
+
+namespace {
+
+// Pin tables, one per class, rows as (label, x, y, kind, start level, start value).
+constexpr PinSpec MotorPins[] = {
+    {"A", 10, 50, MOTOR_PWM_IN, 0, 0},
+    {"B", 60, 50, MOTOR_PWM_IN, 0, 0},
+};
+constexpr PinSpec ResistancePins[] = {{"W", 65, 83, ANALOG_OUT, 0, 0}};
+constexpr PinSpec LEDAPins[] = {{"K", 24, 126, DIGITAL_IN, 0, 0}};
+constexpr PinSpec LEDBPins[] = {{"A", 24, 8, DIGITAL_IN, 0, 0}};
+constexpr PinSpec AnNiuPins[] = {{"S", 50, 65, DIGITAL_OUT, 1, 0}};
+constexpr PinSpec ZhaDaoPins[] = {
+    {"1", 10, 26, SWITCH_CONN, 0, 0},
+    {"2", 95, 26, SWITCH_CONN, 0, 0},
+};
+constexpr PinSpec McuPins[] = {
+    // Left column, package pins 1..14 top to bottom: (43, 25 + 16 i).
+    {"PC6", 43, 25 + 16 * 0, DIGITAL_IN, 0, 0},
+    {"PD0", 43, 25 + 16 * 1, DIGITAL_IN, 0, 0},
+    {"PD1", 43, 25 + 16 * 2, DIGITAL_IN, 0, 0},
+    {"PD2", 43, 25 + 16 * 3, DIGITAL_IN, 0, 0},
+    {"PD3", 43, 25 + 16 * 4, DIGITAL_IN, 0, 0},
+    {"PD4", 43, 25 + 16 * 5, DIGITAL_IN, 0, 0},
+    {"VCC", 43, 25 + 16 * 6, DIGITAL_IN, 0, 0},
+    {"GND", 43, 25 + 16 * 7, DIGITAL_IN, 0, 0},
+    {"PB6", 43, 25 + 16 * 8, DIGITAL_IN, 0, 0},
+    {"PB7", 43, 25 + 16 * 9, DIGITAL_IN, 0, 0},
+    {"PD5", 43, 25 + 16 * 10, DIGITAL_IN, 0, 0},
+    {"PD6", 43, 25 + 16 * 11, DIGITAL_IN, 0, 0},
+    {"PD7", 43, 25 + 16 * 12, DIGITAL_IN, 0, 0},
+    {"PB0", 43, 25 + 16 * 13, DIGITAL_IN, 0, 0},
+    // Right column, package pins 15..28 bottom to top: (161, 25 + 16 (27 - i)).
+    {"PB1", 161, 25 + 16 * (27 - 14), DIGITAL_IN, 0, 0},
+    {"PB2", 161, 25 + 16 * (27 - 15), DIGITAL_IN, 0, 0},
+    {"PB3", 161, 25 + 16 * (27 - 16), DIGITAL_IN, 0, 0},
+    {"PB4", 161, 25 + 16 * (27 - 17), DIGITAL_IN, 0, 0},
+    {"PB5", 161, 25 + 16 * (27 - 18), DIGITAL_IN, 0, 0},
+    {"AVCC", 161, 25 + 16 * (27 - 19), DIGITAL_IN, 0, 0},
+    {"AREF", 161, 25 + 16 * (27 - 20), DIGITAL_IN, 0, 0},
+    {"GND", 161, 25 + 16 * (27 - 21), DIGITAL_IN, 0, 0},
+    {"PC0", 161, 25 + 16 * (27 - 22), DIGITAL_IN, 0, 0},
+    {"PC1", 161, 25 + 16 * (27 - 23), DIGITAL_IN, 0, 0},
+    {"PC2", 161, 25 + 16 * (27 - 24), DIGITAL_IN, 0, 0},
+    {"PC3", 161, 25 + 16 * (27 - 25), DIGITAL_IN, 0, 0},
+    {"PC4", 161, 25 + 16 * (27 - 26), DIGITAL_IN, 0, 0},
+    {"PC5", 161, 25 + 16 * (27 - 27), DIGITAL_IN, 0, 0},
+};
+constexpr PinSpec VCCPins[] = {{"VCC", 18, 38, DIGITAL_OUT, 1, 0}};
+constexpr PinSpec GNDPins[] = {{"GND", 25, 10, DIGITAL_OUT, 0, 0}};
+constexpr PinSpec SpeakerPins[] = {{"IN", 79, 27, DIGITAL_IN, 0, 0}};
+constexpr PinSpec KeypadPins[] = {
+    {"J0", 64 + 19 * 0, 171, SWITCH_CONN, 0, 0},  {"J1", 64 + 19 * 1, 171, SWITCH_CONN, 0, 0},
+    {"J2", 64 + 19 * 2, 171, SWITCH_CONN, 0, 0},  {"J3", 64 + 19 * 3, 171, SWITCH_CONN, 0, 0},
+    {"J4", 159 + 19 * 0, 171, SWITCH_CONN, 0, 0}, {"J5", 159 + 19 * 1, 171, SWITCH_CONN, 0, 0},
+    {"J6", 159 + 19 * 2, 171, SWITCH_CONN, 0, 0}, {"J7", 159 + 19 * 3, 171, SWITCH_CONN, 0, 0},
+};
+constexpr PinSpec MicPins[] = {{"OUT", 29, 20, DIGITAL_OUT, 0, 0}};
+constexpr PinSpec ServoPins[] = {{"PWM", 35, 125, SERVO_PWM_IN, 0, 0}};
+constexpr PinSpec SegTwoPins[] = {
+    {"A", 16 + 12 * 0, 136, DIGITAL_IN, 0, 0}, {"B", 16 + 12 * 1, 136, DIGITAL_IN, 0, 0},
+    {"C", 16 + 12 * 2, 136, DIGITAL_IN, 0, 0}, {"D", 16 + 12 * 3, 136, DIGITAL_IN, 0, 0},
+    {"E", 16 + 12 * 4, 136, DIGITAL_IN, 0, 0}, {"F", 16 + 12 * 5, 136, DIGITAL_IN, 0, 0},
+    {"G", 16 + 12 * 6, 136, DIGITAL_IN, 0, 0}, {"DP", 114, 136, DIGITAL_IN, 0, 0},
+    {"1", 142, 136, DIGITAL_IN, 0, 0},         {"2", 154, 136, DIGITAL_IN, 0, 0},
+};
+constexpr PinSpec SegSixPins[] = {
+    {"A", 16 + 12 * 0, 119, DIGITAL_IN, 0, 0},  {"B", 16 + 12 * 1, 119, DIGITAL_IN, 0, 0},
+    {"C", 16 + 12 * 2, 119, DIGITAL_IN, 0, 0},  {"D", 16 + 12 * 3, 119, DIGITAL_IN, 0, 0},
+    {"E", 16 + 12 * 4, 119, DIGITAL_IN, 0, 0},  {"F", 16 + 12 * 5, 119, DIGITAL_IN, 0, 0},
+    {"G", 16 + 12 * 6, 119, DIGITAL_IN, 0, 0},  {"DP", 114, 119, DIGITAL_IN, 0, 0},
+    {"1", 142 + 12 * 0, 119, DIGITAL_IN, 0, 0}, {"2", 142 + 12 * 1, 119, DIGITAL_IN, 0, 0},
+    {"3", 142 + 12 * 2, 119, DIGITAL_IN, 0, 0}, {"4", 142 + 12 * 3, 119, DIGITAL_IN, 0, 0},
+    {"5", 142 + 12 * 4, 119, DIGITAL_IN, 0, 0}, {"6", 142 + 12 * 5, 119, DIGITAL_IN, 0, 0},
+};
+constexpr PinSpec LcdPins[] = {
+    {"RS", 16, 113, DIGITAL_IN, 0, 0},           {"R/W", 37, 113, DIGITAL_IN, 0, 0},
+    {"E", 58, 113, DIGITAL_IN, 0, 0},            {"D0", 88 + 18 * 0, 113, DIGITAL_IN, 0, 0},
+    {"D1", 88 + 18 * 1, 113, DIGITAL_IN, 0, 0},  {"D2", 88 + 18 * 2, 113, DIGITAL_IN, 0, 0},
+    {"D3", 88 + 18 * 3, 113, DIGITAL_IN, 0, 0},  {"D4", 88 + 18 * 4, 113, DIGITAL_IN, 0, 0},
+    {"D5", 88 + 18 * 5, 113, DIGITAL_IN, 0, 0},  {"D6", 88 + 18 * 6, 113, DIGITAL_IN, 0, 0},
+    {"D7", 88 + 18 * 7, 113, DIGITAL_IN, 0, 0},
+};
+constexpr PinSpec ScopePins[] = {
+    {"A", 16 + 12 * 0, 94, SCOPE_IN, 0, 0}, {"B", 16 + 12 * 1, 94, SCOPE_IN, 0, 0},
+    {"C", 16 + 12 * 2, 94, SCOPE_IN, 0, 0}, {"D", 16 + 12 * 3, 94, SCOPE_IN, 0, 0},
+    {"E", 16 + 12 * 4, 94, SCOPE_IN, 0, 0}, {"F", 16 + 12 * 5, 94, SCOPE_IN, 0, 0},
+    {"G", 16 + 12 * 6, 94, SCOPE_IN, 0, 0}, {"H", 16 + 12 * 7, 94, SCOPE_IN, 0, 0},
+};
+constexpr PinSpec AudioPins[] = {{"IN", 39, 73, SCOPE_IN, 0, 0}};
+constexpr PinSpec DacPins[] = {
+    {"D0", 6, 14 + 16 * 0, DIGITAL_IN, 0, 0}, {"D1", 6, 14 + 16 * 1, DIGITAL_IN, 0, 0},
+    {"D2", 6, 14 + 16 * 2, DIGITAL_IN, 0, 0}, {"D3", 6, 14 + 16 * 3, DIGITAL_IN, 0, 0},
+    {"D4", 6, 14 + 16 * 4, DIGITAL_IN, 0, 0}, {"D5", 6, 14 + 16 * 5, DIGITAL_IN, 0, 0},
+    {"D6", 6, 14 + 16 * 6, DIGITAL_IN, 0, 0}, {"D7", 6, 14 + 16 * 7, DIGITAL_IN, 0, 0},
+    {"OUT", 67, 70, ANALOG_OUT, 0, 0},
+};
+constexpr PinSpec BitDispPins[] = {
+    {"A", 56 + 12 * 0, 84, DIGITAL_IN, 0, 0}, {"B", 56 + 12 * 1, 84, DIGITAL_IN, 0, 0},
+    {"C", 56 + 12 * 2, 84, DIGITAL_IN, 0, 0}, {"D", 56 + 12 * 3, 84, DIGITAL_IN, 0, 0},
+    {"E", 56 + 12 * 4, 84, DIGITAL_IN, 0, 0}, {"F", 56 + 12 * 5, 84, DIGITAL_IN, 0, 0},
+    {"G", 56 + 12 * 6, 84, DIGITAL_IN, 0, 0}, {"H", 56 + 12 * 7, 84, DIGITAL_IN, 0, 0},
+};
+constexpr PinSpec NotPins[] = {
+    {"IN", 8, 43, DIGITAL_IN, 0, 0},
+    {"OUT", 103, 43, DIGITAL_OUT, 0, 0},
+};
+constexpr PinSpec GatePins[] = {
+    {"IN1", 8, 28, DIGITAL_IN, 0, 0},
+    {"IN2", 8, 58, DIGITAL_IN, 0, 0},
+    {"OUT", 103, 43, DIGITAL_OUT, 0, 0},
+};
+constexpr PinSpec DffPins[] = {
+    {"S", 43, 29, DIGITAL_IN, 0, 0},   {"D", 43, 47, DIGITAL_IN, 0, 0},
+    {"CP", 43, 65, DIGITAL_IN, 0, 0},  {"R", 43, 83, DIGITAL_IN, 0, 0},
+    {"Q", 176, 38, DIGITAL_OUT, 0, 0}, {"/Q", 176, 74, DIGITAL_OUT, 1, 0},
+};
+constexpr PinSpec JkffPins[] = {
+    {"S", 43, 29, DIGITAL_IN, 0, 0},  {"J", 43, 47, DIGITAL_IN, 0, 0},
+    {"CP", 43, 65, DIGITAL_IN, 0, 0}, {"K", 43, 83, DIGITAL_IN, 0, 0},
+    {"R", 43, 101, DIGITAL_IN, 0, 0}, {"Q", 176, 38, DIGITAL_OUT, 0, 0},
+    {"/Q", 176, 92, DIGITAL_OUT, 1, 0},
+};
+constexpr PinSpec VoMeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
+
+// In class (owner code) order: class, name, body W x H, pins, document TYPE,
+// multi-variant.
+const ClassSpec ClassTable[PartClassCount] = {
+    {PartClass::Motor, "TSimuMotor", 70, 73, MotorPins, 1, true},
+    {PartClass::Resistance, "TSimuResistance", 72, 179, ResistancePins, 2, false},
+    {PartClass::LEDA, "TSimuLEDA", 62, 138, LEDAPins, 3, true},
+    {PartClass::LEDB, "TSimuLEDB", 62, 154, LEDBPins, 24, true},
+    {PartClass::AnNiuSwitch, "TSimuAnNiuSwitch", 64, 143, AnNiuPins, 4, true},
+    {PartClass::ZhaDaoSwitch, "TSimuZhaDaoSwitch", 105, 38, ZhaDaoPins, 5, true},
+    {PartClass::MCU, "TSimuMCU", 205, 264, McuPins, 6, false},
+    {PartClass::VCC, "TSimuVCC", 36, 50, VCCPins, 7, false},
+    {PartClass::GND, "TSimuGND", 50, 60, GNDPins, 8, false},
+    {PartClass::Speaker, "TSimuSpeaker", 104, 74, SpeakerPins, 9, false},
+    {PartClass::Keypad, "TSimuKeypad", 260, 191, KeypadPins, 10, false},
+    {PartClass::Micphone, "TSimuMicphone", 114, 66, MicPins, 11, false},
+    {PartClass::Servo, "TSimuServo", 128, 144, ServoPins, 12, false},
+    {PartClass::SegDispTwo, "TSimuSegDispTwo", 172, 142, SegTwoPins, 13, false},
+    {PartClass::SegDispSix, "TSimuSegDispSix", 389, 125, SegSixPins, 15, false},
+    {PartClass::LCD1602, "TSimuLCD1602", 291, 119, LcdPins, 16, false},
+    {PartClass::OScopes, "TSimuOScopes", 117, 100, ScopePins, 17, false},
+    {PartClass::Audioas, "TSimuAudioas", 80, 79, AudioPins, 19, false},
+    {PartClass::DAC8Bit, "TSimuDAC8Bit", 73, 140, DacPins, 18, false},
+    {PartClass::BitDisp, "TSimuBitDisp", 198, 90, BitDispPins, 14, false},
+    {PartClass::NOTGate, "TSimuNOTGate", 111, 79, NotPins, 20, true},
+    {PartClass::ANDGate, "TSimuANDGate", 111, 79, GatePins, 22, true},
+    {PartClass::ORGate, "TSimuORGate", 111, 79, GatePins, 23, true},
+    {PartClass::ANDNGate, "TSimuANDNGate", 111, 79, GatePins, 25, true},
+    {PartClass::ORNGate, "TSimuORNGate", 111, 79, GatePins, 26, true},
+    {PartClass::DFlipFlop, "TSimuDFlipFlop", 219, 105, DffPins, 27, true},
+    {PartClass::JKFlipFlop, "TSimuJKFlipFlop", 219, 123, JkffPins, 28, true},
+    {PartClass::VoMeter, "TSimuVoMeter", 109, 109, VoMeterPins, 21, false},
+};
+
+template <typename T> T *make() { return new T(); }
+
+TSimuPart *allocate(PartClass cls) {
+    switch (cls) {
+    case PartClass::Motor: return make<TSimuMotor>();
+    case PartClass::Resistance: return make<TSimuResistance>();
+    case PartClass::LEDA: return make<TSimuLEDA>();
+    case PartClass::LEDB: return make<TSimuLEDB>();
+    case PartClass::AnNiuSwitch: return make<TSimuAnNiuSwitch>();
+    case PartClass::ZhaDaoSwitch: return make<TSimuZhaDaoSwitch>();
+    case PartClass::MCU: return make<TSimuMCU>();
+    case PartClass::VCC: return make<TSimuVCC>();
+    case PartClass::GND: return make<TSimuGND>();
+    case PartClass::Speaker: return make<TSimuSpeaker>();
+    case PartClass::Keypad: return make<TSimuKeypad>();
+    case PartClass::Micphone: return make<TSimuMicphone>();
+    case PartClass::Servo: return make<TSimuServo>();
+    case PartClass::SegDispTwo: return make<TSimuSegDispTwo>();
+    case PartClass::SegDispSix: return make<TSimuSegDispSix>();
+    case PartClass::LCD1602: return make<TSimuLCD1602>();
+    case PartClass::OScopes: return make<TSimuOScopes>();
+    case PartClass::Audioas: return make<TSimuAudioas>();
+    case PartClass::DAC8Bit: return make<TSimuDAC8Bit>();
+    case PartClass::BitDisp: return make<TSimuBitDisp>();
+    case PartClass::NOTGate: return make<TSimuNOTGate>();
+    case PartClass::ANDGate: return make<TSimuANDGate>();
+    case PartClass::ORGate: return make<TSimuORGate>();
+    case PartClass::ANDNGate: return make<TSimuANDNGate>();
+    case PartClass::ORNGate: return make<TSimuORNGate>();
+    case PartClass::DFlipFlop: return make<TSimuDFlipFlop>();
+    case PartClass::JKFlipFlop: return make<TSimuJKFlipFlop>();
+    case PartClass::VoMeter: return make<TSimuVoMeter>();
+    }
+    return nullptr;
+}
+
+// The potentiometer is the one part with more than pins and a body: a hidden
+// track between two hidden end objects, and a knob that slides along it.
+void buildResistance(TdxCustomFlowChart &canvas, TSimuResistance *r) {
+    r->LowerEnd = canvas.NewObject(47, 122, 0, 0, fcsNone);
+    r->UpperEnd = canvas.NewObject(47, 44, 0, 0, fcsNone);
+    r->Track = canvas.NewConnection(r->LowerEnd, r->UpperEnd, 0, 0);
+    r->Track->SetStyle(fclStraight);
+    r->Track->SetBelowObjects(true);
+    r->Track->SetVisible(false);
+    r->LowerEnd->SetVisible(false);
+    r->UpperEnd->SetVisible(false);
+    const PinSpec &w = ResistancePins[0];
+    TdxFcObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, fcsNone);
+    r->Pins.push_back(wiper);
+    r->Body = canvas.NewObject(0, 0, r->Width, r->Height, fcsNone);
+    r->Knob = canvas.NewObject(34, 114, 27, 17, fcsNone);
+    r->Body->AddChild(r->LowerEnd);
+    r->Body->AddChild(r->UpperEnd);
+    wiper->SetVisible(false);
+    r->Body->AddChild(wiper);
+    r->Body->AddChild(r->Knob);
+    r->Knob->KnobKind = fkSlide;
+    r->Knob->KnobParent = r->Body;
+    r->Knob->KnobTrack = r->Track;
+}
+
+} // namespace
+
+const std::array<const char *, 4> PaletteGroupCaptions = {"输入元件", "输出元件", "逻辑电路",
+                                                          "其它元件"};
+
+// clang-format off
+const std::array<PaletteItem, PaletteSlotCount> PaletteItems = {{
+    // group "输入元件"
+    {GroupInput, "开关K0", 0, PartClass::ZhaDaoSwitch, "K0", 1, false},
+    {GroupInput, "开关K1", 0, PartClass::ZhaDaoSwitch, "K1", 2, false},
+    {GroupInput, "开关K2", 0, PartClass::ZhaDaoSwitch, "K2", 3, false},
+    {GroupInput, "开关K3", 0, PartClass::ZhaDaoSwitch, "K3", 4, false},
+    {GroupInput, "常开按钮S1", 1, PartClass::AnNiuSwitch, "S1", 1, false},
+    {GroupInput, "常闭按钮S2", 3, PartClass::AnNiuSwitch, "S2", 2, true},
+    {GroupInput, "可调电阻R", 2, PartClass::Resistance, "R", 0, false},
+    {GroupInput, "麦克风", 12, PartClass::Micphone, "Q3", 0, false},
+    {GroupInput, "4×4键盘", 14, PartClass::Keypad, "K1", 0, false},
+    // group "输出元件"
+    {GroupOutput, "发光二极管LED0", 4, PartClass::LEDA, "LED0", 1, false},
+    {GroupOutput, "发光二极管LED1", 4, PartClass::LEDA, "LED1", 2, false},
+    {GroupOutput, "发光二极管LED2", 4, PartClass::LEDA, "LED2", 3, false},
+    {GroupOutput, "发光二极管LED3", 24, PartClass::LEDB, "LED3", 1, false},
+    {GroupOutput, "发光二极管LED4", 24, PartClass::LEDB, "LED4", 2, false},
+    {GroupOutput, "电机MOTOR1", 5, PartClass::Motor, "Motor1", 1, false},
+    {GroupOutput, "电机MOTOR2", 5, PartClass::Motor, "Motor2", 2, false},
+    {GroupOutput, "喇叭Y1", 9, PartClass::Speaker, "Y1", 0, false},
+    {GroupOutput, "2位数码管", 10, PartClass::SegDispTwo, "K1", 0, false},
+    {GroupOutput, "舵机", 11, PartClass::Servo, "Y1", 0, false},
+    {GroupOutput, "8位发光二极管", 13, PartClass::BitDisp, "K1", 0, false},
+    {GroupOutput, "6位数码管", 15, PartClass::SegDispSix, "K1", 0, false},
+    {GroupOutput, "LCD1602", 16, PartClass::LCD1602, "K1", 0, false},
+    // group "逻辑电路"
+    {GroupLogic, "非门1", 20, PartClass::NOTGate, "NOT1", 1, false},
+    {GroupLogic, "非门2", 20, PartClass::NOTGate, "NOT2", 2, false},
+    {GroupLogic, "与门1", 22, PartClass::ANDGate, "AND1", 1, false},
+    {GroupLogic, "与门2", 22, PartClass::ANDGate, "AND2", 2, false},
+    {GroupLogic, "或门1", 23, PartClass::ORGate, "OR1", 1, false},
+    {GroupLogic, "或门2", 23, PartClass::ORGate, "OR2", 2, false},
+    {GroupLogic, "与非门1", 25, PartClass::ANDNGate, "NAND1", 1, false},
+    {GroupLogic, "与非门2", 25, PartClass::ANDNGate, "NAND2", 2, false},
+    {GroupLogic, "或非门1", 26, PartClass::ORNGate, "NOR1", 1, false},
+    {GroupLogic, "或非门2", 26, PartClass::ORNGate, "NOR2", 2, false},
+    {GroupLogic, "D触发器1", 27, PartClass::DFlipFlop, "D F/F 1", 1, false},
+    {GroupLogic, "D触发器2", 27, PartClass::DFlipFlop, "D F/F 2", 2, false},
+    {GroupLogic, "JK触发器1", 28, PartClass::JKFlipFlop, "JK F/F 1", 1, false},
+    {GroupLogic, "JK触发器2", 28, PartClass::JKFlipFlop, "JK F/F 2", 2, false},
+    // group "其它元件"
+    {GroupOther, "电源正VCC", 6, PartClass::VCC, "VCC", 0, false},
+    {GroupOther, "电源负GND", 7, PartClass::GND, "GND", 0, false},
+    {GroupOther, "单片机MCU", 8, PartClass::MCU, "MCU", 0, false},
+    {GroupOther, "示波器", 17, PartClass::OScopes, "K1", 0, false},
+    {GroupOther, "DAC数模转换器", 18, PartClass::DAC8Bit, "K1", 0, false},
+    {GroupOther, "音频分析", 19, PartClass::Audioas, "K1", 0, false},
+    {GroupOther, "电压表", 21, PartClass::VoMeter, "Y1", 0, false},
+}};
+// clang-format on
+
+const ClassSpec &classSpec(PartClass cls) { return ClassTable[int(cls)]; }
+
+bool classOfDocType(int docType, PartClass *cls) {
+    for (const ClassSpec &s : ClassTable) {
+        if (s.docType == docType) {
+            if (cls) *cls = s.cls;
+            return true;
+        }
+    }
+    return false;
+}
+
+int paletteSlotOf(PartClass cls, int variant) {
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (PaletteItems[s].cls == cls && PaletteItems[s].variant == variant) return s;
+    return -1;
+}
+
+TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
+    const ClassSpec &spec = classSpec(cls);
+    TSimuPart *part = allocate(cls);
+    part->Width = spec.width;
+    part->Height = spec.height;
+    part->Canvas = &canvas;
+    if (cls == PartClass::Resistance) {
+        buildResistance(canvas, static_cast<TSimuResistance *>(part));
+    } else {
+        for (const PinSpec &p : spec.pins) part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
+        part->Body = canvas.NewObject(0, 0, spec.width, spec.height, fcsNone);
+        for (TdxFcObject *pin : part->Pins) {
+            pin->SetVisible(false);
+            part->Body->AddChild(pin);
+        }
+    }
+    for (int i = 0; i < int(spec.pins.size()); ++i) {
+        auto rec = std::make_unique<TSimuPortInfo>();
+        rec->Owner = part;
+        rec->OwnerCode = quint8(cls);
+        rec->Kind = spec.pins[i].kind;
+        rec->NextKind = rec->Kind;
+        rec->Level = spec.pins[i].level;
+        rec->NextLevel = rec->Level;
+        rec->Value = spec.pins[i].value;
+        rec->NextValue = rec->Value;
+        rec->Index = i;
+        part->Pins[i]->PinRecord = rec.get();
+        part->Records.push_back(std::move(rec));
+    }
+    // Contact partners: the toggle switch's two pins face each other; a keypad
+    // row line v meets column line 4 + k through key contact k, and a column
+    // line meets row line k.
+    if (cls == PartClass::ZhaDaoSwitch) {
+        part->pin(0)->Partners[0] = part->Pins[1];
+        part->pin(1)->Partners[0] = part->Pins[0];
+    } else if (cls == PartClass::Keypad) {
+        for (int k = 0; k < 4; ++k) {
+            for (int v = 0; v < 4; ++v) part->pin(v)->Partners[k] = part->Pins[4 + k];
+            for (int u = 0; u < 4; ++u) part->pin(4 + u)->Partners[k] = part->Pins[k];
+        }
+    }
+    return part;
+}
+
+void destroyPart(TSimuPart *part) {
+    if (!part) return;
+    TdxCustomFlowChart &canvas = *part->Canvas;
+    if (auto *r = partAs<TSimuResistance>(part)) {
+        // Track first, then its ends, the wiper, the body and the knob last.
+        canvas.RemoveConnection(r->Track);
+        canvas.RemoveObject(r->LowerEnd);
+        canvas.RemoveObject(r->UpperEnd);
+        canvas.RemoveObject(r->Pins[0]);
+        canvas.RemoveObject(r->Body);
+        canvas.RemoveObject(r->Knob);
+    } else {
+        for (TdxFcObject *pin : part->Pins) canvas.RemoveObject(pin);
+        canvas.RemoveObject(part->Body);
+    }
+    delete part; // frees the pin records
+}

@@ -1,0 +1,451 @@
+#include "circuit/circuit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr std::size_t kPendingReserve = 4096;
+
+bool contactClosed(const TSimuPortInfo *rec, int k) {
+    if (rec->OwnerCode == quint8(PartClass::ZhaDaoSwitch))
+        return k == 0 && static_cast<const TSimuZhaDaoSwitch *>(rec->Owner)->Closed != 0;
+    if (rec->OwnerCode == quint8(PartClass::Keypad)) {
+        const auto *pad = static_cast<const TSimuKeypad *>(rec->Owner);
+        // Row line v meets column k through the key in row v, column k; column
+        // line 4 + u meets row k through the key in row k, column u.
+        const int i = rec->Index;
+        const int key = i < 4 ? k * 4 + i : (i - 4) * 4 + k;
+        return pad->Keys[key] != 0;
+    }
+    return false;
+}
+} // namespace
+
+Circuit::Circuit() { m_pending.reserve(kPendingReserve); }
+
+Circuit::~Circuit() { removeAll(); }
+
+// ------------------------------------------------------------- part list
+
+int Circuit::indexOfPart(const TSimuPart *p) const {
+    for (int i = 0; i < partCount(); ++i)
+        if (m_parts[i].part == p) return i;
+    return -1;
+}
+
+TSimuPart *Circuit::partOfBody(const TdxFcObject *body) const {
+    for (const PartEntry &e : m_parts)
+        if (e.body == body) return e.part;
+    return nullptr;
+}
+
+std::pair<int, int> Circuit::findPartPin(const TdxFcObject *pin) const {
+    for (int i = partCount() - 1; i >= 0; --i) {
+        const auto &pins = m_parts[i].part->Pins;
+        for (int j = 0; j < int(pins.size()); ++j)
+            if (pins[j] == pin) return {i, j};
+    }
+    return {-1, -1};
+}
+
+TdxFcObject *Circuit::pinAt(int partIndex, int pinIndex) const {
+    if (partIndex < 0 || partIndex >= partCount()) return nullptr;
+    const TSimuPart *p = m_parts[partIndex].part;
+    if (pinIndex < 0 || pinIndex >= p->pinCount()) return nullptr;
+    return p->Pins[pinIndex];
+}
+
+int Circuit::slotOf(const TSimuPart *p) const {
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (p && m_slots[s] == p) return s;
+    return -1;
+}
+
+TSimuPart *Circuit::createInSlot(int s) {
+    if (s < 0 || s >= PaletteSlotCount) return nullptr;
+    const PaletteItem &item = PaletteItems[s];
+    TSimuPart *p = constructPart(m_canvas, item.cls);
+    m_parts.push_back({p, p->Body});
+    p->Name = QString::fromUtf8(item.name);
+    if (item.normallyClosed) {
+        auto *b = static_cast<TSimuAnNiuSwitch *>(p);
+        b->Closed = 1;
+        b->NormallyClosed = 1;
+        b->pin(0)->Level = 0;
+        b->pin(0)->NextLevel = 0;
+    }
+    m_slots[s] = p;
+    return p;
+}
+
+TSimuPart *Circuit::paletteItemClick(int s) {
+    if (s < 0 || s >= PaletteSlotCount || m_slots[s]) return nullptr;
+    return createInSlot(s);
+}
+
+void Circuit::unpend(const TSimuPart *p) {
+    std::erase_if(m_pending, [p](const TSimuPortInfo *r) { return r->Owner == p; });
+}
+
+void Circuit::deletePart(TSimuPart *p) {
+    const int i = indexOfPart(p);
+    if (i < 0) return;
+    for (TSimuPart *&s : m_slots)
+        if (s == p) s = nullptr;
+    m_parts.erase(m_parts.begin() + i);
+    unpend(p);
+    destroyPart(p);
+}
+
+void Circuit::removeAll() {
+    while (!m_parts.empty()) {
+        TSimuPart *p = m_parts.back().part;
+        m_parts.pop_back();
+        unpend(p);
+        destroyPart(p);
+    }
+}
+
+void Circuit::clearSlots() { m_slots.fill(nullptr); }
+
+TSimuMCU *Circuit::mcu() const {
+    static const int s = paletteSlotOf(PartClass::MCU, 0);
+    return static_cast<TSimuMCU *>(m_slots[s]);
+}
+
+void Circuit::movePartTo(TdxFcObject *body, int x, int y) {
+    if (!body) return;
+    const int l = body->Left(), t = body->Top();
+    std::vector<TdxFcObject *> objs;
+    // Depth first: the object, then each child with its own children.
+    auto collect = [&objs](auto &&self, TdxFcObject *o) -> void {
+        objs.push_back(o);
+        for (TdxFcObject *c : o->ChildList()) self(self, c);
+    };
+    collect(collect, body);
+    for (TdxFcObject *o : objs) {
+        o->SetLeft(x + (o->Left() - l));
+        o->SetTop(y + (o->Top() - t));
+    }
+}
+
+// ---------------------------------------------------------- user actions
+
+void Circuit::setButtonPressed(TSimuAnNiuSwitch *b, bool pressed) {
+    if (!b) return;
+    // A normally-open button closes while pressed; a normally-closed one opens.
+    const quint8 closed = b->NormallyClosed ? !pressed : pressed;
+    if (b->Closed == closed && b->pin(0)->Level == (closed ? 0 : 1)) return;
+    b->Closed = closed;
+    b->pin(0)->Level = closed ? 0 : 1;
+    b->Body->RepaintObject();
+}
+
+void Circuit::setSwitchClosed(TSimuZhaDaoSwitch *s, bool closed) {
+    if (!s || s->Closed == quint8(closed)) return;
+    s->Closed = closed;
+    s->Body->RepaintObject();
+}
+
+void Circuit::setKeyPressed(TSimuKeypad *k, int key, bool pressed) {
+    if (!k || key < 0 || key > 15 || k->Keys[key] == quint8(pressed)) return;
+    k->Keys[key] = pressed;
+    k->Body->RepaintObject();
+}
+
+void Circuit::updateWiperFromKnob(TSimuResistance *r) {
+    if (r && r->Knob) r->pin(0)->Value = r->Knob->KnobValue;
+}
+
+void Circuit::setKnobValue(TSimuResistance *r, double value) {
+    if (!r || !r->Knob) return;
+    r->Knob->KnobValue = std::clamp(value, 0.0, 1.0);
+    r->Body->RepaintObject();
+    updateWiperFromKnob(r);
+}
+
+// ------------------------------------------------------------------ nets
+
+void Circuit::appendPartnersOf(const TdxFcObject *o, std::vector<const TdxFcObject *> &out) const {
+    for (const TdxFcObject *j : o->JoinedObjectList()) out.push_back(j);
+    const TSimuPortInfo *rec = o->PinRecord;
+    if (!rec) return;
+    for (int k = 0; k < 4; ++k)
+        if (rec->Partners[k] && contactClosed(rec, k)) out.push_back(rec->Partners[k]);
+}
+
+int Circuit::CollectNet(const TdxFcObject *pin, QList<int> &out) const {
+    if (!pin || !m_canvas.Contains(pin)) return 0;
+    // Depth first, as the walk visits: joined objects in list order, then the
+    // closed contacts. Only the set matters; it is returned in ascending order.
+    std::vector<char> visited(m_canvas.ObjectCount(), 0);
+    std::vector<const TdxFcObject *> stack{pin}, next;
+    visited[pin->Index()] = 1;
+    while (!stack.empty()) {
+        const TdxFcObject *o = stack.back();
+        stack.pop_back();
+        next.clear();
+        appendPartnersOf(o, next);
+        for (const TdxFcObject *n : next) {
+            if (!m_canvas.Contains(n) || visited[n->Index()]) continue;
+            visited[n->Index()] = 1;
+            stack.push_back(n);
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < int(visited.size()); ++i)
+        if (visited[i]) {
+            out.append(i);
+            ++count;
+        }
+    return count;
+}
+
+bool Circuit::contactsUnchanged() const {
+    for (const auto &[ptr, seen] : m_nets.contacts)
+        if (*ptr != seen) return false;
+    return true;
+}
+
+void Circuit::ensureNets() const {
+    if (m_netGeneration == m_canvas.TopologyGeneration() && contactsUnchanged()) return;
+    rebuildNets();
+    m_netGeneration = m_canvas.TopologyGeneration();
+}
+
+void Circuit::rebuildNets() const {
+    // Nets are connected components of the same relation the literal walk
+    // follows, so a cached net holds exactly the set a fresh walk would find.
+    const int n = m_canvas.ObjectCount();
+    m_nets.netOfObject.assign(n, -1);
+    m_nets.members.clear();
+    m_nets.contacts.clear();
+    std::vector<const TSimuPart *> seenOwners;
+    for (int i = 0; i < n; ++i) {
+        const TSimuPortInfo *rec = m_canvas.ObjectAt(i)->PinRecord;
+        if (!rec || !rec->Owner) continue;
+        if (std::find(seenOwners.begin(), seenOwners.end(), rec->Owner) != seenOwners.end())
+            continue;
+        if (rec->OwnerCode == quint8(PartClass::ZhaDaoSwitch)) {
+            seenOwners.push_back(rec->Owner);
+            const auto *s = static_cast<const TSimuZhaDaoSwitch *>(rec->Owner);
+            m_nets.contacts.push_back({&s->Closed, s->Closed});
+        } else if (rec->OwnerCode == quint8(PartClass::Keypad)) {
+            seenOwners.push_back(rec->Owner);
+            const auto *k = static_cast<const TSimuKeypad *>(rec->Owner);
+            for (const quint8 &key : k->Keys) m_nets.contacts.push_back({&key, key});
+        }
+    }
+    std::vector<const TdxFcObject *> stack, next;
+    for (int i = 0; i < n; ++i) {
+        if (m_nets.netOfObject[i] >= 0) continue;
+        const int id = int(m_nets.members.size());
+        m_nets.members.emplace_back();
+        m_nets.netOfObject[i] = id;
+        stack.assign(1, m_canvas.ObjectAt(i));
+        while (!stack.empty()) {
+            const TdxFcObject *o = stack.back();
+            stack.pop_back();
+            next.clear();
+            appendPartnersOf(o, next);
+            for (const TdxFcObject *x : next) {
+                if (!m_canvas.Contains(x) || m_nets.netOfObject[x->Index()] >= 0) continue;
+                m_nets.netOfObject[x->Index()] = id;
+                stack.push_back(x);
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) m_nets.members[m_nets.netOfObject[i]].push_back(m_canvas.ObjectAt(i));
+}
+
+const std::vector<TdxFcObject *> &Circuit::netMembers(const TdxFcObject *pin) const {
+    static const std::vector<TdxFcObject *> none;
+    if (!pin || !m_canvas.Contains(pin)) return none;
+    ensureNets();
+    return m_nets.members[m_nets.netOfObject[pin->Index()]];
+}
+
+int Circuit::ReadNetLevel(const TdxFcObject *pin) const {
+    bool driven = false, high = true;
+    for (const TdxFcObject *o : netMembers(pin)) {
+        const TSimuPortInfo *r = o->PinRecord;
+        if (!r) continue;
+        if (r->Kind == ANALOG_OUT) {
+            driven = true;
+            high = high && r->Value >= 0.5;
+        } else if (r->Kind == DIGITAL_OUT) {
+            driven = true;
+            high = high && r->Level >= 1;
+        }
+    }
+    return driven ? (high ? 1 : 0) : -1;
+}
+
+TSimuReading Circuit::ReadNetReading(const TdxFcObject *pin) const {
+    int a = 0, d = 0, m = 0, s = 0;
+    double minAnalog = 1.0;
+    bool anyLow = false;
+    const TSimuPortInfo *motor = nullptr, *servo = nullptr;
+    for (const TdxFcObject *o : netMembers(pin)) {
+        const TSimuPortInfo *r = o->PinRecord;
+        if (!r) continue;
+        switch (r->Kind) {
+        case ANALOG_OUT:
+            ++a;
+            minAnalog = std::min(minAnalog, r->Value);
+            break;
+        case DIGITAL_OUT:
+            ++d;
+            anyLow = anyLow || r->Level < 1;
+            break;
+        case MOTOR_PWM_OUT:
+            ++m;
+            motor = r;
+            break;
+        case SERVO_PWM_OUT:
+            ++s;
+            servo = r;
+            break;
+        default: break;
+        }
+    }
+    if (a + d + m + s == 0) return {NET_UNDRIVEN, 0.0};
+    if (m == 1 && a + d + s == 0) return {NET_MOTOR_PWM, motor->Value};
+    if (s == 1 && a + d + m == 0) return {NET_SERVO_PWM, servo->Value};
+    if (m + s > 0) return {NET_CONFLICT, 0.0};
+    return {NET_LEVEL, anyLow ? 0.0 : minAnalog};
+}
+
+TSimuPortInfo *Circuit::mcuPin(int index) const {
+    TSimuMCU *m = mcu();
+    if (!m || index < 0 || index >= m->pinCount()) return nullptr;
+    return m->pin(index);
+}
+
+bool Circuit::ReadMcuPinLevel(int index) const {
+    TSimuMCU *m = mcu();
+    if (!m || index < 0 || index >= m->pinCount()) return false;
+    // An open input reads high.
+    return ReadNetLevel(m->Pins[index]) != 0;
+}
+
+double Circuit::ReadMcuPinValue(int index) const {
+    TSimuMCU *m = mcu();
+    if (!m || index < 0 || index >= m->pinCount()) return 0.0;
+    double v = 1.0;
+    bool driven = false, anyLow = false;
+    for (const TdxFcObject *o : netMembers(m->Pins[index])) {
+        const TSimuPortInfo *r = o->PinRecord;
+        if (!r) continue;
+        if (r->Kind == ANALOG_OUT) {
+            driven = true;
+            v = std::min(v, r->Value);
+        } else if (r->Kind == DIGITAL_OUT) {
+            driven = true;
+            anyLow = anyLow || r->Level < 1;
+        }
+    }
+    return (!driven || anyLow) ? 0.0 : v;
+}
+
+// ----------------------------------------------------------------- ports
+
+void Circuit::WriteDDR(char port, quint8 value) {
+    const int pn = portNumber(port);
+    if (pn < 0 || !mcu()) return;
+    for (int b = 0; b < 8; ++b) {
+        TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        if (!rec) continue;
+        if (value & (1u << b)) {
+            rec->NextKind = DIGITAL_OUT; // the level stays the latch last written
+            m_pending.push_back(rec);
+        } else {
+            StageDigitalIn(rec);
+        }
+    }
+}
+
+void Circuit::WritePORT(char port, quint8 value) {
+    const int pn = portNumber(port);
+    if (pn < 0 || !mcu()) return;
+    for (int b = 0; b < 8; ++b) {
+        TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        if (!rec) continue;
+        rec->NextLevel = (value >> b) & 1;
+        m_pending.push_back(rec);
+    }
+}
+
+quint8 Circuit::ReadPORT(char port) const {
+    const int pn = portNumber(port);
+    if (pn < 0 || !mcu()) return 0;
+    quint8 v = 0;
+    for (int b = 0; b < 8; ++b) {
+        const TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        if (rec && rec->Level != 0) v |= quint8(1u << b);
+    }
+    return v;
+}
+
+quint8 Circuit::ReadPIN(char port) const {
+    const int pn = portNumber(port);
+    if (pn < 0 || !mcu()) return 0;
+    quint8 v = 0;
+    for (int b = 0; b < 8; ++b) {
+        const int p = PortPins[pn][b];
+        if (p >= 0 && ReadMcuPinLevel(p)) v |= quint8(1u << b);
+    }
+    return v;
+}
+
+bool Circuit::ReadChannelLevel(int channel) {
+    if (channel < 0 || channel > 6 || !mcu()) return false;
+    const int p = AnalogChannelPins[channel];
+    // Takes effect at once: the pin stops driving within this very tick.
+    mcuPin(p)->Kind = DIGITAL_IN;
+    return ReadMcuPinLevel(p);
+}
+
+int Circuit::ReadADC(int channel) {
+    if (channel < 0 || channel > 5 || !mcu()) return 0;
+    const int p = AnalogChannelPins[channel];
+    mcuPin(p)->Kind = ANALOG_IN;
+    // nearbyint rounds halves to even in the default rounding mode.
+    const double v = std::nearbyint(ReadMcuPinValue(p) * 1023.0);
+    return int(std::clamp(v, 0.0, 1023.0));
+}
+
+// --------------------------------------------------------------- staging
+
+void Circuit::StageDigitalOut(TSimuPortInfo *rec, int level) {
+    rec->NextKind = DIGITAL_OUT;
+    rec->NextLevel = level;
+    m_pending.push_back(rec);
+}
+
+void Circuit::StageDigitalIn(TSimuPortInfo *rec) {
+    rec->NextKind = DIGITAL_IN;
+    m_pending.push_back(rec);
+}
+
+void Circuit::StageAnalogOut(TSimuPortInfo *rec, double value) {
+    rec->NextKind = ANALOG_OUT;
+    rec->NextValue = value;
+    m_pending.push_back(rec);
+}
+
+void Circuit::StagePwmOut(TSimuPortInfo *rec, quint8 kind, double value) {
+    rec->NextKind = kind;
+    rec->NextValue = value;
+    m_pending.push_back(rec);
+}
+
+void Circuit::ClearPending() { m_pending.clear(); }
+
+void Circuit::CommitPending() {
+    for (TSimuPortInfo *r : m_pending) {
+        r->Kind = r->NextKind;
+        r->Level = r->NextLevel;
+        r->Value = r->NextValue;
+    }
+}

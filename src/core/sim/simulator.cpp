@@ -1,0 +1,140 @@
+#include "sim/simulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+Simulator::Simulator(Clock *clock) {
+    if (!clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        clock = m_ownClock.get();
+    }
+    m_clock = clock;
+    m_counterFrequency = m_clock->frequency();
+}
+
+Simulator::~Simulator() = default;
+
+void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
+    const RunButtons b{run, pause, cont, stop};
+    if (b == m_buttons) return;
+    m_buttons = b;
+    if (onButtonsChanged) onButtonsChanged();
+}
+
+// ------------------------------------------------------------ run control
+
+void Simulator::ButtonRUNClick(const QStringList &editorLines) {
+    if (!m_circuit.mcu()) return;
+    m_program.BuildProgramTable(editorLines);
+    // The header is the first row, in editor order, numbered 0 or more.
+    if (m_program.FindLine(0) < 0) return;
+    static const std::u16string header = u"VAREDUD";
+    if (std::u16string(m_program.buffer().text.data()) != header) return;
+    m_messages.clear();
+    m_messages.appendLine(QStringLiteral("开始"));
+    m_regs.GosubDepth = 0;
+    m_regs.CurrentLine = 1;
+    m_regs.KeyOffset = 0;
+    m_regs.Vars.fill(0);
+    m_run.paused = false;
+    m_run.stopRequested = false;
+    m_run.running = true;
+    m_regs.Waiting = false;
+    setButtons(false, true, false, true);
+}
+
+void Simulator::ButtonPAUSEClick() {
+    m_run.paused = true;
+    setButtons(false, false, true, false);
+}
+
+void Simulator::ButtonCONTINUEClick() {
+    m_run.paused = false;
+    setButtons(false, true, false, true);
+}
+
+void Simulator::ButtonSTOPClick() {
+    m_run.stopRequested = true;
+    setButtons(false, false, false, false);
+}
+
+void Simulator::FinishRun() {
+    m_run.running = false;
+    m_regs.Waiting = false;
+    setButtons(true, false, false, false);
+    m_messages.appendLine(QStringLiteral("结束"));
+    StopMotors();
+}
+
+void Simulator::StopMotors() {
+    for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
+        if (TSimuPortInfo *rec = m_circuit.mcuPin(p)) m_circuit.StageDigitalOut(rec, 0);
+}
+
+// ------------------------------------------------------------------- tick
+
+void Simulator::GLCadencer1Progress(double deltaTime, double newTime) {
+    if (m_perfTestEnabled) {
+        calibrationFrame();
+        return;
+    }
+    ++m_ticks;
+    m_circuit.ClearPending();
+    StepContext ctx{m_circuit, m_motorRate, m_scope, m_audio};
+    // Index loop: a step never adds or removes parts, but stays safe if it did.
+    const auto &parts = m_circuit.parts();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        TSimuPart *p = parts[i].part;
+        if (p->kind == PartClass::MCU)
+            ExecuteStep(static_cast<TSimuMCU *>(p), deltaTime, newTime);
+        else
+            stepPart(ctx, p, deltaTime, newTime);
+    }
+    m_circuit.CommitPending();
+}
+
+void Simulator::ExecuteStep(TSimuMCU *, double, double) {
+    // The statement executor is attached here.
+}
+
+// ------------------------------------------------------------ calibration
+
+void Simulator::startCalibration() {
+    m_perfTestEnabled = true;
+    m_calibrationFrames = 0;
+    m_measuredFrameRate = 0.0f;
+    m_counterFrequency = m_clock->frequency();
+}
+
+void Simulator::calibrationFrame() {
+    m_clock->counter(); // t0: the frame's own start, kept for symmetry with t1
+    if (m_calibrationFrames == 0) m_calibrationStart = m_clock->counter();
+    if (calibrationPainter) calibrationPainter();
+    ++m_calibrationFrames;
+    const qint64 t1 = m_clock->counter();
+    const qint64 elapsed = t1 - m_calibrationStart;
+    if (elapsed > 0)
+        m_measuredFrameRate = float(qint64(m_calibrationFrames) * m_counterFrequency) / float(elapsed);
+}
+
+int Simulator::sleepLengthFor(double frameRate) {
+    // 1000 / (rate / 15) / 10 = 1500 / rate ms, halves to even, then 1..10.
+    const double ms = 1000.0 / (frameRate / 15.0) / 10.0;
+    const double r = std::nearbyint(ms);
+    return int(std::clamp(r, 1.0, 10.0));
+}
+
+double Simulator::motorRateFor(double frameRate) { return std::clamp(0.4 * frameRate, 60.0, 300.0); }
+
+void Simulator::TimerPerfTestTimer() {
+    m_perfTestEnabled = false;
+    if (m_measuredFrameRate > 0.0f) {
+        m_sleepLength = sleepLengthFor(m_measuredFrameRate);
+        m_motorRate = motorRateFor(m_measuredFrameRate);
+    } else {
+        // No frame was measured (the clock never fired in the 2 s): the formulas
+        // would divide by zero, so keep the slowest pause and the start rate.
+        m_sleepLength = 10;
+        m_motorRate = 200.0;
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The simulator: owns the circuit, the program table, the interpreter registers,
+// the run state and the calibration values, and runs the simulation tick.
+//
+// Timing model: the frame clock calls GLCadencer1Progress; each tick clears the
+// pending pin list, steps every part once in part-list order (the
+// microcontroller's step runs one VAREDUD statement) and commits. Every reading
+// in a tick therefore sees the pin state the previous tick left, and a signal
+// passes one part per tick.
+
+#include "basic/program_table.h"
+#include "basic/registers.h"
+#include "basic/sound_services.h"
+#include "circuit/behaviours.h"
+#include "circuit/circuit.h"
+#include "sim/clock.h"
+#include "sim/message_pane.h"
+
+#include <functional>
+#include <memory>
+
+struct RunState {
+    bool running = false;
+    bool paused = false;
+    bool stopRequested = false;
+    bool minimized = false;
+};
+
+// Enabled state of ButtonRUN, ButtonPAUSE, ButtonCONTINUE, ButtonSTOP.
+struct RunButtons {
+    bool run = true;
+    bool pause = false;
+    bool cont = false;
+    bool stop = false;
+    bool operator==(const RunButtons &) const = default;
+};
+
+class Simulator {
+public:
+    // Without a clock the system's is used.
+    explicit Simulator(Clock *clock = nullptr);
+    ~Simulator();
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+
+    Circuit &circuit() { return m_circuit; }
+    TdxCustomFlowChart &canvas() { return m_circuit.canvas(); }
+    ProgramTable &program() { return m_program; }
+    InterpreterRegisters &regs() { return m_regs; }
+    MessagePane &messages() { return m_messages; }
+    RunState &runState() { return m_run; }
+    const RunButtons &buttons() const { return m_buttons; }
+    Clock &clock() { return *m_clock; }
+
+    SoundServices &sound() { return *m_sound; }
+    // Not owned; null restores the silent default.
+    void setSound(SoundServices *s) { m_sound = s ? s : &m_nullSound; }
+    void setInstruments(InstrumentSink *scope, InstrumentSink *audio) {
+        m_scope = scope;
+        m_audio = audio;
+    }
+
+    std::function<void()> onButtonsChanged;
+
+    // ---- run control
+    void ButtonRUNClick(const QStringList &editorLines);
+    void ButtonPAUSEClick();
+    void ButtonCONTINUEClick();
+    void ButtonSTOPClick();
+    void FinishRun();
+    void StopMotors();
+    void ApplicationEvents1Minimize() { m_run.minimized = true; }
+    void ApplicationEvents1Restore() { m_run.minimized = false; }
+
+    // ---- the tick
+    void GLCadencer1Progress(double deltaTime, double newTime);
+    quint64 tickCount() const { return m_ticks; }
+
+    // ---- calibration: frames while TimerPerfTest is enabled, then the formulas
+    void startCalibration();
+    bool TimerPerfTestEnabled() const { return m_perfTestEnabled; }
+    // Paints the canvas off-screen during a calibration frame; set by the window.
+    std::function<void()> calibrationPainter;
+    void TimerPerfTestTimer();
+    // Skips calibration (headless runs and tests): keeps 10 ms and rate 200.
+    void skipCalibration() { m_perfTestEnabled = false; }
+
+    int sleepLength() const { return m_sleepLength; }
+    double motorRate() const { return m_motorRate; }
+    void setMotorRate(double r) { m_motorRate = r; }
+    float measuredFrameRate() const { return m_measuredFrameRate; }
+    int calibrationFrameCount() const { return m_calibrationFrames; }
+    static int sleepLengthFor(double frameRate);
+    static double motorRateFor(double frameRate);
+
+private:
+    void setButtons(bool run, bool pause, bool cont, bool stop);
+    void calibrationFrame();
+    void ExecuteStep(TSimuMCU *mcu, double deltaTime, double newTime);
+
+    std::unique_ptr<Clock> m_ownClock;
+    Clock *m_clock;
+    Circuit m_circuit;
+    ProgramTable m_program;
+    InterpreterRegisters m_regs;
+    MessagePane m_messages;
+    RunState m_run;
+    RunButtons m_buttons;
+    SoundServices m_nullSound;
+    SoundServices *m_sound = &m_nullSound;
+    InstrumentSink *m_scope = nullptr;
+    InstrumentSink *m_audio = nullptr;
+    quint64 m_ticks = 0;
+
+    bool m_perfTestEnabled = false;
+    int m_calibrationFrames = 0;
+    qint64 m_calibrationStart = 0;
+    qint64 m_counterFrequency = 1;
+    float m_measuredFrameRate = 0.0f;
+    int m_sleepLength = -1;
+    double m_motorRate = 200.0;
+};

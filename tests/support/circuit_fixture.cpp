@@ -1,0 +1,34 @@
+#include "circuit_fixture.h"
+
+#include <QTest>
+
+int slotOf(const char *caption) {
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (qstrcmp(PaletteItems[s].caption, caption) == 0) return s;
+    return -1;
+}
+
+TSimuPart *place(Circuit &c, const char *caption) {
+    const int s = slotOf(caption);
+    if (s < 0) qFatal("no palette item %s", caption);
+    TSimuPart *p = c.paletteItemClick(s);
+    if (!p) qFatal("palette item %s already placed", caption);
+    return p;
+}
+
+TdxFcConnection *wire(Circuit &c, TSimuPart *a, int pinA, TSimuPart *b, int pinB) {
+    return c.canvas().NewConnection(a->Pins[pinA], b->Pins[pinB], 0, 0);
+}
+
+TdxFcConnection *wireMcu(Circuit &c, int mcuPin, TSimuPart *b, int pinB) {
+    return wire(c, c.mcu(), mcuPin, b, pinB);
+}
+
+void runTicks(Simulator &sim, int n) {
+    for (int i = 0; i < n; ++i) sim.GLCadencer1Progress(0.001, 0.001 * double(sim.tickCount() + 1));
+}
+
+char levelChar(const Circuit &c, const TdxFcObject *pin) {
+    const int l = c.ReadNetLevel(pin);
+    return l < 0 ? '-' : l ? '1' : '0';
+}
