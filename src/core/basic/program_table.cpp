@@ -3,7 +3,9 @@
 #include <limits>
 
 namespace {
-bool isSeparator(QChar c) { return c == u' ' || c == u'\t' || c == u';'; }
+bool isSeparator(QChar c) {
+    return c == u' ' || c == u'\t' || c == u';';
+}
 
 // Decimal with an optional sign, in 32 bits.
 bool toInt32(const QString &s, qint32 *out) {
@@ -112,11 +114,11 @@ QString ProgramTable::Preprocess(const QString &written) {
     // The shield-and-restore pairs keep the O-R and A-N-D inside FOR, PORT,
     // MOTOR, COLOR and RANDOM from becoming operators.
     static const char16_t *const steps[][2] = {
-        {u"<>", u"#"},     {u"<=", u"$"},       {u">=", u"!"},        {u"FOR", u"FZR"},
-        {u"PORT", u"PZRT"}, {u"MOTOR", u"MOTZR"}, {u"COLOR", u"COLZR"}, {u"OR", u"|"},
-        {u"FZR", u"FOR"},  {u"PZRT", u"PORT"},  {u"MOTZR", u"MOTOR"}, {u"COLZR", u"COLOR"},
-        {u"NOT", u"~"},    {u"RANDOM", u"RAZDOM"}, {u"AND", u"}"},   {u"RAZDOM", u"RANDOM"},
-        {u" ", u""},       {u"\t", u""},
+        {u"<>", u"#"},      {u"<=", u"$"},          {u">=", u"!"},        {u"FOR", u"FZR"},
+        {u"PORT", u"PZRT"}, {u"MOTOR", u"MOTZR"},   {u"COLOR", u"COLZR"}, {u"OR", u"|"},
+        {u"FZR", u"FOR"},   {u"PZRT", u"PORT"},     {u"MOTZR", u"MOTOR"}, {u"COLZR", u"COLOR"},
+        {u"NOT", u"~"},     {u"RANDOM", u"RAZDOM"}, {u"AND", u"}"},       {u"RAZDOM", u"RANDOM"},
+        {u" ", u""},        {u"\t", u""},
     };
     QString s = Dequote(written);
     for (const auto &st : steps)
@@ -157,7 +159,8 @@ qint32 ProgramTable::FindLine(qint32 target) {
     // Editor order, not the smallest number: the first row that reaches the target.
     for (const ProgramRow &row : m_rows) {
         if (row.numberValue >= target) {
-            const std::size_t n = std::min<std::size_t>(row.statement.size(), StatementBuffer::Capacity);
+            const std::size_t n =
+                std::min<std::size_t>(row.statement.size(), StatementBuffer::Capacity);
             std::copy_n(row.statement.data(), n, m_buffer.text.begin());
             m_buffer.text[n] = 0;
             return row.numberValue;

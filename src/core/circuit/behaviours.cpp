@@ -15,7 +15,6 @@ void stepPart(StepContext &ctx, TSimuPart *part, double deltaTime, double newTim
     case PartClass::Micphone:
     case PartClass::MCU: // stepped by the interpreter
         return;
-    default:
-        return;
+    default: return;
     }
 }

@@ -4,5 +4,4 @@
 
 #include <QtGlobal>
 
-struct Lcd1602 {
-};
+struct Lcd1602 {};

@@ -1,6 +1,5 @@
 #include "sim/clock.h"
 
-
 #include <chrono>
 #include <random>
 
@@ -10,9 +9,13 @@ qint64 SystemClock::counter() {
         .count();
 }
 
-qint64 SystemClock::frequency() { return 1000000000; }
+qint64 SystemClock::frequency() {
+    return 1000000000;
+}
 
-QTime SystemClock::timeOfDay() { return QTime::currentTime(); }
+QTime SystemClock::timeOfDay() {
+    return QTime::currentTime();
+}
 
 int SystemClock::random(int n) {
     if (n <= 0) return 0;

@@ -114,17 +114,22 @@ void Simulator::calibrationFrame() {
     const qint64 t1 = m_clock->counter();
     const qint64 elapsed = t1 - m_calibrationStart;
     if (elapsed > 0)
-        m_measuredFrameRate = float(qint64(m_calibrationFrames) * m_counterFrequency) / float(elapsed);
+        m_measuredFrameRate =
+            float(qint64(m_calibrationFrames) * m_counterFrequency) / float(elapsed);
 }
 
 int Simulator::sleepLengthFor(double frameRate) {
-    // 1000 / (rate / 15) / 10 = 1500 / rate ms, halves to even, then 1..10.
-    const double ms = 1000.0 / (frameRate / 15.0) / 10.0;
+    // 1000 / (rate / 15) / 10 ms, halves to even, then 1..10. Computed as the
+    // equal 1500 / rate: the chained divisions lose the exact half in doubles
+    // (1000 per second must give 1.5 and round to 2, not 1.4999... and 1).
+    const double ms = 1500.0 / frameRate;
     const double r = std::nearbyint(ms);
     return int(std::clamp(r, 1.0, 10.0));
 }
 
-double Simulator::motorRateFor(double frameRate) { return std::clamp(0.4 * frameRate, 60.0, 300.0); }
+double Simulator::motorRateFor(double frameRate) {
+    return std::clamp(0.4 * frameRate, 60.0, 300.0);
+}
 
 void Simulator::TimerPerfTestTimer() {
     m_perfTestEnabled = false;

@@ -1,0 +1,123 @@
+// Program lines, preprocessing and the line lookup.
+#include "basic/program_table.h"
+
+#include <QTest>
+
+class TestProgramTable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lineCodes_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("code");
+        QTest::newRow("nine characters") << "1 REM \"E\"" << 0;
+        QTest::newRow("no closing quote") << "10 REM \"E" << 5;
+        QTest::newRow("eight characters") << "1 REM \"\"" << 1;
+        QTest::newRow("two fields") << "10 REM      " << 2;
+        QTest::newRow("bad number") << "X REM \"A=1\"" << 3;
+        QTest::newRow("no REM") << "10 DIM \"A=1\"" << 4;
+        QTest::newRow("unquoted") << "10 REM A=1" << 5;
+        QTest::newRow("REM statement") << "10 REM \"REM X\"" << 6;
+        QTest::newRow("highest code wins") << "X DIM \"REM\"" << 6;
+        QTest::newRow("semicolons") << "10;REM;\"PRINT A\";comment" << 0;
+        QTest::newRow("leading blanks") << "  10   REM   \"PRINT  A\"" << 0;
+        QTest::newRow("longer marker") << "10 REMARK \"A=1\"" << 0;
+        QTest::newRow("signed number") << "+10 REM \"A=1\"" << 0;
+        QTest::newRow("number too big") << "2147483648 REM \"A=1\"" << 3;
+        QTest::newRow("empty quotes") << "10 REM \"\" x" << 5;
+        QTest::newRow("text after the quote") << "10 REM \"A\"B" << 5;
+        QTest::newRow("tab separated") << "10\tREM\t\"A = 1\"" << 0;
+    }
+    void lineCodes() {
+        QFETCH(QString, line);
+        QFETCH(int, code);
+        QCOMPARE(ProgramTable::ParseProgramLine(line), code);
+    }
+
+    void doubledQuotesBecomeSingle() {
+        qint32 n = 0;
+        QString written;
+        QCOMPARE(ProgramTable::ParseProgramLine("10 REM \"PRINT \"\"A\"\"\"", &n, &written), 0);
+        QCOMPARE(n, 10);
+        QCOMPARE(written, QStringLiteral("\"PRINT \"\"A\"\"\""));
+        QCOMPARE(ProgramTable::Dequote(written), QStringLiteral("PRINT \"A\""));
+    }
+
+    void preprocessing_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("not equal") << "\"A <> B\""
+                                   << "A#B";
+        QTest::newRow("split not equal") << "\"A < > B\""
+                                         << "A<>B";
+        QTest::newRow("motor") << "\"MOTOR 100, -100\""
+                               << "MOTOR100,-100";
+        QTest::newRow("port or") << "\"PORTB OR 1\""
+                                 << "PORTB|1";
+        QTest::newRow("not") << "\"A = NOT B\""
+                             << "A=~B";
+        QTest::newRow("for") << "\"FOR I = 1 TO 10\""
+                             << "FORI=1TO10";
+        QTest::newRow("if") << "\"IF A >= 5 AND B <> 0 THEN 100\""
+                            << "IFA!5}B#0THEN100";
+        QTest::newRow("at most") << "\"A<=B\""
+                                 << "A$B";
+        QTest::newRow("orange") << "\"ORANGE\""
+                                << "|ANGE";
+        QTest::newRow("random and color") << "\"A=RANDOM(3) AND COLOR1\""
+                                          << "A=RANDOM(3)}COLOR1";
+        QTest::newRow("lower case untouched") << "\"a or b\""
+                                              << "aorb";
+        QTest::newRow("tabs") << "\"A\t=\t1\""
+                              << "A=1";
+    }
+    void preprocessing() {
+        QFETCH(QString, written);
+        QFETCH(QString, result);
+        QCOMPARE(ProgramTable::Preprocess(written), result);
+    }
+
+    void tableRowsAndLookupInEditorOrder() {
+        ProgramTable t;
+        t.BuildProgramTable({"010 REM \"A = 1\"", "garbage", "30 REM \"B=2\"", "20 REM \"C=3\""});
+        QCOMPARE(t.rowCount(), 4);
+        QCOMPARE(t.cell(0, 0), QStringLiteral("10"));
+        QCOMPARE(t.cell(0, 1), QStringLiteral("\"A = 1\""));
+        QCOMPARE(t.cell(0, 2), QStringLiteral("A=1"));
+        QCOMPARE(t.cell(1, 0), QStringLiteral("-1"));
+        QCOMPARE(t.cell(1, 1), QStringLiteral("*ERROR*"));
+        QCOMPARE(t.cell(1, 2), QStringLiteral("*ERROR*"));
+        QCOMPARE(t.FindLine(11), 30); // first row in editor order, not the smallest number
+        QCOMPARE(std::u16string(t.buffer().text.data()), u"B=2");
+        QCOMPARE(t.FindLine(31), -1);
+        QCOMPARE(t.FindLine(-1), 10);
+        QCOMPARE(t.FindLine(-5), 10);
+    }
+
+    void duplicateNumbers() {
+        ProgramTable t;
+        t.BuildProgramTable({"5 REM \"A=1\"", "10 REM \"A=2\"", "10 REM \"A=3\""});
+        QCOMPARE(t.FindLine(10), 10);
+        QCOMPARE(std::u16string(t.buffer().text.data()), u"A=2");
+        QCOMPARE(t.FindLine(11), -1);
+    }
+
+    void emptyEditor() {
+        ProgramTable t;
+        t.BuildProgramTable({});
+        QCOMPARE(t.rowCount(), 0);
+        QCOMPARE(t.FindLine(0), -1);
+        QCOMPARE(t.FindLine(-100), -1);
+    }
+
+    void longStatementIsCutTo128() {
+        ProgramTable t;
+        const QString stmt(300, QChar(u'A'));
+        t.BuildProgramTable({QStringLiteral("1 REM \"%1\"").arg(stmt)});
+        QCOMPARE(t.FindLine(1), 1);
+        QCOMPARE(t.buffer().length(), 128);
+        QCOMPARE(t.buffer().text[128], char16_t(0));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProgramTable)
+#include "tst_program_table.moc"

@@ -1,0 +1,146 @@
+// Run control, the tick and calibration.
+#include "circuit_fixture.h"
+
+#include <QTest>
+
+namespace {
+const QStringList blink = {"0 REM \"VAREDUD\"", "10 REM \"END\""};
+
+RunButtons buttons(bool r, bool p, bool c, bool s) {
+    return RunButtons{r, p, c, s};
+}
+} // namespace
+
+class TestSimulator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void runNeedsMcuAndHeader_data() {
+        QTest::addColumn<bool>("mcu");
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("header on line 0") << true << blink << true;
+        QTest::newRow("header on line 10") << true << QStringList{"10 REM \"VAREDUD\""} << true;
+        QTest::newRow("no mcu") << false << blink << false;
+        QTest::newRow("empty program") << true << QStringList{} << false;
+        QTest::newRow("statement above the header")
+            << true << QStringList{"5 REM \"A=1\"", "10 REM \"VAREDUD\""} << false;
+        QTest::newRow("lower-case header") << true << QStringList{"0 REM \"varedud\""} << false;
+        QTest::newRow("header with blanks") << true << QStringList{"0 REM \"VARE DUD\""} << true;
+        QTest::newRow("error rows are skipped")
+            << true << QStringList{"hello", "0 REM \"VAREDUD\""} << true;
+    }
+    void runNeedsMcuAndHeader() {
+        QFETCH(bool, mcu);
+        QFETCH(QStringList, program);
+        QFETCH(bool, starts);
+        ManualClock clock;
+        Simulator sim(&clock);
+        if (mcu) place(sim.circuit(), "单片机MCU");
+        sim.regs().Vars[0] = 5;
+        sim.ButtonRUNClick(program);
+        QCOMPARE(sim.runState().running, starts);
+        QCOMPARE(sim.messages().lines(), starts ? QStringList{"开始"} : QStringList{});
+        QCOMPARE(sim.buttons(),
+                 starts ? buttons(false, true, false, true) : buttons(true, false, false, false));
+        if (starts) {
+            QCOMPARE(sim.regs().CurrentLine, qint16(1));
+            QCOMPARE(sim.regs().Vars[0], qint16(0));
+        }
+    }
+
+    void buttonStates() {
+        ManualClock clock;
+        Simulator sim(&clock);
+        place(sim.circuit(), "单片机MCU");
+        int changes = 0;
+        sim.onButtonsChanged = [&] { ++changes; };
+        sim.ButtonRUNClick(blink);
+        sim.ButtonPAUSEClick();
+        QCOMPARE(sim.buttons(), buttons(false, false, true, false));
+        QVERIFY(sim.runState().paused);
+        sim.ButtonCONTINUEClick();
+        QCOMPARE(sim.buttons(), buttons(false, true, false, true));
+        sim.ButtonSTOPClick();
+        QCOMPARE(sim.buttons(), buttons(false, false, false, false));
+        QVERIFY(sim.runState().stopRequested);
+        QCOMPARE(changes, 4);
+        sim.FinishRun();
+        QCOMPARE(sim.buttons(), buttons(true, false, false, false));
+        QCOMPARE(sim.messages().lines(), (QStringList{"开始", "结束"}));
+    }
+
+    void finishRunStopsMotorPins() {
+        ManualClock clock;
+        Simulator sim(&clock);
+        auto *mcu = place(sim.circuit(), "单片机MCU");
+        Circuit &c = sim.circuit();
+        for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
+            c.StagePwmOut(mcu->pin(p), MOTOR_PWM_OUT, 1.0);
+        c.CommitPending();
+        c.ClearPending();
+        sim.FinishRun();
+        c.CommitPending();
+        for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7}) {
+            QCOMPARE(mcu->pin(p)->Kind, quint8(DIGITAL_OUT));
+            QCOMPARE(mcu->pin(p)->Level, 0);
+        }
+    }
+
+    void emptyTickAndCalibration() {
+        ManualClock clock;
+        Simulator sim(&clock);
+        runTicks(sim, 3);
+        QCOMPARE(sim.tickCount(), quint64(3));
+
+        auto *mcu = place(sim.circuit(), "单片机MCU");
+        sim.startCalibration();
+        int painted = 0;
+        sim.calibrationPainter = [&] {
+            ++painted;
+            clock.now += 2000; // 2 ms a frame: 500 frames per second
+        };
+        sim.circuit().StageDigitalOut(mcu->pin(0), 1); // left pending from before
+        for (int i = 0; i < 11; ++i) sim.GLCadencer1Progress(0.002, 0.0);
+        QCOMPARE(painted, 11);
+        QCOMPARE(sim.tickCount(), quint64(3)); // no part stepped, nothing committed
+        QCOMPARE(mcu->pin(0)->Kind, quint8(DIGITAL_IN));
+        QCOMPARE(sim.calibrationFrameCount(), 11);
+        QCOMPARE(qRound(sim.measuredFrameRate()), 500);
+        sim.TimerPerfTestTimer();
+        QVERIFY(!sim.TimerPerfTestEnabled());
+        QCOMPARE(sim.sleepLength(), 3); // 1500 / 500
+        QCOMPARE(sim.motorRate(), 200.0);
+    }
+
+    void noFrameMeasuredKeepsDefaults() {
+        ManualClock clock;
+        Simulator sim(&clock);
+        sim.startCalibration();
+        sim.TimerPerfTestTimer();
+        QCOMPARE(sim.sleepLength(), 10);
+        QCOMPARE(sim.motorRate(), 200.0);
+    }
+
+    void calibrationFormulas_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("sleep");
+        QTest::addColumn<double>("motor");
+        QTest::newRow("100") << 100.0 << 10 << 60.0;
+        QTest::newRow("300") << 300.0 << 5 << 120.0;
+        QTest::newRow("500") << 500.0 << 3 << 200.0;
+        QTest::newRow("1000") << 1000.0 << 2 << 300.0;
+        QTest::newRow("3000") << 3000.0 << 1 << 300.0;
+        QTest::newRow("150") << 150.0 << 10 << 60.0;
+        QTest::newRow("600: 2.5 to even") << 600.0 << 2 << 240.0;
+    }
+    void calibrationFormulas() {
+        QFETCH(double, rate);
+        QFETCH(int, sleep);
+        QFETCH(double, motor);
+        QCOMPARE(Simulator::sleepLengthFor(rate), sleep);
+        QCOMPARE(Simulator::motorRateFor(rate), motor);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
