@@ -99,15 +99,18 @@ void Circuit::deletePart(TSimuPart *p) {
     m_parts.erase(m_parts.begin() + i);
     unpend(p);
     destroyPart(p);
+    if (onPartsRemoved) onPartsRemoved();
 }
 
 void Circuit::removeAll() {
+    const bool any = !m_parts.empty();
     while (!m_parts.empty()) {
         TSimuPart *p = m_parts.back().part;
         m_parts.pop_back();
         unpend(p);
         destroyPart(p);
     }
+    if (any && onPartsRemoved) onPartsRemoved();
 }
 
 void Circuit::clearSlots() {

@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 struct PartEntry {
@@ -102,6 +103,10 @@ public:
     void ClearPending();
     void CommitPending();
     int pendingCount() const { return int(m_pending.size()); }
+
+    // Called after parts were removed (one part or all), so that holders of pin
+    // references (the wiring step) can forget them.
+    std::function<void()> onPartsRemoved;
 
     // Forget every derived net; the next reading recomputes them.
     void invalidateNets() { m_netGeneration = ~quint64(0); }

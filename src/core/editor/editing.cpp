@@ -1,0 +1,148 @@
+#include "editor/editing.h"
+
+TdxFcObject *Editing::PinAtPoint(QPoint client) const {
+    const QPoint p = m_circuit.canvas().ClientToCanvas(client);
+    const auto &parts = m_circuit.parts();
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        for (TdxFcObject *pin : it->part->Pins)
+            if (qAbs(pin->Left() - p.x()) <= 3 && qAbs(pin->Top() - p.y()) <= 3) return pin;
+    return nullptr;
+}
+
+std::pair<int, int> Editing::KeyAtPoint(QPoint client, const TSimuKeypad *pad) const {
+    const QPoint p = m_circuit.canvas().ClientToCanvas(client);
+    const int dx = p.x() - pad->Body->Left(), dy = p.y() - pad->Body->Top();
+    // Tested in this order, so 135 falls in column 1.
+    int col = -1, row = -1;
+    if (dx >= 30 && dx <= 82)
+        col = 0;
+    else if (dx >= 83 && dx <= 135)
+        col = 1;
+    else if (dx >= 135 && dx <= 187)
+        col = 2;
+    else if (dx >= 188 && dx <= 240)
+        col = 3;
+    if (dy >= 4 && dy <= 29)
+        row = 0;
+    else if (dy >= 30 && dy <= 55)
+        row = 1;
+    else if (dy >= 56 && dy <= 81)
+        row = 2;
+    else if (dy >= 82 && dy <= 107)
+        row = 3;
+    return {col, row};
+}
+
+void Editing::mouseDown(QPoint client, TdxFcObject *object, quint16 hitCode) {
+    TSimuPart *part = m_circuit.partOfBody(object);
+    if (!part) return;
+    if (auto *b = partAs<TSimuAnNiuSwitch>(part)) {
+        if (hitCode & HitOnConnectionMask) return;
+        if (!b->NormallyClosed && !b->Closed)
+            m_circuit.setButtonPressed(b, true);
+        else if (b->NormallyClosed && b->Closed)
+            m_circuit.setButtonPressed(b, true);
+    } else if (auto *k = partAs<TSimuKeypad>(part)) {
+        if (hitCode & HitOnConnectionMask) return;
+        const auto [col, row] = KeyAtPoint(client, k);
+        if (col < 0 || row < 0) return;
+        m_circuit.setKeyPressed(k, col * 4 + row, true);
+    }
+}
+
+void Editing::mouseUp(QPoint client, TdxFcObject *object) {
+    // Wiring: two releases on two different pins make a straight wire from the
+    // first to the second, unless the two are already wired either way.
+    if (TdxFcObject *pin = PinAtPoint(client)) {
+        m_pending[m_pendingCount++] = pin;
+        if (m_pendingCount == 2) {
+            if (m_pending[1] == m_pending[0]) {
+                m_pendingCount = 1;
+            } else {
+                if (!m_pending[0]->JoinedObjectList().contains(m_pending[1])) {
+                    TdxFcConnection *w =
+                        m_circuit.canvas().NewConnection(m_pending[0], m_pending[1], 0, 0);
+                    w->SetStyle(fclStraight);
+                }
+                forgetPendingPins();
+            }
+        }
+    } else {
+        forgetPendingPins();
+    }
+
+    TSimuPart *part = m_circuit.partOfBody(object);
+    if (!part) return;
+    if (auto *b = partAs<TSimuAnNiuSwitch>(part)) {
+        if (b->NormallyClosed && !b->Closed)
+            m_circuit.setButtonPressed(b, false);
+        else if (!b->NormallyClosed && b->Closed)
+            m_circuit.setButtonPressed(b, false);
+    } else if (auto *k = partAs<TSimuKeypad>(part)) {
+        // The key under the pointer now, not necessarily the one pressed.
+        const auto [col, row] = KeyAtPoint(client, k);
+        if (col >= 0 && row >= 0) m_circuit.setKeyPressed(k, col * 4 + row, false);
+    }
+}
+
+PendingWindow Editing::objectClick(TdxFcObject *object, QPoint pointer) {
+    TSimuPart *part = m_circuit.partOfBody(object);
+    if (!part) return WindowNone;
+    if (auto *s = partAs<TSimuZhaDaoSwitch>(part)) {
+        m_circuit.setSwitchClosed(s, !s->Closed);
+        return WindowNone;
+    }
+    if (part->kind == PartClass::OScopes || part->kind == PartClass::Audioas) {
+        if (PinAtPoint(pointer)) return WindowNone; // the click was meant for wiring
+        return part->kind == PartClass::OScopes ? WindowOScopes : WindowAudioas;
+    }
+    return WindowNone;
+}
+
+Editing::DoubleClick Editing::doubleClickTarget(TdxFcConnection **wire, TSimuPart **part) const {
+    const TdxCustomFlowChart &fc = m_circuit.canvas();
+    if (fc.SelectedConnectionCount() > 0) {
+        TdxFcConnection *c = fc.SingleSelectedConnection();
+        if (!c) return DoubleClick::Nothing;
+        *wire = c;
+        return DoubleClick::WireStyle;
+    }
+    if (fc.SelectedObjectCount() > 0) {
+        TSimuPart *p = m_circuit.partOfBody(fc.SingleSelectedObject());
+        if (!p) return DoubleClick::Nothing;
+        *part = p;
+        return DoubleClick::DeletePart;
+    }
+    return DoubleClick::Nothing;
+}
+
+int Editing::radioForStyle(quint8 style) {
+    switch (style) {
+    case fclStraight: return 0;
+    case fclRectH: return 1;
+    case fclRectV: return 2;
+    default: return -1;
+    }
+}
+
+void Editing::applyWireDialog(TdxFcConnection *wire, int modalResult, int checkedRadio) {
+    if (!wire || !m_circuit.canvas().Contains(wire)) return;
+    if (modalResult == 1) {
+        static const quint8 styles[3] = {fclStraight, fclRectH, fclRectV};
+        if (checkedRadio >= 0 && checkedRadio < 3) wire->SetStyle(styles[checkedRadio]);
+    } else if (modalResult == 7) {
+        m_circuit.canvas().RemoveConnection(wire);
+    }
+}
+
+PendingWindow Editing::deletePart(TSimuPart *part) {
+    if (m_circuit.indexOfPart(part) < 0) return WindowNone;
+    const bool inSlot = m_circuit.slotOf(part) >= 0;
+    const PartClass k = part->kind;
+    forgetPendingPins();
+    m_circuit.deletePart(part);
+    if (!inSlot) return WindowNone;
+    return k == PartClass::OScopes   ? WindowOScopes
+           : k == PartClass::Audioas ? WindowAudioas
+                                     : WindowNone;
+}

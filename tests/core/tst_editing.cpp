@@ -1,0 +1,142 @@
+// Editing with the mouse: wiring, buttons, keys, switches, instrument clicks and
+// the double-click's dialogs.
+#include "circuit_fixture.h"
+#include "editor/editing.h"
+
+#include <QTest>
+
+namespace {
+QPoint at(const TdxFcObject *pin, int dx = 0, int dy = 0) {
+    return QPoint(pin->Left() + dx, pin->Top() + dy);
+}
+} // namespace
+
+class TestEditing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wiringSequences_data() {
+        // Releases: 'A' / 'B' on those pins, '.' on empty canvas.
+        QTest::addColumn<QString>("releases");
+        QTest::addColumn<int>("wires");
+        QTest::addColumn<int>("pending");
+        QTest::newRow("A then B") << "AB" << 1 << 0;
+        QTest::newRow("A, A again, B") << "AAB" << 1 << 0;
+        QTest::newRow("A, empty, B") << "A.B" << 0 << 1;
+        QTest::newRow("A, B, B, A: no second wire") << "ABBA" << 1 << 0;
+        QTest::newRow("B, A then A, B") << "BAAB" << 1 << 0;
+    }
+    void wiringSequences() {
+        QFETCH(QString, releases);
+        QFETCH(int, wires);
+        QFETCH(int, pending);
+        Circuit c;
+        Editing e(c);
+        auto *vcc = place(c, "电源正VCC");
+        auto *led = place(c, "发光二极管LED3");
+        c.movePartTo(led->Body, 200, 200);
+        for (QChar r : releases) {
+            const QPoint p = r == u'A'   ? at(vcc->Pins[0], 2, -3)
+                             : r == u'B' ? at(led->Pins[0])
+                                         : QPoint(600, 600);
+            e.mouseUp(p, nullptr);
+        }
+        QCOMPARE(c.canvas().ConnectionCount(), wires);
+        QCOMPARE(e.pendingCount(), pending);
+        if (wires && releases.startsWith(u'A')) {
+            TdxFcConnection *w = c.canvas().ConnectionAt(0);
+            QCOMPARE(w->Source(), vcc->Pins[0]); // first clicked is the source
+            QCOMPARE(w->Destination(), led->Pins[0]);
+            QCOMPARE(w->Style(), quint8(fclStraight));
+            QCOMPARE(w->PointCount(), 0);
+        }
+    }
+
+    void pendingPinForgottenWhenPartsGo() {
+        Circuit c;
+        Editing e(c);
+        auto *vcc = place(c, "电源正VCC");
+        e.mouseUp(at(vcc->Pins[0]), nullptr);
+        QCOMPARE(e.pendingCount(), 1);
+        e.deletePart(vcc);
+        QCOMPARE(e.pendingCount(), 0);
+        auto *gnd = place(c, "电源负GND");
+        e.mouseUp(at(gnd->Pins[0]), nullptr);
+        c.removeAll();
+        QCOMPARE(e.pendingCount(), 0);
+    }
+
+    void pushButtonsFollowPressAndRelease() {
+        Circuit c;
+        Editing e(c);
+        auto *s2 = placeAs<TSimuAnNiuSwitch>(c, "常闭按钮S2");
+        const QPoint mid(30, 100);
+        e.mouseDown(mid, s2->Body, 0x0006);
+        QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 1);
+        e.mouseUp(mid, s2->Body);
+        QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 0);
+        // A press on a wire over the button does not press it.
+        e.mouseDown(mid, s2->Body, 0x000A);
+        QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 0);
+    }
+
+    void keypadKeys() {
+        Circuit c;
+        Editing e(c);
+        auto *pad = placeAs<TSimuKeypad>(c, "4×4键盘");
+        QCOMPARE(e.KeyAtPoint(QPoint(135, 10), pad), std::make_pair(1, 0));
+        QCOMPARE(e.KeyAtPoint(QPoint(29, 10), pad), std::make_pair(-1, 0));
+        QCOMPARE(e.KeyAtPoint(QPoint(100, 60), pad), std::make_pair(1, 2));
+        e.mouseDown(QPoint(100, 60), pad->Body, 0x0006); // column 1, row 2: key index 6
+        QCOMPARE(pad->Keys[6], quint8(1));
+        // Released over the neighbouring key: the first stays pressed.
+        e.mouseUp(QPoint(100, 84), pad->Body);
+        QCOMPARE(pad->Keys[6], quint8(1));
+        e.mouseUp(QPoint(100, 60), pad->Body);
+        QCOMPARE(pad->Keys[6], quint8(0));
+    }
+
+    void clicksThrowSwitchesAndScheduleWindows() {
+        Circuit c;
+        Editing e(c);
+        auto *k0 = placeAs<TSimuZhaDaoSwitch>(c, "开关K0");
+        QCOMPARE(e.objectClick(k0->Body, QPoint(50, 10)), WindowNone);
+        QCOMPARE(k0->Closed, quint8(1));
+        auto *scope = place(c, "示波器");
+        c.movePartTo(scope->Body, 300, 0);
+        QCOMPARE(e.objectClick(scope->Body, QPoint(350, 40)), WindowOScopes);
+        QCOMPARE(e.objectClick(scope->Body, at(scope->Pins[3])), WindowNone); // on a pin
+        auto *audio = place(c, "音频分析");
+        QCOMPARE(e.objectClick(audio->Body, QPoint(20, 20)), WindowAudioas);
+    }
+
+    void doubleClickChoosesDialog() {
+        Circuit c;
+        Editing e(c);
+        auto *vcc = place(c, "电源正VCC");
+        auto *scope = place(c, "示波器");
+        auto *w = wire(c, vcc, 0, scope, 0);
+        TdxFcConnection *wireOut = nullptr;
+        TSimuPart *partOut = nullptr;
+        QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::Nothing);
+        c.canvas().SetSelected(w, true);
+        QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::WireStyle);
+        QCOMPARE(wireOut, w);
+        QCOMPARE(Editing::radioForStyle(fclCurved), -1);
+        e.applyWireDialog(w, 1, 2);
+        QCOMPARE(w->Style(), quint8(fclRectV));
+        e.applyWireDialog(w, 2, 0);
+        QCOMPARE(w->Style(), quint8(fclRectV));
+        e.applyWireDialog(w, 7, 0);
+        QCOMPARE(c.canvas().ConnectionCount(), 0);
+
+        c.canvas().SetSelected(scope->Body, true);
+        QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::DeletePart);
+        QCOMPARE(partOut, scope);
+        QCOMPARE(e.deletePart(scope), WindowOScopes);
+        QCOMPARE(c.partCount(), 1);
+        QVERIFY(c.paletteItemClick(slotOf("示波器")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEditing)
+#include "tst_editing.moc"
