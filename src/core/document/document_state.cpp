@@ -1,0 +1,169 @@
+#include "document/document_state.h"
+
+#include "document/dps_reader.h"
+#include "document/text_files.h"
+#include "sim/simulator.h"
+
+#include <QFileInfo>
+
+DocumentState::DocumentState(Simulator &sim, EditorText &editor, DocumentUi &ui)
+    : m_sim(sim), m_editor(editor), m_ui(ui), m_caption(applicationTitle()),
+      // Before the first snapshot an empty document object holds only its declaration.
+      m_snapshot(declarationLine(XmlDeclaration())) {}
+
+QString DocumentState::applicationTitle() {
+    return QStringLiteral("云岫单片机仿真 V2.0版");
+}
+
+QString DocumentState::saveChangesTitle() {
+    return QStringLiteral("系统提示");
+}
+
+bool DocumentState::hasDocumentExtension(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && QStringView(name).mid(dot).compare(u".dps", Qt::CaseInsensitive) == 0;
+}
+
+bool DocumentState::modifiedTest() {
+    m_modified = writeDocument(m_sim.circuit()) != m_snapshot;
+    return m_modified;
+}
+
+void DocumentState::takeSnapshot() {
+    m_snapshot = writeDocument(m_sim.circuit());
+}
+
+void DocumentState::setCurrentFile(const QString &path) {
+    m_currentFile = path;
+    m_caption = path.isEmpty()
+                    ? applicationTitle()
+                    : QStringLiteral("%1 - %2").arg(applicationTitle(), QFileInfo(path).fileName());
+    if (onCaptionChanged) onCaptionChanged();
+}
+
+void DocumentState::discardCircuit() {
+    Circuit &c = m_sim.circuit();
+    c.removeAll();
+    c.clearSlots();
+}
+
+void DocumentState::clearEditorAndMessages() {
+    m_editor.clear();
+    m_sim.messages().clear();
+}
+
+QString DocumentState::saveChangesText() const {
+    // The comma and the question mark are ASCII on purpose.
+    if (m_currentFile.isEmpty())
+        return QStringLiteral("单片机仿真文件的内容已经被更改,\r\n是否保存更改?");
+    return QStringLiteral("单片机仿真文件%1的内容已经被更改,\r\n是否保存更改?").arg(m_currentFile);
+}
+
+bool DocumentState::askToSave() {
+    modifiedTest();
+    if (m_sim.circuit().partCount() == 0) return true;
+    // Without a file nothing was ever saved, so any part at all is worth asking
+    // about, whatever the comparison says.
+    if (!m_currentFile.isEmpty() && !m_modified) return true;
+    switch (m_ui.askSaveChanges(saveChangesText(), saveChangesTitle())) {
+    case DocumentUi::Answer::Yes:
+        // A save that was cancelled or named another extension goes on; one that
+        // failed to write stops, or the circuit the user wanted kept would be
+        // discarded right after the error box.
+        return saveDocument() != SaveResult::Failed;
+    case DocumentUi::Answer::No: return true;
+    case DocumentUi::Answer::Cancel: return false;
+    }
+    return false;
+}
+
+void DocumentState::newDocument() {
+    if (!askToSave()) return;
+    discardCircuit();
+    setCurrentFile(QString());
+    m_modified = false;
+    clearEditorAndMessages();
+    takeSnapshot();
+}
+
+bool DocumentState::openDocument() {
+    if (!askToSave()) return false;
+    const QString path = m_ui.chooseDocumentToOpen();
+    if (path.isEmpty()) return false;
+    if (!hasDocumentExtension(path) || !QFileInfo::exists(path)) return false;
+    return loadFrom(path);
+}
+
+bool DocumentState::loadFrom(const QString &path) {
+    discardCircuit();
+    const DpsReadResult r = loadDocument(path, m_sim.circuit());
+    if (!r.ok()) {
+        // The circuit stays empty; file name, caption, editor and snapshot keep
+        // what they had.
+        m_ui.showError(r.error);
+        return false;
+    }
+    m_fileDeclaration = r.declaration;
+    setCurrentFile(path);
+    m_modified = false;
+    clearEditorAndMessages();
+    takeSnapshot();
+    if (r.droppedWires > 0) m_ui.showNotice(r.notice());
+    return true;
+}
+
+DocumentState::SaveResult DocumentState::saveDocument() {
+    if (!m_currentFile.isEmpty()) return saveTo(m_currentFile);
+    const QString path = m_ui.chooseDocumentToSave();
+    if (path.isEmpty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
+    return saveTo(path);
+}
+
+DocumentState::SaveResult DocumentState::saveDocumentAs() {
+    const QString path = m_ui.chooseDocumentToSave();
+    if (path.isEmpty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
+    return saveTo(path);
+}
+
+DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
+    QString error;
+    if (!saveFileAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
+        m_ui.showError(QStringLiteral("无法保存单片机仿真文件%1:\n%2").arg(path, error));
+        return SaveResult::Failed;
+    }
+    m_modified = false;
+    setCurrentFile(path);
+    takeSnapshot();
+    return SaveResult::Written;
+}
+
+bool DocumentState::closeQuery() {
+    if (!askToSave()) return false;
+    discardCircuit();
+    setCurrentFile(QString());
+    m_modified = false;
+    clearEditorAndMessages();
+    takeSnapshot();
+    return true;
+}
+
+void DocumentState::openProgramText() {
+    const QString path = m_ui.chooseProgramToOpen();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    QByteArray bytes;
+    QString error;
+    if (!readWholeFile(path, &bytes, &error)) {
+        m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1:\n%2").arg(path, error));
+        return;
+    }
+    m_editor.setLines(decodeProgramText(bytes));
+}
+
+void DocumentState::saveProgramText() {
+    const QString path = m_ui.chooseProgramToSave();
+    if (path.isEmpty()) return;
+    QString error;
+    if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error))
+        m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1:\n%2").arg(path, error));
+}

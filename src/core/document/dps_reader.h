@@ -1,0 +1,48 @@
+#pragma once
+// Reading a .dps document back into a circuit. The text is parsed completely and
+// checked before anything is built, so a refused document leaves the circuit as
+// the caller handed it over (emptied by the caller).
+//
+// Choices where documents the writer never produces are concerned:
+// - a root without COMP or CONN, or text that is not well-formed XML, is refused
+//   with a message quoting the parser;
+// - a part record that creates nothing (unknown TYPE, wrong MODEL, empty record,
+//   or a second record for an already filled palette slot) keeps its position:
+//   wires name parts by record position, so one bad record does not shift every
+//   later wire onto the wrong part. Wires to such a record are dropped;
+// - a wire whose ends do not both name an existing pin is dropped and counted;
+// - a coordinate beyond MaxDocumentCoordinate refuses the document: the editor
+//   cannot produce one, and near the 32-bit limits canvas geometry overflows.
+
+#include "document/dps_writer.h"
+
+#include <QByteArray>
+#include <QString>
+
+class Circuit;
+
+constexpr int MaxDocumentCoordinate = 1000000;
+
+enum class DpsReadStatus { Ok, CannotRead, NotWellFormed, MissingSections, OutOfRange };
+
+struct DpsReadResult {
+    DpsReadStatus status = DpsReadStatus::Ok;
+    QString error; // the message for the error box; empty when read
+    int droppedWires = 0;
+    // The declaration the text carried; the default one when it had none.
+    XmlDeclaration declaration;
+
+    bool ok() const { return status == DpsReadStatus::Ok; }
+    // The message telling the user about dropped wires; empty when none were.
+    QString notice() const;
+};
+
+// A value element's text as the document reads it: a decimal 64-bit integer
+// used as its low 32 bits; -1 when missing or not an integer.
+qint32 documentInteger(QStringView text, bool present = true);
+
+// Builds the document's parts and wires into `circuit`, which the caller has
+// emptied. `fileName` only names the file in messages.
+DpsReadResult readDocument(const QByteArray &text, Circuit &circuit,
+                           const QString &fileName = QString());
+DpsReadResult loadDocument(const QString &path, Circuit &circuit);

@@ -1,0 +1,169 @@
+#include "document/dps_writer.h"
+
+#include "circuit/circuit.h"
+
+#include <QHash>
+
+namespace {
+
+class LineWriter {
+public:
+    explicit LineWriter(QByteArray &out) : m_out(out) {}
+
+    void open(int depth, const char *tag) {
+        indent(depth);
+        m_out += '<';
+        m_out += tag;
+        m_out += ">\r\n";
+    }
+    void openWithType(int depth, const char *tag, int type) {
+        indent(depth);
+        m_out += '<';
+        m_out += tag;
+        m_out += " TYPE=\"";
+        m_out += QByteArray::number(type);
+        m_out += "\">\r\n";
+    }
+    void close(int depth, const char *tag) {
+        indent(depth);
+        m_out += "</";
+        m_out += tag;
+        m_out += ">\r\n";
+    }
+    void empty(int depth, const char *tag) {
+        indent(depth);
+        m_out += '<';
+        m_out += tag;
+        m_out += "/>\r\n";
+    }
+    void value(int depth, const char *tag, qint64 v) {
+        indent(depth);
+        m_out += '<';
+        m_out += tag;
+        m_out += '>';
+        m_out += QByteArray::number(v);
+        m_out += "</";
+        m_out += tag;
+        m_out += ">\r\n";
+    }
+
+private:
+    void indent(int depth) { m_out.append(2 * depth, ' '); }
+    QByteArray &m_out;
+};
+
+} // namespace
+
+QByteArray declarationLine(const XmlDeclaration &d) {
+    QByteArray out = "<?xml";
+    auto attr = [&out](const char *name, const QString &v) {
+        if (v.isEmpty()) return;
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out += v.toLatin1();
+        out += '"';
+    };
+    attr("version", d.version);
+    attr("encoding", d.encoding);
+    attr("standalone", d.standalone);
+    out += "?>\r\n";
+    return out;
+}
+
+int wireTypeOfStyle(int style) {
+    switch (style) {
+    case fclStraight: return 1;
+    case fclRectH: return 2;
+    case fclRectV: return 3;
+    default: return 0;
+    }
+}
+
+QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declaration) {
+    QByteArray out;
+    out.reserve(256 + 160 * circuit.partCount() + 320 * circuit.canvas().ConnectionCount());
+    out += declarationLine(declaration);
+    LineWriter w(out);
+    w.open(0, "VEVUZA");
+
+    if (circuit.partCount() == 0) {
+        w.empty(1, "COMP");
+    } else {
+        w.open(1, "COMP");
+        for (const PartEntry &e : circuit.parts()) {
+            const ClassSpec &spec = classSpec(e.part->kind);
+            w.open(2, "record");
+            w.openWithType(3, "CtrlNode", spec.docType);
+            w.value(4, "POSX", e.body->Left());
+            w.value(4, "POSY", e.body->Top());
+            if (spec.multiVariant) {
+                // A part that lost its slot has no variant to tell.
+                const int s = circuit.slotOf(e.part);
+                if (s >= 0 && PaletteItems[s].cls == e.part->kind)
+                    w.value(4, "MODEL", PaletteItems[s].variant);
+            }
+            w.close(3, "CtrlNode");
+            w.close(2, "record");
+        }
+        w.close(1, "COMP");
+    }
+
+    // Pin objects to (part position, pin index); each pin belongs to one part,
+    // so this gives what a search of the part list gives.
+    QHash<const TdxFcObject *, std::pair<int, int>> pinOwners;
+    for (int i = 0; i < circuit.partCount(); ++i) {
+        const TSimuPart *p = circuit.partAt(i);
+        for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert(p->Pins[j], {i, j});
+    }
+    auto ownerOf = [&pinOwners](const TdxFcObject *o) {
+        return pinOwners.value(o, std::pair<int, int>{-1, -1});
+    };
+
+    const TdxCustomFlowChart &canvas = circuit.canvas();
+    bool anyWire = false;
+    for (int k = 0; k < canvas.ConnectionCount(); ++k) {
+        const TdxFcConnection *c = canvas.ConnectionAt(k);
+        // Internal connections (the potentiometer's track) and loose ends are
+        // not wires between pins.
+        const auto [st, si] = ownerOf(c->Source());
+        const auto [dt, di] = ownerOf(c->Destination());
+        if (st < 0 || si < 0 || dt < 0 || di < 0) continue;
+        if (!anyWire) {
+            w.open(1, "CONN");
+            anyWire = true;
+        }
+        w.open(2, "record");
+        if (const int type = wireTypeOfStyle(c->Style()))
+            w.openWithType(3, "CtrlNode", type);
+        else
+            w.open(3, "CtrlNode");
+        w.value(4, "SRCT", st);
+        w.value(4, "SRCI", si);
+        w.value(4, "DSTT", dt);
+        w.value(4, "DSTI", di);
+        if (c->PointCount() == 0) {
+            w.empty(4, "POINT");
+        } else {
+            w.open(4, "POINT");
+            for (const QPoint &p : c->PointList()) {
+                w.open(5, "record");
+                w.open(6, "CtrlNode");
+                w.value(7, "POSX", p.x());
+                w.value(7, "POSY", p.y());
+                w.close(6, "CtrlNode");
+                w.close(5, "record");
+            }
+            w.close(4, "POINT");
+        }
+        w.close(3, "CtrlNode");
+        w.close(2, "record");
+    }
+    if (anyWire)
+        w.close(1, "CONN");
+    else
+        w.empty(1, "CONN");
+
+    w.close(0, "VEVUZA");
+    return out;
+}
