@@ -1,0 +1,114 @@
+#include "runner.h"
+
+#include "circuit/circuit.h"
+#include "document/dps_reader.h"
+#include "document/dps_writer.h"
+#include "document/text_files.h"
+#include "runner_report.h"
+#include "sim/simulator.h"
+
+#include <QFileInfo>
+
+namespace {
+
+RunnerResult failure(int code, const QString &message) {
+    RunnerResult r;
+    r.exitCode = code;
+    r.error = message;
+    return r;
+}
+
+// The part an action names, if it is of the class the action needs.
+template <typename T> T *actionPart(Circuit &c, int index) {
+    return index >= 0 && index < c.partCount() ? partAs<T>(c.partAt(index)) : nullptr;
+}
+
+// Applies one action; returns a note for actions that named no suitable part.
+QString apply(Simulator &sim, const RunnerAction &a, const QStringList &program) {
+    Circuit &c = sim.circuit();
+    const QString &v = a.verb;
+    if (v == u"press" || v == u"release") {
+        auto *b = actionPart<TSimuAnNiuSwitch>(c, a.part);
+        if (!b) return QStringLiteral("part %1 is not a push button").arg(a.part);
+        c.setButtonPressed(b, v == u"press");
+    } else if (v == u"key" || v == u"keyup") {
+        auto *k = actionPart<TSimuKeypad>(c, a.part);
+        if (!k) return QStringLiteral("part %1 is not a keypad").arg(a.part);
+        c.setKeyPressed(k, a.key, v == u"key");
+    } else if (v == u"toggle") {
+        auto *s = actionPart<TSimuZhaDaoSwitch>(c, a.part);
+        if (!s) return QStringLiteral("part %1 is not a toggle switch").arg(a.part);
+        c.setSwitchClosed(s, !s->Closed);
+    } else if (v == u"knob") {
+        auto *r = actionPart<TSimuResistance>(c, a.part);
+        if (!r) return QStringLiteral("part %1 is not a potentiometer").arg(a.part);
+        c.setKnobValue(r, a.value);
+    } else if (v == u"run") {
+        sim.ButtonRUNClick(program);
+    } else if (v == u"pause") {
+        sim.ButtonPAUSEClick();
+    } else if (v == u"continue") {
+        sim.ButtonCONTINUEClick();
+    } else if (v == u"stop") {
+        sim.ButtonSTOPClick();
+    } else if (v == u"capture") {
+        setCapturing(sim, a.value != 0.0);
+    }
+    return QString();
+}
+
+} // namespace
+
+RunnerResult runRunner(const RunnerOptions &o) {
+    ManualClock clock;
+    clock.time = QTime(12, 0, 0);
+    Simulator sim(&clock);
+    sim.skipCalibration();
+
+    const DpsReadResult read = loadDocument(o.circuit, sim.circuit());
+    if (!read.ok()) return failure(3, read.error);
+
+    QStringList program;
+    if (!o.program.isEmpty()) {
+        QByteArray bytes;
+        QString error;
+        if (!readWholeFile(o.program, &bytes, &error))
+            return failure(3,
+                           QStringLiteral("cannot read the program %1: %2").arg(o.program, error));
+        program = decodeProgramText(bytes);
+    }
+
+    QStringList notes;
+    if (!read.notice().isEmpty()) notes.append(read.notice());
+    for (const RunnerWatch &w : o.watches)
+        if (!sim.circuit().pinAt(w.part, w.pin))
+            notes.append(QStringLiteral("--watch %1:%2 names no pin").arg(w.part).arg(w.pin));
+
+    RunnerRecorder recorder(sim, o);
+    if (!o.program.isEmpty()) sim.ButtonRUNClick(program);
+
+    // Actions by tick; several at one tick run in command-line order.
+    std::vector<RunnerAction> actions = o.actions;
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const RunnerAction &x, const RunnerAction &y) { return x.tick < y.tick; });
+    std::size_t next = 0;
+    for (qint64 t = 1; t <= o.ticks; ++t) {
+        while (next < actions.size() && actions[next].tick == t) {
+            const QString note = apply(sim, actions[next++], program);
+            if (!note.isEmpty()) notes.append(QStringLiteral("tick %1: %2").arg(t).arg(note));
+        }
+        clock.now += qint64(o.deltaTime * 1e6);
+        sim.GLCadencer1Progress(o.deltaTime, o.deltaTime * double(t));
+        recorder.afterTick(t);
+    }
+
+    if (!o.save.isEmpty()) {
+        QString error;
+        if (!saveFileAtomically(o.save, writeDocument(sim.circuit(), read.declaration), &error))
+            return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));
+    }
+
+    RunnerResult r;
+    r.report = recorder.report(o.ticks, notes);
+    return r;
+}

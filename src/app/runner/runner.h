@@ -1,0 +1,47 @@
+#pragma once
+// The headless runner: loads a circuit and a program, runs a number of ticks with
+// scripted user actions, and reports what a student would see as JSON.
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct RunnerAction {
+    qint64 tick = 1; // applied before the step of this tick (counted from 1)
+    QString verb;    // press, release, key, keyup, toggle, knob, run, pause, ...
+    int part = -1;
+    int key = -1;
+    double value = 0.0;
+};
+
+struct RunnerWatch {
+    int part = -1;
+    int pin = -1;
+};
+
+struct RunnerOptions {
+    QString circuit;
+    QString program;
+    qint64 ticks = 1000;
+    double deltaTime = 0.001;
+    std::vector<RunnerAction> actions;
+    std::vector<RunnerWatch> watches;
+    QString save;
+    QString audioOut;
+    bool help = false;
+};
+
+// Parses the command line (without the program name). On failure returns false
+// and sets `error` to a message for standard error.
+bool parseRunnerArguments(const QStringList &args, RunnerOptions *options, QString *error);
+QString runnerUsage();
+
+struct RunnerResult {
+    int exitCode = 0;
+    QString error;      // for standard error when exitCode != 0
+    QJsonObject report; // the JSON document on success
+};
+
+RunnerResult runRunner(const RunnerOptions &options);

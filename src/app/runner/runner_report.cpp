@@ -1,0 +1,114 @@
+#include "runner_report.h"
+
+#include "circuit/catalog.h"
+#include "sim/simulator.h"
+
+namespace {
+QJsonArray bytesJson(const quint8 *data, int n) {
+    QJsonArray a;
+    for (int i = 0; i < n; ++i) a.append(int(data[i]));
+    return a;
+}
+} // namespace
+
+RunnerRecorder::RunnerRecorder(Simulator &sim, const RunnerOptions &options)
+    : m_sim(sim), m_options(options), m_watch(options.watches.size()) {
+    for (QByteArray &w : m_watch) w.reserve(int(std::min<qint64>(options.ticks, 1 << 24)));
+}
+
+void RunnerRecorder::afterTick(qint64) {
+    const Circuit &c = m_sim.circuit();
+    for (std::size_t i = 0; i < m_watch.size(); ++i) {
+        const TdxFcObject *pin = c.pinAt(m_options.watches[i].part, m_options.watches[i].pin);
+        const int l = pin ? c.ReadNetLevel(pin) : -1;
+        m_watch[i].append(l < 0 ? '-' : l ? '1' : '0');
+    }
+}
+
+void setCapturing(Simulator &, bool) {}
+
+QJsonObject partStateJson(const Simulator &sim, const TSimuPart *part) {
+    QJsonObject s;
+    auto *p = const_cast<TSimuPart *>(part);
+    if (auto *x = partAs<TSimuLEDA>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
+    if (auto *x = partAs<TSimuLEDB>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
+    if (auto *x = partAs<TSimuAnNiuSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
+    if (auto *x = partAs<TSimuZhaDaoSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
+    if (auto *x = partAs<TSimuKeypad>(p)) s[QStringLiteral("Keys")] = bytesJson(x->Keys.data(), 16);
+    if (auto *x = partAs<TSimuMotor>(p)) {
+        s[QStringLiteral("Angle")] = double(x->Angle);
+        s[QStringLiteral("Speed")] = double(x->Speed);
+        s[QStringLiteral("Forward")] = int(x->Forward);
+    }
+    if (auto *x = partAs<TSimuServo>(p)) {
+        s[QStringLiteral("Angle")] = double(x->Angle);
+        s[QStringLiteral("Position")] = double(x->Position);
+    }
+    if (auto *x = partAs<TSimuSegDispTwo>(p))
+        s[QStringLiteral("Segments")] = bytesJson(x->Segments.data(), int(x->Segments.size()));
+    if (auto *x = partAs<TSimuSegDispSix>(p))
+        s[QStringLiteral("Segments")] = bytesJson(x->Segments.data(), int(x->Segments.size()));
+    if (auto *x = partAs<TSimuBitDisp>(p)) s[QStringLiteral("Leds")] = bytesJson(x->Leds.data(), 8);
+    if (auto *x = partAs<TSimuDFlipFlop>(p)) {
+        s[QStringLiteral("Q")] = int(x->Q);
+        s[QStringLiteral("QBar")] = int(x->QBar);
+    }
+    if (auto *x = partAs<TSimuJKFlipFlop>(p)) {
+        s[QStringLiteral("Q")] = int(x->Q);
+        s[QStringLiteral("QBar")] = int(x->QBar);
+    }
+    if (auto *x = partAs<TSimuVoMeter>(p)) s[QStringLiteral("Reading")] = x->Reading;
+    Q_UNUSED(sim);
+    return s;
+}
+
+QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const {
+    Simulator &sim = m_sim;
+    const Circuit &c = sim.circuit();
+    QJsonObject out;
+    out[QStringLiteral("ticks")] = double(ticks);
+    out[QStringLiteral("messages")] = QJsonArray::fromStringList(sim.messages().lines());
+    out[QStringLiteral("running")] = sim.runState().running;
+    QJsonObject vars;
+    for (int i = 0; i < 26; ++i) vars[QString(QChar(u'A' + i))] = int(sim.regs().Vars[i]);
+    out[QStringLiteral("variables")] = vars;
+    out[QStringLiteral("currentLine")] = int(sim.regs().CurrentLine);
+    QJsonArray parts;
+    for (int i = 0; i < c.partCount(); ++i) {
+        const TSimuPart *p = c.partAt(i);
+        const ClassSpec &spec = classSpec(p->kind);
+        QJsonObject j;
+        j[QStringLiteral("index")] = i;
+        j[QStringLiteral("TYPE")] = spec.docType;
+        const int slot = c.slotOf(p);
+        j[QStringLiteral("MODEL")] = spec.multiVariant && slot >= 0
+                                         ? QJsonValue(PaletteItems[slot].variant)
+                                         : QJsonValue(QJsonValue::Null);
+        j[QStringLiteral("Name")] = p->Name;
+        QJsonArray pins;
+        for (int k = 0; k < p->pinCount(); ++k) {
+            const TSimuPortInfo *r = p->pin(k);
+            QJsonObject pj;
+            pj[QStringLiteral("Kind")] =
+                QString::fromLatin1(PinKindNames[r->Kind < 11 ? r->Kind : 4]);
+            pj[QStringLiteral("Level")] = r->Level;
+            pj[QStringLiteral("Value")] = r->Value;
+            pins.append(pj);
+        }
+        j[QStringLiteral("pins")] = pins;
+        const QJsonObject state = partStateJson(sim, p);
+        for (auto it = state.begin(); it != state.end(); ++it) j[it.key()] = it.value();
+        parts.append(j);
+    }
+    out[QStringLiteral("parts")] = parts;
+    if (!m_watch.empty()) {
+        QJsonObject w;
+        for (std::size_t i = 0; i < m_watch.size(); ++i)
+            w[QStringLiteral("%1:%2")
+                  .arg(m_options.watches[i].part)
+                  .arg(m_options.watches[i].pin)] = QString::fromLatin1(m_watch[i]);
+        out[QStringLiteral("watch")] = w;
+    }
+    if (!notes.isEmpty()) out[QStringLiteral("notes")] = QJsonArray::fromStringList(notes);
+    return out;
+}

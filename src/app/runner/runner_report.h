@@ -1,0 +1,28 @@
+#pragma once
+// What the runner reports: per-tick watches while running, and at the end the
+// run state, the variables and every part's pins and visible state.
+
+#include "runner.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+class Simulator;
+struct TSimuPart;
+
+class RunnerRecorder {
+public:
+    RunnerRecorder(Simulator &sim, const RunnerOptions &options);
+    void afterTick(qint64 tick);
+    QJsonObject report(qint64 ticks, const QStringList &notes) const;
+
+private:
+    Simulator &m_sim;
+    const RunnerOptions &m_options;
+    std::vector<QByteArray> m_watch;
+};
+
+// The state fields a student sees on the part, by class.
+QJsonObject partStateJson(const Simulator &sim, const TSimuPart *part);
+// Both instrument windows start or stop capturing.
+void setCapturing(Simulator &sim, bool on);
