@@ -10,6 +10,8 @@ Simulator::Simulator(Clock *clock) {
     }
     m_clock = clock;
     m_counterFrequency = m_clock->frequency();
+    m_interpreter = std::make_unique<StatementExecutor>(m_program, m_regs, m_circuit, *m_clock,
+                                                        m_messages, *m_sound);
 }
 
 Simulator::~Simulator() = default;
@@ -94,7 +96,15 @@ void Simulator::GLCadencer1Progress(double deltaTime, double newTime) {
 }
 
 void Simulator::ExecuteStep(TSimuMCU *, double, double) {
-    // The statement executor is attached here.
+    // Paused or minimized: nothing runs and no wait counts down. A stop request
+    // is served at the first step that is neither.
+    if (m_run.minimized || m_run.paused || !m_run.running) return;
+    if (m_run.stopRequested) {
+        m_run.stopRequested = false;
+        FinishRun();
+        return;
+    }
+    if (!m_interpreter->Step()) FinishRun();
 }
 
 // ------------------------------------------------------------ calibration

@@ -8,6 +8,7 @@
 // in a tick therefore sees the pin state the previous tick left, and a signal
 // passes one part per tick.
 
+#include "basic/executor.h"
 #include "basic/program_table.h"
 #include "basic/registers.h"
 #include "basic/sound_services.h"
@@ -54,7 +55,12 @@ public:
 
     SoundServices &sound() { return *m_sound; }
     // Not owned; null restores the silent default.
-    void setSound(SoundServices *s) { m_sound = s ? s : &m_nullSound; }
+    void setSound(SoundServices *s) {
+        m_sound = s ? s : &m_nullSound;
+        m_interpreter->setSound(*m_sound);
+    }
+    // The statement executor that runs as the microcontroller's step.
+    StatementExecutor &interpreter() { return *m_interpreter; }
     void setInstruments(InstrumentSink *scope, InstrumentSink *audio) {
         m_scope = scope;
         m_audio = audio;
@@ -108,6 +114,7 @@ private:
     RunButtons m_buttons;
     SoundServices m_nullSound;
     SoundServices *m_sound = &m_nullSound;
+    std::unique_ptr<StatementExecutor> m_interpreter;
     InstrumentSink *m_scope = nullptr;
     InstrumentSink *m_audio = nullptr;
     quint64 m_ticks = 0;

@@ -1,0 +1,364 @@
+#include "basic/executor.h"
+
+#include "basic/play_notes.h"
+#include "circuit/catalog.h"
+#include "circuit/circuit.h"
+#include "sim/message_pane.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int End = StatementBuffer::Capacity;
+
+bool isVar(char16_t c) {
+    return c >= u'A' && c <= u'Z';
+}
+bool isPort(char16_t c) {
+    return c == u'B' || c == u'C' || c == u'D';
+}
+qint16 wrap(qint32 v) {
+    return qint16(quint16(quint32(v)));
+}
+
+struct MotorPattern {
+    int pd4, pd5, pd6, pd7;
+};
+constexpr MotorPattern Forward{0, 1, 0, 1};
+constexpr MotorPattern Backward{1, 0, 1, 0};
+constexpr MotorPattern Left{1, 0, 0, 1};
+constexpr MotorPattern Right{0, 1, 1, 0};
+} // namespace
+
+StatementExecutor::StatementExecutor(ProgramTable &program, InterpreterRegisters &regs,
+                                     Circuit &circuit, Clock &clock, MessagePane &messages,
+                                     SoundServices &sound)
+    : m_program(program), m_regs(regs), m_circuit(circuit), m_messages(messages), m_sound(&sound),
+      m_eval(program.buffer(), regs, circuit, clock), m_s(program.buffer().text.data()) {}
+
+void StatementExecutor::StageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7) {
+    const int pins[4] = {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7};
+    const int levels[4] = {pd4, pd5, pd6, pd7};
+    for (int i = 0; i < 4; ++i)
+        if (TSimuPortInfo *rec = circuit.mcuPin(pins[i])) circuit.StageDigitalOut(rec, levels[i]);
+}
+
+void StatementExecutor::SetMotors(qint16 a, qint16 b) {
+    const int pairs[2][2] = {{McuPin::PD4, McuPin::PD5}, {McuPin::PD6, McuPin::PD7}};
+    const qint16 values[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        TSimuPortInfo *first = m_circuit.mcuPin(pairs[i][0]);
+        TSimuPortInfo *second = m_circuit.mcuPin(pairs[i][1]);
+        if (!first || !second) continue;
+        const double r = std::clamp<int>(values[i], -255, 255) / 255.0;
+        if (r > 0) {
+            m_circuit.StageDigitalOut(first, 0);
+            m_circuit.StagePwmOut(second, MOTOR_PWM_OUT, r);
+        } else {
+            m_circuit.StagePwmOut(first, MOTOR_PWM_OUT, -r);
+            m_circuit.StageDigitalOut(second, 0);
+        }
+    }
+}
+
+// ------------------------------------------------------------------- step
+
+bool StatementExecutor::Step() {
+    if (m_regs.Waiting) {
+        advanceWait();
+        return true;
+    }
+    if (m_regs.CurrentLine == 0) return false;
+    const qint32 number = m_program.FindLine(m_regs.CurrentLine);
+    if (number == -1) return false;
+    m_regs.CurrentLine = wrap(number);
+
+    // Blank everything after the terminator, so that every look at c1..c7, every
+    // search and every expression sees only this statement, never the tail of a
+    // longer one before it. The last cell stays 0 whatever happens.
+    auto &text = m_program.buffer().text;
+    const int length = m_program.buffer().length();
+    std::fill(text.begin() + length, text.end(), char16_t(0));
+
+    m_faulted = false;
+    execute();
+    if (m_faulted) return false;
+    m_regs.CurrentLine = wrap(qint32(m_regs.CurrentLine) + 1);
+    return true;
+}
+
+void StatementExecutor::advanceWait() {
+    bool ended = true;
+    switch (m_regs.WaitKind) {
+    case WaitTicks:
+    case WaitForward:
+    case WaitBackward:
+    case WaitLeft:
+    case WaitRight:
+        m_regs.WaitCounter = wrap(qint32(m_regs.WaitCounter) - 1);
+        ended = m_regs.WaitCounter <= 0;
+        break;
+    case WaitPlay: ended = !m_sound->isPlaying(); break;
+    case WaitSpeakTime: ended = !m_sound->talkingClockRunning(); break;
+    default: break; // no statement sets another kind; such a wait ends at once
+    }
+    if (!ended) return;
+    m_regs.Waiting = false;
+    if (m_regs.WaitKind >= WaitForward && m_regs.WaitKind <= WaitRight)
+        StageMotorPattern(m_circuit, 0, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool StatementExecutor::eval(int position, qint16 *value) {
+    m_eval.cursor = position;
+    m_eval.divisionByZero = false;
+    *value = m_eval.Evaluate();
+    if (m_eval.divisionByZero) {
+        // A classroom choice: a zero divisor ends the run with a message that
+        // names the line, and the statement does nothing more, rather than
+        // carrying on with an invented quotient.
+        fault(QStringLiteral("除数为零"));
+        return false;
+    }
+    return true;
+}
+
+int StatementExecutor::find(int from, char16_t c) const {
+    for (int i = from; i < End && m_s[i] != 0; ++i)
+        if (m_s[i] == c) return i;
+    return -1;
+}
+
+int StatementExecutor::findKeyword(const char16_t *keyword) const {
+    // The comparison stops at the first mismatch, and a terminator never
+    // matches, so it never reads beyond the buffer's last cell.
+    for (int i = 0; i < End && m_s[i] != 0; ++i) {
+        int k = 0;
+        while (keyword[k] != 0 && m_s[i + k] == keyword[k]) ++k;
+        if (keyword[k] == 0) return i;
+    }
+    return -1;
+}
+
+void StatementExecutor::fault(const QString &what) {
+    m_faulted = true;
+    m_messages.appendLine(QStringLiteral("第 %1 行：%2").arg(m_regs.CurrentLine).arg(what));
+}
+
+void StatementExecutor::gosub(qint16 target) {
+    if (m_regs.GosubDepth >= 0) {
+        if (m_regs.GosubDepth >= InterpreterRegisters::GosubCapacity) {
+            // The stack has 100 entries. A 101st nested GOSUB ends the run with a
+            // message instead of writing past the stack.
+            fault(QStringLiteral("子程序嵌套超过 %1 层").arg(InterpreterRegisters::GosubCapacity));
+            return;
+        }
+        m_regs.GosubStack[m_regs.GosubDepth] = m_regs.CurrentLine;
+    }
+    // While the depth is negative (RETURNs without GOSUB) nothing is stored.
+    m_regs.GosubDepth = wrap(qint32(m_regs.GosubDepth) + 1);
+    m_regs.CurrentLine = wrap(qint32(target) - 1);
+}
+
+void StatementExecutor::doReturn() {
+    // The depth stops at -32768: wrapping round to +32767 after that many stray
+    // RETURNs would make the next one read far outside the stack.
+    if (m_regs.GosubDepth > -32768) --m_regs.GosubDepth;
+    const qint16 d = m_regs.GosubDepth;
+    if (d >= 0 && d < InterpreterRegisters::GosubCapacity)
+        m_regs.CurrentLine = m_regs.GosubStack[d];
+}
+
+void StatementExecutor::startMotorWait(quint8 kind, int pd4, int pd5, int pd6, int pd7) {
+    if (m_s[2] == u'X') {
+        // The X form only sets the pattern; the motors keep it.
+        StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+        return;
+    }
+    qint16 n = 0;
+    if (!eval(2, &n)) return;
+    if (n <= 0) return;
+    StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+    m_regs.Waiting = true;
+    m_regs.WaitKind = kind;
+    m_regs.WaitCounter = n;
+}
+
+void StatementExecutor::fiveServos(bool xForm) {
+    qint16 values[5] = {};
+    bool present[5] = {};
+    int pos = 6;
+    for (int i = 0; i < 5; ++i) {
+        const int comma = find(pos, u',');
+        if (comma < 0) break; // this field and the rest are missing
+        m_s[comma] = 0;
+        if (!eval(pos, &values[i])) return;
+        values[i] = std::min<qint16>(values[i], 18); // no lower limit
+        present[i] = true;
+        pos = comma + 1;
+    }
+    if (xForm)
+        for (int k = 0; k < 3; ++k)
+            if (const int comma = find(pos, u','); comma >= 0) pos = comma + 1;
+    qint16 dropped = 0;
+    if (!eval(pos, &dropped)) return;
+    for (int i = 0; i < 5; ++i) {
+        // A missing field leaves its servo pin as it was, unstaged, so a short
+        // list moves only the servos it names.
+        if (!present[i]) continue;
+        if (TSimuPortInfo *rec = m_circuit.mcuPin(AnalogChannelPins[i]))
+            m_circuit.StagePwmOut(rec, SERVO_PWM_OUT, values[i] / 18.0);
+    }
+}
+
+void StatementExecutor::play() {
+    const int length = m_program.buffer().length();
+    const int textLength = std::max(0, length - 4);
+    if (textLength < 2) return; // plays nothing and does not wait
+    const int n = textLength / 2;
+    m_sound->playString(PlayNotes(QStringView(m_s + 4, textLength), n, m_regs.KeyOffset));
+    m_regs.Waiting = true;
+    m_regs.WaitKind = WaitPlay;
+}
+
+// ------------------------------------------------------------- statements
+
+void StatementExecutor::execute() {
+    const char16_t *s = m_s;
+    const char16_t c1 = s[0], c2 = s[1], c3 = s[2], c4 = s[3], c5 = s[4], c6 = s[5];
+    qint16 v = 0, w = 0;
+
+    // A second character "=" makes any statement an assignment, before the
+    // first letter is looked at (E=5 assigns E, it does not END).
+    if (c2 == u'=') {
+        if (isVar(c1) && eval(2, &v)) m_regs.Vars[c1 - u'A'] = v;
+        return;
+    }
+
+    switch (c1) {
+    case u'B':
+        startMotorWait(WaitBackward, Backward.pd4, Backward.pd5, Backward.pd6, Backward.pd7);
+        return;
+    case u'C':
+        if (c3 == u'O') {
+            m_sound->startTalkingClock();
+            m_regs.Waiting = true;
+            m_regs.WaitKind = WaitSpeakTime;
+        }
+        return;
+    case u'D':
+        if (c2 != u'D') return;
+        // Another port letter still evaluates the value, for its pin reads.
+        if (eval(4, &v) && isPort(c4)) m_circuit.WriteDDR(char(c4), quint8(v));
+        return;
+    case u'E': m_regs.CurrentLine = -1; return; // step 7 makes it 0: finish at the next step
+    case u'F':
+        if (c2 == u'D') {
+            startMotorWait(WaitForward, Forward.pd4, Forward.pd5, Forward.pd6, Forward.pd7);
+            return;
+        }
+        if (const int to = findKeyword(u"TO"); to >= 0 && isVar(c4)) {
+            m_s[to] = 0;
+            if (!eval(5, &v) || !eval(to + 2, &w)) return;
+            const int var = c4 - u'A';
+            m_regs.Vars[var] = v;
+            m_regs.ForLimit[var] = w;
+            m_regs.ForLine[var] = m_regs.CurrentLine;
+        }
+        return;
+    case u'G':
+        if (c3 == u'S') {
+            if (eval(5, &v)) gosub(v);
+        } else if (eval(4, &v)) {
+            m_regs.CurrentLine = wrap(qint32(v) - 1);
+        }
+        return;
+    case u'I':
+        if (const int then = findKeyword(u"THEN"); then >= 0) {
+            m_s[then] = 0;
+            // The target is only read when the jump is taken.
+            if (!eval(2, &v) || v == 0) return;
+            if (eval(then + 4, &w)) m_regs.CurrentLine = wrap(qint32(w) - 1);
+        }
+        return;
+    case u'K':
+        if (eval(3, &v)) m_regs.KeyOffset = std::clamp<qint16>(v, 0, 7);
+        return;
+    case u'L':
+        if (c3 == u'D') {
+            if (!eval(3, &v)) return;
+            const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
+            for (int b = 0; b < 3; ++b)
+                if (TSimuPortInfo *rec = m_circuit.mcuPin(pins[b]))
+                    m_circuit.StageDigitalOut(rec, (v >> b) & 1);
+        } else {
+            startMotorWait(WaitLeft, Left.pd4, Left.pd5, Left.pd6, Left.pd7);
+        }
+        return;
+    case u'M':
+        if (const int comma = find(5, u','); comma >= 0) {
+            m_s[comma] = 0;
+            if (eval(5, &v) && eval(comma + 1, &w)) SetMotors(v, w);
+        }
+        return;
+    case u'N':
+        if (isVar(c5)) {
+            const int var = c5 - u'A';
+            m_regs.Vars[var] = wrap(qint32(m_regs.Vars[var]) + 1);
+            if (m_regs.Vars[var] <= m_regs.ForLimit[var]) m_regs.CurrentLine = m_regs.ForLine[var];
+        }
+        return;
+    case u'P':
+        if (c2 == u'R') {
+            if (eval(5, &v))
+                m_messages.appendLine(QStringLiteral("> ") + QString::number(v) +
+                                      QStringLiteral(" <"));
+        } else if (c2 == u'O') {
+            if (eval(5, &v) && isPort(c5)) m_circuit.WritePORT(char(c5), quint8(v));
+        } else if (c2 == u'L') {
+            play();
+        }
+        return;
+    case u'R':
+        if (c2 == u'T')
+            startMotorWait(WaitRight, Right.pd4, Right.pd5, Right.pd6, Right.pd7);
+        else if (c3 != u'M')
+            doReturn();
+        return;
+    case u'S':
+        if (c2 == u'T') {
+            if (c3 == u'X') StageMotorPattern(m_circuit, 0, 0, 0, 0);
+            return;
+        }
+        if (c2 != u'E') return;
+        // Statements that are accepted and only evaluate (their pin reads
+        // still act on the pins).
+        if (c4 == u'W') {
+            eval(4, &v);
+        } else if ((c4 == u'P' && c5 == u'C') || (c4 == u'B' && c5 == u'G')) {
+            eval(5, &v);
+        } else if (c4 == u'X' && c5 == u'Y') {
+            if (const int comma = find(5, u','); comma >= 0) {
+                m_s[comma] = 0;
+                if (eval(5, &v)) eval(comma + 1, &w);
+            }
+        } else if (c6 == u'E' || c6 == u'X') {
+            fiveServos(c6 == u'X');
+        }
+        return;
+    case u'T':
+        if (c2 == u'A' || c2 == u'R') eval(2, &v);
+        return;
+    case u'V':
+        if (c2 == u'O' && c6 == u'X' && eval(6, &v) && v >= 0) m_sound->playVoice(v);
+        return;
+    case u'W':
+        if (eval(4, &v) && v > 0) {
+            m_regs.Waiting = true;
+            m_regs.WaitKind = WaitTicks;
+            m_regs.WaitCounter = v;
+        }
+        return;
+    default: return; // every other statement does nothing
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The VAREDUD statement executor: the microcontroller's behaviour.
+//
+// Timing model: every simulation tick calls Step once. A step either advances a
+// pending wait or runs exactly one statement; it never does both. A statement
+// stages pin changes that the tick commits at its end, so its effect is seen
+// from the next tick on. Waits count steps: WAIT 5 puts five steps between its
+// own and the next statement's.
+//
+// Statements are recognised by a few of their characters (c1, c2, ... below are
+// the first, second, ... characters of the preprocessed statement) and their
+// expressions are read in place from the statement buffer, which is re-read from
+// the program table at every step; nothing is compiled.
+
+#include "basic/evaluator.h"
+#include "basic/program_table.h"
+#include "basic/registers.h"
+#include "basic/sound_services.h"
+
+#include <QString>
+
+class Circuit;
+class Clock;
+class MessagePane;
+
+class StatementExecutor {
+public:
+    StatementExecutor(ProgramTable &program, InterpreterRegisters &regs, Circuit &circuit,
+                      Clock &clock, MessagePane &messages, SoundServices &sound);
+
+    void setSound(SoundServices &sound) { m_sound = &sound; }
+
+    // One step of a run that is active, not paused, not minimized and not asked
+    // to stop (the caller serves those). Returns false when the run must finish:
+    // current line 0, a line the lookup cannot find, or a fault whose message has
+    // already been put in the message pane.
+    bool Step();
+
+    // The motor statement's action on (PD4, PD5) with a and (PD6, PD7) with b.
+    void SetMotors(qint16 a, qint16 b);
+    // Stages DIGITAL_OUT levels on PD4, PD5, PD6, PD7 in that order.
+    static void StageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7);
+
+    Evaluator &evaluator() { return m_eval; }
+
+private:
+    void advanceWait();
+    void execute();
+    bool eval(int position, qint16 *value);
+    int find(int from, char16_t c) const;
+    int findKeyword(const char16_t *keyword) const;
+    void fault(const QString &what);
+    void startMotorWait(quint8 kind, int pd4, int pd5, int pd6, int pd7);
+    void gosub(qint16 target);
+    void doReturn();
+    void fiveServos(bool xForm);
+    void play();
+
+    ProgramTable &m_program;
+    InterpreterRegisters &m_regs;
+    Circuit &m_circuit;
+    MessagePane &m_messages;
+    SoundServices *m_sound;
+    Evaluator m_eval;
+    char16_t *m_s; // the statement buffer
+    bool m_faulted = false;
+};
