@@ -3,9 +3,8 @@
 #include "canvas/flowchart.h"
 
 const char *const PinKindNames[11] = {
-    "ANALOG_IN",     "ANALOG_OUT",   "DIGITAL_IN",   "DIGITAL_OUT",
-    "DIGITAL_BID",   "SWITCH_CONN",  "SERVO_PWM_IN", "SERVO_PWM_OUT",
-    "MOTOR_PWM_IN",  "MOTOR_PWM_OUT", "SCOPE_IN",
+    "ANALOG_IN",    "ANALOG_OUT",    "DIGITAL_IN",   "DIGITAL_OUT",   "DIGITAL_BID", "SWITCH_CONN",
+    "SERVO_PWM_IN", "SERVO_PWM_OUT", "MOTOR_PWM_IN", "MOTOR_PWM_OUT", "SCOPE_IN",
 };
 
 namespace {
@@ -83,11 +82,11 @@ constexpr PinSpec SegSixPins[] = {
     {"5", 142 + 12 * 4, 119, DIGITAL_IN, 0, 0}, {"6", 142 + 12 * 5, 119, DIGITAL_IN, 0, 0},
 };
 constexpr PinSpec LcdPins[] = {
-    {"RS", 16, 113, DIGITAL_IN, 0, 0},           {"R/W", 37, 113, DIGITAL_IN, 0, 0},
-    {"E", 58, 113, DIGITAL_IN, 0, 0},            {"D0", 88 + 18 * 0, 113, DIGITAL_IN, 0, 0},
-    {"D1", 88 + 18 * 1, 113, DIGITAL_IN, 0, 0},  {"D2", 88 + 18 * 2, 113, DIGITAL_IN, 0, 0},
-    {"D3", 88 + 18 * 3, 113, DIGITAL_IN, 0, 0},  {"D4", 88 + 18 * 4, 113, DIGITAL_IN, 0, 0},
-    {"D5", 88 + 18 * 5, 113, DIGITAL_IN, 0, 0},  {"D6", 88 + 18 * 6, 113, DIGITAL_IN, 0, 0},
+    {"RS", 16, 113, DIGITAL_IN, 0, 0},          {"R/W", 37, 113, DIGITAL_IN, 0, 0},
+    {"E", 58, 113, DIGITAL_IN, 0, 0},           {"D0", 88 + 18 * 0, 113, DIGITAL_IN, 0, 0},
+    {"D1", 88 + 18 * 1, 113, DIGITAL_IN, 0, 0}, {"D2", 88 + 18 * 2, 113, DIGITAL_IN, 0, 0},
+    {"D3", 88 + 18 * 3, 113, DIGITAL_IN, 0, 0}, {"D4", 88 + 18 * 4, 113, DIGITAL_IN, 0, 0},
+    {"D5", 88 + 18 * 5, 113, DIGITAL_IN, 0, 0}, {"D6", 88 + 18 * 6, 113, DIGITAL_IN, 0, 0},
     {"D7", 88 + 18 * 7, 113, DIGITAL_IN, 0, 0},
 };
 constexpr PinSpec ScopePins[] = {
@@ -125,9 +124,9 @@ constexpr PinSpec DffPins[] = {
     {"Q", 176, 38, DIGITAL_OUT, 0, 0}, {"/Q", 176, 74, DIGITAL_OUT, 1, 0},
 };
 constexpr PinSpec JkffPins[] = {
-    {"S", 43, 29, DIGITAL_IN, 0, 0},  {"J", 43, 47, DIGITAL_IN, 0, 0},
-    {"CP", 43, 65, DIGITAL_IN, 0, 0}, {"K", 43, 83, DIGITAL_IN, 0, 0},
-    {"R", 43, 101, DIGITAL_IN, 0, 0}, {"Q", 176, 38, DIGITAL_OUT, 0, 0},
+    {"S", 43, 29, DIGITAL_IN, 0, 0},    {"J", 43, 47, DIGITAL_IN, 0, 0},
+    {"CP", 43, 65, DIGITAL_IN, 0, 0},   {"K", 43, 83, DIGITAL_IN, 0, 0},
+    {"R", 43, 101, DIGITAL_IN, 0, 0},   {"Q", 176, 38, DIGITAL_OUT, 0, 0},
     {"/Q", 176, 92, DIGITAL_OUT, 1, 0},
 };
 constexpr PinSpec VoMeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
@@ -165,7 +164,9 @@ const ClassSpec ClassTable[PartClassCount] = {
     {PartClass::VoMeter, "TSimuVoMeter", 109, 109, VoMeterPins, 21, false},
 };
 
-template <typename T> T *make() { return new T(); }
+template <typename T> T *make() {
+    return new T();
+}
 
 TSimuPart *allocate(PartClass cls) {
     switch (cls) {
@@ -284,7 +285,9 @@ const std::array<PaletteItem, PaletteSlotCount> PaletteItems = {{
 }};
 // clang-format on
 
-const ClassSpec &classSpec(PartClass cls) { return ClassTable[int(cls)]; }
+const ClassSpec &classSpec(PartClass cls) {
+    return ClassTable[int(cls)];
+}
 
 bool classOfDocType(int docType, PartClass *cls) {
     for (const ClassSpec &s : ClassTable) {
@@ -311,7 +314,8 @@ TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
     if (cls == PartClass::Resistance) {
         buildResistance(canvas, static_cast<TSimuResistance *>(part));
     } else {
-        for (const PinSpec &p : spec.pins) part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
+        for (const PinSpec &p : spec.pins)
+            part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
         part->Body = canvas.NewObject(0, 0, spec.width, spec.height, fcsNone);
         for (TdxFcObject *pin : part->Pins) {
             pin->SetVisible(false);

@@ -21,9 +21,13 @@ bool contactClosed(const TSimuPortInfo *rec, int k) {
 }
 } // namespace
 
-Circuit::Circuit() { m_pending.reserve(kPendingReserve); }
+Circuit::Circuit() {
+    m_pending.reserve(kPendingReserve);
+}
 
-Circuit::~Circuit() { removeAll(); }
+Circuit::~Circuit() {
+    removeAll();
+}
 
 // ------------------------------------------------------------- part list
 
@@ -106,7 +110,9 @@ void Circuit::removeAll() {
     }
 }
 
-void Circuit::clearSlots() { m_slots.fill(nullptr); }
+void Circuit::clearSlots() {
+    m_slots.fill(nullptr);
+}
 
 TSimuMCU *Circuit::mcu() const {
     static const int s = paletteSlotOf(PartClass::MCU, 0);
@@ -255,7 +261,8 @@ void Circuit::rebuildNets() const {
             }
         }
     }
-    for (int i = 0; i < n; ++i) m_nets.members[m_nets.netOfObject[i]].push_back(m_canvas.ObjectAt(i));
+    for (int i = 0; i < n; ++i)
+        m_nets.members[m_nets.netOfObject[i]].push_back(m_canvas.ObjectAt(i));
 }
 
 const std::vector<TdxFcObject *> &Circuit::netMembers(const TdxFcObject *pin) const {
@@ -440,7 +447,9 @@ void Circuit::StagePwmOut(TSimuPortInfo *rec, quint8 kind, double value) {
     m_pending.push_back(rec);
 }
 
-void Circuit::ClearPending() { m_pending.clear(); }
+void Circuit::ClearPending() {
+    m_pending.clear();
+}
 
 void Circuit::CommitPending() {
     for (TSimuPortInfo *r : m_pending) {

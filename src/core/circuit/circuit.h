@@ -108,8 +108,8 @@ public:
 
 private:
     struct NetCache {
-        std::vector<int> netOfObject;                      // by object index
-        std::vector<std::vector<TdxFcObject *>> members;   // by net id
+        std::vector<int> netOfObject;                            // by object index
+        std::vector<std::vector<TdxFcObject *>> members;         // by net id
         std::vector<std::pair<const quint8 *, quint8>> contacts; // state seen at build
     };
     void ensureNets() const;

@@ -203,9 +203,9 @@ struct TSimuVoMeter : TSimuPart {
 
 // Checked downcast by class; null when the part is of another class.
 template <typename T> T *partAs(TSimuPart *p);
-#define VEVUZA_PART_CAST(T, K)                                                                   \
-    template <> inline T *partAs<T>(TSimuPart * p) {                                            \
-        return p && p->kind == PartClass::K ? static_cast<T *>(p) : nullptr;                     \
+#define VEVUZA_PART_CAST(T, K)                                                                     \
+    template <> inline T *partAs<T>(TSimuPart * p) {                                               \
+        return p && p->kind == PartClass::K ? static_cast<T *>(p) : nullptr;                       \
     }
 VEVUZA_PART_CAST(TSimuMotor, Motor)
 VEVUZA_PART_CAST(TSimuResistance, Resistance)

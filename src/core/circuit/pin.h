@@ -24,8 +24,12 @@ enum PinKind : quint8 {
 // The program's own names for the kinds, in kind order.
 extern const char *const PinKindNames[11];
 
-inline bool isPlainDriver(quint8 kind) { return kind == ANALOG_OUT || kind == DIGITAL_OUT; }
-inline bool isPwmDriver(quint8 kind) { return kind == SERVO_PWM_OUT || kind == MOTOR_PWM_OUT; }
+inline bool isPlainDriver(quint8 kind) {
+    return kind == ANALOG_OUT || kind == DIGITAL_OUT;
+}
+inline bool isPwmDriver(quint8 kind) {
+    return kind == SERVO_PWM_OUT || kind == MOTOR_PWM_OUT;
+}
 
 struct TSimuPortInfo {
     quint8 Kind = 0;

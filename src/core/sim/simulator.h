@@ -14,6 +14,7 @@
 #include "circuit/behaviours.h"
 #include "circuit/circuit.h"
 #include "sim/clock.h"
+#include "sim/instrument_traces.h"
 #include "sim/message_pane.h"
 
 #include <functional>
@@ -55,9 +56,14 @@ public:
     SoundServices &sound() { return *m_sound; }
     // Not owned; null restores the silent default.
     void setSound(SoundServices *s) { m_sound = s ? s : &m_nullSound; }
+    // The oscilloscope window's eight traces and the audio analysis window's one;
+    // the windows show these and press their buttons on them.
+    InstrumentTraces &scopeTraces() { return m_scopeTraces; }
+    InstrumentTraces &audioTraces() { return m_audioTraces; }
+    // Not owned; null restores the simulator's own traces.
     void setInstruments(InstrumentSink *scope, InstrumentSink *audio) {
-        m_scope = scope;
-        m_audio = audio;
+        m_scope = scope ? scope : &m_scopeTraces;
+        m_audio = audio ? audio : &m_audioTraces;
     }
 
     std::function<void()> onButtonsChanged;
@@ -108,8 +114,10 @@ private:
     RunButtons m_buttons;
     SoundServices m_nullSound;
     SoundServices *m_sound = &m_nullSound;
-    InstrumentSink *m_scope = nullptr;
-    InstrumentSink *m_audio = nullptr;
+    InstrumentTraces m_scopeTraces{8};
+    InstrumentTraces m_audioTraces{1};
+    InstrumentSink *m_scope = &m_scopeTraces;
+    InstrumentSink *m_audio = &m_audioTraces;
     quint64 m_ticks = 0;
 
     bool m_perfTestEnabled = false;
