@@ -6,6 +6,7 @@ class InstrumentSink {
 public:
     virtual ~InstrumentSink() = default;
     virtual bool Capturing() const = 0;
+    virtual int TraceCount() const = 0;
     virtual void AppendSample(int trace, double value) = 0;
     virtual void AppendGap(int trace) = 0;
     virtual int PointCount(int trace) const = 0;

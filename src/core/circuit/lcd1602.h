@@ -1,7 +1,114 @@
 #pragma once
-// State of the LCD1602's HD44780-style controller. The controller's behaviour is
-// added with the part behaviours; the catalog only needs the state to exist.
+// The LCD1602's HD44780-style controller: bus protocol, instruction set, the two
+// RAMs and the dot image of the 32 character cells that the painter draws.
+//
+// The controller knows nothing of pins or nets: the part's step reads the bus
+// levels, hands them to Step, and drives the data lines as Step asks. There is
+// no busy time; every transfer completes in the tick its E edge is seen.
+//
+// DDRAM addresses 104..127 can only be reached by a display shift issued while
+// the address counter still holds a CGRAM address (64..127). Such an address has
+// no memory behind it: a write there stores nothing, a read there returns 0x20
+// (a blank), and the address counter then moves as after any other access (which
+// brings it back into range). Nothing else is touched.
 
+#include "circuit/lcd_font.h"
+
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
-struct Lcd1602 {};
+#include <array>
+
+struct Lcd1602 {
+    enum AddressSpace : quint8 { SpaceDDRAM = 0, SpaceCGRAM = 1 };
+
+    // What the part must do with D0..D7 after a step.
+    enum class BusDrive : quint8 {
+        None,    // leave the data lines as they are
+        Byte,    // drive D0..D7 with DriveValue
+        Nibble,  // drive D4..D7 with bits 4..7 of DriveValue
+        Release, // D0..D7 back to inputs
+    };
+    struct StepResult {
+        BusDrive drive = BusDrive::None;
+        quint8 driveValue = 0;
+        bool dotsChanged = false;
+    };
+
+    static constexpr int CellCount = 32;
+    static constexpr int CellBytes = LcdGlyphBytes;
+    static constexpr int DdramSize = 104;
+
+    Lcd1602(); // power-on reset
+
+    // One tick. `e` counts as 1 only when its net is driven high; rs, rw and the
+    // data byte follow the part's reading rules (undriven reads 1). rs, rw and
+    // data are only looked at when e differs from LastE, so a caller may skip
+    // reading them otherwise.
+    StepResult Step(int rs, int rw, int e, quint8 data);
+    bool edgeAt(int e) const { return e != LastE; }
+
+    // ---- for the headless runner and tests
+    // The two lines as characters: line 1 (16 cells) and line 2 (16 cells, or
+    // empty in one-line mode). Codes without a plain text form show as U+25A1.
+    QStringList shownLines() const;
+    // The dot image, 16 text rows (8 per line) of 16 cells of 5 dots separated by
+    // one space: '#' on, '.' off, ' ' no line there.
+    QString dotRows() const;
+    static QChar charOfCode(quint8 code);
+    quint8 dot(int cell, int row, int col) const { return Dots[cell * CellBytes + row * 5 + col]; }
+    const char *SpaceName() const { return Space == SpaceCGRAM ? "CGRAM" : "DDRAM"; }
+
+    // ---- the instructions and operations, usable on their own
+    void ExecuteInstruction(quint8 byte);
+    void WriteData(quint8 byte);
+    quint8 ReadData();
+    quint8 ReadAddress() const;
+
+    // ---- state, in the order the controller keeps it
+    std::array<quint8, DdramSize> DDRAM{};
+    std::array<quint8, 64> CGRAM{};
+    std::array<quint8, CellCount> CellChars{};
+    std::array<quint8, CellCount> CellAddrs{};
+    std::array<quint8, CellCount * CellBytes> Dots{}; // 0 off, 1 on, 2 no line here
+    std::array<quint8, LcdFontBytes> Font{};
+    qint16 Shift = 0;
+    AddressSpace Space = SpaceDDRAM;
+    qint16 AC = 0;
+    quint16 Cells = 16;
+    quint16 DL = 1, N = 0, F = 0;
+    quint16 D = 0, C = 0, B = 0;
+    qint16 IncDec = 1;
+    quint16 EntryShift = 0;
+    qint16 ShiftDir = 1;
+    quint16 ShiftedDisplay = 0;
+    quint16 Blanked = 0;
+    quint16 FirstNibble = 0, SecondNibble = 0;
+    quint16 NibblePending = 0;
+    quint16 CursorAddr = 0, CursorCell = 0;
+    quint16 CursorHidden = 0;
+    quint16 BlinkPhase = 0;
+    quint16 CharUnderCursor = 32;
+    quint16 LatchedRW = 0, LatchedRS = 0, LastE = 0;
+    quint8 BlinkArmed = 0;
+    quint16 BlinkCount = 0;
+    quint8 DrivingBus = 0;
+
+private:
+    void powerOnReset();
+    void setAddress(int a);
+    void moveDdramAddress(int step);
+    void moveCgramAddress(int step);
+    void drawCell(int code, int cell);
+    void setRow7(int cell, quint8 v);
+    void refresh();
+    void placeCursor();
+    void blinkStep();
+    void recomputeCursorHidden();
+    void lineTwoDots(quint8 v);
+    int visibleCells() const { return Cells == 32 ? 32 : 16; }
+    quint8 ddramAt(int addr) const;
+    // Applies the 4-bit interface's nibble pairing; true when `byte` is complete.
+    bool assemble(quint8 &byte);
+};

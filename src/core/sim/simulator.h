@@ -15,6 +15,7 @@
 #include "circuit/behaviours.h"
 #include "circuit/circuit.h"
 #include "sim/clock.h"
+#include "sim/instrument_traces.h"
 #include "sim/message_pane.h"
 
 #include <functional>
@@ -61,9 +62,14 @@ public:
     }
     // The statement executor that runs as the microcontroller's step.
     StatementExecutor &interpreter() { return *m_interpreter; }
+    // The oscilloscope window's eight traces and the audio analysis window's one;
+    // the windows show these and press their buttons on them.
+    InstrumentTraces &scopeTraces() { return m_scopeTraces; }
+    InstrumentTraces &audioTraces() { return m_audioTraces; }
+    // Not owned; null restores the simulator's own traces.
     void setInstruments(InstrumentSink *scope, InstrumentSink *audio) {
-        m_scope = scope;
-        m_audio = audio;
+        m_scope = scope ? scope : &m_scopeTraces;
+        m_audio = audio ? audio : &m_audioTraces;
     }
 
     std::function<void()> onButtonsChanged;
@@ -115,8 +121,10 @@ private:
     SoundServices m_nullSound;
     SoundServices *m_sound = &m_nullSound;
     std::unique_ptr<StatementExecutor> m_interpreter;
-    InstrumentSink *m_scope = nullptr;
-    InstrumentSink *m_audio = nullptr;
+    InstrumentTraces m_scopeTraces{8};
+    InstrumentTraces m_audioTraces{1};
+    InstrumentSink *m_scope = &m_scopeTraces;
+    InstrumentSink *m_audio = &m_audioTraces;
     quint64 m_ticks = 0;
 
     bool m_perfTestEnabled = false;

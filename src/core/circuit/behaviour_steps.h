@@ -1,0 +1,30 @@
+#pragma once
+// The per-class steps behind stepPart, one file per part family. Every step
+// reads the pin state committed at the end of the previous tick and stages its
+// outputs for the commit at the end of this one; none allocates.
+
+#include "circuit/behaviours.h"
+#include "circuit/circuit.h"
+
+// Logic: gates, flip-flops, the DAC.
+void stepGate(Circuit &c, TSimuPart *gate);
+void stepDFlipFlop(Circuit &c, TSimuDFlipFlop *ff);
+void stepJKFlipFlop(Circuit &c, TSimuJKFlipFlop *ff);
+void stepDac(Circuit &c, TSimuDAC8Bit *dac);
+
+// Displays: LEDs, seven-segment displays, the LED bar, the LCD.
+void stepLed(Circuit &c, TSimuPart *led, quint8 &lit, int litLevel);
+// `segments` holds 8 bytes (A..G, DP) per digit; the digit lines are pins 8..8+digits-1.
+void stepSegmentDisplay(Circuit &c, TSimuPart *disp, quint8 *segments, int digits);
+void stepBitDisp(Circuit &c, TSimuBitDisp *bar);
+void stepLcd(Circuit &c, TSimuLCD1602 *lcd);
+
+// Actuators.
+void stepMotor(Circuit &c, TSimuMotor *motor, double deltaTime, double motorRate);
+void stepServo(Circuit &c, TSimuServo *servo);
+
+// Instruments.
+void stepVoMeter(Circuit &c, TSimuVoMeter *meter);
+// The voltmeter's text for a value in volts; returns its length.
+int formatVoltmeterText(double volts, char *buf, int size);
+void stepProbes(Circuit &c, TSimuPart *part, InstrumentSink *sink);

@@ -1,0 +1,77 @@
+// Motor and servo: both look at the PWM pins on their nets, which a plain
+// reading ignores.
+
+#include "circuit/behaviour_steps.h"
+
+#include <cmath>
+
+namespace {
+struct TerminalNet {
+    int plain = 0;
+    int motorPwm = 0;
+    double pwmValue = 0.0;
+    bool high = true; // wired AND; no plain driver counts as high
+};
+
+TerminalNet inspect(const Circuit &c, const TdxFcObject *pin) {
+    TerminalNet t;
+    for (const TdxFcObject *o : c.netMembers(pin)) {
+        const TSimuPortInfo *r = o->PinRecord;
+        if (!r) continue;
+        if (r->Kind == ANALOG_OUT) {
+            ++t.plain;
+            t.high = t.high && r->Value >= 0.5;
+        } else if (r->Kind == DIGITAL_OUT) {
+            ++t.plain;
+            t.high = t.high && r->Level >= 1;
+        } else if (r->Kind == MOTOR_PWM_OUT) {
+            ++t.motorPwm;
+            t.pwmValue = r->Value;
+        }
+    }
+    return t;
+}
+} // namespace
+
+void stepMotor(Circuit &c, TSimuMotor *m, double dt, double rate) {
+    const TerminalNet a = inspect(c, m->Pins[0]);
+    const TerminalNet b = inspect(c, m->Pins[1]);
+    auto turn = [&](float speed, quint8 forward) {
+        m->Speed = speed;
+        m->Forward = forward;
+        const double step = dt * rate * double(speed);
+        m->Angle = float(forward ? m->Angle + step : m->Angle - step);
+        m->Body->RepaintObject(); // every turning step, even by a tiny angle
+    };
+    if (a.motorPwm == 0 && a.plain > 0 && b.motorPwm == 1 && b.plain == 0) {
+        if (!a.high) turn(float(b.pwmValue), 1);
+    } else if (b.motorPwm == 0 && b.plain > 0 && a.motorPwm == 1 && a.plain == 0) {
+        if (!b.high) turn(float(a.pwmValue), 0);
+    } else if (a.motorPwm == 0 && b.motorPwm == 0 && a.plain > 0 && b.plain > 0) {
+        if (a.high && !b.high)
+            turn(1.0f, 0);
+        else if (b.high && !a.high)
+            turn(1.0f, 1);
+    }
+    // Any other wiring leaves the motor where it is.
+}
+
+void stepServo(Circuit &c, TSimuServo *s) {
+    const TSimuPortInfo *pwm = nullptr;
+    int count = 0;
+    for (const TdxFcObject *o : c.netMembers(s->Pins[0])) {
+        const TSimuPortInfo *r = o->PinRecord;
+        if (r && r->Kind == SERVO_PWM_OUT) {
+            pwm = r;
+            ++count;
+        }
+    }
+    if (count != 1) return; // none, or a conflict: the horn stays put
+    const double x = pwm->Value;
+    const double angle = x * 180.0 - 90.0;
+    // Whole degrees, ties to even: a change too small to see is ignored.
+    if (std::nearbyint(angle) == std::nearbyint(double(s->Angle))) return;
+    s->Position = float(x);
+    s->Angle = float(angle);
+    s->Body->RepaintObject();
+}

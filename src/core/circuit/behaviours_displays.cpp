@@ -1,0 +1,77 @@
+// LEDs, seven-segment displays, the LED bar and the LCD: each repaints only when
+// what it shows changed.
+
+#include "circuit/behaviour_steps.h"
+
+#include <cstring>
+
+void stepLed(Circuit &c, TSimuPart *led, quint8 &lit, int litLevel) {
+    // An undriven LED is dark whichever way round it is wired.
+    const quint8 now = c.ReadPartPinLevel(led, 0) == litLevel;
+    if (now == lit) return;
+    lit = now;
+    led->Body->RepaintObject();
+}
+
+void stepSegmentDisplay(Circuit &c, TSimuPart *disp, quint8 *segments, int digits) {
+    // Digits latch: a digit whose line is not driven low keeps its last pattern,
+    // which is what keeps a multiplexed display steady.
+    quint8 pattern[6 * 8];
+    std::memcpy(pattern, segments, std::size_t(digits) * 8);
+    quint8 segs[8];
+    bool segsRead = false;
+    for (int d = 0; d < digits; ++d) {
+        if (c.ReadPartPinLevel(disp, 8 + d) != 0) continue;
+        if (!segsRead) {
+            // Every reading sees the committed state, so one read serves all digits.
+            for (int s = 0; s < 8; ++s) segs[s] = c.ReadPartPinLevel(disp, s) == 1;
+            segsRead = true;
+        }
+        std::memcpy(pattern + d * 8, segs, 8);
+    }
+    if (std::memcmp(pattern, segments, std::size_t(digits) * 8) == 0) return;
+    std::memcpy(segments, pattern, std::size_t(digits) * 8);
+    disp->Body->RepaintObject();
+}
+
+void stepBitDisp(Circuit &c, TSimuBitDisp *bar) {
+    bool changed = false;
+    for (int i = 0; i < 8; ++i) {
+        const quint8 lit = c.ReadPartPinLevel(bar, i) == 0;
+        if (lit != bar->Leds[i]) {
+            bar->Leds[i] = lit;
+            changed = true;
+        }
+    }
+    if (changed) bar->Body->RepaintObject();
+}
+
+void stepLcd(Circuit &c, TSimuLCD1602 *lcd) {
+    enum { RS = 0, RW = 1, E = 2, D0 = 3 };
+    Lcd1602 &ctl = lcd->Controller;
+    // E counts only when driven high: an unconnected E never starts a transfer.
+    const int e = c.ReadPartPinLevel(lcd, E) == 1;
+    int rs = 0, rw = 0;
+    quint8 data = 0;
+    if (ctl.edgeAt(e)) {
+        // Undriven RS, R/W and data lines read as 1.
+        rs = c.ReadPartPinLevel(lcd, RS) != 0;
+        rw = c.ReadPartPinLevel(lcd, RW) != 0;
+        for (int i = 0; i < 8; ++i)
+            if (c.ReadPartPinLevel(lcd, D0 + i) != 0) data |= quint8(1u << i);
+    }
+    const Lcd1602::StepResult r = ctl.Step(rs, rw, e, data);
+    switch (r.drive) {
+    case Lcd1602::BusDrive::None: break;
+    case Lcd1602::BusDrive::Byte:
+        for (int i = 0; i < 8; ++i) c.StageDigitalOut(lcd->pin(D0 + i), (r.driveValue >> i) & 1);
+        break;
+    case Lcd1602::BusDrive::Nibble:
+        for (int i = 4; i < 8; ++i) c.StageDigitalOut(lcd->pin(D0 + i), (r.driveValue >> i) & 1);
+        break;
+    case Lcd1602::BusDrive::Release:
+        for (int i = 0; i < 8; ++i) c.StageDigitalIn(lcd->pin(D0 + i));
+        break;
+    }
+    if (r.dotsChanged) lcd->Body->RepaintObject();
+}

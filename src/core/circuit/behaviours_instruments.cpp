@@ -1,0 +1,51 @@
+// The voltmeter and the two recording instruments.
+
+#include "circuit/behaviour_steps.h"
+#include "circuit/instrument_sink.h"
+
+#include <QLatin1String>
+
+#include <algorithm>
+
+#include <cmath>
+#include <cstdio>
+
+int formatVoltmeterText(double volts, char *buf, int size) {
+    // Fixed, five decimals; beyond 15 significant digits fixed notation would
+    // show noise, so such values (never produced by a real circuit) go
+    // scientific.
+    if (std::isfinite(volts) && std::fabs(volts) < 1e15)
+        return std::snprintf(buf, size, "%.5f", volts);
+    return std::snprintf(buf, size, "%.14E", volts);
+}
+
+void stepVoMeter(Circuit &c, TSimuVoMeter *meter) {
+    const TSimuReading r = c.ReadPartPinReading(meter, 0);
+    char buf[48];
+    if (r.Kind == NET_CONFLICT || r.Kind == NET_UNDRIVEN)
+        std::snprintf(buf, sizeof buf, "0.00000");
+    else
+        formatVoltmeterText(r.Value * 5.0, buf, sizeof buf);
+    // Compared in place: the text is only rebuilt when it changes.
+    const QLatin1String text(buf);
+    if (meter->Reading == text) return;
+    meter->Reading = text;
+    meter->Body->RepaintObject();
+}
+
+void stepProbes(Circuit &c, TSimuPart *part, InstrumentSink *sink) {
+    if (!sink || !sink->Capturing()) return;
+    const int n = std::min(part->pinCount(), sink->TraceCount());
+    TSimuReading readings[8];
+    // All probes are read before anything is appended.
+    for (int i = 0; i < n && i < 8; ++i) readings[i] = c.ReadPartPinReading(part, i);
+    for (int i = 0; i < n && i < 8; ++i) {
+        if (readings[i].Kind == NET_CONFLICT || readings[i].Kind == NET_UNDRIVEN)
+            sink->AppendGap(i);
+        else
+            sink->AppendSample(i, readings[i].Value);
+    }
+    const int count = sink->PointCount(0);
+    // Flip to an empty page whenever one has just been filled.
+    if (count >= 100 && count % 100 == 0) sink->ScrollTimeAxis(100);
+}

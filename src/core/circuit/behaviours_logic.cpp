@@ -1,0 +1,88 @@
+// Gates, flip-flops and the DAC: an undriven input counts as high, as an open
+// TTL input would.
+
+#include "circuit/behaviour_steps.h"
+
+namespace {
+bool high(const Circuit &c, const TSimuPart *p, int pin) {
+    return c.ReadPartPinLevel(p, pin) != 0;
+}
+
+// Direct inputs S and R act when low; true when they decided the outputs.
+bool directInputs(bool s, bool r, quint8 &q, quint8 &qBar) {
+    if (!s && r) {
+        q = 1, qBar = 0;
+    } else if (s && !r) {
+        q = 0, qBar = 1;
+    } else if (!s && !r) {
+        q = 1, qBar = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void storeOutputs(Circuit &c, TSimuFlipFlop *ff, quint8 q, quint8 qBar, int qPin, int qBarPin) {
+    // Outputs are staged only on a change; until then the construction levels hold.
+    if (q == ff->Q && qBar == ff->QBar) return;
+    ff->Q = q;
+    ff->QBar = qBar;
+    c.StageDigitalOut(ff->pin(qPin), q);
+    c.StageDigitalOut(ff->pin(qBarPin), qBar);
+}
+} // namespace
+
+void stepGate(Circuit &c, TSimuPart *gate) {
+    const bool a = high(c, gate, 0);
+    if (gate->kind == PartClass::NOTGate) {
+        c.StageDigitalOut(gate->pin(1), !a);
+        return;
+    }
+    const bool b = high(c, gate, 1);
+    bool out = false;
+    switch (gate->kind) {
+    case PartClass::ANDGate: out = a && b; break;
+    case PartClass::ORGate: out = a || b; break;
+    case PartClass::ANDNGate: out = !(a && b); break;
+    case PartClass::ORNGate: out = !(a || b); break;
+    default: return;
+    }
+    c.StageDigitalOut(gate->pin(2), out);
+}
+
+void stepDFlipFlop(Circuit &c, TSimuDFlipFlop *ff) {
+    const bool s = high(c, ff, 0), d = high(c, ff, 1), cp = high(c, ff, 2), r = high(c, ff, 3);
+    quint8 q = ff->Q, qBar = ff->QBar;
+    if (!directInputs(s, r, q, qBar) && cp && ff->LastClock == 0) { // rising edge
+        q = d;
+        qBar = !d;
+    }
+    storeOutputs(c, ff, q, qBar, 4, 5);
+    ff->LastClock = cp;
+}
+
+void stepJKFlipFlop(Circuit &c, TSimuJKFlipFlop *ff) {
+    const bool s = high(c, ff, 0), j = high(c, ff, 1), cp = high(c, ff, 2), k = high(c, ff, 3),
+               r = high(c, ff, 4);
+    quint8 q = ff->Q, qBar = ff->QBar;
+    if (!directInputs(s, r, q, qBar) && ff->LastClock == 1 && !cp) { // falling edge
+        if (!j && k) {
+            q = 0, qBar = 1;
+        } else if (j && !k) {
+            q = 1, qBar = 0;
+        } else if (j && k) {
+            // Each output inverts on its own, so (1, 1) left by S and R goes to (0, 0).
+            q = !ff->Q;
+            qBar = !ff->QBar;
+        }
+    }
+    storeOutputs(c, ff, q, qBar, 5, 6);
+    ff->LastClock = cp;
+}
+
+void stepDac(Circuit &c, TSimuDAC8Bit *dac) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i)
+        if (high(c, dac, i)) n |= 1 << i;
+    c.StageAnalogOut(dac->pin(8), n / 255.0);
+}

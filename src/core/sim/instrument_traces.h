@@ -1,0 +1,84 @@
+#pragma once
+// What an instrument window records and shows, kept in the core so the window
+// only displays: the Capturing flag, the traces (one point per tick), the visible
+// range of the time axis and the Run, Stop and Clear buttons that change them.
+//
+// Points are floats with NaN standing for a gap, stored in fixed blocks: 4 bytes
+// per point whatever the mix of samples and gaps, appends never move recorded
+// points, and a block is allocated only once every BlockPoints ticks.
+
+#include "circuit/instrument_sink.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class InstrumentTraces final : public InstrumentSink {
+public:
+    static constexpr int BlockShift = 12;
+    static constexpr int BlockPoints = 1 << BlockShift;
+    static constexpr qint64 PageWidth = 100;
+
+    // Enabled state of ButtonRun, ButtonStop, ButtonClear.
+    struct Buttons {
+        bool run = true;
+        bool stop = false;
+        bool clear = false;
+        bool operator==(const Buttons &) const = default;
+    };
+
+    explicit InstrumentTraces(int traceCount);
+
+    // ---- hand-over from the instrument parts' steps
+    bool Capturing() const override { return m_capturing; }
+    int TraceCount() const override { return int(m_traces.size()); }
+    void AppendSample(int trace, double value) override;
+    void AppendGap(int trace) override;
+    int PointCount(int trace) const override;
+    void ScrollTimeAxis(int offset) override;
+
+    // ---- the recorded points; a point outside the trace reads as a gap
+    float At(int trace, int index) const {
+        if (trace < 0 || trace >= TraceCount()) return kGap;
+        const Trace &t = m_traces[trace];
+        if (index < 0 || index >= t.count) return kGap;
+        return t.blocks[index >> BlockShift][index & (BlockPoints - 1)];
+    }
+    static bool IsGap(float v) { return std::isnan(v); }
+    // Bytes held for the points of every trace, block slack included.
+    std::size_t StorageBytes() const;
+
+    // ---- the visible range of the time axis, in point positions
+    qint64 AxisMinimum() const { return m_axisMin; }
+    qint64 AxisMaximum() const { return m_axisMax; }
+    // The scroll bar moves the range, keeping its width.
+    void ScrollTo(qint64 minimum);
+
+    // ---- the window's buttons
+    const Buttons &buttons() const { return m_buttons; }
+    void FormCreate();
+    void ButtonRunClick();
+    void ButtonStopClick();
+    void ButtonClearClick();
+
+    // Bumped on every change a window would show (points, range, buttons).
+    quint64 Revision() const { return m_revision; }
+
+private:
+    static constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
+    struct Trace {
+        std::vector<std::unique_ptr<float[]>> blocks;
+        int count = 0;
+    };
+    void append(int trace, float v);
+
+    std::vector<Trace> m_traces;
+    bool m_capturing = false;
+    qint64 m_axisMin = 0;
+    qint64 m_axisMax = PageWidth;
+    Buttons m_buttons;
+    quint64 m_revision = 0;
+};

@@ -1,0 +1,116 @@
+#include "behaviour_rig.h"
+
+#include <QTest>
+
+namespace {
+// A scope whose probe A sits on VCC, and ticks run with it placed.
+struct ScopeRig : Rig {
+    TSimuPart *scope = add("示波器");
+    InstrumentTraces &t = sim.scopeTraces();
+    ScopeRig() { join(add("电源正VCC"), 0, scope, 0); }
+};
+
+using Buttons = InstrumentTraces::Buttons;
+} // namespace
+
+class TestInstrumentTraces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsStoppedAndEmpty() {
+        InstrumentTraces t(8);
+        QCOMPARE(t.TraceCount(), 8);
+        QVERIFY(!t.Capturing());
+        QCOMPARE(t.buttons(), (Buttons{true, false, false}));
+        QCOMPARE(t.AxisMinimum(), qint64(0));
+        QCOMPARE(t.AxisMaximum(), qint64(100));
+        QCOMPARE(t.PointCount(0), 0);
+    }
+
+    void runShowsThePageOfTheNextPoint() {
+        ScopeRig r;
+        r.t.ButtonRunClick();
+        r.tick(250);
+        r.t.ButtonStopClick();
+        QCOMPARE(r.t.buttons(), (Buttons{true, false, true}));
+        r.tick(20); // stopped: nothing recorded
+        QCOMPARE(r.t.PointCount(0), 250);
+        r.t.ButtonRunClick();
+        QCOMPARE(r.t.AxisMinimum(), qint64(200));
+        QCOMPARE(r.t.AxisMaximum(), qint64(300));
+        r.tick(49);
+        QCOMPARE(r.t.AxisMinimum(), qint64(200));
+        r.tick(); // the 300th point flips the page
+        QCOMPARE(r.t.AxisMinimum(), qint64(300));
+        QCOMPARE(r.t.AxisMaximum(), qint64(400));
+        // Run, Stop, Run lost nothing: positions went on from 250.
+        QCOMPARE(r.t.PointCount(0), 300);
+        for (int i = 0; i < 300; ++i) QCOMPARE(r.t.At(0, i), 1.0f);
+    }
+
+    void clearOnlyWhileStopped() {
+        ScopeRig r;
+        r.t.ButtonRunClick();
+        r.tick(150);
+        r.t.ButtonClearClick(); // disabled while capturing
+        QCOMPARE(r.t.PointCount(0), 150);
+        QCOMPARE(r.t.AxisMinimum(), qint64(100));
+        r.t.ButtonStopClick();
+        r.t.ButtonClearClick();
+        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 0);
+        QCOMPARE(r.t.AxisMinimum(), qint64(0));
+        QCOMPARE(r.t.AxisMaximum(), qint64(100));
+        QVERIFY(!r.t.Capturing());
+        QCOMPARE(r.t.StorageBytes(), std::size_t(0));
+    }
+
+    void capturingOutlivesTheScopePart() {
+        ScopeRig r;
+        r.t.ButtonRunClick();
+        r.tick(3);
+        r.c.deletePart(r.scope);
+        r.tick(3); // no part, no points
+        QVERIFY(r.t.Capturing());
+        QCOMPARE(r.t.PointCount(0), 3);
+        r.add("示波器");
+        r.tick(2); // a new scope feeds the same traces at once
+        QCOMPARE(r.t.PointCount(0), 5);
+        QVERIFY(InstrumentTraces::IsGap(r.t.At(0, 4)));
+    }
+
+    void scrollBarMovesTheRangeKeepingItsWidth() {
+        InstrumentTraces t(1);
+        t.ScrollTimeAxis(100);
+        t.ScrollTo(42);
+        QCOMPARE(t.AxisMinimum(), qint64(42));
+        QCOMPARE(t.AxisMaximum(), qint64(142));
+    }
+
+    void badTraceIndicesAreIgnored() {
+        InstrumentTraces t(1);
+        t.AppendSample(1, 0.5);
+        t.AppendGap(-1);
+        QCOMPARE(t.PointCount(0), 0);
+        QCOMPARE(t.PointCount(1), 0);
+        QVERIFY(InstrumentTraces::IsGap(t.At(0, 0)));
+        QVERIFY(InstrumentTraces::IsGap(t.At(3, 0)));
+    }
+
+    void storageStaysWithinEightBytesPerPoint() {
+        InstrumentTraces t(8);
+        const int n = 1'000'000;
+        for (int i = 0; i < n; ++i)
+            for (int tr = 0; tr < 8; ++tr) {
+                if ((i + tr) % 3 == 0)
+                    t.AppendGap(tr);
+                else
+                    t.AppendSample(tr, (i % 256) / 255.0);
+            }
+        QCOMPARE(t.PointCount(7), n);
+        QVERIFY(t.StorageBytes() <= std::size_t(8) * 8 * n);
+        QVERIFY(InstrumentTraces::IsGap(t.At(0, 999'999)));
+        QCOMPARE(t.At(1, 999'999), float((999'999 % 256) / 255.0));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestInstrumentTraces)
+#include "tst_instrument_traces.moc"
