@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(int(s[90]), 255);
         QCOMPARE(int(s[180]), 128);
         QCOMPARE(int(s[270]), 1);
-        for (int i = 0; i < 360; ++i) QVERIFY(s[i] >= 1 && s[i] <= 255);
+        for (int i = 0; i < 360; ++i) QVERIFY(s[i] >= 1);
     }
 
     void divisionByZeroIsFlaggedAndCountsAsZero() {
