@@ -1,6 +1,7 @@
 #include "runner_report.h"
 
 #include "circuit/catalog.h"
+#include "sim/instrument_traces.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -25,9 +26,15 @@ void RunnerRecorder::afterTick(qint64) {
     }
 }
 
-void setCapturing(Simulator &, bool) {}
+void setCapturing(Simulator &sim, bool on) {
+    for (InstrumentTraces *t : {&sim.scopeTraces(), &sim.audioTraces()}) {
+        if (on && !t->Capturing()) t->ButtonRunClick();
+        if (!on && t->Capturing()) t->ButtonStopClick();
+    }
+}
 
-QJsonObject partStateJson(const Simulator &sim, const TSimuPart *part) {
+QJsonObject partStateJson(const Simulator &constSim, const TSimuPart *part) {
+    auto &sim = const_cast<Simulator &>(constSim);
     QJsonObject s;
     auto *p = const_cast<TSimuPart *>(part);
     if (auto *x = partAs<TSimuLEDA>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
@@ -58,7 +65,30 @@ QJsonObject partStateJson(const Simulator &sim, const TSimuPart *part) {
         s[QStringLiteral("QBar")] = int(x->QBar);
     }
     if (auto *x = partAs<TSimuVoMeter>(p)) s[QStringLiteral("Reading")] = x->Reading;
-    Q_UNUSED(sim);
+    if (auto *x = partAs<TSimuLCD1602>(p)) {
+        s[QStringLiteral("Lines")] = QJsonArray::fromStringList(x->Controller.shownLines());
+        s[QStringLiteral("Dots")] = x->Controller.dotRows();
+    }
+    const InstrumentTraces *traces = p->kind == PartClass::OScopes   ? &sim.scopeTraces()
+                                     : p->kind == PartClass::Audioas ? &sim.audioTraces()
+                                                                     : nullptr;
+    if (traces) {
+        // Points as recorded, null for a gap; the last 1000 at most per trace.
+        QJsonArray all;
+        for (int t = 0; t < traces->TraceCount(); ++t) {
+            QJsonArray points;
+            const int n = traces->PointCount(t);
+            for (int i = std::max(0, n - 1000); i < n; ++i) {
+                const float v = traces->At(t, i);
+                points.append(InstrumentTraces::IsGap(v) ? QJsonValue(QJsonValue::Null)
+                                                         : QJsonValue(double(v)));
+            }
+            all.append(points);
+        }
+        s[QStringLiteral("Capturing")] = traces->Capturing();
+        s[QStringLiteral("PointCount")] = traces->PointCount(0);
+        s[QStringLiteral("Traces")] = all;
+    }
     return s;
 }
 

@@ -1,0 +1,117 @@
+// Runs one scenario through vevuza-run and checks the JSON it prints.
+//   scenario_check VEVUZA_RUN SCENARIO_DIR OUTPUT_DIR
+// scenario.json: {"args": [...], "expect": [{"path": "a/b/0", "equals": v} |
+// {"path": ..., "matches": "regex"} | {"file": "x", "sameAs": "y"}]}; "@OUT@" in an
+// argument stands for OUTPUT_DIR.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+QJsonValue lookup(QJsonValue v, const QString &path) {
+    // Keys may hold ':' but never '/'; array steps are numbers.
+    for (const QString &step : path.split(u'/')) {
+        if (v.isObject()) {
+            v = v.toObject().value(step);
+        } else if (v.isArray()) {
+            bool ok = false;
+            const int i = step.toInt(&ok);
+            v = ok ? v.toArray().at(i) : QJsonValue(QJsonValue::Undefined);
+        } else {
+            return QJsonValue(QJsonValue::Undefined);
+        }
+    }
+    return v;
+}
+
+QString show(const QJsonValue &v) {
+    if (v.isUndefined()) return QStringLiteral("(missing)");
+    if (v.isString()) return v.toString();
+    QJsonArray wrap{v};
+    QByteArray s = QJsonDocument(wrap).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(s.mid(1, s.size() - 2));
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: scenario_check VEVUZA_RUN SCENARIO_DIR OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString runner = QString::fromLocal8Bit(argv[1]);
+    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(out);
+
+    QJsonParseError perr;
+    const QJsonObject scenario =
+        QJsonDocument::fromJson(readAll(dir.filePath("scenario.json")), &perr).object();
+    if (perr.error != QJsonParseError::NoError) {
+        std::fprintf(stderr, "scenario.json: %s\n", qPrintable(perr.errorString()));
+        return 2;
+    }
+    QStringList args{dir.filePath("circuit.dps")};
+    if (QFile::exists(dir.filePath("program.txt"))) args << dir.filePath("program.txt");
+    for (const QJsonValue &a : scenario.value("args").toArray())
+        args << a.toString().replace(QStringLiteral("@OUT@"), out);
+
+    QProcess p;
+    p.start(runner, args);
+    if (!p.waitForFinished(100000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "vevuza-run failed (exit %d): %s\n", p.exitCode(),
+                     p.readAllStandardError().constData());
+        return 1;
+    }
+    const QJsonObject report = QJsonDocument::fromJson(p.readAllStandardOutput(), &perr).object();
+    if (perr.error != QJsonParseError::NoError) {
+        std::fprintf(stderr, "vevuza-run printed no JSON: %s\n", qPrintable(perr.errorString()));
+        return 1;
+    }
+
+    int failures = 0;
+    for (const QJsonValue &ev : scenario.value("expect").toArray()) {
+        const QJsonObject e = ev.toObject();
+        if (e.contains("file")) {
+            const QByteArray a = readAll(QDir(out).filePath(e.value("file").toString()));
+            const QByteArray b = readAll(dir.filePath(e.value("sameAs").toString()));
+            if (a.isEmpty() || a != b) {
+                std::fprintf(stderr, "FAIL %s differs from %s\n",
+                             qPrintable(e.value("file").toString()),
+                             qPrintable(e.value("sameAs").toString()));
+                ++failures;
+            }
+            continue;
+        }
+        const QString path = e.value("path").toString();
+        const QJsonValue got = lookup(report, path);
+        bool ok = true;
+        if (e.contains("equals")) {
+            ok = got == e.value("equals");
+        } else if (e.contains("matches")) {
+            const QRegularExpression re(e.value("matches").toString());
+            ok = got.isString() && re.match(got.toString()).hasMatch();
+        }
+        if (!ok) {
+            std::fprintf(
+                stderr, "FAIL %s: got %s, expected %s\n", qPrintable(path), qPrintable(show(got)),
+                qPrintable(show(e.contains("equals") ? e.value("equals") : e.value("matches"))));
+            ++failures;
+        }
+    }
+    std::printf("%s: %d checks, %d failed\n", qPrintable(dir.dirName()),
+                int(scenario.value("expect").toArray().size()), failures);
+    return failures ? 1 : 0;
+}
