@@ -6,7 +6,9 @@
 #include "render/paint_routines.h"
 #include "render/part_painter.h"
 #include "render/pictures.h"
+#include "render/render_style.h"
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -68,6 +70,18 @@ class TestRender : public QObject {
 private Q_SLOTS:
     void everyPictureIsEmbedded() {
         for (int i = 0; i < render::PictureCount; ++i) QCOMPARE(render::hasPicture(i), i != 2);
+    }
+
+    void songFaceMapsToAnInstalledSongFont() {
+        for (const char *family : {"宋体", "SimSun"}) {
+            render::installFontSubstitutions();
+            const QFontInfo info(QFont(QString::fromUtf8(family), 9));
+            QVERIFY2(info.family() == QLatin1String("AR PL UMing CN") ||
+                         info.family() == QLatin1String("Noto Serif CJK SC"),
+                     qPrintable(info.family()));
+        }
+        QCOMPARE(render::songFont(12, true).pointSize(), 12);
+        QVERIFY(render::songFont(12, true).bold());
     }
 
     void ledLens_data() {
