@@ -1,0 +1,20 @@
+#pragma once
+// Where the LCD painter gets its dot image from. The controller owns the
+// image; this is the one place that knows where it keeps it.
+
+#include <QtGlobal>
+
+struct TSimuLCD1602;
+
+namespace render {
+
+constexpr int LcdCells = 32;
+constexpr int LcdCellBytes = 8 * 5;
+constexpr int LcdDotBytes = LcdCells * LcdCellBytes;
+
+// The 32 cells' dots, cell by cell, row-major with the top row and left dot
+// first: 0 dot off, 1 dot on, 2 nothing shown. Null when the controller keeps
+// no image, which paints like a freshly powered display.
+const quint8 *lcdDotImage(const TSimuLCD1602 &lcd);
+
+} // namespace render

@@ -1,0 +1,166 @@
+#include "render/palette_icons.h"
+
+#include "canvas/flowchart.h"
+#include "circuit/catalog.h"
+#include "render/lcd_dots.h"
+#include "render/paint_routines.h"
+#include "render/part_painter.h"
+#include "render/sample_dots.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace render {
+namespace {
+
+// Which part an icon shows, in which state, and the part of its body that
+// reads best at icon size.
+struct IconSource {
+    int icon;
+    PartClass cls;
+    QRect crop; // body coordinates
+};
+
+// clang-format off
+const IconSource Sources[] = {
+    {0,  PartClass::ZhaDaoSwitch, {24, 0, 52, 34}},
+    {1,  PartClass::AnNiuSwitch,  {4, 58, 50, 52}},
+    {2,  PartClass::Resistance,   {8, 12, 62, 156}},
+    {3,  PartClass::AnNiuSwitch,  {4, 58, 50, 52}},
+    {4,  PartClass::LEDA,         {2, 64, 50, 50}},
+    {5,  PartClass::Motor,        {6, 2, 58, 58}},
+    {6,  PartClass::VCC,          {0, 0, 36, 42}},
+    {7,  PartClass::GND,          {4, 2, 42, 44}},
+    {8,  PartClass::MCU,          {36, 2, 130, 130}},
+    {9,  PartClass::Speaker,      {10, 2, 88, 73}},
+    {10, PartClass::SegDispTwo,   {-1, -1, 172, 142}},
+    {11, PartClass::Servo,        {36, 0, 54, 138}},
+    {12, PartClass::Micphone,     {24, 2, 84, 44}},
+    {13, PartClass::BitDisp,      {-1, -1, 198, 90}},
+    {14, PartClass::Keypad,       {0, 0, 254, 175}},
+    {15, PartClass::SegDispSix,   {-1, -1, 200, 110}},
+    {16, PartClass::LCD1602,      {6, 6, 140, 96}},
+    {17, PartClass::OScopes,      {-1, -1, 117, 100}},
+    {18, PartClass::DAC8Bit,      {-1, 40, 74, 74}},
+    {19, PartClass::Audioas,      {-1, -1, 80, 79}},
+    {20, PartClass::NOTGate,      {2, 12, 104, 62}},
+    {21, PartClass::VoMeter,      {2, 2, 103, 103}},
+    {22, PartClass::ANDGate,      {2, 12, 104, 62}},
+    {23, PartClass::ORGate,       {2, 12, 104, 62}},
+    {24, PartClass::LEDB,         {2, 58, 50, 50}},
+    {25, PartClass::ANDNGate,     {2, 12, 104, 62}},
+    {26, PartClass::ORNGate,      {2, 12, 104, 62}},
+    {27, PartClass::DFlipFlop,    {30, 12, 152, 88}},
+    {28, PartClass::JKFlipFlop,   {30, 12, 152, 106}},
+};
+// clang-format on
+
+// A lively state for the parts whose look changes, so the icon says what the
+// part does.
+void dressForIcon(TSimuPart *part, int icon) {
+    switch (part->kind) {
+    case PartClass::ZhaDaoSwitch: break;
+    case PartClass::AnNiuSwitch:
+        if (icon == 3) {
+            auto *b = static_cast<TSimuAnNiuSwitch *>(part);
+            b->NormallyClosed = 1;
+            b->Closed = 1;
+        }
+        break;
+    case PartClass::LEDA: static_cast<TSimuLEDA *>(part)->Lit = 1; break;
+    case PartClass::LEDB: static_cast<TSimuLEDB *>(part)->Lit = 1; break;
+    case PartClass::SegDispTwo: {
+        auto *d = static_cast<TSimuSegDispTwo *>(part);
+        for (int s = 0; s < 7; ++s) {
+            d->Segments[s] = (digitSegments(1) >> s) & 1;
+            d->Segments[8 + s] = (digitSegments(2) >> s) & 1;
+        }
+        break;
+    }
+    case PartClass::SegDispSix: {
+        auto *d = static_cast<TSimuSegDispSix *>(part);
+        for (int dg = 0; dg < 6; ++dg)
+            for (int s = 0; s < 7; ++s) d->Segments[dg * 8 + s] = (digitSegments(dg + 1) >> s) & 1;
+        break;
+    }
+    case PartClass::BitDisp: {
+        auto *b = static_cast<TSimuBitDisp *>(part);
+        for (int i = 0; i < 8; ++i) b->Leds[i] = (0xB5 >> i) & 1;
+        break;
+    }
+    case PartClass::VoMeter:
+        static_cast<TSimuVoMeter *>(part)->Reading = QStringLiteral("5.00");
+        break;
+    default: break;
+    }
+}
+
+// Thickens strokes before a strong reduction: each pixel takes the most opaque
+// pixel around it, so one-pixel lines survive being scaled to a third.
+QImage thicken(const QImage &in, int radius) {
+    QImage out(in.size(), in.format());
+    for (int y = 0; y < in.height(); ++y) {
+        QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < in.width(); ++x) {
+            QRgb best = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= in.height()) continue;
+                const QRgb *src = reinterpret_cast<const QRgb *>(in.constScanLine(yy));
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int xx = x + dx;
+                    if (xx >= 0 && xx < in.width() && qAlpha(src[xx]) > qAlpha(best))
+                        best = src[xx];
+                }
+            }
+            dst[x] = best;
+        }
+    }
+    return out;
+}
+
+QPixmap makeIcon(const IconSource &src) {
+    TdxCustomFlowChart canvas;
+    TSimuPart *part = constructPart(canvas, src.cls);
+    dressForIcon(part, src.icon);
+    QImage body(part->Width + 2, part->Height + 2, QImage::Format_ARGB32_Premultiplied);
+    body.fill(Qt::transparent);
+    {
+        QPainter p(&body);
+        const QRect r(1, 1, part->Width, part->Height);
+        if (src.cls == PartClass::LCD1602) {
+            quint8 dots[LcdDotBytes];
+            fillSampleLcdDots(dots, "HELLO", "12:30", -1);
+            p.translate(r.topLeft());
+            paintLcdDots(p, dots);
+        } else {
+            paintPart(p, part, r);
+        }
+    }
+    destroyPart(part);
+    QImage cropped = body.copy(src.crop.translated(1, 1));
+    const double scale =
+        double(PaletteIconSize - 2) / std::max(src.crop.width(), src.crop.height());
+    if (scale < 0.7) cropped = thicken(cropped, scale < 0.4 ? 2 : 1);
+    const QImage scaled = cropped.scaled(PaletteIconSize - 2, PaletteIconSize - 2,
+                                         Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage icon(PaletteIconSize, PaletteIconSize, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.drawImage((PaletteIconSize - scaled.width()) / 2, (PaletteIconSize - scaled.height()) / 2,
+                scaled);
+    p.end();
+    return QPixmap::fromImage(icon);
+}
+
+} // namespace
+
+QPixmap paletteIcon(int icon) {
+    for (const IconSource &s : Sources)
+        if (s.icon == icon) return makeIcon(s);
+    return QPixmap();
+}
+
+} // namespace render
