@@ -1,0 +1,164 @@
+// One simulation tick of a circuit holding every palette part, wired, with port
+// levels changing every tick as a running program would change them, both
+// instruments capturing. Budget: median under 10 us.
+
+#include "sim/simulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+
+namespace {
+TSimuPart *partOf(Circuit &c, PartClass cls, int variant = 0) {
+    return c.slot(paletteSlotOf(cls, variant));
+}
+
+struct FullCircuit {
+    Simulator sim;
+    Circuit &c = sim.circuit();
+    int wires = 0;
+
+    void wire(TSimuPart *a, int pa, TSimuPart *b, int pb) {
+        c.canvas().NewConnection(a->Pins[pa], b->Pins[pb], 0, 0);
+        ++wires;
+    }
+
+    FullCircuit() {
+        for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
+        TSimuPart *mcu = c.mcu();
+        auto part = [&](PartClass cls, int variant = 0) { return partOf(c, cls, variant); };
+        constexpr int PD[8] = {1, 2, 3, 4, 5, 10, 11, 12};
+        constexpr int PB[8] = {13, 14, 15, 16, 17, 18, 8, 9};
+        constexpr int PC[6] = {22, 23, 24, 25, 26, 27};
+        TSimuPart *lcd = part(PartClass::LCD1602), *six = part(PartClass::SegDispSix),
+                  *two = part(PartClass::SegDispTwo), *bar = part(PartClass::BitDisp),
+                  *dac = part(PartClass::DAC8Bit), *scope = part(PartClass::OScopes),
+                  *audio = part(PartClass::Audioas), *meter = part(PartClass::VoMeter),
+                  *vcc = part(PartClass::VCC), *gnd = part(PartClass::GND);
+        // The data bus: LCD, both displays' segments, the LED bar and the DAC.
+        for (int i = 0; i < 8; ++i) {
+            wire(mcu, PD[i], lcd, 3 + i);
+            wire(mcu, PD[i], six, i);
+            wire(mcu, PD[i], two, i);
+            wire(mcu, PD[i], bar, i);
+            wire(mcu, PD[i], dac, i);
+        }
+        for (int i = 0; i < 3; ++i) wire(mcu, PB[i], lcd, i);
+        for (int d = 0; d < 6; ++d) wire(mcu, PC[d], six, 8 + d);
+        wire(mcu, PB[3], two, 8);
+        wire(mcu, PB[4], two, 9);
+        wire(dac, 8, audio, 0);
+        wire(dac, 8, meter, 0);
+        for (int i = 0; i < 4; ++i) wire(mcu, PD[i], scope, i);
+        wire(dac, 8, scope, 4);
+        wire(part(PartClass::Resistance), 0, scope, 5);
+        wire(mcu, PB[0], scope, 6); // probe H stays open: a gap every tick
+        wire(mcu, PD[4], part(PartClass::Motor, 1), 0);
+        wire(mcu, PD[5], part(PartClass::Motor, 1), 1);
+        wire(mcu, PD[6], part(PartClass::Motor, 2), 0);
+        wire(mcu, PD[7], part(PartClass::Motor, 2), 1);
+        wire(mcu, PB[1], part(PartClass::Servo), 0);
+        for (int i = 0; i < 3; ++i) wire(mcu, PB[3 + i], part(PartClass::LEDA, i + 1), 0);
+        for (int i = 0; i < 2; ++i) wire(mcu, PB[6 + i], part(PartClass::LEDB, i + 1), 0);
+        wire(mcu, PB[2], part(PartClass::Speaker), 0);
+        // Logic: a switch into an inverter chain clocking both flip-flop pairs.
+        TSimuPart *k0 = part(PartClass::ZhaDaoSwitch, 1);
+        TSimuPart *not1 = part(PartClass::NOTGate, 1), *not2 = part(PartClass::NOTGate, 2);
+        TSimuPart *and1 = part(PartClass::ANDGate, 1), *or1 = part(PartClass::ORGate, 1);
+        TSimuPart *nand1 = part(PartClass::ANDNGate, 1), *nor1 = part(PartClass::ORNGate, 1);
+        TSimuPart *d1 = part(PartClass::DFlipFlop, 1), *jk1 = part(PartClass::JKFlipFlop, 1);
+        wire(gnd, 0, k0, 1);
+        wire(k0, 0, not1, 0);
+        wire(not1, 1, not2, 0);
+        wire(not2, 1, and1, 0);
+        wire(vcc, 0, and1, 1);
+        wire(and1, 2, or1, 0);
+        wire(part(PartClass::AnNiuSwitch, 1), 0, or1, 1);
+        wire(or1, 2, nand1, 0);
+        wire(or1, 2, nand1, 1);
+        wire(nand1, 2, nor1, 0);
+        wire(gnd, 0, nor1, 1);
+        wire(mcu, PB[5], d1, 2); // clock from the port
+        wire(d1, 5, d1, 1);      // Q-bar to D: divide by two
+        wire(d1, 4, jk1, 2);
+        wire(mcu, PB[5], part(PartClass::DFlipFlop, 2), 2);
+        wire(mcu, PB[5], part(PartClass::JKFlipFlop, 2), 2);
+        wire(part(PartClass::Micphone), 0, part(PartClass::ANDGate, 2), 0);
+        wire(part(PartClass::ORGate, 2), 0, part(PartClass::ANDNGate, 2), 2);
+        for (int i = 0; i < 4; ++i) wire(mcu, PC[i], part(PartClass::Keypad), i);
+
+        // As the program would leave them: ports B, C, D outputs, motor PWM on PD5.
+        c.WriteDDR('B', 0xFF);
+        c.WriteDDR('C', 0x7F);
+        c.WriteDDR('D', 0xFF);
+        c.StagePwmOut(c.mcuPin(PD[5]), MOTOR_PWM_OUT, 0.5);
+        c.StagePwmOut(c.mcuPin(PB[1]), SERVO_PWM_OUT, 0.5);
+        c.CommitPending();
+        c.setKnobValue(static_cast<TSimuResistance *>(part(PartClass::Resistance)), 0.66);
+        sim.scopeTraces().ButtonRunClick();
+        sim.audioTraces().ButtonRunClick();
+    }
+
+    // One statement's worth of port writes, then the tick.
+    void step(quint32 n) {
+        c.WritePORT('D', quint8(n * 37));
+        c.WritePORT('B', quint8(n & 0x04 ? 0x24 : 0x20) | quint8(n >> 3 & 0x18));
+        c.WritePORT('C', quint8(~(1u << (n % 6))));
+        c.CommitPending();
+        sim.GLCadencer1Progress(0.001, 0.001 * n);
+    }
+};
+
+void BM_TickFullPalette(benchmark::State &state) {
+    FullCircuit f;
+    quint32 n = 0;
+    for (auto _ : state) {
+        f.step(++n);
+        // Bound the traces' memory in long runs; amortised over 2^18 ticks.
+        if ((n & ((1u << 18) - 1)) == 0) {
+            for (InstrumentTraces *t : {&f.sim.scopeTraces(), &f.sim.audioTraces()}) {
+                t->ButtonStopClick();
+                t->ButtonClearClick();
+                t->ButtonRunClick();
+            }
+        }
+    }
+    state.counters["parts"] = f.c.partCount();
+    state.counters["wires"] = f.wires;
+}
+BENCHMARK(BM_TickFullPalette);
+
+// A net of 20 pins: VCC and 19 microcontroller pins in a chain.
+struct BigNet {
+    Simulator sim;
+    Circuit &c = sim.circuit();
+    TSimuPart *vcc;
+    BigNet() {
+        vcc = c.paletteItemClick(paletteSlotOf(PartClass::VCC, 0));
+        TSimuPart *mcu = c.paletteItemClick(paletteSlotOf(PartClass::MCU, 0));
+        c.canvas().NewConnection(vcc->Pins[0], mcu->Pins[0], 0, 0);
+        for (int i = 1; i < 19; ++i) c.canvas().NewConnection(mcu->Pins[i - 1], mcu->Pins[i], 0, 0);
+    }
+};
+
+void BM_ReadNetLevel20Pins(benchmark::State &state) {
+    BigNet b;
+    if (b.c.netMembers(b.vcc->Pins[0]).size() != 20) state.SkipWithError("net is not 20 pins");
+    for (auto _ : state) benchmark::DoNotOptimize(b.c.ReadNetLevel(b.vcc->Pins[0]));
+}
+BENCHMARK(BM_ReadNetLevel20Pins);
+
+// The literal walk over the same net, for comparison with the cached reading.
+void BM_CollectNet20Pins(benchmark::State &state) {
+    BigNet b;
+    QList<int> out;
+    out.reserve(64);
+    for (auto _ : state) {
+        out.clear();
+        benchmark::DoNotOptimize(b.c.CollectNet(b.vcc->Pins[0], out));
+    }
+}
+BENCHMARK(BM_CollectNet20Pins);
+} // namespace
+
+BENCHMARK_MAIN();
