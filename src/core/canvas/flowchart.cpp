@@ -26,8 +26,12 @@ void TdxFcObject::SetBounds(int left, int top, int width, int height) {
     for (TdxFcConnection *c : m_connections) c->Repaint();
 }
 
-void TdxFcObject::SetLeft(int left) { SetBounds(left, m_top, m_width, m_height); }
-void TdxFcObject::SetTop(int top) { SetBounds(m_left, top, m_width, m_height); }
+void TdxFcObject::SetLeft(int left) {
+    SetBounds(left, m_top, m_width, m_height);
+}
+void TdxFcObject::SetTop(int top) {
+    SetBounds(m_left, top, m_width, m_height);
+}
 
 void TdxFcObject::SetVisible(bool visible) {
     if (m_visible == visible) return;
@@ -37,11 +41,14 @@ void TdxFcObject::SetVisible(bool visible) {
 
 QRect TdxFcObject::RepaintRect() const {
     QRect r(m_left, m_top, m_width, m_height);
-    if (m_selected) r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
+    if (m_selected)
+        r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
     return r;
 }
 
-void TdxFcObject::RepaintObject() { m_owner->RequestRepaint(RepaintRect()); }
+void TdxFcObject::RepaintObject() {
+    m_owner->RequestRepaint(RepaintRect());
+}
 
 bool TdxFcObject::HasDescendant(const TdxFcObject *o) const {
     for (const TdxFcObject *c : m_children)
@@ -160,7 +167,9 @@ void TdxFcConnection::Repaint() {
 
 // ----------------------------------------------------------------- canvas
 
-TdxCustomFlowChart::TdxCustomFlowChart() { m_log.rects.reserve(kMaxLoggedRects); }
+TdxCustomFlowChart::TdxCustomFlowChart() {
+    m_log.rects.reserve(kMaxLoggedRects);
+}
 
 TdxCustomFlowChart::~TdxCustomFlowChart() {
     m_listener = nullptr;
@@ -172,8 +181,7 @@ void TdxCustomFlowChart::Clear() {
     while (!m_connections.empty()) RemoveConnection(m_connections.back());
 }
 
-TdxFcObject *TdxCustomFlowChart::NewObject(int left, int top, int width, int height,
-                                           quint8 shape) {
+TdxFcObject *TdxCustomFlowChart::NewObject(int left, int top, int width, int height, quint8 shape) {
     auto *o = new TdxFcObject(this, left, top, std::max(0, width), std::max(0, height), shape);
     o->m_index = int(m_objects.size());
     m_objects.push_back(o);
@@ -313,7 +321,9 @@ QRect TdxCustomFlowChart::DiagramExtent() const {
     return QRect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
 }
 
-void TdxCustomFlowChart::LockRepaint() { ++m_lockCount; }
+void TdxCustomFlowChart::LockRepaint() {
+    ++m_lockCount;
+}
 
 void TdxCustomFlowChart::UnlockRepaint() {
     if (m_lockCount == 0) return;

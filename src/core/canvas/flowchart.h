@@ -160,8 +160,7 @@ public:
     void Repaint();
 
 private:
-    TdxFcConnection(TdxCustomFlowChart *owner, TdxFcObject *s, TdxFcObject *d, quint8 sp,
-                    quint8 dp)
+    TdxFcConnection(TdxCustomFlowChart *owner, TdxFcObject *s, TdxFcObject *d, quint8 sp, quint8 dp)
         : TdxFcItem(owner), m_source(s), m_destination(d), m_sourcePoint(sp),
           m_destinationPoint(dp) {}
 
