@@ -104,7 +104,8 @@ public:
     QString FontName;
     int FontSize = 9;
     bool FontBold = false;
-    quint8 HorzTextPos = 0; // 0 near, 1 centre, 2 far
+    quint32 FontColor = 0xFF000000; // ARGB
+    quint8 HorzTextPos = 0;         // 0 near, 1 centre, 2 far
     quint8 VertTextPos = 0;
     quint32 BkColor = 0xFFFFFFFF; // ARGB
     bool HasBkColor = false;

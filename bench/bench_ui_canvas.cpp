@@ -1,0 +1,131 @@
+// Canvas painting with all 43 palette parts placed and wired, bodies drawn as
+// plain rectangles by the owner-draw handler (the part painters add their own
+// cost on top). The view is 1280 by 800, offscreen.
+
+#include "canvas/flowchart_view.h"
+#include "canvas/hit_test.h"
+#include "circuit/circuit.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct Scene {
+    Circuit c;
+    std::unique_ptr<TdxFlowChart> view;
+    std::vector<TSimuPart *> parts;
+
+    Scene() {
+        TdxCustomFlowChart &fc = c.canvas();
+        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.HandleResize = false;
+        // Rows of parts flowing across a 1280-wide canvas, as a full circuit
+        // would be laid out; the lower rows lie below the view.
+        int x = 10, y = 10, rowHeight = 0;
+        for (int s = 0; s < PaletteSlotCount; ++s) {
+            TSimuPart *p = c.paletteItemClick(s);
+            const QRect r = p->Body->BoundsRect();
+            if (x + r.width() > 1270) {
+                x = 10;
+                y += rowHeight + 20;
+                rowHeight = 0;
+            }
+            c.movePartTo(p->Body, x, y);
+            x += r.width() + 20;
+            rowHeight = std::max(rowHeight, r.height());
+            parts.push_back(p);
+        }
+        // A wire from each part to the next, with one bend, in the three styles.
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            TdxFcObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
+            TdxFcConnection *w = fc.NewConnection(a, b, 0, 0);
+            w->AppendBendPoint(QPoint((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
+            w->SetStyle(i % 3 == 0 ? fclStraight : i % 3 == 1 ? fclRectH : fclRectV);
+        }
+        fc.SetSelected(parts[5]->Body, true);
+
+        view = std::make_unique<TdxFlowChart>(&fc);
+        view->OnDrawObject = [](TdxFlowChart *, TdxFcObject *o, QPainter &p, const QRect &r) {
+            p.setPen(Qt::darkBlue);
+            p.setBrush(QColor(220, 230, 255));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        };
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(1280, 800);
+        view->show();
+        QApplication::processEvents();
+    }
+};
+
+// Built after the application object and destroyed before it.
+Scene *g_scene = nullptr;
+Scene &scene() {
+    return *g_scene;
+}
+
+void BM_FullRepaint(benchmark::State &state) {
+    Scene &s = scene();
+    for (auto _ : state) {
+        s.view->canvasRepaintAll();
+        s.view->viewport()->repaint();
+    }
+    state.counters["objects"] = s.c.canvas().ObjectCount();
+    state.counters["wires"] = s.c.canvas().ConnectionCount();
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintCanvasIntoImage(benchmark::State &state) {
+    Scene &s = scene();
+    QImage img(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&img);
+        s.view->PaintCanvas(p, img.rect());
+    }
+}
+BENCHMARK(BM_PaintCanvasIntoImage)->Unit(benchmark::kMicrosecond);
+
+// What a tick costs the canvas when one part changes its look.
+void BM_OneBodyRepaint(benchmark::State &state) {
+    Scene &s = scene();
+    TdxFcObject *body = s.parts[12]->Body;
+    const QRect r =
+        QRect(s.view->CanvasToClient(body->BoundsRect().topLeft()), body->BoundsRect().size())
+            .adjusted(-3, -3, 3, 3);
+    for (auto _ : state) {
+        body->RepaintObject();
+        s.view->viewport()->repaint(r);
+    }
+}
+BENCHMARK(BM_OneBodyRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_HitTest(benchmark::State &state) {
+    Scene &s = scene();
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint p((i * 97) % 1280, (i * 61) % 800);
+        benchmark::DoNotOptimize(HitTest(s.c.canvas(), p, 5));
+        ++i;
+    }
+}
+BENCHMARK(BM_HitTest);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_scene = new Scene;
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_scene;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,202 @@
+#include "canvas/hit_test.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNearGrowth = 3;
+constexpr int kHandleReach = 2;
+// Enough pieces per curve span that the flattened line stays within a pixel of
+// the stroked one for spans the size of a schematic.
+constexpr int kCurveSteps = 16;
+
+// The rectangle test of the toolkit: left and top inclusive, right and bottom not.
+bool inRect(QPoint p, int l, int t, int r, int b) {
+    return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b;
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+Box boxOf(const QList<QPointF> &pts) {
+    Box b{pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y()};
+    for (const QPointF &p : pts) {
+        b.x0 = std::min(b.x0, p.x());
+        b.y0 = std::min(b.y0, p.y());
+        b.x1 = std::max(b.x1, p.x());
+        b.y1 = std::max(b.y1, p.y());
+    }
+    return b;
+}
+
+bool inGrownBox(const Box &b, QPointF p) {
+    return p.x() >= b.x0 - kNearGrowth && p.x() <= b.x1 + kNearGrowth &&
+           p.y() >= b.y0 - kNearGrowth && p.y() <= b.y1 + kNearGrowth;
+}
+
+bool onLine(const QList<QPointF> &pts, QPointF p, int tolerance) {
+    for (int i = 1; i < pts.size(); ++i)
+        if (DistanceToSegment(p, pts[i - 1], pts[i]) <= tolerance) return true;
+    return false;
+}
+
+bool nearDrawnPoint(const TdxFcConnection *c, QPoint p) {
+    for (const QPoint &q : c->DrawnPoints())
+        if (std::abs(q.x() - p.x()) <= kHandleReach && std::abs(q.y() - p.y()) <= kHandleReach)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QPointF NearestOnSegment(QPointF p, QPointF a, QPointF b) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0.0) return a;
+    const double t = ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2;
+    if (t <= 0.0) return a;
+    if (t >= 1.0) return b;
+    return QPointF(a.x() + t * dx, a.y() + t * dy);
+}
+
+double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF q = NearestOnSegment(p, a, b);
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+QList<CubicPiece> CurvePieces(const QList<QPoint> &points) {
+    QList<CubicPiece> out;
+    const int n = int(points.size());
+    if (n < 3) return out;
+    out.reserve(n - 1);
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPointF p0 = points[std::max(0, i - 1)];
+        const QPointF p1 = points[i];
+        const QPointF p2 = points[i + 1];
+        const QPointF p3 = points[std::min(n - 1, i + 2)];
+        out.append({p1, p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2});
+    }
+    return out;
+}
+
+QList<QPointF> StrokedLine(const TdxFcConnection *c) {
+    QList<QPointF> out;
+    if (c->Style() == fclCurved) {
+        const QList<QPoint> pts = c->DrawnPoints();
+        const QList<CubicPiece> pieces = CurvePieces(pts);
+        if (!pieces.isEmpty()) {
+            out.reserve(pieces.size() * kCurveSteps + 1);
+            out.append(pieces[0].p0);
+            for (const CubicPiece &k : pieces) {
+                for (int s = 1; s <= kCurveSteps; ++s) {
+                    const double t = double(s) / kCurveSteps, u = 1.0 - t;
+                    out.append(k.p0 * (u * u * u) + k.c1 * (3 * u * u * t) +
+                               k.c2 * (3 * u * t * t) + k.p1 * (t * t * t));
+                }
+            }
+            return out;
+        }
+        for (const QPoint &p : pts) out.append(p);
+        return out;
+    }
+    for (const QPoint &p : c->RoutedPoints()) out.append(p);
+    return out;
+}
+
+QPoint HandlePoint(const TdxFcObject *o, int handle) {
+    const int l = o->Left(), t = o->Top(), w = o->Width(), h = o->Height();
+    static constexpr int kx[8] = {0, 1, 2, 2, 2, 1, 0, 0};
+    static constexpr int ky[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+    handle = std::clamp(handle, 0, 7);
+    return QPoint(l + w * kx[handle] / 2, t + h * ky[handle] / 2);
+}
+
+int HandleAt(const TdxFcObject *o, QPoint canvas) {
+    for (int i = 0; i < 8; ++i) {
+        const QPoint h = HandlePoint(o, i);
+        if (std::abs(h.x() - canvas.x()) <= kHandleReach &&
+            std::abs(h.y() - canvas.y()) <= kHandleReach)
+            return i;
+    }
+    return -1;
+}
+
+HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance) {
+    // Client and canvas differ only by the scroll offset, so the geometry is
+    // tested in canvas units throughout.
+    const QPoint p = fc.ClientToCanvas(client);
+    HitResult r;
+    quint16 &code = r.code;
+
+    for (int i = fc.ObjectCount() - 1; i >= 0; --i) {
+        TdxFcObject *o = fc.ObjectAt(i);
+        if (!o->Visible()) continue;
+        const int l = o->Left(), t = o->Top(), rr = l + o->Width(), b = t + o->Height();
+        if (inRect(p, l - kNearGrowth, t - kNearGrowth, rr + kNearGrowth, b + kNearGrowth) &&
+            code == HitNowhere) {
+            code = HitNearObject;
+            r.object = o;
+        }
+        // Both shapes in use are rectangles; the outline pixel belongs to "near".
+        if (inRect(p, l + 1, t + 1, rr - 1, b - 1)) {
+            code = HitNearObject | HitOnObject;
+            r.object = o;
+            break;
+        }
+    }
+
+    for (int i = fc.ConnectionCount() - 1; i >= 0; --i) {
+        TdxFcConnection *c = fc.ConnectionAt(i);
+        const QList<QPointF> line = StrokedLine(c);
+        if (line.size() < 2) continue;
+        if (!inGrownBox(boxOf(line), p)) continue;
+        r.connection = c;
+        if (code == HitNowhere) code = 0;
+        // The program's connections carry neither arrow heads nor labels, so only
+        // the line itself can be hit.
+        if (onLine(line, p, lineTolerance)) code |= HitOnLine;
+        if (code & HitConnectionMask) break;
+    }
+
+    if ((code & HitOnObject) && (code & HitConnectionMask)) {
+        if (r.connection->BelowObjects())
+            code &= quint16(~HitConnectionMask);
+        else
+            code &= quint16(~HitOnObject);
+    }
+
+    if (fc.HandleResize && fc.SelectedObjectCount() == 1 && fc.SelectedConnectionCount() == 0) {
+        TdxFcObject *sel = fc.SelectedObjects(0);
+        if (HandleAt(sel, p) >= 0) {
+            code |= HitOnHandle;
+            if (sel != r.object) code &= quint16(~HitOnObject);
+            r.object = sel;
+            if (sel->KnobKind != fkNone) {
+                code &= quint16(~HitOnHandle);
+                if (code == (HitNearObject | HitOnObject) && sel->IsActiveKnob()) code |= HitOnKnob;
+            }
+            return r;
+        }
+    }
+
+    if (fc.SelectedConnectionCount() == 1 && fc.SelectedObjectCount() == 0) {
+        TdxFcConnection *sel = fc.SelectedConnections(0);
+        const QList<QPointF> line = StrokedLine(sel);
+        if (line.size() >= 2 && inGrownBox(boxOf(line), p) && nearDrawnPoint(sel, p)) {
+            code |= HitOnHandle;
+            if (sel != r.connection) code &= quint16(~HitConnectionMask);
+            code |= HitOnLine;
+            r.connection = sel;
+        }
+    }
+
+    if (code == 0) {
+        code = HitNowhere;
+        r.connection = nullptr;
+    }
+    if (code == (HitNearObject | HitOnObject) && r.object && r.object->IsActiveKnob())
+        code |= HitOnKnob;
+    return r;
+}

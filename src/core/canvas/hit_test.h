@@ -1,0 +1,62 @@
+#pragma once
+// What lies under the pointer. The hit test answers in the terms the editor's
+// handlers test against (a 16-bit code plus the object and connection hit), and
+// the line geometry here is the same one the view strokes, so what is drawn is
+// what is hit.
+
+#include "canvas/flowchart.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+enum HitCodeBit : quint16 {
+    HitNowhere = 0x0001,
+    HitNearObject = 0x0002,
+    HitOnObject = 0x0004,
+    HitOnLine = 0x0008,
+    HitOnLabel = 0x0010,
+    HitOnSourceArrow = 0x0020,
+    HitOnDestArrow = 0x0040,
+    HitOnHandle = 0x0080,
+    HitOnKnob = 0x0100,
+};
+
+// Bits 3 to 6: some part of a connection.
+constexpr quint16 HitConnectionMask = 0x0078;
+// Bits 2 to 6: something that a press selects.
+constexpr quint16 HitSelectableMask = 0x007C;
+
+struct HitResult {
+    quint16 code = HitNowhere;
+    TdxFcObject *object = nullptr;
+    TdxFcConnection *connection = nullptr;
+};
+
+// Runs the hit test at a point in client coordinates. `lineTolerance` is the
+// distance in pixels within which a line counts as hit.
+HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance);
+
+// The eight selection handles of an object in canvas coordinates: corners and edge
+// midpoints, clockwise from the top-left (0 top-left, 1 top, 2 top-right, 3 right,
+// 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
+QPoint HandlePoint(const TdxFcObject *o, int handle);
+// The handle within 2 pixels of the canvas point in x and in y; -1 when none.
+int HandleAt(const TdxFcObject *o, QPoint canvas);
+
+// One cubic piece of a curved connection.
+struct CubicPiece {
+    QPointF p0, c1, c2, p1;
+};
+// The smooth curve through the drawn points (a Catmull-Rom spline, as cubic
+// pieces); empty when there are fewer than 3 drawn points, which are drawn straight.
+QList<CubicPiece> CurvePieces(const QList<QPoint> &points);
+
+// The line as stroked, canvas coordinates: elbow corners inserted, curves
+// flattened. Fewer than two points means nothing is drawn.
+QList<QPointF> StrokedLine(const TdxFcConnection *c);
+
+// Geometry helpers shared with the drags and the knob.
+double DistanceToSegment(QPointF p, QPointF a, QPointF b);
+QPointF NearestOnSegment(QPointF p, QPointF a, QPointF b);

@@ -1,0 +1,464 @@
+#include "canvas/interaction.h"
+
+#include "canvas/knob.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A press and release this close (horizontal plus vertical distance) are a
+// click; any further with the button held is a drag.
+constexpr int kClickSlop = 4;
+
+int manhattan(QPoint a, QPoint b) {
+    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
+}
+
+bool plainLeft(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick) {
+    return buttons == Qt::LeftButton &&
+           !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && !doubleClick;
+}
+
+double squared(QPoint a, QPoint b) {
+    const double dx = a.x() - b.x(), dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QRect DragFeedback::bounds() const {
+    QRect r;
+    for (const QRect &o : outlines) r = r.united(o);
+    for (int i = 1; i < line.size(); ++i)
+        r = r.united(QRect(line[i - 1], line[i]).normalized().adjusted(0, 0, 1, 1));
+    return r;
+}
+
+const HitResult &CanvasInteraction::HitTestAt(QPoint client) {
+    m_hit = HitTest(m_fc, client, LineTolerance);
+    return m_hit;
+}
+
+bool CanvasInteraction::alive(const TdxFcObject *o) const {
+    if (!o) return false;
+    for (int i = 0, n = m_fc.ObjectCount(); i < n; ++i)
+        if (m_fc.ObjectAt(i) == o) return true;
+    return false;
+}
+
+bool CanvasInteraction::alive(const TdxFcConnection *c) const {
+    return c && m_fc.IndexOfConnection(c) >= 0;
+}
+
+// ------------------------------------------------------------- selection
+
+void CanvasInteraction::selectOnly(TdxFcObject *o) {
+    if (!(m_fc.Options & fcoCanSelect)) return;
+    if (!(m_fc.Options & fcoMultiSelect)) {
+        for (int i = m_fc.SelectedObjectCount() - 1; i >= 0; --i)
+            if (m_fc.SelectedObjects(i) != o) m_fc.SetSelected(m_fc.SelectedObjects(i), false);
+        while (m_fc.SelectedConnectionCount() > 0)
+            m_fc.SetSelected(m_fc.SelectedConnections(0), false);
+    }
+    m_fc.SetSelected(o, true);
+}
+
+void CanvasInteraction::selectOnly(TdxFcConnection *c) {
+    if (!(m_fc.Options & fcoCanSelect)) return;
+    if (!(m_fc.Options & fcoMultiSelect)) {
+        while (m_fc.SelectedObjectCount() > 0) m_fc.SetSelected(m_fc.SelectedObjects(0), false);
+        for (int i = m_fc.SelectedConnectionCount() - 1; i >= 0; --i)
+            if (m_fc.SelectedConnections(i) != c)
+                m_fc.SetSelected(m_fc.SelectedConnections(i), false);
+    }
+    m_fc.SetSelected(c, true);
+}
+
+void CanvasInteraction::selectAgain(TdxFcObject *o) {
+    selectOnly(o);
+    if (!(m_fc.Options & fcoMultiSelect) || !(m_fc.Options & fcoCanSelect)) return;
+    auto children = [this](auto &&self, TdxFcObject *p) -> void {
+        for (TdxFcObject *c : p->ChildList()) {
+            m_fc.SetSelected(c, true);
+            self(self, c);
+        }
+    };
+    children(children, o);
+}
+
+void CanvasInteraction::invertSelection(TdxFcObject *o) {
+    if (o->Selected())
+        m_fc.SetSelected(o, false);
+    else
+        selectOnly(o);
+}
+
+void CanvasInteraction::invertSelection(TdxFcConnection *c) {
+    if (c->Selected())
+        m_fc.SetSelected(c, false);
+    else
+        selectOnly(c);
+}
+
+// ------------------------------------------------------------------ press
+
+void CanvasInteraction::Press(const CanvasMouse &m) {
+    // A drag whose release never arrived is finished before anything new begins.
+    if (m_drag != DragNone) AbortDrag();
+    // The second press of a double-click takes no capture, so a modal dialog
+    // opened by the double-click handler cannot leave the canvas captured.
+    if (!m.doubleClick) m_captured = true;
+    m_clickArmed = m.button == Qt::LeftButton && !m.doubleClick;
+
+    bool handled = false;
+    if (m.button == Qt::LeftButton && !(m.modifiers & (Qt::AltModifier | Qt::ControlModifier))) {
+        const bool shift = m.modifiers & Qt::ShiftModifier;
+        m_pressValid = true;
+        m_pressPoint = m.pos;
+        m_pressDouble = m.doubleClick;
+        m_pressHit = HitTestAt(m.pos);
+        const quint16 code = m_pressHit.code;
+
+        if (code & HitOnHandle) {
+            tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
+            handled = CanvasDragActive();
+        }
+        if (!handled) {
+            TdxFcObject *obj = m_pressHit.object;
+            if ((code & HitOnObject) && obj && obj->Selected() && !shift) {
+                selectAgain(obj);
+            } else if (code & HitSelectableMask) {
+                if (!shift) m_fc.ClearSelection();
+                if ((code & HitOnObject) && obj)
+                    invertSelection(obj);
+                else if (m_pressHit.connection)
+                    invertSelection(m_pressHit.connection);
+            }
+            if (code & HitOnKnob) {
+                tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
+                handled = m_drag == DragKnob;
+            }
+        }
+    }
+    if (handled) return;
+    if (m.doubleClick && m.button == Qt::LeftButton) m_listener->OnDblClick();
+    m_listener->OnMouseDown(m);
+}
+
+// ------------------------------------------------------------------- move
+
+void CanvasInteraction::Move(const CanvasMouse &m) {
+    if (!m_captured) return;
+    if (CanvasDragActive()) {
+        m_dragLast = m.pos;
+        setFeedback(m.pos);
+        return;
+    }
+    if (m_drag == DragKnob) {
+        m_dragLast = m.pos;
+        knobStep(m.pos);
+        return;
+    }
+    if (m.hasFocus && (m.buttons & Qt::LeftButton) && m_pressValid &&
+        manhattan(m.pos, m_pressPoint) > kClickSlop)
+        tryStartDrag(m.buttons, m.modifiers, m_pressDouble);
+}
+
+// ---------------------------------------------------------------- release
+
+void CanvasInteraction::Release(const CanvasMouse &m) {
+    m_captured = false;
+    if (CanvasDragActive()) {
+        finishCanvasDrag(m.pos);
+    } else if (m_drag == DragKnob) {
+        if (alive(m_dragObject)) knobStep(m.pos);
+        m_drag = DragNone;
+        m_dragObject = nullptr;
+        m_listener->ConfinePointer(false);
+    } else if (m_pressValid) {
+        const HitResult h = HitTestAt(m.pos);
+        if (manhattan(m.pos, m_pressPoint) <= kClickSlop && h.object == m_pressHit.object &&
+            h.code == m_pressHit.code && (h.code & HitOnObject) && h.object)
+            m_listener->OnObjectClick(h.object);
+    }
+    m_pressValid = false;
+    m_pressHit = HitResult();
+    const bool click = m_clickArmed && m.button == Qt::LeftButton && m.insideClient;
+    if (m.button == Qt::LeftButton) m_clickArmed = false;
+    if (click) m_listener->OnClick();
+    m_listener->OnMouseUp(m);
+}
+
+// ------------------------------------------------------------------ drags
+
+bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                                     bool doubleClick) {
+    if (m_drag != DragNone || !(m_fc.Options & fcoCanDrag)) return false;
+    if (!plainLeft(buttons, mods, doubleClick)) return false;
+    const quint16 code = m_pressHit.code;
+    TdxFcObject *obj = m_pressHit.object;
+    TdxFcConnection *con = m_pressHit.connection;
+    const QPoint at = m_fc.ClientToCanvas(m_pressPoint);
+
+    if (code & HitOnHandle) {
+        if (m_fc.SelectedObjectCount() == 1) {
+            TdxFcObject *target = m_fc.SelectedObjects(0);
+            const int handle = HandleAt(target, at);
+            if (handle < 0) return false;
+            m_dragObject = target;
+            m_dragHandle = handle;
+            beginCanvasDrag(DragResize);
+            return true;
+        }
+        if (!alive(con)) return false;
+        const QList<QPoint> pts = con->DrawnPoints();
+        double best = 0;
+        int nearest = -1;
+        for (int i = 0; i < pts.size(); ++i) {
+            const double d = squared(pts[i], at);
+            if (nearest < 0 || d < best) {
+                best = d;
+                nearest = i;
+            }
+        }
+        // The ends belong to the objects they are attached to.
+        if (nearest <= 0 || nearest >= pts.size() - 1) return false;
+        m_dragConnection = con;
+        m_dragBend = nearest - (con->Source() ? 1 : 0);
+        beginCanvasDrag(DragPoint);
+        return true;
+    }
+    if (code & HitOnKnob) {
+        if (!obj || !obj->IsActiveKnob()) return false;
+        m_drag = DragKnob;
+        m_dragObject = obj;
+        m_dragStart = m_dragLast = m_pressPoint;
+        m_listener->ConfinePointer(true);
+        const QPoint centre(obj->Left() + obj->Width() / 2, obj->Top() + obj->Height() / 2);
+        m_knobOffset = m_fc.CanvasToClient(centre) - m_pressPoint;
+        return true;
+    }
+    if ((code & HitOnObject) && obj && obj->Selected()) {
+        beginCanvasDrag(DragMove);
+        return true;
+    }
+    if ((code & HitOnLine) && con && con->Selected()) {
+        const QList<QPoint> pts = con->DrawnPoints();
+        if (pts.size() < 2) return false;
+        double best = 0;
+        int seg = -1;
+        for (int i = 0; i + 1 < pts.size(); ++i) {
+            const double d = DistanceToSegment(at, pts[i], pts[i + 1]);
+            if (seg < 0 || d < best) {
+                best = d;
+                seg = i;
+            }
+        }
+        const int bend = seg + 1 - (con->Source() ? 1 : 0);
+        con->InsertBendPoint(bend, at);
+        m_dragConnection = con;
+        m_dragBend = bend;
+        beginCanvasDrag(DragPoint);
+        return true;
+    }
+    return false;
+}
+
+void CanvasInteraction::beginCanvasDrag(DragKind kind) {
+    m_listener->ConfinePointer(true);
+    m_drag = kind;
+    m_dragStart = m_dragLast = m_pressPoint;
+    m_listener->OnDragHandlerOn();
+    setFeedback(m_pressPoint);
+}
+
+QRect CanvasInteraction::resizedRect(QPoint client) const {
+    const QPoint d = client - m_dragStart;
+    int l = m_dragObject->Left(), t = m_dragObject->Top();
+    int r = l + m_dragObject->Width(), b = t + m_dragObject->Height();
+    // Handles 0..7 clockwise from the top-left: which edges each one carries.
+    static constexpr bool movesLeft[8] = {true, false, false, false, false, false, true, true};
+    static constexpr bool movesTop[8] = {true, true, true, false, false, false, false, false};
+    static constexpr bool movesRight[8] = {false, false, true, true, true, false, false, false};
+    static constexpr bool movesBottom[8] = {false, false, false, false, true, true, true, false};
+    const int h = m_dragHandle;
+    if (movesLeft[h]) l += d.x();
+    if (movesTop[h]) t += d.y();
+    if (movesRight[h]) r += d.x();
+    if (movesBottom[h]) b += d.y();
+    return QRect(l, t, r - l, b - t);
+}
+
+void CanvasInteraction::setFeedback(QPoint client) {
+    DragFeedback fb;
+    switch (m_drag) {
+    case DragMove: {
+        const QPoint d = client - m_dragStart;
+        for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) {
+            const TdxFcObject *o = m_fc.SelectedObjects(i);
+            if (o->Visible()) fb.outlines.append(o->BoundsRect().translated(d));
+        }
+        break;
+    }
+    case DragResize:
+        if (alive(m_dragObject)) fb.outlines.append(resizedRect(client).normalized());
+        break;
+    case DragPoint:
+        if (alive(m_dragConnection)) {
+            const QList<QPoint> pts = m_dragConnection->DrawnPoints();
+            const int i = m_dragBend + (m_dragConnection->Source() ? 1 : 0);
+            if (i - 1 >= 0) fb.line.append(pts[i - 1]);
+            fb.line.append(m_fc.ClientToCanvas(client));
+            if (i + 1 < pts.size()) fb.line.append(pts[i + 1]);
+        }
+        break;
+    default: break;
+    }
+    m_feedback = fb;
+    m_listener->DragFeedbackChanged();
+}
+
+void CanvasInteraction::finishCanvasDrag(QPoint client) {
+    const DragKind kind = m_drag;
+    m_feedback = DragFeedback();
+    m_listener->DragFeedbackChanged();
+    // Whatever the owner does in its drag handlers, the result lands as one repaint.
+    m_fc.LockRepaint();
+    switch (kind) {
+    case DragMove: {
+        const QPoint d = client - m_dragStart;
+        if (!d.isNull()) MoveSelection(d);
+        break;
+    }
+    case DragResize:
+        if (alive(m_dragObject)) {
+            const QRect r = resizedRect(client);
+            m_dragObject->SetBounds(r.left(), r.top(), r.width(), r.height());
+        }
+        break;
+    case DragPoint:
+        if (alive(m_dragConnection))
+            m_dragConnection->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+        break;
+    default: break;
+    }
+    m_fc.UnlockRepaint();
+    m_drag = DragNone;
+    m_dragObject = nullptr;
+    m_dragConnection = nullptr;
+    m_dragBend = m_dragHandle = -1;
+    m_listener->OnDragHandlerOff();
+    m_listener->ConfinePointer(false);
+}
+
+void CanvasInteraction::AbortDrag() {
+    if (CanvasDragActive()) {
+        finishCanvasDrag(m_dragLast);
+    } else if (m_drag == DragKnob) {
+        m_drag = DragNone;
+        m_dragObject = nullptr;
+        m_listener->ConfinePointer(false);
+    }
+    m_captured = false;
+    m_pressValid = false;
+}
+
+void CanvasInteraction::knobStep(QPoint client) {
+    TdxFcObject *knob = m_dragObject;
+    if (!alive(knob) || !knob->IsActiveKnob() || !alive(knob->KnobTrack)) return;
+    const QPoint target = client + m_knobOffset;
+    QList<QPoint> track = knob->KnobTrack->DrawnPoints();
+    for (QPoint &p : track) p = m_fc.CanvasToClient(p);
+    const KnobPlacement at =
+        knob->KnobKind == fkStep ? PlaceStepKnob(track, target) : PlaceSlideKnob(track, target);
+    if (!at.valid) return;
+    const QPoint c = m_fc.ClientToCanvas(at.point);
+    knob->SetBounds(c.x() - knob->Width() / 2, c.y() - knob->Height() / 2, knob->Width(),
+                    knob->Height());
+    knob->KnobValue = at.value;
+    knob->KnobParent->RepaintObject();
+}
+
+// ------------------------------------------------------- shared operations
+
+void CanvasInteraction::MoveSelection(QPoint offset) {
+    if (offset.isNull()) return;
+    // Children travel with their parent for the length of the move; collecting
+    // them beside the selection leaves the selection itself untouched.
+    std::vector<TdxFcObject *> moving;
+    QSet<const TdxFcObject *> inMove;
+    auto collect = [&](auto &&self, TdxFcObject *o) -> void {
+        if (inMove.contains(o)) return;
+        inMove.insert(o);
+        moving.push_back(o);
+        for (TdxFcObject *c : o->ChildList()) self(self, c);
+    };
+    for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) collect(collect, m_fc.SelectedObjects(i));
+    if (moving.empty()) return;
+
+    for (TdxFcObject *o : moving)
+        o->SetBounds(o->Left() + offset.x(), o->Top() + offset.y(), o->Width(), o->Height());
+
+    // Connections follow their ends by themselves; bend points move only when the
+    // whole wire moves, so a wire to a part that stays keeps its shape.
+    QSet<TdxFcConnection *> done;
+    for (TdxFcObject *o : moving) {
+        for (int k = 0; k < o->ConnectionCount(); ++k) {
+            TdxFcConnection *c = o->Connections(k);
+            if (done.contains(c)) continue;
+            done.insert(c);
+            if (!inMove.contains(c->Source()) || !inMove.contains(c->Destination())) continue;
+            for (int b = 0; b < c->PointCount(); ++b) c->SetBendPoint(b, c->Points(b) + offset);
+        }
+    }
+}
+
+bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
+    TdxFcObject *o = m_fc.SingleSelectedObject();
+    if (!o || !(m_fc.Options & fcoCanDrag) || o->KnobKind != fkNone) return false;
+    const int w = o->Width() + delta.x(), h = o->Height() + delta.y();
+    if (w <= 0 || h <= 0) return false;
+    o->SetBounds(o->Left(), o->Top(), w, h);
+    m_listener->ScrollIntoView(o->BoundsRect());
+    return true;
+}
+
+bool CanvasInteraction::SelectNeighbour(int key) {
+    if (m_fc.SelectedObjectCount() != 1 || !(m_fc.Options & fcoCanSelect)) return false;
+    const TdxFcObject *from = m_fc.SelectedObjects(0);
+    TdxFcObject *best = nullptr;
+    double bestScore = 0;
+    for (int i = 0; i < m_fc.ObjectCount(); ++i) {
+        TdxFcObject *o = m_fc.ObjectAt(i);
+        if (!o->Visible() || o->Selected()) continue;
+        const int dx = o->Left() - from->Left(), dy = o->Top() - from->Top();
+        int d = 0, s = 0;
+        switch (key) {
+        case Qt::Key_Left: d = -dx, s = dy; break;
+        case Qt::Key_Right: d = dx, s = dy; break;
+        case Qt::Key_Up: d = -dy, s = dx; break;
+        case Qt::Key_Down: d = dy, s = dx; break;
+        default: return false;
+        }
+        if (d < 0) continue;
+        const double score = std::abs(d) + 8.0 * std::abs(s) + d / 4.0;
+        if (!best || score < bestScore) {
+            best = o;
+            bestScore = score;
+        }
+    }
+    if (!best) return true;
+    m_fc.ClearSelection();
+    selectOnly(best);
+    m_listener->ScrollIntoView(best->BoundsRect());
+    return true;
+}
+
+void CanvasInteraction::DeleteSelection() {
+    if (!(m_fc.Options & fcoCanDelete)) return;
+    while (m_fc.SelectedConnectionCount() > 0) m_fc.RemoveConnection(m_fc.SelectedConnections(0));
+    while (m_fc.SelectedObjectCount() > 0) m_fc.RemoveObject(m_fc.SelectedObjects(0));
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The canvas's input handling without a window: presses, pointer movement and
+// releases turn into selection changes, clicks and drags on the model; the view
+// only translates its toolkit events into CanvasMouse records and paints the
+// feedback it is told about.
+//
+// Event order, which the editor's handlers depend on: the canvas acts first and
+// the owner's handler runs after it. A press that starts a knob drag or a drag on
+// a selection handle never reaches OnMouseDown; every release reaches OnMouseUp,
+// last. Canvas drags (move, resize, point) are bracketed by OnDragHandlerOn and
+// OnDragHandlerOff, during which the owner pauses the simulation; a knob drag
+// fires neither, so a potentiometer turns while the circuit runs.
+
+#include "canvas/flowchart.h"
+#include "canvas/hit_test.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QtCore/qnamespace.h>
+
+struct CanvasMouse {
+    QPoint pos;                              // client coordinates
+    Qt::MouseButton button = Qt::NoButton;   // the button pressed or released
+    Qt::MouseButtons buttons = Qt::NoButton; // held after the event
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool doubleClick = false; // the second press of a double-click
+    bool hasFocus = true;     // the canvas holds the keyboard focus
+    bool insideClient = true; // the point lies in the client area
+};
+
+// The events the canvas raises; the view forwards them to its owner.
+class CanvasListener {
+public:
+    virtual ~CanvasListener() = default;
+    virtual void OnDragHandlerOn() {}
+    virtual void OnDragHandlerOff() {}
+    virtual void OnObjectClick(TdxFcObject *item) {}
+    virtual void OnMouseDown(const CanvasMouse &) {}
+    virtual void OnMouseUp(const CanvasMouse &) {}
+    virtual void OnClick() {}
+    virtual void OnDblClick() {}
+    // While a drag runs the pointer must stay inside the client area.
+    virtual void ConfinePointer(bool confine) {}
+    // The inverted drag outline changed; the view redraws it over the picture.
+    virtual void DragFeedbackChanged() {}
+    virtual void ScrollIntoView(const QRect &canvasRect) {}
+};
+
+// What a canvas drag shows while it runs, in canvas coordinates. Drawn over the
+// picture, never into it, so removing it needs no repaint of the model.
+struct DragFeedback {
+    QList<QRect> outlines;
+    QList<QPoint> line;
+    bool isEmpty() const { return outlines.isEmpty() && line.isEmpty(); }
+    QRect bounds() const;
+};
+
+class CanvasInteraction {
+public:
+    enum DragKind { DragNone, DragMove, DragResize, DragPoint, DragKnob };
+
+    explicit CanvasInteraction(TdxCustomFlowChart &fc) : m_fc(fc) {}
+    TdxCustomFlowChart &Chart() { return m_fc; }
+    void SetListener(CanvasListener *l) { m_listener = l ? l : &m_silent; }
+
+    // Pixels within which a line counts as hit; the view derives it from the
+    // screen width.
+    int LineTolerance = 5;
+
+    // Hit test at a client point; the result is kept as the hit state.
+    const HitResult &HitTestAt(QPoint client);
+    TdxFcObject *ObjectAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).object; }
+    quint16 HitCodeAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).code; }
+    const HitResult &LastHit() const { return m_hit; }
+
+    void Press(const CanvasMouse &m);
+    void Move(const CanvasMouse &m);
+    void Release(const CanvasMouse &m);
+    // The keyboard table; false when the key means nothing to the canvas.
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    DragKind Drag() const { return m_drag; }
+    bool CanvasDragActive() const { return m_drag != DragNone && m_drag != DragKnob; }
+    bool KnobDragActive() const { return m_drag == DragKnob; }
+    bool Captured() const { return m_captured; }
+    const DragFeedback &Feedback() const { return m_feedback; }
+
+    // Ends a drag whose release will never arrive (the view lost the mouse): the
+    // result is applied at the last pointer position and OnDragHandlerOff still
+    // fires, so the owner's pause is always lifted.
+    void AbortDrag();
+
+    // Moves the selected objects with all their children; wires follow their ends
+    // and keep their bend points when both ends move.
+    void MoveSelection(QPoint offset);
+    // Width and height of the single selected object; false when refused.
+    bool ResizeSelectedBy(QPoint delta);
+    // Arrow-key selection: the nearest visible unselected object that way.
+    bool SelectNeighbour(int key);
+    void DeleteSelection();
+
+private:
+    bool tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick);
+    void beginCanvasDrag(DragKind kind);
+    void finishCanvasDrag(QPoint client);
+    void knobStep(QPoint client);
+    void setFeedback(QPoint client);
+    QRect resizedRect(QPoint client) const;
+    void selectAgain(TdxFcObject *o);
+    void selectOnly(TdxFcObject *o);
+    void selectOnly(TdxFcConnection *c);
+    void invertSelection(TdxFcObject *o);
+    void invertSelection(TdxFcConnection *c);
+    bool alive(const TdxFcObject *o) const;
+    bool alive(const TdxFcConnection *c) const;
+
+    TdxCustomFlowChart &m_fc;
+    CanvasListener m_silent;
+    CanvasListener *m_listener = &m_silent;
+    HitResult m_hit;
+
+    // Click state: set by a left press, forgotten at the release.
+    bool m_pressValid = false;
+    QPoint m_pressPoint;
+    HitResult m_pressHit;
+    bool m_pressDouble = false;
+    bool m_clickArmed = false;
+    bool m_captured = false;
+
+    DragKind m_drag = DragNone;
+    QPoint m_dragStart, m_dragLast;
+    TdxFcObject *m_dragObject = nullptr;
+    TdxFcConnection *m_dragConnection = nullptr;
+    int m_dragBend = -1;
+    int m_dragHandle = -1;
+    QPoint m_knobOffset;
+    DragFeedback m_feedback;
+};

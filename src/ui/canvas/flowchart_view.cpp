@@ -1,0 +1,422 @@
+#include "canvas/flowchart_view.h"
+
+#include "canvas/hit_test.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSelectionGrowth = 3;
+constexpr int kHandleHalf = 2; // handles are 5 by 5, centred
+constexpr int kScrollStep = 16;
+
+QColor argb(quint32 c) {
+    return QColor::fromRgba(c);
+}
+
+} // namespace
+
+TdxFlowChart::TdxFlowChart(TdxCustomFlowChart *chart, QWidget *parent)
+    : QAbstractScrollArea(parent), m_chart(chart), m_in(*chart) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    horizontalScrollBar()->setSingleStep(kScrollStep);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+    // A line counts as hit within a screen-width-dependent tolerance, so that
+    // wires stay as easy to catch on large screens as on small ones.
+    const QScreen *s = screen();
+    m_in.LineTolerance = std::max(1, (s ? s->geometry().width() : 1280) / 256);
+    m_in.SetListener(&m_events);
+    m_chart->SetRepaintListener(this);
+    updateScrollBars();
+}
+
+TdxFlowChart::~TdxFlowChart() {
+    m_in.SetListener(nullptr);
+    m_chart->SetRepaintListener(nullptr);
+}
+
+// ---------------------------------------------------------------- repaints
+
+void TdxFlowChart::canvasRepaintRect(const QRect &canvasRect) {
+    const QRect r = QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size())
+                        .intersected(viewport()->rect());
+    if (!r.isEmpty()) {
+        m_dirty += r;
+        viewport()->update(r);
+    }
+    scheduleExtentUpdate();
+}
+
+void TdxFlowChart::canvasRepaintAll() {
+    m_dirty = QRegion(viewport()->rect());
+    viewport()->update();
+    scheduleExtentUpdate();
+}
+
+void TdxFlowChart::scheduleExtentUpdate() {
+    // Objects move and wires change through repaint requests; the extent is
+    // worked out once after a burst of them, not per request.
+    if (m_extentPending) return;
+    m_extentPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_extentPending = false;
+        updateScrollBars();
+    });
+}
+
+void TdxFlowChart::updateScrollBars() {
+    const QRect extent = m_chart->DiagramExtent();
+    const QSize view = viewport()->size();
+    QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
+    h->setPageStep(view.width());
+    v->setPageStep(view.height());
+    h->setRange(0, std::max(0, extent.width() - view.width()));
+    v->setRange(0, std::max(0, extent.height() - view.height()));
+    const QPoint offset(h->value(), v->value());
+    if (offset != m_chart->ScrollOffset()) {
+        m_chart->SetScrollOffset(offset);
+        canvasRepaintAll();
+    }
+}
+
+void TdxFlowChart::scrollContentsBy(int, int) {
+    m_chart->SetScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    m_dirty = QRegion(viewport()->rect());
+    viewport()->update();
+}
+
+void TdxFlowChart::resizeEvent(QResizeEvent *e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+    m_dirty = QRegion(viewport()->rect());
+}
+
+// ---------------------------------------------------------------- painting
+
+void TdxFlowChart::paintEvent(QPaintEvent *) {
+    const qreal dpr = viewport()->devicePixelRatioF();
+    const QSize want = viewport()->size() * dpr;
+    if (m_buffer.size() != want) {
+        m_buffer = QImage(want, QImage::Format_ARGB32_Premultiplied);
+        m_buffer.setDevicePixelRatio(dpr);
+        m_dirty = QRegion(viewport()->rect());
+    }
+    // Only what the model asked for is drawn again; everything else of the
+    // buffer is still right, so exposes and feedback moves are plain copies.
+    if (!m_dirty.isEmpty()) {
+        QPainter bp(&m_buffer);
+        bp.setClipRegion(m_dirty);
+        PaintCanvas(bp, m_dirty.boundingRect());
+        m_dirty = QRegion();
+    }
+    QPainter p(viewport());
+    p.drawImage(QPoint(0, 0), m_buffer);
+    drawFeedback(p);
+}
+
+void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
+    const QPoint scroll = m_chart->ScrollOffset();
+    const QRect area = clientArea.translated(scroll); // canvas coordinates
+    const int n = m_chart->ObjectCount();
+
+    // Which objects meet the area, decided from the top down.
+    std::vector<TdxFcObject *> meeting;
+    meeting.reserve(n);
+    for (int i = n - 1; i >= 0; --i) {
+        TdxFcObject *o = m_chart->ObjectAt(i);
+        if (!o->Visible()) continue;
+        QRect r = o->BoundsRect();
+        if (o->Selected())
+            r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
+        if (r.intersects(area) || (r.isEmpty() && area.contains(r.topLeft()))) meeting.push_back(o);
+    }
+    std::reverse(meeting.begin(), meeting.end());
+
+    p.fillRect(clientArea, argb(m_chart->Color));
+
+    const int cn = m_chart->ConnectionCount();
+    auto drawConnections = [&](bool below) {
+        p.save();
+        p.translate(-scroll);
+        for (int i = 0; i < cn; ++i) {
+            const TdxFcConnection *c = m_chart->ConnectionAt(i);
+            if (!c->Visible() || c->BelowObjects() != below) continue;
+            if (!c->BoundsRect().intersects(area)) continue;
+            drawConnection(p, c);
+        }
+        p.restore();
+    };
+    drawConnections(true);
+
+    for (TdxFcObject *o : meeting) {
+        const QRect r(CanvasToClient(o->Left(), o->Top()), QSize(o->Width(), o->Height()));
+        if (o->Shape() != fcsNone) drawShape(p, o, r);
+        p.save();
+        if (OnDrawObject) {
+            ++m_drawnObjects;
+            OnDrawObject(this, o, p, r);
+        } else {
+            DefaultDrawObject(p, o, r);
+        }
+        p.restore();
+    }
+
+    drawConnections(false);
+
+    if ((m_chart->Options & fcoHideSelection) && !hasFocus()) return;
+    p.save();
+    p.translate(-scroll);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    auto handle = [&p](QPoint c) {
+        p.drawRect(QRect(c.x() - kHandleHalf, c.y() - kHandleHalf, 2 * kHandleHalf + 1,
+                         2 * kHandleHalf + 1));
+    };
+    for (int i = 0; i < m_chart->SelectedObjectCount(); ++i) {
+        const TdxFcObject *o = m_chart->SelectedObjects(i);
+        if (!o->Visible() || o->KnobKind != fkNone) continue;
+        for (int h = 0; h < 8; ++h) handle(HandlePoint(o, h));
+    }
+    for (int i = 0; i < m_chart->SelectedConnectionCount(); ++i)
+        for (const QPoint &pt : m_chart->SelectedConnections(i)->DrawnPoints()) handle(pt);
+    p.restore();
+}
+
+void TdxFlowChart::drawConnection(QPainter &p, const TdxFcConnection *c) {
+    const QList<QPoint> drawn = c->DrawnPoints();
+    if (drawn.size() < 2) return;
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    p.setBrush(Qt::NoBrush);
+    if (c->Style() == fclCurved) {
+        const QList<CubicPiece> pieces = CurvePieces(drawn);
+        if (!pieces.isEmpty()) {
+            QPainterPath path(pieces.first().p0);
+            for (const CubicPiece &k : pieces) path.cubicTo(k.c1, k.c2, k.p1);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.drawPath(path);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            return;
+        }
+        p.drawPolyline(drawn.constData(), int(drawn.size()));
+        return;
+    }
+    const QList<QPoint> routed = c->RoutedPoints();
+    p.drawPolyline(routed.constData(), int(routed.size()));
+}
+
+void TdxFlowChart::drawShape(QPainter &p, const TdxFcObject *o, const QRect &r) {
+    if (r.isEmpty()) return;
+    p.fillRect(r, argb(o->HasBkColor ? o->BkColor : m_chart->Color));
+    const quint8 sides = o->BorderSides;
+    auto edge = [&](const QRect &e, const QColor &topLeft, const QColor &bottomRight) {
+        if (sides & 0x1) p.fillRect(QRect(e.left(), e.top(), 1, e.height()), topLeft);
+        if (sides & 0x2) p.fillRect(QRect(e.left(), e.top(), e.width(), 1), topLeft);
+        if (sides & 0x4) p.fillRect(QRect(e.right(), e.top(), 1, e.height()), bottomRight);
+        if (sides & 0x8) p.fillRect(QRect(e.left(), e.bottom(), e.width(), 1), bottomRight);
+    };
+    if (o->EdgeStyle != 0) {
+        // Raised: light outer and inner edges at the top-left, shadows below.
+        edge(r, QColor(0xE3, 0xE3, 0xE3), QColor(0x69, 0x69, 0x69));
+        edge(r.adjusted(1, 1, -1, -1), Qt::white, QColor(0xA0, 0xA0, 0xA0));
+    } else {
+        edge(r, Qt::black, Qt::black);
+    }
+}
+
+void TdxFlowChart::DefaultDrawObject(QPainter &p, TdxFcObject *o, const QRect &r) {
+    if (o->Text.isEmpty() || r.isEmpty()) return;
+    QFont f = font();
+    if (!o->FontName.isEmpty()) f.setFamily(o->FontName);
+    // A negative size is a character height in pixels, a positive one points.
+    if (o->FontSize < 0)
+        f.setPixelSize(-o->FontSize);
+    else if (o->FontSize > 0)
+        f.setPointSize(o->FontSize);
+    f.setBold(o->FontBold);
+    p.setFont(f);
+    p.setPen(argb(o->FontColor));
+    static constexpr Qt::Alignment horz[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static constexpr Qt::Alignment vert[3] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    p.drawText(r, horz[std::min<int>(o->HorzTextPos, 2)] | vert[std::min<int>(o->VertTextPos, 2)],
+               o->Text);
+}
+
+QRect TdxFlowChart::feedbackClientRect() const {
+    const QRect b = m_in.Feedback().bounds();
+    if (b.isNull()) return QRect();
+    return QRect(CanvasToClient(b.topLeft()), b.size()).adjusted(-1, -1, 1, 1);
+}
+
+void TdxFlowChart::drawFeedback(QPainter &p) {
+    const DragFeedback &fb = m_in.Feedback();
+    if (fb.isEmpty()) return;
+    p.save();
+    p.translate(-m_chart->ScrollOffset());
+    // Difference with white inverts whatever lies below, like an XOR outline.
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    for (const QRect &r : fb.outlines) p.drawRect(r.adjusted(0, 0, -1, -1));
+    if (fb.line.size() >= 2) p.drawPolyline(fb.line.constData(), int(fb.line.size()));
+    p.restore();
+}
+
+// ------------------------------------------------------------------- input
+
+CanvasMouse TdxFlowChart::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
+    QPoint pos = e->position().toPoint();
+    const QRect client = viewport()->rect();
+    if (m_confined && !client.contains(pos)) {
+        pos.setX(std::clamp(pos.x(), client.left(), client.right()));
+        pos.setY(std::clamp(pos.y(), client.top(), client.bottom()));
+        // Bring the pointer itself back, as the drag confines it to the view.
+        QCursor::setPos(viewport()->mapToGlobal(pos));
+    }
+    CanvasMouse m;
+    m.pos = pos;
+    m.button = e->button();
+    m.buttons = e->buttons();
+    m.modifiers = e->modifiers();
+    m.doubleClick = doubleClick;
+    m.hasFocus = hasFocus();
+    m.insideClient = client.contains(pos);
+    return m;
+}
+
+void TdxFlowChart::mousePressEvent(QMouseEvent *e) {
+    setFocus(Qt::MouseFocusReason);
+    m_in.Press(toCanvasMouse(e, false));
+    e->accept();
+}
+
+// Qt delivers the second press of a double-click as this event alone.
+void TdxFlowChart::mouseDoubleClickEvent(QMouseEvent *e) {
+    m_in.Press(toCanvasMouse(e, true));
+    e->accept();
+}
+
+void TdxFlowChart::mouseMoveEvent(QMouseEvent *e) {
+    m_in.Move(toCanvasMouse(e, false));
+    e->accept();
+}
+
+void TdxFlowChart::mouseReleaseEvent(QMouseEvent *e) {
+    m_in.Release(toCanvasMouse(e, false));
+    e->accept();
+}
+
+void TdxFlowChart::keyPressEvent(QKeyEvent *e) {
+    if (m_in.KeyDown(e->key(), e->modifiers())) {
+        e->accept();
+        return;
+    }
+    if (m_in.CanvasDragActive()) return;
+    // Keys that scroll the view: the page keys and Ctrl with the arrows.
+    QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
+    const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (plain && !ctrl) {
+        switch (e->key()) {
+        case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+        case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+        case Qt::Key_Home: h->setValue(0), v->setValue(0); return;
+        case Qt::Key_End: h->setValue(h->maximum()), v->setValue(v->maximum()); return;
+        default: break;
+        }
+    }
+    if (plain && ctrl) {
+        switch (e->key()) {
+        case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+        case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+        case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+        case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+        default: break;
+        }
+    }
+    e->ignore();
+}
+
+void TdxFlowChart::wheelEvent(QWheelEvent *e) {
+    // Scrolling under a running drag would shift its client coordinates.
+    if (m_in.Drag() != CanvasInteraction::DragNone) {
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(e);
+}
+
+void TdxFlowChart::hideEvent(QHideEvent *e) {
+    // A drag cut short by the view going away still ends, so the owner's
+    // pause is lifted.
+    if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
+    QAbstractScrollArea::hideEvent(e);
+}
+
+// ------------------------------------------------------- machine's reports
+
+void TdxFlowChart::Events::OnDragHandlerOn() {
+    if (view->OnDragHandlerOn) view->OnDragHandlerOn(view);
+}
+
+void TdxFlowChart::Events::OnDragHandlerOff() {
+    if (view->OnDragHandlerOff) view->OnDragHandlerOff(view);
+}
+
+void TdxFlowChart::Events::OnObjectClick(TdxFcObject *item) {
+    if (view->OnObjectClick) view->OnObjectClick(view, item);
+}
+
+void TdxFlowChart::Events::OnMouseDown(const CanvasMouse &m) {
+    if (view->OnMouseDown) view->OnMouseDown(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
+}
+
+void TdxFlowChart::Events::OnMouseUp(const CanvasMouse &m) {
+    if (view->OnMouseUp) view->OnMouseUp(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
+}
+
+void TdxFlowChart::Events::OnClick() {
+    if (view->OnClick) view->OnClick(view);
+}
+
+void TdxFlowChart::Events::OnDblClick() {
+    if (view->OnDblClick) view->OnDblClick(view);
+}
+
+void TdxFlowChart::Events::ConfinePointer(bool confine) {
+    view->m_confined = confine;
+}
+
+void TdxFlowChart::Events::DragFeedbackChanged() {
+    const QRect now = view->feedbackClientRect();
+    const QRect old = view->m_feedbackShown;
+    view->m_feedbackShown = now;
+    if (!old.isEmpty()) view->viewport()->update(old);
+    if (!now.isEmpty()) view->viewport()->update(now);
+}
+
+void TdxFlowChart::Events::ScrollIntoView(const QRect &canvasRect) {
+    QScrollBar *h = view->horizontalScrollBar(), *v = view->verticalScrollBar();
+    view->updateScrollBars();
+    const QSize vs = view->viewport()->size();
+    const QPoint off = view->m_chart->ScrollOffset();
+    if (canvasRect.left() < off.x())
+        h->setValue(canvasRect.left());
+    else if (canvasRect.right() >= off.x() + vs.width())
+        h->setValue(canvasRect.right() + 1 - vs.width());
+    if (canvasRect.top() < off.y())
+        v->setValue(canvasRect.top());
+    else if (canvasRect.bottom() >= off.y() + vs.height())
+        v->setValue(canvasRect.bottom() + 1 - vs.height());
+}

@@ -1,0 +1,200 @@
+// What the pointer hits: the nine code bits, near versus on, wires over bodies,
+// knobs over their hidden tracks, handles, and the scroll offset.
+
+#include "canvas/hit_test.h"
+
+#include <QTest>
+
+namespace {
+
+// A body crossed by a wire, a second wire with a bend, and a potentiometer-like
+// group: a body holding a slide knob over a hidden track below the objects.
+struct Scene {
+    TdxCustomFlowChart fc;
+    TdxFcObject *body, *pinA, *pinB, *pinC, *pinD;
+    TdxFcConnection *wire, *bent;
+    TdxFcObject *pot, *lowEnd, *highEnd, *knob;
+    TdxFcConnection *track;
+
+    Scene() {
+        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.HandleResize = false;
+        pinA = hidden(50, 130);
+        pinB = hidden(250, 130);
+        body = fc.NewObject(100, 100, 80, 60, fcsNone);
+        wire = fc.NewConnection(pinA, pinB, 0, 0);
+        pinC = hidden(50, 300);
+        pinD = hidden(250, 300);
+        bent = fc.NewConnection(pinC, pinD, 0, 0);
+        bent->AppendBendPoint(QPoint(150, 350));
+
+        lowEnd = hidden(447, 222);
+        highEnd = hidden(447, 144);
+        track = fc.NewConnection(lowEnd, highEnd, 0, 0);
+        track->SetBelowObjects(true);
+        track->SetVisible(false);
+        pot = fc.NewObject(400, 100, 72, 179, fcsNone);
+        knob = fc.NewObject(434, 214, 27, 17, fcsNone);
+        knob->KnobKind = fkSlide;
+        knob->KnobParent = pot;
+        knob->KnobTrack = track;
+    }
+    TdxFcObject *hidden(int x, int y) {
+        TdxFcObject *o = fc.NewObject(x, y, 0, 0, fcsNone);
+        o->SetVisible(false);
+        return o;
+    }
+    TdxFcObject *objectNamed(const QString &n) {
+        if (n == "body") return body;
+        if (n == "pot") return pot;
+        if (n == "knob") return knob;
+        return nullptr;
+    }
+    TdxFcConnection *connectionNamed(const QString &n) {
+        if (n == "wire") return wire;
+        if (n == "bent") return bent;
+        if (n == "track") return track;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestHitTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void codes_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("connection");
+
+        QTest::newRow("empty canvas") << QPoint(20, 20) << 3 << 0x0001 << ""
+                                      << "";
+        QTest::newRow("inside body") << QPoint(110, 110) << 3 << 0x0006 << "body"
+                                     << "";
+        QTest::newRow("outline pixel is only near") << QPoint(100, 110) << 3 << 0x0002 << "body"
+                                                    << "";
+        QTest::newRow("3 px left is near") << QPoint(97, 110) << 3 << 0x0002 << "body"
+                                           << "";
+        QTest::newRow("4 px left is nothing") << QPoint(96, 110) << 3 << 0x0001 << ""
+                                              << "";
+        QTest::newRow("3 px right is near") << QPoint(182, 110) << 3 << 0x0002 << "body"
+                                            << "";
+        QTest::newRow("4 px right is nothing") << QPoint(183, 110) << 3 << 0x0001 << ""
+                                               << "";
+        // The wire is drawn over the body, so it takes the press.
+        QTest::newRow("wire over body") << QPoint(140, 130) << 3 << 0x000A << "body"
+                                        << "wire";
+        QTest::newRow("wire within tolerance") << QPoint(140, 133) << 3 << 0x000A << "body"
+                                               << "wire";
+        QTest::newRow("wire alone") << QPoint(60, 130) << 3 << 0x0008 << ""
+                                    << "wire";
+        // In the wire's grown box but off its line: empty code becomes nowhere.
+        QTest::newRow("box but off line") << QPoint(60, 132) << 1 << 0x0001 << ""
+                                          << "";
+        QTest::newRow("bent wire leg") << QPoint(100, 325) << 3 << 0x0008 << ""
+                                       << "bent";
+        // The hidden track lies below the objects: the knob wins and is a knob.
+        QTest::newRow("knob over its track") << QPoint(447, 222) << 3 << 0x0106 << "knob"
+                                             << "track";
+        QTest::newRow("knob beside its track") << QPoint(437, 218) << 3 << 0x0106 << "knob"
+                                               << "";
+        QTest::newRow("body on the track") << QPoint(447, 180) << 3 << 0x0006 << "pot"
+                                           << "track";
+        QTest::newRow("knob outline is only near") << QPoint(434, 222) << 3 << 0x0006 << "pot"
+                                                   << "";
+    }
+    void codes() {
+        QFETCH(QPoint, point);
+        QFETCH(int, tolerance);
+        QFETCH(int, code);
+        QFETCH(QString, object);
+        QFETCH(QString, connection);
+        Scene s;
+        const HitResult r = HitTest(s.fc, point, tolerance);
+        QCOMPARE(QString::number(r.code, 16), QString::number(code, 16));
+        QCOMPARE(r.object, s.objectNamed(object));
+        if (!connection.isEmpty() || code == 0x0001)
+            QCOMPARE(r.connection, s.connectionNamed(connection));
+    }
+
+    void invisibleObjectsAreNeverHit() {
+        Scene s;
+        s.body->SetVisible(false);
+        const HitResult r = HitTest(s.fc, QPoint(110, 110), 3);
+        QCOMPARE(r.code, quint16(HitNowhere));
+        QCOMPARE(r.object, nullptr);
+    }
+
+    void scrollOffsetShiftsTheClientPoint() {
+        Scene s;
+        s.fc.SetScrollOffset(QPoint(50, 40));
+        QCOMPARE(HitTest(s.fc, QPoint(60, 70), 3).code, quint16(0x0006));
+        QCOMPARE(HitTest(s.fc, QPoint(200, 200), 3).code, quint16(0x0001));
+    }
+
+    void handlesOnlyWithHandleResize() {
+        Scene s;
+        s.fc.SetSelected(s.body, true);
+        QCOMPARE(HitTest(s.fc, QPoint(101, 101), 3).code, quint16(0x0006));
+        s.fc.HandleResize = true;
+        QCOMPARE(HitTest(s.fc, QPoint(101, 101), 3).code, quint16(0x0086));
+        // Outside the body but on its bottom-right handle: still the selected body.
+        const HitResult r = HitTest(s.fc, QPoint(181, 161), 3);
+        QCOMPARE(r.code, quint16(0x0082));
+        QCOMPARE(r.object, s.body);
+        QCOMPARE(HitTest(s.fc, QPoint(183, 163), 3).code, quint16(0x0001));
+    }
+
+    void selectedKnobHasNoHandles() {
+        Scene s;
+        s.fc.HandleResize = true;
+        s.fc.SetSelected(s.knob, true);
+        // Inside the knob, within reach of its top-middle handle.
+        HitResult r = HitTest(s.fc, QPoint(448, 215), 3);
+        QCOMPARE(r.code, quint16(0x0106));
+        QCOMPARE(r.object, s.knob);
+        // On the knob's outline the body is under the point: the knob is taken
+        // over, without the on-object bit, and so is no knob hit.
+        r = HitTest(s.fc, QPoint(447, 214), 3);
+        QCOMPARE(r.code, quint16(0x0002));
+        QCOMPARE(r.object, s.knob);
+    }
+
+    void selectedConnectionPoints_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("code");
+        QTest::newRow("bend point") << QPoint(151, 349) << 0x0088;
+        QTest::newRow("end point") << QPoint(52, 302) << 0x0088;
+        QTest::newRow("line only") << QPoint(100, 325) << 0x0008;
+        QTest::newRow("3 px from bend, off line") << QPoint(153, 347) << 0x0001;
+    }
+    void selectedConnectionPoints() {
+        QFETCH(QPoint, point);
+        QFETCH(int, code);
+        Scene s;
+        s.fc.SetSelected(s.bent, true);
+        const HitResult r = HitTest(s.fc, point, 1);
+        QCOMPARE(QString::number(r.code, 16), QString::number(code, 16));
+        if (code != 0x0001) QCOMPARE(r.connection, s.bent);
+    }
+
+    void inactiveKnobIsAnObject() {
+        Scene s;
+        s.knob->KnobTrack = nullptr;
+        QCOMPARE(HitTest(s.fc, QPoint(447, 222), 3).code, quint16(0x0006));
+    }
+
+    void elbowIsHitOnItsCorner() {
+        Scene s;
+        s.bent->SetStyle(fclRectH);
+        // Horizontal elbow from (50,300) to (150,350): corner at (150,300).
+        QCOMPARE(HitTest(s.fc, QPoint(150, 310), 1).code, quint16(0x0008));
+        QCOMPARE(HitTest(s.fc, QPoint(100, 325), 1).code, quint16(0x0001));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHitTest)
+#include "tst_hit_test.moc"

@@ -1,0 +1,287 @@
+// The canvas widget under real Qt mouse events: drags, the knob, clicks, the
+// events the owner sees, painting in the canvas order, small repaints, scroll
+// bars and the pointer kept inside during a drag.
+
+#include "canvas/flowchart_view.h"
+#include "circuit_fixture.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// The editor's canvas with parts drawn as plain rectangles and every event
+// counted; drag handlers lock repaints as the main window's do.
+struct Bench {
+    Circuit c;
+    TdxFlowChart view{&c.canvas()};
+    QStringList log;
+    TdxFcObject *clicked = nullptr;
+
+    Bench() {
+        TdxCustomFlowChart &fc = c.canvas();
+        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.HandleResize = false;
+        fc.DoubleBuffered = true;
+        view.OnDrawObject = [](TdxFlowChart *, TdxFcObject *o, QPainter &p, const QRect &r) {
+            p.setPen(o->KnobKind ? Qt::darkRed : Qt::darkBlue);
+            p.setBrush(o->KnobKind ? QColor(255, 200, 200) : QColor(220, 230, 255));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        };
+        view.OnDragHandlerOn = [this](TdxFlowChart *v) {
+            log << "on";
+            v->LockRepaint();
+        };
+        view.OnDragHandlerOff = [this](TdxFlowChart *v) {
+            log << "off";
+            v->UnlockRepaint();
+        };
+        view.OnObjectClick = [this](TdxFlowChart *, TdxFcObject *o) {
+            log << "objclick";
+            clicked = o;
+        };
+        view.OnMouseDown = [this](TdxFlowChart *, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                  int) { log << "down"; };
+        view.OnMouseUp = [this](TdxFlowChart *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            log << "up";
+        };
+        view.OnClick = [this](TdxFlowChart *) { log << "click"; };
+        view.OnDblClick = [this](TdxFlowChart *) { log << "dblclick"; };
+        view.resize(640, 480);
+        view.show();
+        view.activateWindow();
+    }
+    bool ready() {
+        return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
+    }
+    QWidget *vp() { return view.viewport(); }
+    QPoint client(QPoint canvas) { return view.CanvasToClient(canvas); }
+    void dragThrough(QPoint from, const QList<QPoint> &path) {
+        QTest::mousePress(vp(), Qt::LeftButton, {}, from);
+        for (const QPoint &p : path) QTest::mouseMove(vp(), p);
+        QTest::mouseRelease(vp(), Qt::LeftButton, {}, path.last());
+    }
+};
+
+QPoint topLeft(const TdxFcObject *o) {
+    return QPoint(o->Left(), o->Top());
+}
+
+} // namespace
+
+class TestCanvasWidget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dragMovesThePartWithItsPins() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        TSimuPart *gnd = place(b.c, "电源负GND");
+        b.c.movePartTo(led->Body, 100, 60);
+        b.c.movePartTo(gnd->Body, 400, 300);
+        TdxFcConnection *w = wire(b.c, led, 0, gnd, 0);
+        w->AppendBendPoint(QPoint(300, 250));
+        const QPoint pin0 = topLeft(led->Pins[0]);
+        const QPoint grab = b.client(topLeft(led->Body) + QPoint(10, 10));
+
+        b.dragThrough(grab, {grab + QPoint(3, 3), grab + QPoint(30, 20), grab + QPoint(50, 40)});
+        QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
+        QCOMPARE(topLeft(led->Body), QPoint(150, 100));
+        QCOMPARE(topLeft(led->Pins[0]), pin0 + QPoint(50, 40));
+        QCOMPARE(w->DrawnPoints().first(), pin0 + QPoint(50, 40));
+        QCOMPARE(w->PointList(), QList<QPoint>{QPoint(300, 250)});
+        QVERIFY(!b.view.PointerConfined());
+        QCOMPARE(b.c.canvas().RepaintLockCount(), 0);
+    }
+
+    void knobDragFiresNoDragEvents() {
+        Bench b;
+        QVERIFY(b.ready());
+        auto *r = placeAs<TSimuResistance>(b.c, "可调电阻R");
+        b.c.movePartTo(r->Body, 200, 50);
+        const QPoint centre = b.client(QPoint(200 + 47, 50 + 122));
+        b.dragThrough(centre, {centre + QPoint(0, -10), centre + QPoint(2, -39)});
+        QCOMPARE(r->Knob->KnobValue, 0.5);
+        QCOMPARE(b.log, (QStringList{"click", "up"}));
+        QCOMPARE(r->Knob->Top() + r->Knob->Height() / 2, 50 + 83);
+        QVERIFY(!b.view.PointerConfined());
+    }
+
+    void clickFiresObjectClickOnce() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *sw = place(b.c, "开关K0");
+        b.c.movePartTo(sw->Body, 50, 50);
+        const QPoint at = b.client(QPoint(60, 60));
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, at);
+        QCOMPARE(b.log, (QStringList{"down", "objclick", "click", "up"}));
+        QCOMPARE(b.clicked, sw->Body);
+        QVERIFY(sw->Body->Selected());
+        // A double-click: the second press is its own event, and its release
+        // still reaches the owner.
+        b.log.clear();
+        QTest::mouseDClick(b.vp(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(b.vp(), Qt::LeftButton, {}, at);
+        QCOMPARE(b.log.count("dblclick"), 1);
+        QCOMPARE(b.log.last(), QString("up"));
+        QCOMPARE(b.log.count("on"), 0);
+    }
+
+    void pressOnEmptyCanvasKeepsTheSelection() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(10, 10)));
+        QVERIFY(led->Body->Selected());
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(600, 400));
+        QVERIFY(led->Body->Selected());
+    }
+
+    void pointerStaysInsideDuringADrag() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        b.c.movePartTo(led->Body, 100, 100);
+        const QPoint grab = b.client(QPoint(110, 110));
+        QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
+        QTest::mouseMove(b.vp(), grab + QPoint(10, 0));
+        QVERIFY(b.view.PointerConfined());
+        QTest::mouseMove(b.vp(), QPoint(-200, -300));
+        QTest::mouseRelease(b.vp(), Qt::LeftButton, {}, QPoint(-200, -300));
+        // The release counted at the view's corner, so the part moved by
+        // (0,0) - grab.
+        QCOMPARE(topLeft(led->Body), QPoint(100, 100) - grab + b.view.ClientToCanvas(QPoint(0, 0)));
+        QVERIFY(!b.view.PointerConfined());
+    }
+
+    void dragFeedbackIsAnInvertedOutline() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        b.c.movePartTo(led->Body, 100, 100);
+        const QPoint grab = b.client(QPoint(110, 110));
+        QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
+        QTest::mouseMove(b.vp(), grab + QPoint(3, 3));
+        b.c.canvas().TakeRepaints();
+        QTest::mouseMove(b.vp(), grab + QPoint(100, 0));
+        QTest::mouseMove(b.vp(), grab + QPoint(200, 0));
+        // The outline moves over the picture; the model repaints nothing.
+        QCOMPARE(b.c.canvas().PendingRepaints().count, 0);
+        const QImage img = b.vp()->grab().toImage();
+        if (qEnvironmentVariableIsSet("VEVUZA_DRAG_PNG"))
+            img.save(qEnvironmentVariable("VEVUZA_DRAG_PNG"));
+        auto px = [&](int x, int y) { return img.pixelColor(b.client(QPoint(x, y))); };
+        QCOMPARE(px(330, 100), QColor(Qt::black));     // white inverted
+        QCOMPARE(px(361, 170), QColor(Qt::black));     // right edge, x 300 + 62 - 1
+        QCOMPARE(px(330, 150), QColor(Qt::white));     // inside stays as it was
+        QCOMPARE(px(120, 150), QColor(220, 230, 255)); // the part itself stays put
+        QTest::mouseRelease(b.vp(), Qt::LeftButton, {}, grab + QPoint(200, 0));
+        QCOMPARE(topLeft(led->Body), QPoint(300, 100));
+        const QImage after = b.vp()->grab().toImage();
+        QCOMPARE(after.pixelColor(b.client(QPoint(120, 150))), QColor(Qt::white));
+        QCOMPARE(after.pixelColor(b.client(QPoint(330, 150))), QColor(220, 230, 255));
+    }
+
+    void smallRepaintDrawsOnlyWhatWasAsked() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *a = place(b.c, "发光二极管LED0");
+        TSimuPart *d = place(b.c, "发光二极管LED1");
+        b.c.movePartTo(d->Body, 300, 0);
+        b.view.viewport()->repaint();
+        b.view.ResetDrawnObjectCount();
+        d->Body->RepaintObject();
+        b.view.viewport()->repaint();
+        // The body and its own visible children only; the other part is untouched.
+        QCOMPARE(b.view.DrawnObjectCount(), 1);
+        b.view.ResetDrawnObjectCount();
+        b.view.LockRepaint();
+        a->Body->RepaintObject();
+        d->Body->RepaintObject();
+        b.view.viewport()->repaint();
+        QCOMPARE(b.view.DrawnObjectCount(), 0);
+        b.view.UnlockRepaint();
+        b.view.viewport()->repaint();
+        QCOMPARE(b.view.DrawnObjectCount(), 2);
+    }
+
+    void scrollBarsFollowTheDiagram() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        QCOMPARE(b.view.horizontalScrollBar()->maximum(), 0);
+        b.c.movePartTo(led->Body, 1500, 900);
+        QTRY_VERIFY(b.view.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(b.view.verticalScrollBar()->maximum() > 0);
+        b.view.horizontalScrollBar()->setValue(900);
+        b.view.verticalScrollBar()->setValue(500);
+        QCOMPARE(b.view.ClientToCanvas(QPoint(5, 7)), QPoint(905, 507));
+        QCOMPARE(b.view.CanvasToClient(QPoint(1510, 910)), QPoint(610, 410));
+        // The whole diagram can be brought into view, and no further.
+        QCOMPARE(b.view.horizontalScrollBar()->maximum() + b.vp()->width(),
+                 b.c.canvas().DiagramExtent().width());
+        // Hits and clicks follow the scroll offset.
+        QCOMPARE(b.view.ObjectAtPoint(610, 410), led->Body);
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(610, 410));
+        QCOMPARE(b.clicked, led->Body);
+    }
+
+    void paintsInCanvasOrder() {
+        Bench b;
+        QVERIFY(b.ready());
+        TdxCustomFlowChart &fc = b.c.canvas();
+        TdxFcObject *a = fc.NewObject(40, 40, 100, 60, fcsNone);
+        TdxFcObject *z = fc.NewObject(300, 200, 100, 60, fcsRectangle);
+        z->BkColor = 0xFFFFEBAA;
+        z->HasBkColor = true;
+        z->Text = "banner";
+        z->HorzTextPos = z->VertTextPos = 1;
+        TdxFcObject *pa = fc.NewObject(90, 70, 0, 0, fcsNone);
+        TdxFcObject *pz = fc.NewObject(350, 230, 0, 0, fcsNone);
+        pa->SetVisible(false);
+        pz->SetVisible(false);
+        fc.NewConnection(pa, pz, 0, 0); // straight
+        TdxFcConnection *below = fc.NewConnection(pa, pz, 0, 0);
+        below->SetStyle(fclRectH); // corner at (350, 70)
+        below->SetBelowObjects(true);
+        TdxFcConnection *vert = fc.NewConnection(pa, pz, 0, 0);
+        vert->SetStyle(fclRectV); // corner at (90, 230)
+        TdxFcConnection *curved = fc.NewConnection(pa, pz, 0, 0);
+        curved->SetStyle(fclCurved);
+        curved->AppendBendPoint(QPoint(250, 380));
+        fc.SetSelected(a, true);
+        b.view.OnDrawObject = [](TdxFlowChart *v, TdxFcObject *o, QPainter &p, const QRect &r) {
+            if (o->Shape() != fcsNone) {
+                v->DefaultDrawObject(p, o, r);
+                return;
+            }
+            p.fillRect(r, QColor(200, 220, 255));
+        };
+        const QImage img = b.vp()->grab().toImage();
+        // Set VEVUZA_CANVAS_PNG to a file name to look at the picture.
+        if (qEnvironmentVariableIsSet("VEVUZA_CANVAS_PNG"))
+            img.save(qEnvironmentVariable("VEVUZA_CANVAS_PNG"));
+        auto px = [&](int x, int y) { return img.pixelColor(b.client(QPoint(x, y))); };
+        QCOMPARE(px(10, 10), QColor(Qt::white));
+        // The wire drawn after the objects lies over the body; the elbow drawn
+        // below them is hidden by it.
+        QCOMPARE(px(129, 94), QColor(Qt::black));         // straight line through the body
+        QCOMPARE(px(200, 70), QColor(Qt::black));         // horizontal elbow leg outside
+        QCOMPARE(px(130, 70), QColor(200, 220, 255));     // same leg under the body
+        QCOMPARE(px(90, 150), QColor(Qt::black));         // vertical elbow leg
+        QCOMPARE(px(320, 230), QColor(Qt::black));        // vertical elbow over the shape
+        QCOMPARE(px(350, 215), QColor(0xFF, 0xEB, 0xAA)); // horizontal elbow under it
+        QCOMPARE(px(320, 250), QColor(0xFF, 0xEB, 0xAA)); // shape's fill
+        QCOMPARE(px(300, 250), QColor(Qt::black));        // shape's outline
+        // Selection handles: 5 by 5 black squares on the selected body's corners.
+        QCOMPARE(px(38, 38), QColor(Qt::black));
+        QCOMPARE(px(142, 102), QColor(Qt::black));
+        QCOMPARE(px(37, 37), QColor(Qt::white));
+        // The curve passes through its bend point.
+        QCOMPARE(px(250, 380).lightness() < 160, true);
+    }
+};
+
+QTEST_MAIN(TestCanvasWidget)
+#include "tst_canvas_widget.moc"
