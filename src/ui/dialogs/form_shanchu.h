@@ -1,0 +1,11 @@
+#pragma once
+// The delete dialog: "删除" removes the part, "取消" keeps it.
+
+#include <QDialog>
+
+class TFormShanChu : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormShanChu(QWidget *parent = nullptr);
+    enum Result { ResultCancel = 2, ResultDelete = 7 };
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The wire style dialog: straight, horizontal elbow or vertical elbow, or delete.
+
+#include <QDialog>
+
+class QRadioButton;
+
+class TFormXian : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormXian(QWidget *parent = nullptr);
+    // Modal results as the editor reads them.
+    enum Result { ResultOk = 1, ResultCancel = 2, ResultDelete = 7 };
+
+    QRadioButton *RadioButton1; // "直线"
+    QRadioButton *RadioButton2; // "肘形水平"
+    QRadioButton *RadioButton3; // "肘形垂直"
+
+    // -1 when none is checked.
+    int checkedRadio() const;
+    // Checks radio button i (0..2); any other value leaves the last choice.
+    void checkRadio(int i);
+};

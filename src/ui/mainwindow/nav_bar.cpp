@@ -1,0 +1,43 @@
+#include "mainwindow/nav_bar.h"
+
+#include "circuit/catalog.h"
+
+#include <QListWidget>
+
+TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
+    : QToolBox(parent), m_items(PaletteSlotCount, nullptr) {
+    setObjectName(QStringLiteral("dxNavBar1"));
+    for (int g = 0; g < 4; ++g) {
+        auto *list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("dxNavBar1Group%1").arg(g + 1));
+        list->setViewMode(QListView::IconMode);
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(false);
+        list->setMovement(QListView::Static);
+        list->setResizeMode(QListView::Adjust);
+        list->setIconSize(QSize(38, 38));
+        list->setGridSize(QSize(120, 64));
+        list->setSpacing(0);
+        list->setUniformItemSizes(true);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int s = 0; s < PaletteSlotCount; ++s) {
+            const PaletteItem &p = PaletteItems[s];
+            if (p.group != g) continue;
+            auto *it = new QListWidgetItem(QIcon(icon(p.icon)), QString::fromUtf8(p.caption), list);
+            it->setData(Qt::UserRole, s);
+            it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            m_items[s] = it;
+        }
+        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
+            if (onItemClick) onItemClick(it->data(Qt::UserRole).toInt());
+        });
+        addItem(list, QString::fromUtf8(PaletteGroupCaptions[g]));
+    }
+    setCurrentIndex(0);
+}
+
+void TdxNavBar::setItemCaption(int slot, const QString &caption) { m_items[slot]->setText(caption); }
+
+QString TdxNavBar::itemCaption(int slot) const { return m_items[slot]->text(); }

@@ -1,0 +1,55 @@
+#include "mainwindow/window_document_ui.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+const QString documentFilter = QStringLiteral("单片机仿真文件(*.dps)");
+const QString programFilter = QStringLiteral("VAREDUD文件文本格式(*.txt)");
+} // namespace
+
+DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const QString &title) {
+    QMessageBox box(QMessageBox::Warning, title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::NoButton, m_parent);
+    QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes) return Answer::Yes;
+    if (box.clickedButton() == no) return Answer::No;
+    return Answer::Cancel;
+}
+
+QString WindowDocumentUi::openFile(const QString &filter) {
+    QFileDialog d(m_parent, QString(), QString(), filter);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::ReadOnly, false);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    return d.selectedFiles().first();
+}
+
+QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix) {
+    QFileDialog d(m_parent, QString(), QString(), filter);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setDefaultSuffix(suffix); // the dialog asks before overwriting by default
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    return d.selectedFiles().first();
+}
+
+QString WindowDocumentUi::chooseDocumentToOpen() { return openFile(documentFilter); }
+QString WindowDocumentUi::chooseDocumentToSave() { return saveFile(documentFilter, QStringLiteral("dps")); }
+QString WindowDocumentUi::chooseProgramToOpen() { return openFile(programFilter); }
+QString WindowDocumentUi::chooseProgramToSave() { return saveFile(programFilter, QStringLiteral("txt")); }
+
+void WindowDocumentUi::showError(const QString &message) {
+    QMessageBox::critical(m_parent, DocumentState::applicationTitle(), message);
+}
+
+void WindowDocumentUi::showNotice(const QString &message) {
+    QMessageBox::information(m_parent, DocumentState::applicationTitle(), message);
+}
