@@ -10,7 +10,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(TFormVEVuza::applicationTitle());
-    installFontSubstitutions();
+    render::installFontSubstitutions();
 
     TFormVEVuza FormVEVuza;
     TFormXian FormXian(&FormVEVuza);

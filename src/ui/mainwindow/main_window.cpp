@@ -92,7 +92,7 @@ void TFormVEVuza::buildLayout() {
     auto *gl = new QHBoxLayout(PanelGL);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);
-    dxNavBar1 = new TdxNavBar(paletteIcon, PanelGL);
+    dxNavBar1 = new TdxNavBar(render::paletteIcon, PanelGL);
     dxNavBar1->setFixedWidth(145);
     gl->addWidget(dxNavBar1);
     dxFlowChart1 = new TdxFlowChart(&m_sim.canvas(), PanelGL);

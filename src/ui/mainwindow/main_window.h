@@ -24,7 +24,7 @@ class TdxNavBar;
 class TFormShanChu;
 class TFormXian;
 
-class TFormVEVuza : public QWidget, private EditorText {
+class TFormVEVuza : public QWidget, public EditorText {
     Q_OBJECT
 public:
     // `clock` and `ui` stand in for the system's clock and real dialogs in tests.
