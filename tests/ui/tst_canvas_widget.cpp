@@ -108,6 +108,52 @@ private Q_SLOTS:
         QVERIFY(!b.view.PointerConfined());
     }
 
+    void reshapeAWireWithTheMouse() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        TSimuPart *gnd = place(b.c, "电源负GND");
+        b.c.movePartTo(led->Body, 20, 20);
+        b.c.movePartTo(gnd->Body, 400, 20);
+        TdxFcConnection *w = wire(b.c, led, 0, gnd, 0);
+        const QPoint a = topLeft(led->Pins[0]), z = topLeft(gnd->Pins[0]);
+        const QPoint mid = b.client((a + z) / 2);
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, mid);
+        QCOMPARE(b.c.canvas().SingleSelectedConnection(), w);
+        // Pulling the selected line inserts a point and drags it.
+        b.log.clear();
+        b.dragThrough(mid, {mid + QPoint(0, 10), mid + QPoint(0, 80)});
+        QCOMPARE(w->PointList(), QList<QPoint>{b.view.ClientToCanvas(mid + QPoint(0, 80))});
+        QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
+        // Pressing on that point drags it at once, without a mouse-down.
+        b.log.clear();
+        const QPoint bend = mid + QPoint(0, 80);
+        b.dragThrough(bend, {bend + QPoint(-30, 0), bend + QPoint(-60, 20)});
+        QCOMPARE(w->PointList(), QList<QPoint>{b.view.ClientToCanvas(bend + QPoint(-60, 20))});
+        QCOMPARE(b.log, (QStringList{"on", "off", "click", "up"}));
+        // The ends stay on their pins.
+        QCOMPARE(w->DrawnPoints().first(), a);
+        QCOMPARE(w->DrawnPoints().last(), z);
+    }
+
+    void keysReachTheCanvas() {
+        Bench b;
+        QVERIFY(b.ready());
+        TSimuPart *led = place(b.c, "发光二极管LED0");
+        TSimuPart *other = place(b.c, "发光二极管LED1");
+        b.c.movePartTo(led->Body, 100, 100);
+        b.c.movePartTo(other->Body, 300, 100);
+        QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(110, 110)));
+        const QPoint pin = topLeft(led->Pins[0]);
+        QTest::keyClick(&b.view, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(&b.view, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(topLeft(led->Body), QPoint(101, 99));
+        QCOMPARE(topLeft(led->Pins[0]), pin + QPoint(1, -1));
+        QTest::keyClick(&b.view, Qt::Key_Right);
+        QVERIFY(other->Body->Selected());
+        QVERIFY(!led->Body->Selected());
+    }
+
     void clickFiresObjectClickOnce() {
         Bench b;
         QVERIFY(b.ready());

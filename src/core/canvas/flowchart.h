@@ -102,7 +102,7 @@ public:
     // centred text.
     QString Text;
     QString FontName;
-    int FontSize = 9;
+    int FontSize = 9; // points; a negative value is a character height in pixels
     bool FontBold = false;
     quint32 FontColor = 0xFF000000; // ARGB
     quint8 HorzTextPos = 0;         // 0 near, 1 centre, 2 far
