@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,10 @@ struct Recording {
         window->ButtonStopClick();
         window->ScrollBar->setValue(window->ScrollBar->maximum() / 2); // mid-recording page
         window->show();
+        // A window paints only once the platform has exposed it.
+        while (!window->windowHandle() || !window->windowHandle()->isExposed())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -58,6 +64,14 @@ void BM_ScopeWindowRepaint(benchmark::State &state) {
     state.counters["points_per_trace"] = r.sim.scopeTraces().PointCount(0);
 }
 BENCHMARK(BM_ScopeWindowRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// The same into an image, which cannot be skipped by the platform.
+void BM_ScopeWindowRender(benchmark::State &state) {
+    Recording &r = recording();
+    QImage image(r.window->size(), QImage::Format_RGB32);
+    for (auto _ : state) r.window->render(&image);
+}
+BENCHMARK(BM_ScopeWindowRender)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 // The worst case the chart can meet: the whole recording in one view, every
 // column folding over thousands of points.

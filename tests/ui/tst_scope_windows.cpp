@@ -5,6 +5,7 @@
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -324,6 +325,44 @@ private slots:
         click(r.window.ButtonClear);
         QCOMPARE(bar->pageStep(), 10);
         QCOMPARE(r.t.AxisMinimum(), qint64(0));
+    }
+
+    // A view holding far more points than pixel columns, as a narrow window or
+    // a long range gives: one stroke per column over the values it holds.
+    void aLongRangeFoldsIntoColumns() {
+        InstrumentTraces t(2);
+        t.ButtonRunClick();
+        for (int k = 0; k < 200000; ++k) {
+            t.AppendSample(0, k < 100000 ? double(k & 1) : 0.75);
+            if (k >= 50000 && k < 150000)
+                t.AppendGap(1);
+            else
+                t.AppendSample(1, 1.0);
+        }
+        QImage image(558, 435, QImage::Format_RGB32);
+        {
+            QPainter p(&image);
+            TracePlot::paintChart(p, image.rect(), t, 2, 0, 200000);
+        }
+        const ChartGeometry g =
+            ChartGeometry::make(image.rect(), QFontMetrics(QFont()).height() + 2, 2, 0, 200000);
+        auto lime = [&](int x, int y) {
+            return (image.pixel(x, y) & 0xffffff) == (Lime & 0xffffff);
+        };
+        for (int k : {1000, 50000, 99000}) {
+            const int x = g.xFor(k);
+            for (int y = g.yFor(0, 1.0); y <= g.yFor(0, 0.0); ++y) QVERIFY(lime(x, y));
+        }
+        for (int k : {101000, 150000, 199000}) {
+            const int x = g.xFor(k);
+            QVERIFY(lime(x, g.yFor(0, 0.75)));
+            QVERIFY(!lime(x, g.yFor(0, 0.6)));
+            QVERIFY(!lime(x, g.yFor(0, 0.9)));
+        }
+        for (int k : {60000, 100000, 140000})
+            for (int y = g.bandTop(1); y <= g.bandBottom(1); ++y) QVERIFY(!lime(g.xFor(k), y));
+        QVERIFY(lime(g.xFor(20000), g.yFor(1, 1.0)));
+        QVERIFY(lime(g.xFor(180000), g.yFor(1, 1.0)));
     }
 
     void scrollModel_data() {

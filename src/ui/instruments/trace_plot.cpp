@@ -25,6 +25,28 @@ struct Span {
     bool any() const { return lo <= hi; }
 };
 
+// Eight lanes side by side let the compiler turn the loop into vector min and
+// max instructions; the order of the operands keeps a NaN (a gap) from ever
+// replacing a lane's value.
+void scanPoints(const float *p, const float *e, Span &s) {
+    constexpr int Lanes = 8;
+    float lo[Lanes], hi[Lanes];
+    for (int j = 0; j < Lanes; ++j) lo[j] = s.lo, hi[j] = s.hi;
+    for (; e - p >= Lanes; p += Lanes)
+        for (int j = 0; j < Lanes; ++j) {
+            lo[j] = p[j] < lo[j] ? p[j] : lo[j];
+            hi[j] = p[j] > hi[j] ? p[j] : hi[j];
+        }
+    for (; p != e; ++p) {
+        if (*p < s.lo) s.lo = *p;
+        if (*p > s.hi) s.hi = *p;
+    }
+    for (int j = 0; j < Lanes; ++j) {
+        if (lo[j] < s.lo) s.lo = lo[j];
+        if (hi[j] > s.hi) s.hi = hi[j];
+    }
+}
+
 Span scan(const InstrumentTraces &t, int trace, qint64 a, qint64 b) {
     Span s;
     while (a < b) {
@@ -33,14 +55,7 @@ Span scan(const InstrumentTraces &t, int trace, qint64 a, qint64 b) {
         const qint64 base = qint64(block) << InstrumentTraces::BlockShift;
         const qint64 end = std::min<qint64>(b, base + qint64(points.size()));
         if (end <= a) break;
-        float lo = s.lo, hi = s.hi;
-        for (const float *p = points.data() + (a - base), *e = points.data() + (end - base); p != e;
-             ++p) {
-            if (*p < lo) lo = *p;
-            if (*p > hi) hi = *p;
-        }
-        s.lo = lo;
-        s.hi = hi;
+        scanPoints(points.data() + (a - base), points.data() + (end - base), s);
         a = end;
     }
     return s;
@@ -204,12 +219,16 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
     const qint64 labelStep = niceStep(gridStep, double(widest + 8) / ppp);
     const qint64 firstLabel = qint64(std::ceil(g.minimum / double(labelStep))) * labelStep;
     const int labelTop = g.plot.bottom() + 2;
+    int lastRight = std::numeric_limits<int>::min();
     for (qint64 pos = firstLabel; double(pos) <= g.maximum; pos += labelStep) {
         const QString text = QString::number(pos);
         const int w = fm.horizontalAdvance(text);
-        // Kept whole inside the chart at both ends.
+        // Kept whole inside the chart at both ends; one pushed inwards there
+        // gives way rather than overwrite its neighbour.
         const int x = std::clamp(g.xFor(double(pos)) - w / 2, area.left() + 1, area.right() - w);
+        if (x <= lastRight) continue;
         p.drawText(QRect(x, labelTop, w, fm.height()), Qt::AlignCenter, text);
+        lastRight = x + w + 3;
     }
 
     // The traces, clipped to the plot so holds reaching past the range stop at
