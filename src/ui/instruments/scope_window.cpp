@@ -68,12 +68,14 @@ void ScopeWindow::ButtonRunClick() {
 }
 
 void ScopeWindow::ButtonStopClick() {
+    if (!m_traces.buttons().stop) return;
     m_traces.ButtonStopClick();
     recomputeScrollBar();
     refresh();
 }
 
 void ScopeWindow::ButtonClearClick() {
+    if (!m_traces.buttons().clear) return;
     m_traces.ButtonClearClick();
     recomputeScrollBar();
     refresh();
