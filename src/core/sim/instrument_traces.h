@@ -11,9 +11,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 class InstrumentTraces final : public InstrumentSink {
@@ -48,6 +50,16 @@ public:
         return t.blocks[index >> BlockShift][index & (BlockPoints - 1)];
     }
     static bool IsGap(float v) { return std::isnan(v); }
+    // The recorded points of one storage block (BlockPoints positions from
+    // block << BlockShift), so a reader walking long runs pays one lookup per
+    // block instead of one per point; empty past the end.
+    std::span<const float> Block(int trace, int block) const {
+        if (trace < 0 || trace >= TraceCount() || block < 0) return {};
+        const Trace &t = m_traces[trace];
+        if (block >= int(t.blocks.size())) return {};
+        const int first = block << BlockShift;
+        return {t.blocks[block].get(), std::size_t(std::min(BlockPoints, t.count - first))};
+    }
     // Bytes held for the points of every trace, block slack included.
     std::size_t StorageBytes() const;
 

@@ -1,0 +1,135 @@
+// The oscilloscope window with a long recording: repaint time of the window and
+// of the chart alone, appending, and the memory each recorded point costs.
+
+#include "instruments/scope_window.h"
+#include "instruments/trace_plot.h"
+#include "sim/simulator.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int Points = 1'000'000;
+
+// Eight traces as a busy circuit would leave them: square waves of several
+// periods, a slow analog ramp, a PWM-like duty and a probe that drops out now
+// and then.
+void record(InstrumentTraces &t, int points) {
+    t.ButtonRunClick();
+    for (int k = 0; k < points; ++k) {
+        for (int i = 0; i < 5; ++i) t.AppendSample(i, double((k >> (i + 1)) & 1));
+        t.AppendSample(5, double(k % 256) / 255.0);
+        t.AppendSample(6, 0.5 + 0.5 * std::sin(k * 0.001));
+        if (k % 1000 < 10)
+            t.AppendGap(7);
+        else
+            t.AppendSample(7, double((k / 7) & 1));
+        if ((k + 1) % 100 == 0) t.ScrollTimeAxis(100);
+    }
+}
+
+struct Recording {
+    Simulator sim;
+    std::unique_ptr<TFormOScopes> window;
+    Recording() {
+        record(sim.scopeTraces(), Points);
+        window = std::make_unique<TFormOScopes>(sim);
+        window->ButtonStopClick();
+        window->ScrollBar->setValue(window->ScrollBar->maximum() / 2); // mid-recording page
+        window->show();
+        // A window paints only once the platform has exposed it.
+        while (!window->windowHandle() || !window->windowHandle()->isExposed())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+Recording &recording() {
+    static Recording r;
+    return r;
+}
+
+void BM_ScopeWindowRepaint(benchmark::State &state) {
+    Recording &r = recording();
+    for (auto _ : state) r.window->repaint();
+    state.counters["points_per_trace"] = r.sim.scopeTraces().PointCount(0);
+}
+BENCHMARK(BM_ScopeWindowRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// The same into an image, which cannot be skipped by the platform.
+void BM_ScopeWindowRender(benchmark::State &state) {
+    Recording &r = recording();
+    QImage image(r.window->size(), QImage::Format_RGB32);
+    for (auto _ : state) r.window->render(&image);
+}
+BENCHMARK(BM_ScopeWindowRender)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// The worst case the chart can meet: the whole recording in one view, every
+// column folding over thousands of points.
+void BM_ChartWholeRecording(benchmark::State &state) {
+    Recording &r = recording();
+    QImage image(558, 435, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        TracePlot::paintChart(p, image.rect(), r.sim.scopeTraces(), 8, 0, Points);
+    }
+}
+BENCHMARK(BM_ChartWholeRecording)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+void BM_ChartPage(benchmark::State &state) {
+    Recording &r = recording();
+    QImage image(558, 435, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&image);
+        TracePlot::paintChart(p, image.rect(), r.sim.scopeTraces(), 8, 500000, 500100);
+    }
+}
+BENCHMARK(BM_ChartPage)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// One tick's worth of points; the chart is left alone.
+void BM_AppendTick(benchmark::State &state) {
+    InstrumentTraces t(8);
+    t.ButtonRunClick();
+    int k = 0;
+    for (auto _ : state) {
+        if (t.PointCount(0) >= (1 << 24)) {
+            state.PauseTiming();
+            t.ButtonStopClick();
+            t.ButtonClearClick();
+            t.ButtonRunClick();
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < 8; ++i) t.AppendSample(i, double(k & 1));
+        ++k;
+    }
+}
+BENCHMARK(BM_AppendTick);
+
+void BM_MemoryPerPoint(benchmark::State &state) {
+    Recording &r = recording();
+    const InstrumentTraces &t = r.sim.scopeTraces();
+    for (auto _ : state) benchmark::DoNotOptimize(t.StorageBytes());
+    const double points = double(t.PointCount(0)) * t.TraceCount();
+    state.counters["bytes_per_point"] = double(t.StorageBytes()) / points;
+}
+BENCHMARK(BM_MemoryPerPoint)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

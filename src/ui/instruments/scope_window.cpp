@@ -1,0 +1,164 @@
+#include "instruments/scope_window.h"
+
+#include "instruments/trace_plot.h"
+#include "sim/instrument_traces.h"
+#include "sim/simulator.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+// Client area: the chart with its scroll bar on the left, the button panel on
+// the right.
+constexpr int ChartLeft = 1;
+constexpr int ChartWidth = 558;
+constexpr int ChartHeight = 435;
+constexpr int BarHeight = 16;
+constexpr int LeftWidth = 560;
+constexpr int PanelWidth = 120;
+constexpr int ClientWidth = LeftWidth + PanelWidth;
+constexpr int ClientHeight = ChartHeight + BarHeight;
+
+QPushButton *makeButton(QWidget *panel, const char *name, const QString &text, int y) {
+    auto *b = new QPushButton(text, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(24, y, 75, 25);
+    return b;
+}
+
+} // namespace
+
+ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &caption,
+                         QWidget *parent)
+    : QWidget(parent, Qt::Window), m_traces(traces) {
+    setWindowTitle(caption);
+    // A secondary window: closing it only hides it, and it never keeps the
+    // program alive after the main window has gone.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Chart = new TracePlot(traces, bands, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    ScrollBar = new QScrollBar(Qt::Horizontal, this);
+    ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
+    ScrollBar->setSingleStep(ScopeScrollModel::SmallChange);
+    m_panel = new QWidget(this);
+    ButtonRun = makeButton(m_panel, "ButtonRun", QStringLiteral("运行"), 16);
+    ButtonStop = makeButton(m_panel, "ButtonStop", QStringLiteral("停止"), 48);
+    ButtonClear = makeButton(m_panel, "ButtonClear", QStringLiteral("清除"), 80);
+    connect(ButtonRun, &QPushButton::clicked, this, &ScopeWindow::ButtonRunClick);
+    connect(ButtonStop, &QPushButton::clicked, this, &ScopeWindow::ButtonStopClick);
+    connect(ButtonClear, &QPushButton::clicked, this, &ScopeWindow::ButtonClearClick);
+    connect(ScrollBar, &QScrollBar::actionTriggered, this, &ScopeWindow::scrollBarAction);
+    connect(ScrollBar, &QScrollBar::valueChanged, this, &ScopeWindow::showPageAt);
+
+    m_poll.setInterval(PollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &ScopeWindow::refresh);
+
+    resize(ClientWidth, ClientHeight);
+    showScrollBar();
+    refresh();
+}
+
+void ScopeWindow::ButtonRunClick() {
+    m_traces.ButtonRunClick();
+    refresh();
+}
+
+void ScopeWindow::ButtonStopClick() {
+    if (!m_traces.buttons().stop) return;
+    m_traces.ButtonStopClick();
+    recomputeScrollBar();
+    refresh();
+}
+
+void ScopeWindow::ButtonClearClick() {
+    if (!m_traces.buttons().clear) return;
+    m_traces.ButtonClearClick();
+    recomputeScrollBar();
+    refresh();
+}
+
+void ScopeWindow::refresh() {
+    const quint64 revision = m_traces.Revision();
+    if (m_seenAny && revision == m_seen) return;
+    m_seen = revision;
+    m_seenAny = true;
+    const InstrumentTraces::Buttons &b = m_traces.buttons();
+    ButtonRun->setEnabled(b.run);
+    ButtonStop->setEnabled(b.stop);
+    ButtonClear->setEnabled(b.clear);
+    Chart->update();
+}
+
+void ScopeWindow::recomputeScrollBar() {
+    int count = 0;
+    for (int t = 0; t < m_traces.TraceCount(); ++t) count = std::max(count, m_traces.PointCount(t));
+    m_scroll.recompute(0, qint64(count) - 1, m_traces.AxisMinimum(), m_traces.AxisMaximum());
+    showScrollBar();
+}
+
+void ScopeWindow::showScrollBar() {
+    // Setting the bar up must not move the visible range.
+    const QSignalBlocker block(ScrollBar);
+    ScrollBar->setRange(ScopeScrollModel::BarMinimum,
+                        ScopeScrollModel::BarMinimum + m_scroll.maxPosition());
+    ScrollBar->setPageStep(m_scroll.page());
+    ScrollBar->setValue(m_scroll.position());
+}
+
+void ScopeWindow::scrollBarAction(int action) {
+    // The widget pages by its thumb size; this bar pages by its own, larger,
+    // step, which always reaches an end.
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        ScrollBar->setSliderPosition(m_scroll.positionAfterPageClick(1));
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        ScrollBar->setSliderPosition(m_scroll.positionAfterPageClick(-1));
+    // While stopped, any use of the bar shows the page its thumb stands for,
+    // even when the thumb cannot move: Stop may leave the range on the empty
+    // page past the last point, and with barely more than a page recorded the
+    // thumb fills the bar and would otherwise never lead back. While capturing
+    // only a real move counts, so a stray click does not strand the paging.
+    if (!m_traces.Capturing()) showPageAt(ScrollBar->sliderPosition());
+}
+
+void ScopeWindow::showPageAt(int position) {
+    m_scroll.setPosition(position - ScopeScrollModel::BarMinimum);
+    const qint64 width = m_traces.AxisMaximum() - m_traces.AxisMinimum();
+    const qint64 minimum = m_scroll.minimumFor(m_scroll.position(), width);
+    if (minimum != m_traces.AxisMinimum()) m_traces.ScrollTo(minimum);
+    refresh();
+}
+
+void ScopeWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    refresh();
+    m_poll.start();
+}
+
+void ScopeWindow::hideEvent(QHideEvent *e) {
+    QWidget::hideEvent(e);
+    m_poll.stop();
+}
+
+void ScopeWindow::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // The chart takes what the panel leaves; at the designed size it is 558 x 435.
+    const int chartWidth = std::max(40, width() - PanelWidth - (LeftWidth - ChartWidth));
+    const int chartHeight = std::max(40, height() - BarHeight);
+    Chart->setGeometry(ChartLeft, 0, chartWidth, chartHeight);
+    ScrollBar->setGeometry(ChartLeft, chartHeight, chartWidth, BarHeight);
+    m_panel->setGeometry(width() - PanelWidth, 0, PanelWidth, height());
+}
+
+TFormOScopes::TFormOScopes(Simulator &sim, QWidget *parent)
+    : ScopeWindow(sim.scopeTraces(), 8, QStringLiteral("示波器"), parent) {
+    setObjectName(QStringLiteral("FormOScopes"));
+}
+
+TFormAudioas::TFormAudioas(Simulator &sim, QWidget *parent)
+    : ScopeWindow(sim.audioTraces(), 1, QStringLiteral("单通道示波器"), parent) {
+    setObjectName(QStringLiteral("FormAudioas"));
+}

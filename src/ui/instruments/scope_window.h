@@ -1,0 +1,79 @@
+#pragma once
+// The two recording instrument windows. Each shows one InstrumentTraces kept by
+// the simulator and forwards its buttons to it; the window keeps nothing of the
+// recording itself, only the scroll bar's placement.
+//
+// The windows are created once, hidden, and only shown and hidden afterwards;
+// closing one hides it and capturing goes on. They look for changes on a light
+// timer while shown (one comparison of the traces' revision when nothing
+// happened), so the tick never waits on a repaint.
+
+#include "instruments/scope_scroll.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class InstrumentTraces;
+class QPushButton;
+class QScrollBar;
+class Simulator;
+class TracePlot;
+
+class ScopeWindow : public QWidget {
+    Q_OBJECT
+public:
+    // How often a shown window looks for new points.
+    static constexpr int PollInterval = 40;
+
+    ScopeWindow(InstrumentTraces &traces, int bands, const QString &caption,
+                QWidget *parent = nullptr);
+
+    InstrumentTraces &traces() const { return m_traces; }
+    const ScopeScrollModel &scrollModel() const { return m_scroll; }
+
+    void ButtonRunClick();
+    void ButtonStopClick();
+    void ButtonClearClick();
+
+    // Shows whatever changed in the traces since the last look; cheap when
+    // nothing did.
+    void refresh();
+
+    TracePlot *Chart = nullptr;
+    QScrollBar *ScrollBar = nullptr;
+    QPushButton *ButtonRun = nullptr;
+    QPushButton *ButtonStop = nullptr;
+    QPushButton *ButtonClear = nullptr;
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void recomputeScrollBar();
+    void showScrollBar();
+    void scrollBarAction(int action);
+    void showPageAt(int position);
+
+    InstrumentTraces &m_traces;
+    ScopeScrollModel m_scroll;
+    QWidget *m_panel = nullptr;
+    QTimer m_poll;
+    quint64 m_seen = 0;
+    bool m_seenAny = false;
+};
+
+// The oscilloscope: eight probes, eight bands.
+class TFormOScopes : public ScopeWindow {
+    Q_OBJECT
+public:
+    explicit TFormOScopes(Simulator &sim, QWidget *parent = nullptr);
+};
+
+// The audio analyser, which presents itself as a single-channel oscilloscope.
+class TFormAudioas : public ScopeWindow {
+    Q_OBJECT
+public:
+    explicit TFormAudioas(Simulator &sim, QWidget *parent = nullptr);
+};
