@@ -1,3 +1,4 @@
+#include "basic/simulated_sound.h"
 #include "basic/sound_board.h"
 #include "basic/talking_clock.h"
 #include "midi/midigen.h"
@@ -113,6 +114,32 @@ private Q_SLOTS:
         QVERIFY(!board.talkingClockRunning());
         clock.isRunning = true;
         QVERIFY(board.talkingClockRunning());
+    }
+
+    // The headless runner's talking clock: clips follow each other by their length.
+    void simulatedSentence() {
+        SoundEventLog log;
+        SimulatedClips clips(
+            log, [](const QString &) { return 300; }, [] { return QTime(20, 0); });
+        clips.start();
+        QVERIFY(clips.running());
+        clips.advanceTo(299);
+        clips.start(); // still speaking: no second sentence
+        QCOMPARE(log.events().size(), 1);
+        clips.advanceTo(900);
+        QCOMPARE(log.events().size(), 4);
+        QCOMPARE(log.events()[3].name, QStringLiteral("DIANWAV").prepend("BS_"));
+        QCOMPARE(log.events()[3].timeMs, 900);
+        clips.playResourceAsync("M_07WAV"); // cuts DIAN: ZHENG follows at once
+        clips.advanceTo(900);
+        QCOMPARE(log.events()[5].name, QStringLiteral("BS_ZHENGWAV"));
+        QCOMPARE(log.events()[5].timeMs, 900);
+        QVERIFY(clips.running());
+        clips.advanceTo(1199);
+        QVERIFY(clips.running());
+        clips.advanceTo(1200);
+        QVERIFY(!clips.running());
+        QCOMPARE(log.events().size(), 6);
     }
 
     // Without MIDI output the PLAY wait must end at once.
