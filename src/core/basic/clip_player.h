@@ -1,0 +1,17 @@
+#pragma once
+// One playback channel for wave clips: a clip started while another plays cuts
+// it off. Callable from any thread; synchronous play is for the talking-clock
+// thread only, never for the UI thread.
+
+#include <QString>
+
+class ClipPlayer {
+public:
+    virtual ~ClipPlayer() = default;
+    // Resource clips by their name ("M_07WAV"); files by their path.
+    virtual void playResourceAsync(const QString &name) = 0;
+    virtual void playFileAsync(const QString &path) = 0;
+    // Returns when the clip has ended or was cut by another; at once when
+    // nothing can be played.
+    virtual void playResourceSync(const QString &name) = 0;
+};

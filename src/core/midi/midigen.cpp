@@ -1,0 +1,402 @@
+#include "midi/midigen.h"
+
+#include <algorithm>
+
+namespace {
+
+int clampInt(int v, int lo, int hi) {
+    return std::clamp(v, lo, hi);
+}
+
+// Name to semitone within the octave; "+" and "#" raise, "-" lowers.
+struct NoteName {
+    const char *name;
+    int semitone;
+};
+constexpr NoteName NoteNames[] = {
+    {"C", 0},  {"C+", 1}, {"C#", 1},  {"D", 2},   {"D-", 1}, {"D+", 3},  {"D#", 3}, {"E", 4},
+    {"E-", 3}, {"F", 5},  {"F+", 6},  {"F#", 6},  {"G", 7},  {"G-", 6},  {"G+", 8}, {"G#", 8},
+    {"A", 9},  {"A-", 8}, {"A+", 10}, {"A#", 10}, {"B", 11}, {"B-", 10},
+};
+
+int semitoneOf(const QString &name) {
+    for (const NoteName &n : NoteNames)
+        if (name == QLatin1String(n.name)) return n.semitone;
+    return -1;
+}
+
+// An integer field of a token; anything that is not a number reads -1.
+int fieldValue(const QString &text) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : -1;
+}
+
+quint32 shortMessage(int status, int data1, int data2) {
+    return quint32(status & 0xFF) | (quint32(data1 & 0xFF) << 8) | (quint32(data2 & 0xFF) << 16);
+}
+
+class StreamWriter {
+public:
+    explicit StreamWriter(std::vector<MidiStreamRecord> &out) : m_out(out) {}
+    void append(quint32 delta, int status, int data1, int data2, quint32 flags = 0) {
+        if (m_full) return;
+        // The buffer stays below 64 KiB: the event that would reach it is dropped,
+        // and everything after it with it, so the stream is cut, never reordered.
+        if ((m_out.size() + 1) * sizeof(MidiStreamRecord) >= size_t(TMidiGen::MaxStreamBytes)) {
+            m_full = true;
+            return;
+        }
+        m_out.push_back({delta, 0, shortMessage(status, data1, data2) | flags});
+    }
+
+private:
+    std::vector<MidiStreamRecord> &m_out;
+    bool m_full = false;
+};
+
+} // namespace
+
+TMidiGen::TMidiGen(MidiPort *port) : m_port(port) {}
+
+TMidiGen::~TMidiGen() {
+    Stop();
+    if (m_streamOpen) {
+        m_port->stopStream();
+        finishBuffer();
+    }
+}
+
+void TMidiGen::SetVolume(int v) {
+    m_volume = clampInt(v, 0, 100);
+}
+void TMidiGen::SetPan(int v) {
+    m_pan = clampInt(v, -100, 100);
+}
+void TMidiGen::SetReverb(int v) {
+    m_reverb = clampInt(v, 0, 100);
+}
+void TMidiGen::SetChorus(int v) {
+    m_chorus = clampInt(v, 0, 100);
+}
+void TMidiGen::SetModulation(int v) {
+    m_modulation = clampInt(v, 0, 100);
+}
+void TMidiGen::SetPitchBend(int v) {
+    m_pitchBend = clampInt(v, -120, 120);
+}
+void TMidiGen::SetPBDelay(int v) {
+    m_pbDelay = clampInt(v, 0, 100);
+}
+void TMidiGen::SetPBDuration(int v) {
+    m_pbDuration = clampInt(v, 0, 100);
+}
+void TMidiGen::SetNote(int v) {
+    m_note = TMGNote(clampInt(v, mgC, mgB));
+}
+void TMidiGen::SetOctave(int v) {
+    m_octave = clampInt(v, 0, 10);
+}
+void TMidiGen::SetInstrument(int v) {
+    m_instrument = TMGInstrument(clampInt(v, mgAcousticGrandPiano, mgOpenTriangle));
+}
+void TMidiGen::SetChannel(int v) {
+    m_channel = TMGChannel(clampInt(v, mgCh01, mgCh16));
+}
+
+bool TMidiGen::MidiAvailable() {
+    return m_streamOpen || m_port->canOpen(m_device);
+}
+
+bool TMidiGen::SetDevice(int device) {
+    m_device = device;
+    const int count = m_port->deviceCount();
+    return count > 0 && device < count;
+}
+
+bool TMidiGen::Play() {
+    return PlayNote(int(m_note) + 12 * m_octave);
+}
+
+bool TMidiGen::beginPlayRequest() {
+    if (!m_ready || !MidiAvailable()) return false;
+    m_ready = false;
+    m_keepLooping = false;
+    if (m_streamOpen) {
+        // The old stream's remaining loops are cancelled and its buffer freed now,
+        // not after a round of window messages.
+        m_port->stopStream();
+        finishBuffer();
+    }
+    m_loopsLeft = m_loops;
+    m_currentChannel = int(m_channel);
+    return true;
+}
+
+bool TMidiGen::PlayNote(int key) {
+    if (!beginPlayRequest()) return false;
+    const int c = m_currentChannel;
+    std::vector<TMGScoreEvent> events;
+    int channel = PercussionChannel;
+    if (c != PercussionChannel) {
+        channel = m_instrument >= 128 ? PercussionChannel : c;
+        events.push_back({0, TMGScoreEvent::ProgramChange, int(m_instrument), channel});
+    }
+    key = clampInt(key, 0, 127);
+    const int value =
+        (c != PercussionChannel && channel == PercussionChannel) ? int(m_instrument) : key;
+    events.push_back({0, TMGScoreEvent::NoteOn, value, channel});
+    events.push_back({m_duration, TMGScoreEvent::NoteOff, value, channel});
+    return buildAndStart(events, true);
+}
+
+bool TMidiGen::PlayString(const QString &score) {
+    if (!beginPlayRequest()) return false;
+    const TMGParsedScore parsed = ParseScore(score, m_currentChannel);
+    if (parsed.events.empty()) {
+        abandonRequest();
+        return false;
+    }
+    return buildAndStart(parsed.events, parsed.singleChord);
+}
+
+TMGParsedScore TMidiGen::ParseScore(const QString &score, int currentChannel) const {
+    TMGParsedScore result;
+    QString text = score.trimmed().toUpper();
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty()) return result;
+
+    quint32 scoreTime = 0;
+    int delay = 0;
+    int duration = 0; // 0 stands for "not set yet"
+    int octave = m_octave;
+    int noteChannel = (m_instrument >= 128 || currentChannel == PercussionChannel)
+                          ? PercussionChannel
+                          : currentChannel;
+    int percussion = int(m_instrument);
+
+    const QStringList tokens = text.split(QLatin1Char(','));
+    for (QString token : tokens) {
+        if (token.isEmpty()) continue;
+
+        // Bring the token to the full form delay;item;duration.
+        if (!token.at(0).isDigit()) {
+            if (!token.startsWith(QLatin1Char(';'))) token.prepend(QLatin1Char(';'));
+            token.prepend(QString::number(delay));
+        }
+        if (token.count(QLatin1Char(';')) <= 1) token.append(QLatin1Char(';'));
+        if (token.endsWith(QLatin1Char(';'))) {
+            if (duration == 0) duration = int(m_duration);
+            token.append(QString::number(duration));
+        }
+
+        const int first = token.indexOf(QLatin1Char(';'));
+        const int second = token.indexOf(QLatin1Char(';'), first + 1);
+        const int tokenDelay = fieldValue(token.left(first));
+        const QString item = second < 0 ? QString() : token.mid(first + 1, second - first - 1);
+        const int tokenDuration = fieldValue(token.mid((second < 0 ? first : second) + 1));
+
+        if (tokenDelay >= 0) delay = tokenDelay;
+        if (tokenDelay != 0) result.singleChord = false;
+        if (tokenDuration > 0) {
+            if (duration != 0 && duration != tokenDuration) result.singleChord = false;
+            duration = tokenDuration;
+        }
+
+        int instrument = -1;
+        int key = -1;
+        bool ok = false;
+        if (item.size() >= 2 && item.at(0) == QLatin1Char('I')) {
+            const int v = item.mid(1).toInt(&ok);
+            if (ok) instrument = v;
+        }
+        if (!ok && item.startsWith(QLatin1Char('N'))) {
+            const int v = item.mid(1).toInt(&ok);
+            ok = ok && v >= 0 && v <= 127;
+            if (ok) key = v;
+        }
+        if (!ok && !item.isEmpty()) {
+            QString full = item;
+            if (full.size() == 1 || !full.back().isDigit()) full += QString::number(octave);
+            const bool shortName = full.size() >= 2 && full.at(1).isDigit();
+            const QString name = full.left(shortName ? 1 : 2);
+            const int noteOctave = fieldValue(full.mid(name.size()));
+            const int semitone = semitoneOf(name);
+            if (noteOctave >= 0 && noteOctave <= 10 && semitone >= 0) {
+                key = noteOctave * 12 + semitone;
+                octave = noteOctave;
+            }
+        }
+
+        const bool producing =
+            tokenDuration >= 0 && tokenDelay >= 0 &&
+            ((instrument >= 0 && instrument <= 174) || (instrument < 0 && key >= 0 && key <= 127));
+        if (!producing) continue;
+        scoreTime += quint32(delay);
+
+        if (instrument >= 0) {
+            if (currentChannel == PercussionChannel) {
+                noteChannel = PercussionChannel;
+            } else if (instrument < 128) {
+                noteChannel = currentChannel;
+                result.events.push_back(
+                    {scoreTime, TMGScoreEvent::ProgramChange, instrument, noteChannel});
+            } else {
+                noteChannel = PercussionChannel;
+                percussion = instrument;
+                result.events.push_back(
+                    {scoreTime, TMGScoreEvent::ProgramChange, instrument, noteChannel});
+            }
+        } else {
+            const int value =
+                (noteChannel == PercussionChannel && currentChannel != PercussionChannel)
+                    ? percussion
+                    : key;
+            result.events.push_back({scoreTime, TMGScoreEvent::NoteOn, value, noteChannel});
+            result.events.push_back(
+                {scoreTime + quint32(duration), TMGScoreEvent::NoteOff, value, noteChannel});
+        }
+    }
+
+    // Program changes go first among equal times. The rest keeps its written
+    // order, so a zero-length note's off never lands before its on.
+    std::stable_sort(result.events.begin(), result.events.end(),
+                     [](const TMGScoreEvent &a, const TMGScoreEvent &b) {
+                         if (a.time != b.time) return a.time < b.time;
+                         return a.kind == TMGScoreEvent::ProgramChange &&
+                                b.kind != TMGScoreEvent::ProgramChange;
+                     });
+    return result;
+}
+
+std::vector<MidiStreamRecord> TMidiGen::EncodeStream(const std::vector<TMGScoreEvent> &events,
+                                                     int c, bool bendAllowed) const {
+    std::vector<MidiStreamRecord> out;
+    StreamWriter w(out);
+    const int p = PercussionChannel;
+    const int cc = 0xB0;
+    w.append(0, cc | c, 121, 0, MEVT_F_CALLBACK);
+    w.append(0, cc | p, 121, 0);
+    w.append(0, cc | c, 100, 0);
+    w.append(0, cc | c, 101, 0);
+    w.append(0, cc | c, 6, 12); // pitch-bend range: 12 semitones
+    w.append(0, cc | c, 100, 127);
+    w.append(0, cc | c, 101, 127);
+    const int pan = 64 + m_pan * 63 / 100;
+    w.append(0, cc | c, 10, pan);
+    w.append(0, cc | p, 10, pan);
+    w.append(0, cc | c, 1, m_modulation * 127 / 100);
+    const int volume = m_volume * 127 / 100;
+    w.append(0, cc | c, 7, volume);
+    w.append(0, cc | p, 7, volume);
+    w.append(0, cc | c, 64, m_sustain ? 127 : 0);
+    w.append(0, cc | c, 91, m_reverb * 127 / 100);
+    w.append(0, cc | c, 93, m_chorus * 127 / 100);
+
+    if (events.empty() || events.front().kind != TMGScoreEvent::ProgramChange)
+        w.append(0, 0xC0 | c, std::min(int(m_instrument), 127), 0);
+
+    const bool bendActive = m_pitchBend != 0 && bendAllowed;
+    bool firstNoteOff = true;
+    quint32 previous = 0;
+    for (const TMGScoreEvent &e : events) {
+        const quint32 delta = e.time - previous;
+        previous = e.time;
+        if (e.kind == TMGScoreEvent::ProgramChange) {
+            w.append(delta, 0xC0 | e.channel, std::min(e.value, 127), 0);
+            continue;
+        }
+        const bool off = e.kind == TMGScoreEvent::NoteOff;
+        if (off && bendActive && firstNoteOff && delta != 0 && m_pbDuration != 0 &&
+            m_pbDelay != 100) {
+            const int d = int(delta);
+            const int wait = d * m_pbDelay / 100;
+            const int steps = m_pbDuration * (d - wait) / 100;
+            if (steps > 0 && steps <= 8191) {
+                const int step = m_pitchBend * 8191 / 120 / steps;
+                quint16 value = 8192;
+                for (int i = 0; i < steps; ++i) {
+                    value = quint16(value + step);
+                    w.append(i == 0 ? quint32(wait + 1) : 1u, 0xE0 | e.channel, value & 0x7F,
+                             (value >> 7) & 0x7F);
+                }
+            }
+        }
+        if (off) firstNoteOff = false;
+        const int velocity = off ? 0 : 127;
+        if (e.channel == p && c != p)
+            w.append(delta, 0x90 | p, std::clamp(e.value - 93, 35, 81), velocity);
+        else
+            w.append(delta, 0x90 | e.channel, std::min(e.value, 127), velocity);
+    }
+    return out;
+}
+
+bool TMidiGen::buildAndStart(const std::vector<TMGScoreEvent> &events, bool bendAllowed) {
+    m_buffer = EncodeStream(events, m_currentChannel, bendAllowed);
+    if (!m_port->openStream(m_device, this)) {
+        abandonRequest();
+        return false;
+    }
+    // The open notification, handled at once.
+    m_streamOpen = true;
+    m_isPlaying = true;
+    m_keepLooping = true;
+    m_loopsLeft = m_loops;
+
+    if (!m_port->resetOutput() || !m_port->setTimeDivision(TicksPerQuarter) ||
+        !m_port->queueBuffer(m_buffer) || !m_port->restartStream()) {
+        // A stream left open here would keep IsPlaying true and the PLAY wait forever.
+        m_port->stopStream();
+        finishBuffer();
+        m_ready = true;
+        return false;
+    }
+    return true;
+}
+
+void TMidiGen::abandonRequest() {
+    // A request that starts no stream re-arms the generator and keeps nothing
+    // of its events for the next one.
+    m_buffer.clear();
+    m_ready = true;
+}
+
+void TMidiGen::Stop() {
+    m_keepLooping = false;
+    if (m_streamOpen && m_ready) {
+        m_port->stopStream();
+        finishBuffer();
+    }
+}
+
+void TMidiGen::streamPositionReached() {
+    m_ready = true;
+}
+
+void TMidiGen::streamBufferDone() {
+    if (!m_streamOpen) return;
+    if (m_keepLooping && (m_loopsLeft == 0 || m_loopsLeft > 1)) {
+        if (m_port->queueBuffer(m_buffer) && m_port->restartStream()) {
+            if (m_loopsLeft > 1) --m_loopsLeft;
+            return;
+        }
+        m_port->stopStream();
+    }
+    finishBuffer();
+}
+
+void TMidiGen::finishBuffer() {
+    m_port->stopStream();
+    m_port->resetOutput();
+    m_buffer.clear();
+    closeStream();
+}
+
+void TMidiGen::closeStream() {
+    m_port->closeStream();
+    // The close notification, handled at once.
+    m_streamOpen = false;
+    m_isPlaying = false;
+    m_keepLooping = false;
+}

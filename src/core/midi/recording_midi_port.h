@@ -1,0 +1,65 @@
+#pragma once
+// A MidiPort that plays in simulated time: it keeps every message with the
+// time it was played, and delivers "position reached" and "buffer done" when
+// advanceTo passes them. Used by tests and the headless runner, where time is
+// simulated and nothing may wait on the wall clock.
+
+#include "basic/sound_event_log.h"
+#include "midi/midi_port.h"
+
+#include <QList>
+
+class RecordingMidiPort final : public MidiPort {
+public:
+    static constexpr int MsPerTick = 10;
+
+    struct Message {
+        qint64 timeMs = 0;
+        quint32 message = 0; // status | data1 << 8 | data2 << 16
+        quint8 status() const { return midiStatus(message); }
+        quint8 data1() const { return midiData1(message); }
+        quint8 data2() const { return midiData2(message); }
+    };
+
+    // Without output the port behaves like a machine with no sound: nothing opens.
+    bool available = true;
+    int devices = 1;
+    // Make that step fail, to reach the generator's error paths.
+    bool failQueue = false;
+    bool failRestart = false;
+
+    QList<Message> messages;
+    std::vector<MidiStreamRecord> lastQueued;
+    int opened = 0;
+    int closed = 0;
+    SoundEventLog *log = nullptr;
+
+    // Plays everything due up to and including timeMs.
+    void advanceTo(qint64 timeMs);
+    void advanceBy(qint64 ms) { advanceTo(m_nowMs + ms); }
+    qint64 now() const { return m_nowMs; }
+    bool streamOpen() const { return m_open; }
+    // When the queued stream will have played its last record, or -1.
+    qint64 streamEndMs() const;
+
+    int deviceCount() override { return available ? devices : 0; }
+    bool canOpen(int device) override;
+    bool openStream(int device, MidiPortListener *listener) override;
+    void closeStream() override;
+    bool resetOutput() override;
+    bool setTimeDivision(int ticksPerQuarter) override;
+    bool queueBuffer(const std::vector<MidiStreamRecord> &records) override;
+    bool restartStream() override;
+    bool stopStream() override;
+
+private:
+    qint64 streamSpanMs() const;
+
+    MidiPortListener *m_listener = nullptr;
+    bool m_open = false;
+    bool m_running = false;
+    std::vector<MidiStreamRecord> m_queued;
+    size_t m_next = 0;
+    qint64 m_nextMs = 0;
+    qint64 m_nowMs = 0;
+};

@@ -1,0 +1,90 @@
+#include "basic/sound_board.h"
+#include "fluid_output.h"
+#include "midi/midigen.h"
+#include "talking_clock_thread.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+
+// Plays nothing; records the order and lets a test hold a clip open.
+struct ListClips : ClipPlayer {
+    std::mutex mutex;
+    QStringList played;
+    void playResourceAsync(const QString &name) override { add("async " + name); }
+    void playFileAsync(const QString &path) override { add("file " + path); }
+    void playResourceSync(const QString &name) override { add(name); }
+    void add(const QString &s) {
+        std::lock_guard lock(mutex);
+        played << s;
+    }
+};
+
+} // namespace
+
+class TestSoundOutput : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void talkingClockSpeaksOneSentence() {
+        ListClips clips;
+        JvThreadClock clock(clips, [] { return QTime(14, 10); });
+        QVERIFY(!clock.running());
+        clock.start();
+        clock.start(); // still speaking, or done: never a second sentence at once
+        clock.wait();
+        QVERIFY(!clock.running());
+        const QStringList expected{"BS_XZWAV",   "BS_XIAWUWAV", "BS_LIANGWAV",
+                                   "BS_DIANWAV", "BS_SHIWAV",   "BS_FENWAV"};
+        QVERIFY(clips.played.size() == expected.size() ||
+                clips.played.size() == 2 * expected.size());
+        QCOMPARE(clips.played.mid(0, expected.size()), expected);
+        clips.played.clear();
+        clock.start();
+        clock.wait();
+        QCOMPARE(clips.played, expected);
+    }
+
+    // The real output: on a machine without a sound server everything is
+    // refused or skipped at once; with one, the calls still return.
+    void fluidOutputNeverHangs() {
+        FluidSoundOutput out;
+        TMidiGen midi(&out);
+        QElapsedTimer t;
+        t.start();
+        if (!out.outputAvailable()) {
+            QVERIFY(!midi.MidiAvailable());
+            QVERIFY(!midi.PlayString("C4,E4,G4"));
+            QVERIFY(!midi.PlayNote(60));
+            QVERIFY(!midi.IsPlaying());
+            QVERIFY(!midi.SetDevice(-1));
+            out.playResourceSync("BS_XZWAV");
+            out.playResourceAsync("M_01WAV");
+            JvThreadClock clock(out, [] { return QTime(22, 45); });
+            clock.start();
+            clock.wait();
+            QVERIFY(t.elapsed() < 5000);
+        } else {
+            QVERIFY(midi.PlayString("C4;5"));
+            QVERIFY(midi.IsPlaying());
+            midi.Stop(); // not ready yet: only cancels loops
+            QTRY_VERIFY_WITH_TIMEOUT(!midi.IsPlaying(), 5000);
+            out.playResourceAsync("M_01WAV");
+            out.cutClip();
+        }
+    }
+
+    void missingClipReturnsAtOnce() {
+        FluidSoundOutput out;
+        QElapsedTimer t;
+        t.start();
+        out.playResourceSync("NO_SUCH_CLIP");
+        out.playFileAsync("/nonexistent/300.WAV");
+        QVERIFY(t.elapsed() < 1000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoundOutput)
+#include "tst_sound_output.moc"

@@ -1,0 +1,159 @@
+#include "basic/simulated_sound.h"
+#include "basic/sound_board.h"
+#include "basic/talking_clock.h"
+#include "midi/midigen.h"
+#include "midi/recording_midi_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct FakeClips : ClipPlayer {
+    QStringList played;
+    void playResourceAsync(const QString &name) override { played << "async " + name; }
+    void playFileAsync(const QString &path) override { played << "file " + path; }
+    void playResourceSync(const QString &name) override { played << "sync " + name; }
+};
+
+struct FakeClock : TalkingClock {
+    int starts = 0;
+    bool isRunning = false;
+    void start() override { ++starts; }
+    bool running() const override { return isRunning; }
+};
+
+} // namespace
+
+class TestSoundBoard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void talkingClock_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("clips");
+        QTest::newRow("00:00") << QTime(0, 0) << "XZ SHANGWU 0 DIAN ZHENG";
+        QTest::newRow("09:05") << QTime(9, 5) << "XZ SHANGWU 9 DIAN 0 5 FEN";
+        QTest::newRow("12:30") << QTime(12, 30) << "XZ XIAWU SHI 2 DIAN 3 SHI FEN";
+        QTest::newRow("14:10") << QTime(14, 10) << "XZ XIAWU LIANG DIAN SHI FEN";
+        QTest::newRow("22:45") << QTime(22, 45) << "XZ XIAWU SHI DIAN 4 SHI 5 FEN";
+        QTest::newRow("02:02") << QTime(2, 2) << "XZ SHANGWU LIANG DIAN 0 2 FEN";
+        QTest::newRow("11:11") << QTime(11, 11) << "XZ SHANGWU SHI 1 DIAN SHI 1 FEN";
+        QTest::newRow("20:00") << QTime(20, 0) << "XZ XIAWU 8 DIAN ZHENG";
+        QTest::newRow("10:59") << QTime(10, 59, 59) << "XZ SHANGWU SHI DIAN 5 SHI 9 FEN";
+        QTest::newRow("12:00") << QTime(12, 0) << "XZ XIAWU SHI 2 DIAN ZHENG";
+        QTest::newRow("13:20") << QTime(13, 20) << "XZ XIAWU 1 DIAN 2 SHI FEN";
+    }
+    void talkingClock() {
+        QFETCH(QTime, time);
+        QFETCH(QString, clips);
+        QCOMPARE(talkingClockClips(time).join(QLatin1Char(' ')), clips);
+    }
+
+    void clipResourceNames() {
+        QCOMPARE(timeClipResource("XZ"), QStringLiteral("BS_XZWAV"));
+        QCOMPARE(timeClipResource("0"), QStringLiteral("BS_0WAV"));
+    }
+
+    void voiceRanges_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("0") << 0 << "async M_00WAV";
+        QTest::newRow("7") << 7 << "async M_07WAV";
+        QTest::newRow("93") << 93 << "async M_93WAV";
+        QTest::newRow("94") << 94 << "";
+        QTest::newRow("99") << 99 << "";
+        QTest::newRow("100") << 100 << "async F_00WAV";
+        QTest::newRow("193") << 193 << "async F_93WAV";
+        QTest::newRow("194") << 194 << "";
+        QTest::newRow("299") << 299 << "";
+        QTest::newRow("300 present") << 300 << "file 300";
+        QTest::newRow("393 present") << 393 << "file 393";
+        QTest::newRow("301 missing") << 301 << "";
+        QTest::newRow("394") << 394 << "";
+        QTest::newRow("-1") << -1 << "";
+        QTest::newRow("32767") << 32767 << "";
+    }
+    void voiceRanges() {
+        QFETCH(int, number);
+        QFETCH(QString, played);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("WAV"));
+        for (const char *name : {"WAV/300.WAV", "WAV/393.WAV", "WAV/394.WAV"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        RecordingMidiPort port;
+        TMidiGen midi(&port);
+        FakeClips clips;
+        FakeClock clock;
+        SoundBoard board(midi, clips, clock, dir.path());
+        board.playVoice(number);
+        if (played.startsWith("file ")) {
+            QCOMPARE(clips.played.size(), 1);
+            QCOMPARE(clips.played[0],
+                     "file " + QDir(dir.path()).filePath("WAV/" + played.mid(5) + ".WAV"));
+        } else {
+            QCOMPARE(clips.played.join(','), played);
+        }
+    }
+
+    void boardJoinsGeneratorAndClock() {
+        RecordingMidiPort port;
+        TMidiGen midi(&port);
+        FakeClips clips;
+        FakeClock clock;
+        SoundBoard board(midi, clips, clock, QString());
+        QVERIFY(board.playString("C4;120,120;E4;120"));
+        QVERIFY(board.isPlaying());
+        port.advanceTo(2400);
+        QVERIFY(!board.isPlaying());
+        board.startTalkingClock();
+        QCOMPARE(clock.starts, 1);
+        QVERIFY(!board.talkingClockRunning());
+        clock.isRunning = true;
+        QVERIFY(board.talkingClockRunning());
+    }
+
+    // The headless runner's talking clock: clips follow each other by their length.
+    void simulatedSentence() {
+        SoundEventLog log;
+        SimulatedClips clips(
+            log, [](const QString &) { return 300; }, [] { return QTime(20, 0); });
+        clips.start();
+        QVERIFY(clips.running());
+        clips.advanceTo(299);
+        clips.start(); // still speaking: no second sentence
+        QCOMPARE(log.events().size(), 1);
+        clips.advanceTo(900);
+        QCOMPARE(log.events().size(), 4);
+        QCOMPARE(log.events()[3].name, QStringLiteral("DIANWAV").prepend("BS_"));
+        QCOMPARE(log.events()[3].timeMs, 900);
+        clips.playResourceAsync("M_07WAV"); // cuts DIAN: ZHENG follows at once
+        clips.advanceTo(900);
+        QCOMPARE(log.events()[5].name, QStringLiteral("BS_ZHENGWAV"));
+        QCOMPARE(log.events()[5].timeMs, 900);
+        QVERIFY(clips.running());
+        clips.advanceTo(1199);
+        QVERIFY(clips.running());
+        clips.advanceTo(1200);
+        QVERIFY(!clips.running());
+        QCOMPARE(log.events().size(), 6);
+    }
+
+    // Without MIDI output the PLAY wait must end at once.
+    void boardWithoutOutput() {
+        RecordingMidiPort port;
+        port.available = false;
+        TMidiGen midi(&port);
+        FakeClips clips;
+        FakeClock clock;
+        SoundBoard board(midi, clips, clock, QString());
+        QVERIFY(!board.playString("C4"));
+        QVERIFY(!board.isPlaying());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSoundBoard)
+#include "tst_sound_board.moc"
