@@ -31,8 +31,8 @@ bool circuitIsEmpty(const Circuit &c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                    qsizetype(size));
+    const QByteArray text =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     Circuit first;
     const DpsReadResult r = readDocument(text, first);
     if (!r.ok()) {
