@@ -37,8 +37,12 @@ fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DVEVUZA_BUILD_FUZZ=ON -DVEVUZA_BUILD_TESTS=OFF -DVEVUZA_BUILD_GUI=OFF
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
-	@for f in $(BUILD)-fuzz/tests/fuzz/fuzz_*; do [ -x "$$f" ] && echo "== $$f" && \
-	    "$$f" -max_total_time=$(FUZZ_SECONDS) $(BUILD)-fuzz/corpus/$$(basename $$f) tests/fuzz/seeds/$$(basename $$f) || exit 1; done
+	@for f in $(BUILD)-fuzz/tests/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; n=$$(basename $$f); \
+	    mkdir -p $(BUILD)-fuzz/corpus/$$n $(BUILD)-fuzz/artifacts/$$n; echo "== $$f"; \
+	    dict=""; [ -f tests/fuzz/$$n.dict ] && dict="-dict=tests/fuzz/$$n.dict"; \
+	    "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 $$dict \
+	        -artifact_prefix=$(BUILD)-fuzz/artifacts/$$n/ \
+	        $(BUILD)-fuzz/corpus/$$n tests/fuzz/seeds/$$n || exit 1; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -129,7 +129,7 @@ DocumentState::SaveResult DocumentState::saveDocumentAs() {
 DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
     QString error;
     if (!saveFileAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
-        m_ui.showError(QStringLiteral("无法保存单片机仿真文件%1:\n%2").arg(path, error));
+        m_ui.showError(QStringLiteral("无法保存单片机仿真文件%1：\n%2").arg(path, error));
         return SaveResult::Failed;
     }
     m_modified = false;
@@ -154,7 +154,7 @@ void DocumentState::openProgramText() {
     QByteArray bytes;
     QString error;
     if (!readWholeFile(path, &bytes, &error)) {
-        m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1:\n%2").arg(path, error));
+        m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1：\n%2").arg(path, error));
         return;
     }
     m_editor.setLines(decodeProgramText(bytes));
@@ -165,5 +165,5 @@ void DocumentState::saveProgramText() {
     if (path.isEmpty()) return;
     QString error;
     if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error))
-        m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1:\n%2").arg(path, error));
+        m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1：\n%2").arg(path, error));
 }

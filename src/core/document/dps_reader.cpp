@@ -146,7 +146,7 @@ bool parse(const QByteArray &text, Parsed &out) {
         }
     }
     if (xml.hasError()) {
-        out.error = QStringLiteral("文件不是格式正确的XML文档(第%1行第%2列):%3")
+        out.error = QStringLiteral("文件不是格式正确的XML文档（第%1行第%2列）：%3")
                         .arg(xml.lineNumber())
                         .arg(xml.columnNumber())
                         .arg(xml.errorString());
@@ -170,15 +170,15 @@ bool inRange(qint32 v) {
 }
 
 QString outOfRange(qint32 v) {
-    return QStringLiteral("文件中的坐标%1超出画布范围(%2到%3)。")
+    return QStringLiteral("文件中的坐标%1超出画布范围（%2到%3）。")
         .arg(v)
         .arg(-MaxDocumentCoordinate)
         .arg(MaxDocumentCoordinate);
 }
 
 QString refusal(const QString &fileName, const QString &detail) {
-    if (fileName.isEmpty()) return QStringLiteral("无法读取单片机仿真文件:\n") + detail;
-    return QStringLiteral("无法读取单片机仿真文件%1:\n%2").arg(fileName, detail);
+    if (fileName.isEmpty()) return QStringLiteral("无法读取单片机仿真文件：\n") + detail;
+    return QStringLiteral("无法读取单片机仿真文件%1：\n%2").arg(fileName, detail);
 }
 
 quint8 styleOfWireType(qint32 type) {
@@ -200,7 +200,7 @@ qint32 documentInteger(QStringView text, bool present) {
 
 QString DpsReadResult::notice() const {
     if (droppedWires == 0) return QString();
-    return QStringLiteral("有%1条连线的两端没有都连到已有元件的引脚上,这些连线没有载入。")
+    return QStringLiteral("有%1条连线的两端没有都连到已有元件的引脚上，这些连线没有载入。")
         .arg(droppedWires);
 }
 
@@ -217,7 +217,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
     const int conn = tree.root < 0 ? -1 : tree.child(tree.root, Tag::CONN);
     if (comp < 0 || conn < 0) {
         result.status = DpsReadStatus::MissingSections;
-        result.error = refusal(fileName, QStringLiteral("文件中缺少COMP或CONN元素,"
+        result.error = refusal(fileName, QStringLiteral("文件中缺少COMP或CONN元素，"
                                                         "不是单片机仿真文件。"));
         return result;
     }

@@ -5,14 +5,21 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error) *error = file.errorString();
+    // Flush before committing: a short write (disk full, file size limit) is
+    // reported only by the flush, and commit() would otherwise rename the
+    // truncated temporary file over the good one.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int err = errno;
+        if (error) *error = err ? qt_error_string(err) : file.errorString();
         file.cancelWriting();
         return false;
     }

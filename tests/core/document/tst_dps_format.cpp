@@ -1,0 +1,404 @@
+#include "circuit_fixture.h"
+#include "document/dps_reader.h"
+#include "document/dps_writer.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const char *name) {
+    QFile f(QStringLiteral(VEVUZA_TEST_DATA "/core/fixtures/document/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", name);
+    return f.readAll();
+}
+
+QByteArray part(int type, const QString &x, const QString &y, const QString &model = {}) {
+    QByteArray s = "<record><CtrlNode TYPE=\"" + QByteArray::number(type) + "\"><POSX>" +
+                   x.toLatin1() + "</POSX><POSY>" + y.toLatin1() + "</POSY>";
+    if (!model.isNull()) s += "<MODEL>" + model.toLatin1() + "</MODEL>";
+    return s + "</CtrlNode></record>";
+}
+
+QByteArray wireRec(int st, int si, int dt, int di, const QByteArray &extra = "<POINT/>") {
+    return "<record><CtrlNode TYPE=\"1\"><SRCT>" + QByteArray::number(st) + "</SRCT><SRCI>" +
+           QByteArray::number(si) + "</SRCI><DSTT>" + QByteArray::number(dt) + "</DSTT><DSTI>" +
+           QByteArray::number(di) + "</DSTI>" + extra + "</CtrlNode></record>";
+}
+
+QByteArray compact(const QByteArray &comp, const QByteArray &conn,
+                   const QByteArray &root = "VEVUZA") {
+    return "<" + root + "><COMP>" + comp + "</COMP><CONN>" + conn + "</CONN></" + root + ">";
+}
+
+bool circuitIsEmpty(const Circuit &c) {
+    if (c.partCount() != 0 || c.canvas().ObjectCount() != 0 || c.canvas().ConnectionCount() != 0)
+        return false;
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (c.slot(s)) return false;
+    return true;
+}
+
+// The connections that join two pins, as the writer would see them.
+QList<TdxFcConnection *> pinWires(const Circuit &c) {
+    QList<TdxFcConnection *> out;
+    for (int i = 0; i < c.canvas().ConnectionCount(); ++i) {
+        TdxFcConnection *w = c.canvas().ConnectionAt(i);
+        if (c.findPartPin(w->Source()).first >= 0 && c.findPartPin(w->Destination()).first >= 0)
+            out.append(w);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDpsFormat : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesTheExampleByteForByte() {
+        Circuit c;
+        TSimuPart *mcu = place(c, "单片机MCU");
+        TSimuPart *vcc = place(c, "电源正VCC");
+        TSimuPart *k0 = place(c, "开关K0");
+        c.movePartTo(mcu->Body, 240, 96);
+        c.movePartTo(vcc->Body, 64, 32);
+        c.movePartTo(k0->Body, 64, 200);
+        TdxFcConnection *w = wire(c, vcc, 0, mcu, 6);
+        w->SetStyle(fclRectH);
+        w->AppendBendPoint(QPoint(150, 40));
+        QCOMPARE(writeDocument(c), fixture("example.dps"));
+    }
+
+    void writesTheEmptyCanvas() {
+        Circuit c;
+        QCOMPARE(writeDocument(c), fixture("empty.dps"));
+        // Parts but no wire: COMP opens, CONN stays an empty element.
+        place(c, "电源负GND");
+        const QByteArray text = writeDocument(c);
+        QVERIFY(text.contains("\r\n  <COMP>\r\n    <record>\r\n      <CtrlNode TYPE=\"8\">\r\n"));
+        QVERIFY(text.endsWith("  </COMP>\r\n  <CONN/>\r\n</VEVUZA>\r\n"));
+    }
+
+    void readsTheExample() {
+        Circuit c;
+        const DpsReadResult r = readDocument(fixture("example.dps"), c);
+        QVERIFY(r.ok());
+        QCOMPARE(r.droppedWires, 0);
+        QCOMPARE(c.partCount(), 3);
+        QCOMPARE(c.partAt(0)->kind, PartClass::MCU);
+        QCOMPARE(c.partAt(1)->kind, PartClass::VCC);
+        QCOMPARE(c.partAt(2)->Name, QStringLiteral("K0"));
+        QCOMPARE(c.slot(slotOf("开关K0")), c.partAt(2));
+        QCOMPARE(c.mcu(), c.partAt(0));
+        // The whole part moved: pins keep their place on the body.
+        QCOMPARE(c.partAt(0)->Pins[6]->Left(), 240 + 43);
+        QCOMPARE(c.partAt(0)->Pins[6]->Top(), 96 + 25 + 16 * 6);
+        const QList<TdxFcConnection *> wires = pinWires(c);
+        QCOMPARE(wires.size(), 1);
+        QCOMPARE(wires[0]->Source(), c.partAt(1)->Pins[0]);
+        QCOMPARE(wires[0]->Destination(), c.partAt(0)->Pins[6]);
+        QCOMPARE(wires[0]->Style(), quint8(fclRectH));
+        QCOMPARE(wires[0]->PointList(), QList<QPoint>{QPoint(150, 40)});
+        // The supply drives the microcontroller's pin through the wire.
+        QCOMPARE(c.ReadMcuPinLevel(6), true);
+    }
+
+    void roundTripsEveryFixture_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("example") << "example.dps" << 3;
+        QTest::newRow("empty") << "empty.dps" << 0;
+        QTest::newRow("all parts") << "all_parts.dps" << 43;
+    }
+    void roundTripsEveryFixture() {
+        QFETCH(QString, name);
+        QFETCH(int, parts);
+        const QByteArray text = fixture(name.toLatin1().constData());
+        Circuit c;
+        const DpsReadResult r = readDocument(text, c);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.droppedWires, 0);
+        QCOMPARE(c.partCount(), parts);
+        QCOMPARE(writeDocument(c, r.declaration), text);
+    }
+
+    void allPartsComeBackInTheirSlots() {
+        Circuit c;
+        QVERIFY(readDocument(fixture("all_parts.dps"), c).ok());
+        for (int s = 0; s < PaletteSlotCount; ++s) {
+            QVERIFY(c.slot(s));
+            QCOMPARE(c.slot(s)->Name, QString::fromUtf8(PaletteItems[s].name));
+        }
+        auto *s2 = static_cast<TSimuAnNiuSwitch *>(c.slot(slotOf("常闭按钮S2")));
+        QCOMPARE(s2->NormallyClosed, quint8(1));
+        QCOMPARE(s2->pin(0)->Level, 0);
+        // The potentiometer's knob moved with its body.
+        auto *r = static_cast<TSimuResistance *>(c.slot(slotOf("可调电阻R")));
+        QCOMPARE(r->Knob->Left() - r->Body->Left(), 34);
+        QCOMPARE(r->LowerEnd->Top() - r->Body->Top(), 122);
+    }
+
+    void wiresAreWrittenInConnectionOrderAndStyle() {
+        Circuit c;
+        TSimuPart *r = place(c, "可调电阻R"); // brings an internal track connection
+        TSimuPart *led = place(c, "发光二极管LED3");
+        TSimuPart *gate = place(c, "与门2");
+        TdxFcConnection *curved = wire(c, gate, 2, led, 0);
+        curved->SetStyle(fclCurved);
+        TdxFcConnection *v = wire(c, r, 0, gate, 1);
+        v->SetStyle(fclRectV);
+        c.canvas().NewConnection(gate->Pins[0], nullptr, 0, 0); // loose end: not saved
+        const QByteArray text = writeDocument(c);
+        QCOMPARE(text.count("<SRCT>"), 2);
+        const qsizetype first = text.indexOf("<SRCT>2</SRCT>");
+        const qsizetype second = text.indexOf("<SRCT>0</SRCT>");
+        QVERIFY(first > 0 && second > first);
+        // The curved wire has no TYPE; its POINT is an empty element.
+        QVERIFY(text.contains("      <CtrlNode>\r\n        <SRCT>2</SRCT>"));
+        QVERIFY(text.contains("<DSTI>0</DSTI>\r\n        <POINT/>\r\n"));
+        QVERIFY(text.contains("<CtrlNode TYPE=\"3\">\r\n        <SRCT>0</SRCT>"));
+        QVERIFY(text.contains("<CtrlNode TYPE=\"24\">\r\n        <POSX>0</POSX>\r\n"
+                              "        <POSY>0</POSY>\r\n        <MODEL>1</MODEL>\r\n"));
+        QVERIFY(text.contains("<CtrlNode TYPE=\"22\">\r\n        <POSX>0</POSX>\r\n"
+                              "        <POSY>0</POSY>\r\n        <MODEL>2</MODEL>\r\n"));
+
+        // Read back, the curved wire is straight and the text is otherwise the same.
+        Circuit back;
+        QVERIFY(readDocument(text, back).ok());
+        const QList<TdxFcConnection *> wires = pinWires(back);
+        QCOMPARE(wires.size(), 2);
+        QCOMPARE(wires[0]->Style(), quint8(fclStraight));
+        QCOMPARE(wires[1]->Style(), quint8(fclRectV));
+        QByteArray expected = text;
+        expected.replace("      <CtrlNode>\r\n        <SRCT>2</SRCT>",
+                         "      <CtrlNode TYPE=\"1\">\r\n        <SRCT>2</SRCT>");
+        QCOMPARE(writeDocument(back), expected);
+    }
+
+    void keepsTheDeclarationItRead_data() {
+        QTest::addColumn<QByteArray>("declaration");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("default") << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>")
+                                 << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+        QTest::newRow("standalone yes")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        QTest::newRow("standalone no") << QByteArray("<?xml version='1.0' standalone='no'?>")
+                                       << QByteArray("<?xml version=\"1.0\" standalone=\"no\"?>");
+        QTest::newRow("version only")
+            << QByteArray("<?xml version=\"1.0\"?>") << QByteArray("<?xml version=\"1.0\"?>");
+        QTest::newRow("none") << QByteArray()
+                              << QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+    }
+    void keepsTheDeclarationItRead() {
+        QFETCH(QByteArray, declaration);
+        QFETCH(QByteArray, written);
+        Circuit c;
+        const DpsReadResult r = readDocument(declaration + compact("", ""), c);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(declarationLine(r.declaration), written + "\r\n");
+    }
+
+    void aUtf16DocumentIsWrittenBackReadable() {
+        QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                       QString::fromLatin1(compact(part(7, "5", "6"), ""));
+        QByteArray bytes("\xFF\xFE", 2);
+        bytes += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        Circuit c;
+        const DpsReadResult r = readDocument(bytes, c);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(c.partCount(), 1);
+        // ASCII bytes must not claim to be UTF-16.
+        QCOMPARE(r.declaration.encoding, QStringLiteral("iso-8859-1"));
+        Circuit again;
+        QVERIFY(readDocument(writeDocument(c, r.declaration), again).ok());
+        QCOMPARE(again.partCount(), 1);
+    }
+
+    // What the reader makes of documents the writer never produces.
+    void readsLeniently_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected"); // kind@x,y per part, then wires
+
+        QTest::newRow("other root name") << compact(part(7, "1", "2"), "", "CIRCUIT") << "VCC@1,2";
+        QTest::newRow("64-bit values, low 32 bits")
+            << compact("<record><CtrlNode TYPE=\"4294967303\"><POSX>4294967396</POSX>"
+                       "<POSY>-4294967286</POSY></CtrlNode></record>",
+                       "")
+            << "VCC@100,10";
+        QTest::newRow("missing and malformed positions")
+            << compact("<record><CtrlNode TYPE=\"8\"><POSY>1x</POSY></CtrlNode></record>", "")
+            << "GND@-1,-1";
+        QTest::newRow("whitespace around a number")
+            << compact(part(8, " 12 ", "\n7\t"), "") << "GND@12,7";
+        QTest::newRow("out-of-64-bit number reads as -1")
+            << compact(part(8, "99999999999999999999", "3"), "") << "GND@-1,3";
+        QTest::newRow("records that create nothing")
+            << compact(part(0, "1", "1") + part(29, "1", "1") + part(5, "1", "1") +
+                           part(5, "1", "1", "5") + part(5, "1", "1", "0") + "<record/>" +
+                           part(6, "9", "9", "1"),
+                       "")
+            << "MCU@9,9";
+        QTest::newRow("record element names are not examined")
+            << compact("<item><Node TYPE=\"7\"><POSX>3</POSX><POSY>4</POSY></Node></item>", "")
+            << "VCC@3,4";
+        QTest::newRow("a second record for a filled slot creates nothing")
+            << compact(part(6, "1", "1") + part(6, "2", "2") + part(7, "3", "3"),
+                       wireRec(2, 0, 0, 6))
+            << "MCU@1,1 VCC@3,3 wire 1.0-0.6";
+        QTest::newRow("wires name parts by record position")
+            << compact(part(99, "0", "0") + part(7, "1", "1") + part(6, "2", "2"),
+                       wireRec(1, 0, 2, 6))
+            << "VCC@1,1 MCU@2,2 wire 0.0-1.6";
+        QTest::newRow("wire without POINT")
+            << compact(part(7, "1", "1") + part(8, "2", "2"), wireRec(0, 0, 1, 0, ""))
+            << "VCC@1,1 GND@2,2 wire 0.0-1.0";
+        QTest::newRow("unknown wire TYPE is straight, bend points kept")
+            << compact(part(7, "1", "1") + part(8, "2", "2"),
+                       "<record><CtrlNode TYPE=\"9\"><SRCT>0</SRCT><SRCI>0</SRCI><DSTT>1</DSTT>"
+                       "<DSTI>0</DSTI><POINT><record><CtrlNode><POSX>5</POSX></CtrlNode></record>"
+                       "<record/><record><CtrlNode><POSY>6</POSY><POSX>7</POSX></CtrlNode>"
+                       "</record></POINT></CtrlNode></record>")
+            << "VCC@1,1 GND@2,2 wire 0.0-1.0 s0 (5,-1) (7,6)";
+        QTest::newRow("comments, CDATA and foreign elements")
+            << QByteArray("<!-- saved by hand --><VEVUZA><extra/><COMP><record><CtrlNode "
+                          "TYPE=\"7\"><POSX><![CDATA[8]]></POSX><POSY>9</POSY><note/></CtrlNode>"
+                          "</record></COMP><CONN/></VEVUZA>")
+            << "VCC@8,9";
+    }
+    void readsLeniently() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        Circuit c;
+        const DpsReadResult r = readDocument(text, c);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QStringList got;
+        for (const PartEntry &e : c.parts())
+            got << QStringLiteral("%1@%2,%3")
+                       .arg(QString::fromLatin1(classSpec(e.part->kind).className).mid(5))
+                       .arg(e.body->Left())
+                       .arg(e.body->Top());
+        for (TdxFcConnection *w : pinWires(c)) {
+            const auto [st, si] = c.findPartPin(w->Source());
+            const auto [dt, di] = c.findPartPin(w->Destination());
+            QString s = QStringLiteral("wire %1.%2-%3.%4").arg(st).arg(si).arg(dt).arg(di);
+            if (!w->PointList().isEmpty()) {
+                s += QStringLiteral(" s%1").arg(w->Style());
+                for (const QPoint &p : w->PointList())
+                    s += QStringLiteral(" (%1,%2)").arg(p.x()).arg(p.y());
+            }
+            got << s;
+        }
+        QCOMPARE(got.join(u' '), expected);
+        QCOMPARE(r.droppedWires, 0);
+    }
+
+    void refusesWhatIsNoDocument_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("words"); // part of the message
+
+        const int bad = int(DpsReadStatus::NotWellFormed);
+        QTest::newRow("empty file") << QByteArray() << bad << "XML";
+        QTest::newRow("truncated")
+            << fixture("example.dps").left(700) << bad << "Premature end of document";
+        QTest::newRow("mismatched tag")
+            << QByteArray("<VEVUZA><COMP></CONN></VEVUZA>") << bad << "第1行";
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02PK\x03\x04", 8) << bad << "XML";
+        QTest::newRow("two roots")
+            << QByteArray("<VEVUZA><COMP/><CONN/></VEVUZA><VEVUZA/>") << bad << "XML";
+        QTest::newRow("undeclared entity") << compact(part(7, "&zz;", "1"), "") << bad << "zz";
+        QTest::newRow("no COMP") << QByteArray("<VEVUZA><CONN/></VEVUZA>")
+                                 << int(DpsReadStatus::MissingSections) << "COMP";
+        QTest::newRow("no CONN") << compact(part(7, "1", "1"), "").replace("<CONN></CONN>", "")
+                                 << int(DpsReadStatus::MissingSections) << "CONN";
+        QTest::newRow("COMP deeper than the root's child")
+            << QByteArray("<VEVUZA><x><COMP/><CONN/></x></VEVUZA>")
+            << int(DpsReadStatus::MissingSections) << "COMP";
+        QTest::newRow("part far off the canvas") << compact(part(7, "1", "2147483600"), "")
+                                                 << int(DpsReadStatus::OutOfRange) << "2147483600";
+        QTest::newRow("bend point far off the canvas")
+            << compact(part(7, "1", "1") + part(8, "1", "1"),
+                       wireRec(0, 0, 1, 0,
+                               "<POINT><record><CtrlNode><POSX>-1000001</POSX><POSY>0</POSY>"
+                               "</CtrlNode></record></POINT>"))
+            << int(DpsReadStatus::OutOfRange) << "-1000001";
+    }
+    void refusesWhatIsNoDocument() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, status);
+        QFETCH(QString, words);
+        Circuit c;
+        const DpsReadResult r = readDocument(text, c, QStringLiteral("/tmp/x.dps"));
+        QCOMPARE(int(r.status), status);
+        QVERIFY2(r.error.startsWith(QStringLiteral("无法读取单片机仿真文件/tmp/x.dps")),
+                 qPrintable(r.error));
+        QVERIFY2(r.error.contains(words), qPrintable(r.error));
+        QVERIFY(circuitIsEmpty(c));
+    }
+
+    void refusesAFileItCannotRead() {
+        Circuit c;
+        const DpsReadResult r = loadDocument(QStringLiteral("/nonexistent/dir/a.dps"), c);
+        QCOMPARE(r.status, DpsReadStatus::CannotRead);
+        QVERIFY(r.error.contains(QStringLiteral("/nonexistent/dir/a.dps")));
+        QVERIFY(circuitIsEmpty(c));
+    }
+
+    void dropsWiresThatNameNoPin_data() {
+        QTest::addColumn<QByteArray>("conn");
+        QTest::addColumn<int>("dropped");
+        // Parts: 0 VCC (1 pin), 1 nothing (unknown TYPE), 2 gate (3 pins).
+        const QByteArray good = wireRec(0, 0, 2, 1);
+        QTest::newRow("all good") << good << 0;
+        QTest::newRow("part past the list") << good + wireRec(3, 0, 0, 0) << 1;
+        QTest::newRow("negative part") << wireRec(-1, 0, 0, 0) + good << 1;
+        QTest::newRow("pin past the class's count") << good + wireRec(2, 3, 0, 0) << 1;
+        QTest::newRow("record that created nothing") << wireRec(1, 0, 0, 0) + good << 1;
+        QTest::newRow("missing ends")
+            << QByteArray("<record><CtrlNode TYPE=\"1\"><SRCT>0</SRCT><SRCI>0</SRCI>"
+                          "<POINT/></CtrlNode></record>") +
+                   good + wireRec(0, 0, 2, 99)
+            << 2;
+    }
+    void dropsWiresThatNameNoPin() {
+        QFETCH(QByteArray, conn);
+        QFETCH(int, dropped);
+        Circuit c;
+        const DpsReadResult r = readDocument(
+            compact(part(7, "0", "0") + part(77, "0", "0") + part(22, "0", "0", "1"), conn), c);
+        QVERIFY(r.ok());
+        QCOMPARE(r.droppedWires, dropped);
+        QCOMPARE(c.partCount(), 2);
+        const QList<TdxFcConnection *> wires = pinWires(c);
+        QCOMPARE(wires.size(), 1);
+        QCOMPARE(wires[0]->Source(), c.partAt(0)->Pins[0]);
+        QCOMPARE(wires[0]->Destination(), c.partAt(1)->Pins[1]);
+        // No wire with a loose end is ever created.
+        QCOMPARE(c.canvas().ConnectionCount(), 1);
+        QCOMPARE(r.notice().isEmpty(), dropped == 0);
+        if (dropped) QVERIFY(r.notice().contains(QString::number(dropped)));
+    }
+
+    void aSavedCircuitReadsBackAsTheSameCircuit() {
+        // Built by hand the way a student would, not from a fixture.
+        Circuit c;
+        TSimuPart *k = place(c, "4×4键盘");
+        TSimuPart *m = place(c, "单片机MCU");
+        TSimuPart *jk = place(c, "JK触发器2");
+        c.movePartTo(k->Body, -30, 400);
+        c.movePartTo(m->Body, 300, 20);
+        c.movePartTo(jk->Body, 600, 300);
+        for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(QPoint(i, -i));
+        wire(c, jk, 6, m, 0)->SetStyle(fclRectV);
+        const QByteArray text = writeDocument(c);
+        Circuit back;
+        QVERIFY(readDocument(text, back).ok());
+        QCOMPARE(writeDocument(back), text);
+        QCOMPARE(back.partAt(0)->Pins[7]->Left(), -30 + 159 + 19 * 3);
+        QCOMPARE(back.ReadMcuPinLevel(0), true); // a fresh flip-flop's /Q drives 1
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDpsFormat)
+#include "tst_dps_format.moc"
