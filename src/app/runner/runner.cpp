@@ -1,13 +1,22 @@
 #include "runner.h"
 
+#include "basic/simulated_sound.h"
+#include "basic/sound_board.h"
 #include "circuit/circuit.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
+#include "midi/midigen.h"
+#include "midi/recording_midi_port.h"
+#include "offline_renderer.h"
 #include "runner_report.h"
 #include "sim/simulator.h"
+#include "wav_clip.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -61,9 +70,24 @@ QString apply(Simulator &sim, const RunnerAction &a, const QStringList &program)
 
 RunnerResult runRunner(const RunnerOptions &o) {
     ManualClock clock;
-    clock.time = QTime(12, 0, 0);
+    clock.time = o.timeOfDay;
     Simulator sim(&clock);
     sim.skipCalibration();
+
+    // Sound in simulated time: the MIDI port and the clips advance with the
+    // ticks, so a PLAY wait lasts as many ticks as the tune at this tick length,
+    // and everything heard is logged for the report and the offline rendering.
+    SoundEventLog log;
+    RecordingMidiPort port;
+    port.log = &log;
+    TMidiGen midi(&port);
+    midi.SetSustain(true);
+    SimulatedClips clips(
+        log, [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
+        [&clock] { return clock.timeOfDay(); });
+    SoundBoard board(midi, clips, clips, QCoreApplication::applicationDirPath());
+    sim.setSound(&board);
+    const double tickMs = o.deltaTime * 1000.0;
 
     const DpsReadResult read = loadDocument(o.circuit, sim.circuit());
     if (!read.ok()) return failure(3, read.error);
@@ -98,6 +122,9 @@ RunnerResult runRunner(const RunnerOptions &o) {
             if (!note.isEmpty()) notes.append(QStringLiteral("tick %1: %2").arg(t).arg(note));
         }
         clock.now += qint64(o.deltaTime * 1e6);
+        const qint64 nowMs = qint64(std::llround(double(t) * tickMs));
+        port.advanceTo(nowMs);
+        clips.advanceTo(nowMs);
         sim.GLCadencer1Progress(o.deltaTime, o.deltaTime * double(t));
         recorder.afterTick(t);
     }
@@ -108,7 +135,15 @@ RunnerResult runRunner(const RunnerOptions &o) {
             return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));
     }
 
+    if (!o.audioOut.isEmpty()) {
+        QString error;
+        if (!OfflineRenderer().renderToWav(log.events(), o.audioOut, &error))
+            return failure(4, QStringLiteral("cannot render %1: %2").arg(o.audioOut, error));
+    }
+
+    sim.setSound(nullptr);
     RunnerResult r;
     r.report = recorder.report(o.ticks, notes);
+    r.report[QStringLiteral("events")] = eventsJson(log.events(), tickMs);
     return r;
 }

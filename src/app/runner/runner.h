@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <vector>
 
@@ -30,6 +31,7 @@ struct RunnerOptions {
     std::vector<RunnerWatch> watches;
     QString save;
     QString audioOut;
+    QTime timeOfDay = QTime(12, 0, 0);
     bool help = false;
 };
 

@@ -86,11 +86,14 @@ QString runnerUsage() {
         "                       PART is the part's index in the part list (from 0).\n"
         "  --watch PART:PIN     per tick, the net level of that pin: 1, 0 or - (undriven)\n"
         "  --save FILE.dps      write the circuit as it stands after the run\n"
-        "  --audio-out FILE.wav render the sound the program played\n"
+        "  --time HH:MM[:SS]    the time of day the program sees (default 12:00:00)\n"
+        "  --audio-out FILE.wav render everything the program played (offline, no device)\n"
         "  --help               this text\n"
         "\n"
+        "The report lists every MIDI message and clip the program started under \"events\".\n"
+        "\n"
         "Exit status: 0 success, 2 bad arguments, 3 unreadable circuit or program,\n"
-        "4 the --save file could not be written.\n");
+        "4 the --save or --audio-out file could not be written.\n");
 }
 
 bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *error) {
@@ -138,6 +141,15 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
                 return false;
             }
             o->watches.push_back({int(p), int(q)});
+        } else if (a == u"--time") {
+            if (!value(&v)) return false;
+            o->timeOfDay = QTime::fromString(v, QStringLiteral("H:mm:ss"));
+            if (!o->timeOfDay.isValid())
+                o->timeOfDay = QTime::fromString(v, QStringLiteral("H:mm"));
+            if (!o->timeOfDay.isValid()) {
+                *error = QStringLiteral("--time expects HH:MM or HH:MM:SS, got '%1'").arg(v);
+                return false;
+            }
         } else if (a == u"--save") {
             if (!value(&o->save)) return false;
         } else if (a == u"--audio-out") {

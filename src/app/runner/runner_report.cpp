@@ -1,8 +1,11 @@
 #include "runner_report.h"
 
+#include "basic/sound_event_log.h"
 #include "circuit/catalog.h"
 #include "sim/instrument_traces.h"
 #include "sim/simulator.h"
+
+#include <cmath>
 
 namespace {
 QJsonArray bytesJson(const quint8 *data, int n) {
@@ -24,6 +27,45 @@ void RunnerRecorder::afterTick(qint64) {
         const int l = pin ? c.ReadNetLevel(pin) : -1;
         m_watch[i].append(l < 0 ? '-' : l ? '1' : '0');
     }
+}
+
+QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
+    QJsonArray out;
+    for (const SoundEvent &e : events) {
+        QJsonObject j;
+        // Time t belongs to the first tick whose end reaches it.
+        j[QStringLiteral("tick")] =
+            double(std::max<qint64>(1, qint64(std::ceil(double(e.timeMs) / tickMs - 1e-9))));
+        j[QStringLiteral("timeMs")] = double(e.timeMs);
+        switch (e.kind) {
+        case SoundEvent::Midi: {
+            const int status = int(e.message & 0xFF);
+            j[QStringLiteral("kind")] = QStringLiteral("midi");
+            j[QStringLiteral("status")] = status;
+            j[QStringLiteral("data1")] = int((e.message >> 8) & 0xFF);
+            j[QStringLiteral("data2")] = int((e.message >> 16) & 0xFF);
+            const int type = status & 0xF0;
+            const int velocity = int((e.message >> 16) & 0xFF);
+            j[QStringLiteral("type")] = type == 0x90 && velocity > 0   ? QStringLiteral("noteOn")
+                                        : type == 0x90 || type == 0x80 ? QStringLiteral("noteOff")
+                                        : type == 0xC0                 ? QStringLiteral("program")
+                                        : type == 0xB0 ? QStringLiteral("controller")
+                                        : type == 0xE0 ? QStringLiteral("pitchBend")
+                                                       : QStringLiteral("other");
+            break;
+        }
+        case SoundEvent::Clip:
+            j[QStringLiteral("kind")] = QStringLiteral("clip");
+            j[QStringLiteral("name")] = e.name;
+            break;
+        case SoundEvent::File:
+            j[QStringLiteral("kind")] = QStringLiteral("file");
+            j[QStringLiteral("name")] = e.name;
+            break;
+        }
+        out.append(j);
+    }
+    return out;
 }
 
 void setCapturing(Simulator &sim, bool on) {
