@@ -82,7 +82,10 @@ int TFormXian::checkedRadio() const {
 }
 
 void TFormXian::checkRadio(int i) {
-    if (i == 0) RadioButton1->setChecked(true);
-    else if (i == 1) RadioButton2->setChecked(true);
-    else if (i == 2) RadioButton3->setChecked(true);
+    if (i == 0)
+        RadioButton1->setChecked(true);
+    else if (i == 1)
+        RadioButton2->setChecked(true);
+    else if (i == 2)
+        RadioButton3->setChecked(true);
 }

@@ -4,9 +4,9 @@
 #include "dialogs/form_shanchu.h"
 #include "dialogs/form_xian.h"
 #include "mainwindow/nav_bar.h"
+#include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
-#include "mainwindow/window_document_ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,7 +27,8 @@
 namespace {
 constexpr int kCalibrationMs = 2000;
 
-QPushButton *topButton(QWidget *parent, const char *name, const QString &caption, int x, int w = 46) {
+QPushButton *topButton(QWidget *parent, const char *name, const QString &caption, int x,
+                       int w = 46) {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(x, 2, w, 46);
@@ -36,7 +37,9 @@ QPushButton *topButton(QWidget *parent, const char *name, const QString &caption
 }
 } // namespace
 
-QString TFormVEVuza::applicationTitle() { return DocumentState::applicationTitle(); }
+QString TFormVEVuza::applicationTitle() {
+    return DocumentState::applicationTitle();
+}
 
 TFormVEVuza::TFormVEVuza(Clock *clock, DocumentUi *ui, QWidget *parent)
     : QWidget(parent), m_ownClock(clock ? nullptr : new SystemClock),
@@ -69,6 +72,7 @@ void TFormVEVuza::buildLayout() {
     PanelTop = new QWidget(this);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
     PanelTop->setFixedHeight(50);
+    PanelTop->setFont(QFont(QStringLiteral("宋体"), 9));
     ButtonRUN = topButton(PanelTop, "ButtonRUN", QStringLiteral("运行"), 2);
     ButtonPAUSE = topButton(PanelTop, "ButtonPAUSE", QStringLiteral("暂停"), 49);
     ButtonCONTINUE = topButton(PanelTop, "ButtonCONTINUE", QStringLiteral("继续"), 96);
@@ -159,9 +163,8 @@ void TFormVEVuza::buildLayout() {
 }
 
 void TFormVEVuza::connectCanvas() {
-    dxFlowChart1->OnDrawObject = [this](TdxFlowChart *, TdxFcObject *o, QPainter &p, const QRect &r) {
-        drawObject(o, p, r);
-    };
+    dxFlowChart1->OnDrawObject = [this](TdxFlowChart *, TdxFcObject *o, QPainter &p,
+                                        const QRect &r) { drawObject(o, p, r); };
     // A canvas drag stands the simulation still and merges its repaints into one.
     dxFlowChart1->OnDragHandlerOn = [this](TdxFlowChart *) {
         GLCadencer1->stop();
@@ -173,7 +176,9 @@ void TFormVEVuza::connectCanvas() {
         m_lastFrameNs = 0;
         GLCadencer1->start();
     };
-    dxFlowChart1->OnObjectClick = [this](TdxFlowChart *, TdxFcObject *o) { dxFlowChart1ObjectClick(o); };
+    dxFlowChart1->OnObjectClick = [this](TdxFlowChart *, TdxFcObject *o) {
+        dxFlowChart1ObjectClick(o);
+    };
     dxFlowChart1->OnMouseDown = [this](TdxFlowChart *, Qt::MouseButton b, Qt::KeyboardModifiers m,
                                        int x, int y) { dxFlowChart1MouseDown(b, m, x, y); };
     dxFlowChart1->OnMouseUp = [this](TdxFlowChart *, Qt::MouseButton b, Qt::KeyboardModifiers m,
@@ -274,9 +279,13 @@ void TFormVEVuza::refreshButtons() {
     ButtonSTOP->setEnabled(b.stop);
 }
 
-void TFormVEVuza::ButtonRUNClick() { m_sim.ButtonRUNClick(lines()); }
+void TFormVEVuza::ButtonRUNClick() {
+    m_sim.ButtonRUNClick(lines());
+}
 
-void TFormVEVuza::dxNavBar1ItemClick(int slot) { m_sim.circuit().paletteItemClick(slot); }
+void TFormVEVuza::dxNavBar1ItemClick(int slot) {
+    m_sim.circuit().paletteItemClick(slot);
+}
 
 // ------------------------------------------------------------- canvas events
 
@@ -292,7 +301,8 @@ void TFormVEVuza::drawWelcomeBanner(QPainter &p, const TdxFcObject *o, const QRe
     p.save();
     p.fillRect(r, QColor::fromRgba(o->BkColor));
     // A raised edge, outer and inner.
-    const QColor light(255, 255, 255), mid(227, 227, 227), shadow(160, 160, 160), dark(105, 105, 105);
+    const QColor light(255, 255, 255), mid(227, 227, 227), shadow(160, 160, 160),
+        dark(105, 105, 105);
     p.setPen(light);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
@@ -386,7 +396,8 @@ void TFormVEVuza::closeEvent(QCloseEvent *e) {
     e->accept();
     // The application ends with its main window; the hidden secondary windows
     // must not keep it alive.
-    for (QWidget *w : {static_cast<QWidget *>(m_formOScopes), static_cast<QWidget *>(m_formAudioas)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_formOScopes), static_cast<QWidget *>(m_formAudioas)})
         if (w) w->close();
 }
 
@@ -410,6 +421,10 @@ QStringList TFormVEVuza::lines() const {
     return text.split(u'\n');
 }
 
-void TFormVEVuza::setLines(const QStringList &lines) { MemoEditor->setPlainText(lines.join(u'\n')); }
+void TFormVEVuza::setLines(const QStringList &lines) {
+    MemoEditor->setPlainText(lines.join(u'\n'));
+}
 
-void TFormVEVuza::clear() { MemoEditor->clear(); }
+void TFormVEVuza::clear() {
+    MemoEditor->clear();
+}

@@ -28,7 +28,8 @@ class TFormVEVuza : public QWidget, public EditorText {
     Q_OBJECT
 public:
     // `clock` and `ui` stand in for the system's clock and real dialogs in tests.
-    explicit TFormVEVuza(Clock *clock = nullptr, DocumentUi *ui = nullptr, QWidget *parent = nullptr);
+    explicit TFormVEVuza(Clock *clock = nullptr, DocumentUi *ui = nullptr,
+                         QWidget *parent = nullptr);
     ~TFormVEVuza() override;
 
     static QString applicationTitle();

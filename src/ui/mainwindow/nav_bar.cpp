@@ -10,14 +10,14 @@ TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
     for (int g = 0; g < 4; ++g) {
         auto *list = new QListWidget(this);
         list->setObjectName(QStringLiteral("dxNavBar1Group%1").arg(g + 1));
-        list->setViewMode(QListView::IconMode);
+        // Picture beside its caption: the captions stay whole in the narrow column.
+        list->setViewMode(QListView::ListMode);
         list->setFlow(QListView::TopToBottom);
-        list->setWrapping(false);
         list->setMovement(QListView::Static);
-        list->setResizeMode(QListView::Adjust);
         list->setIconSize(QSize(38, 38));
-        list->setGridSize(QSize(120, 64));
-        list->setSpacing(0);
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setSpacing(1);
         list->setUniformItemSizes(true);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setFocusPolicy(Qt::NoFocus);
@@ -27,7 +27,7 @@ TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
             if (p.group != g) continue;
             auto *it = new QListWidgetItem(QIcon(icon(p.icon)), QString::fromUtf8(p.caption), list);
             it->setData(Qt::UserRole, s);
-            it->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             m_items[s] = it;
         }
         connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
@@ -38,6 +38,10 @@ TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
     setCurrentIndex(0);
 }
 
-void TdxNavBar::setItemCaption(int slot, const QString &caption) { m_items[slot]->setText(caption); }
+void TdxNavBar::setItemCaption(int slot, const QString &caption) {
+    m_items[slot]->setText(caption);
+}
 
-QString TdxNavBar::itemCaption(int slot) const { return m_items[slot]->text(); }
+QString TdxNavBar::itemCaption(int slot) const {
+    return m_items[slot]->text();
+}

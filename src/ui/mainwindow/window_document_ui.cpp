@@ -10,7 +10,8 @@ const QString programFilter = QStringLiteral("VAREDUD文件文本格式(*.txt)")
 } // namespace
 
 DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const QString &title) {
-    QMessageBox box(QMessageBox::Warning, title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+    QMessageBox box(QMessageBox::Warning, title,
+                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, m_parent);
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
@@ -41,10 +42,18 @@ QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix)
     return d.selectedFiles().first();
 }
 
-QString WindowDocumentUi::chooseDocumentToOpen() { return openFile(documentFilter); }
-QString WindowDocumentUi::chooseDocumentToSave() { return saveFile(documentFilter, QStringLiteral("dps")); }
-QString WindowDocumentUi::chooseProgramToOpen() { return openFile(programFilter); }
-QString WindowDocumentUi::chooseProgramToSave() { return saveFile(programFilter, QStringLiteral("txt")); }
+QString WindowDocumentUi::chooseDocumentToOpen() {
+    return openFile(documentFilter);
+}
+QString WindowDocumentUi::chooseDocumentToSave() {
+    return saveFile(documentFilter, QStringLiteral("dps"));
+}
+QString WindowDocumentUi::chooseProgramToOpen() {
+    return openFile(programFilter);
+}
+QString WindowDocumentUi::chooseProgramToSave() {
+    return saveFile(programFilter, QStringLiteral("txt"));
+}
 
 void WindowDocumentUi::showError(const QString &message) {
     QMessageBox::critical(m_parent, DocumentState::applicationTitle(), message);
