@@ -1,0 +1,92 @@
+// Runs arbitrary program text on a small circuit for a bounded number of ticks:
+// no program of any content may crash the interpreter, read outside its buffers,
+// or leave the run in a state the buttons cannot end. The text gets the header
+// line in front, so the interesting part (the statements) is what gets mutated.
+
+#include "sim/simulator.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int kTicks = 300;
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "fuzz_program: %s\n", what);
+    std::abort();
+}
+
+// A sound back end that plays for a while, so the PLAY and speak-time waits are
+// exercised too.
+class BusySound : public SoundServices {
+public:
+    int left = 0;
+    bool playString(const QString &) override {
+        left = 20;
+        return true;
+    }
+    bool isPlaying() override { return left > 0 && left--; }
+    void startTalkingClock() override { left = 15; }
+    bool talkingClockRunning() override { return left > 0 && left--; }
+};
+
+TSimuPart *placeCaption(Circuit &c, const char *caption) {
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (qstrcmp(PaletteItems[s].caption, caption) == 0) return c.paletteItemClick(s);
+    return nullptr;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > 4096) return 0;
+    ManualClock clock;
+    Simulator sim(&clock);
+    sim.skipCalibration();
+    BusySound sound;
+    sim.setSound(&sound);
+    Circuit &c = sim.circuit();
+    TSimuPart *mcu = placeCaption(c, "单片机MCU");
+    TSimuPart *lcd = placeCaption(c, "LCD1602");
+    TSimuPart *pot = placeCaption(c, "可调电阻R");
+    TSimuPart *motor = placeCaption(c, "电机MOTOR1");
+    TSimuPart *servo = placeCaption(c, "舵机");
+    TSimuPart *vcc = placeCaption(c, "电源正VCC");
+    placeCaption(c, "示波器");
+    auto &fc = c.canvas();
+    for (int i = 0; i < 8; ++i) fc.NewConnection(mcu->Pins[PortPins[0][i]], lcd->Pins[3 + i], 0, 0);
+    for (int i = 0; i < 3; ++i) fc.NewConnection(mcu->Pins[PortPins[2][i]], lcd->Pins[i], 0, 0);
+    fc.NewConnection(mcu->Pins[AnalogChannelPins[5]], pot->Pins[0], 0, 0);
+    fc.NewConnection(mcu->Pins[McuPin::PD4], motor->Pins[0], 0, 0);
+    fc.NewConnection(mcu->Pins[McuPin::PD5], motor->Pins[1], 0, 0);
+    fc.NewConnection(mcu->Pins[AnalogChannelPins[0]], servo->Pins[0], 0, 0);
+    fc.NewConnection(mcu->Pins[AnalogChannelPins[1]], vcc->Pins[0], 0, 0);
+
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
+    lines += text.split(u'\n');
+    sim.ButtonRUNClick(lines);
+    if (!sim.runState().running) fail("a program with a header did not start");
+    sim.scopeTraces().ButtonRunClick();
+    for (int t = 1; t <= kTicks; ++t) {
+        clock.now += 1000;
+        sim.GLCadencer1Progress(0.001, 0.001 * t);
+        if (t == kTicks / 3) sim.ButtonPAUSEClick();
+        if (t == kTicks / 3 + 5) sim.ButtonCONTINUEClick();
+    }
+    const qint16 depth = sim.regs().GosubDepth;
+    if (depth > InterpreterRegisters::GosubCapacity) fail("GOSUB depth beyond the stack");
+    // Stop must end any run at the next step.
+    if (sim.runState().running) {
+        sim.ButtonSTOPClick();
+        sim.GLCadencer1Progress(0.001, 1.0);
+        if (sim.runState().running) fail("Stop did not end the run");
+    }
+    if (sim.messages().lines().isEmpty() || sim.messages().lines().last() != QStringLiteral("结束"))
+        fail("a finished run did not end with its closing line");
+    return 0;
+}
