@@ -4,6 +4,7 @@
 #include "circuit_fixture.h"
 #include "dialogs/form_shanchu.h"
 #include "dialogs/form_xian.h"
+#include "instruments/scope_window.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/nav_bar.h"
 #include "render/render_style.h"
@@ -314,6 +315,31 @@ private Q_SLOTS:
         QTest::qWait(50);
         const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("main_window.png");
         QVERIFY(w->grab().save(out));
+    }
+
+    // The oscilloscope recording a counter on port B, for the guide.
+    void screenshotOfScope() {
+        w->TimerPerfTestTimer();
+        w->GLCadencer1->stop();
+        auto *mcu = clickPalette("单片机MCU");
+        auto *scope = clickPalette("示波器");
+        for (int i = 0; i < 4; ++i)
+            circuit().canvas().NewConnection(mcu->Pins[PortPins[0][i]], scope->Pins[i], 0, 0);
+        TFormOScopes window(w->simulator());
+        w->MemoEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
+                                                "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
+                                                "40 REM \"GOTO 20\""}
+                                        .join(u'\n'));
+        QTest::mouseClick(w->ButtonRUN, Qt::LeftButton);
+        w->simulator().scopeTraces().ButtonRunClick();
+        for (int i = 0; i < 180; ++i) w->GLCadencer1Progress();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.refresh();
+        QTest::qWait(50);
+        QCOMPARE(w->simulator().scopeTraces().PointCount(0), 180);
+        const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("scope_window.png");
+        QVERIFY(window.grab().save(out));
     }
 };
 
