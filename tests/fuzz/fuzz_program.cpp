@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fc.NewConnection(mcu->Pins[AnalogChannelPins[0]], servo->Pins[0], 0, 0);
     fc.NewConnection(mcu->Pins[AnalogChannelPins[1]], vcc->Pins[0], 0, 0);
 
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
     lines += text.split(u'\n');
     sim.ButtonRUNClick(lines);

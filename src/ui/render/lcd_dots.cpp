@@ -4,6 +4,8 @@
 
 namespace render {
 
-const quint8 *lcdDotImage(const TSimuLCD1602 &lcd) { return lcd.Controller.Dots.data(); }
+const quint8 *lcdDotImage(const TSimuLCD1602 &lcd) {
+    return lcd.Controller.Dots.data();
+}
 
 } // namespace render
