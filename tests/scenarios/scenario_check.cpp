@@ -95,6 +95,25 @@ int main(int argc, char **argv) {
             }
             continue;
         }
+        if (e.contains("noteOns") || e.contains("clips")) {
+            // [[tick, note], ...] of every note-on, or [[tick, name], ...] of every clip.
+            const bool notes = e.contains("noteOns");
+            QJsonArray got;
+            for (const QJsonValue &v : report.value("events").toArray()) {
+                const QJsonObject ev = v.toObject();
+                if (notes && ev.value("type") == QStringLiteral("noteOn"))
+                    got.append(QJsonArray{ev.value("tick"), ev.value("data1")});
+                if (!notes && ev.value("kind") != QStringLiteral("midi"))
+                    got.append(QJsonArray{ev.value("tick"), ev.value("name")});
+            }
+            const QJsonValue want = e.value(notes ? "noteOns" : "clips");
+            if (QJsonValue(got) != want) {
+                std::fprintf(stderr, "FAIL %s: got %s, expected %s\n", notes ? "noteOns" : "clips",
+                             qPrintable(show(got)), qPrintable(show(want)));
+                ++failures;
+            }
+            continue;
+        }
         const QString path = e.value("path").toString();
         const QJsonValue got = lookup(report, path);
         bool ok = true;
