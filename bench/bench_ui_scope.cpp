@@ -53,9 +53,12 @@ struct Recording {
     }
 };
 
+// Made on first use and destroyed before the application object (a static
+// widget outliving QApplication crashes at exit).
+std::unique_ptr<Recording> theRecording;
 Recording &recording() {
-    static Recording r;
-    return r;
+    if (!theRecording) theRecording = std::make_unique<Recording>();
+    return *theRecording;
 }
 
 void BM_ScopeWindowRepaint(benchmark::State &state) {
@@ -131,5 +134,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theRecording.reset();
     return 0;
 }
