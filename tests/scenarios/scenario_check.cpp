@@ -1,11 +1,18 @@
 // Runs one scenario through vevuza-run and checks the JSON it prints.
 //   scenario_check VEVUZA_RUN SCENARIO_DIR OUTPUT_DIR
+//   scenario_check VEVUZA_RUN SCENARIO.json OUTPUT_DIR
+// A folder holds circuit.dps, maybe program.txt, and scenario.json. A scenario
+// file on its own names its "circuit" and "program" (paths relative to the file),
+// so the shipped examples are checked where they live.
 // scenario.json: {"args": [...], "expect": [{"path": "a/b/0", "equals": v} |
-// {"path": ..., "matches": "regex"} | {"file": "x", "sameAs": "y"}]}; "@OUT@" in an
+// {"path": ..., "matches": "regex"} | {"path": ..., "above": n, "below": m} |
+// {"events": "noteOn" | "clip" | ..., "equals": [...]} |
+// {"file": "x", "sameAs": "y"}]}; "@OUT@" in an
 // argument stands for OUTPUT_DIR.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,19 +59,28 @@ int main(int argc, char **argv) {
         return 2;
     }
     const QString runner = QString::fromLocal8Bit(argv[1]);
-    const QDir dir(QString::fromLocal8Bit(argv[2]));
+    const QFileInfo given(QString::fromLocal8Bit(argv[2]));
+    const bool single = given.isFile();
+    const QDir dir(single ? given.absolutePath() : given.filePath());
+    const QString scenarioFile = single ? given.filePath() : dir.filePath("scenario.json");
     const QString out = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
 
     QJsonParseError perr;
-    const QJsonObject scenario =
-        QJsonDocument::fromJson(readAll(dir.filePath("scenario.json")), &perr).object();
+    const QJsonObject scenario = QJsonDocument::fromJson(readAll(scenarioFile), &perr).object();
     if (perr.error != QJsonParseError::NoError) {
-        std::fprintf(stderr, "scenario.json: %s\n", qPrintable(perr.errorString()));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(scenarioFile), qPrintable(perr.errorString()));
         return 2;
     }
-    QStringList args{dir.filePath("circuit.dps")};
-    if (QFile::exists(dir.filePath("program.txt"))) args << dir.filePath("program.txt");
+    QStringList args;
+    if (single) {
+        args << dir.filePath(scenario.value("circuit").toString());
+        if (scenario.contains("program"))
+            args << dir.filePath(scenario.value("program").toString());
+    } else {
+        args << dir.filePath("circuit.dps");
+        if (QFile::exists(dir.filePath("program.txt"))) args << dir.filePath("program.txt");
+    }
     for (const QJsonValue &a : scenario.value("args").toArray())
         args << a.toString().replace(QStringLiteral("@OUT@"), out);
 
@@ -115,22 +131,48 @@ int main(int argc, char **argv) {
             continue;
         }
         const QString path = e.value("path").toString();
-        const QJsonValue got = lookup(report, path);
+        QJsonValue got = lookup(report, path);
+        if (e.contains("events")) {
+            // What was heard, in order: the note numbers of one MIDI message
+            // type ("noteOn") or the names of the clips ("clip", "file").
+            const QString kind = e.value("events").toString();
+            QJsonArray picked;
+            for (const QJsonValue &v : report.value("events").toArray()) {
+                const QJsonObject ev = v.toObject();
+                if (ev.value("type").toString() == kind)
+                    picked.append(ev.value("data1"));
+                else if (ev.value("kind").toString() == kind)
+                    picked.append(ev.value("name"));
+            }
+            got = picked;
+        }
         bool ok = true;
         if (e.contains("equals")) {
             ok = got == e.value("equals");
+        } else if (e.contains("above") || e.contains("below")) {
+            // Numbers that move (a motor's angle) are checked by the side they
+            // must lie on.
+            ok = got.isDouble() &&
+                 (!e.contains("above") || got.toDouble() > e.value("above").toDouble()) &&
+                 (!e.contains("below") || got.toDouble() < e.value("below").toDouble());
         } else if (e.contains("matches")) {
             const QRegularExpression re(e.value("matches").toString());
             ok = got.isString() && re.match(got.toString()).hasMatch();
         }
         if (!ok) {
-            std::fprintf(
-                stderr, "FAIL %s: got %s, expected %s\n", qPrintable(path), qPrintable(show(got)),
-                qPrintable(show(e.contains("equals") ? e.value("equals") : e.value("matches"))));
+            const QString where = e.contains("events") ? e.value("events").toString() : path;
+            const QString want = e.contains("equals") ? show(e.value("equals"))
+                                 : e.contains("matches")
+                                     ? show(e.value("matches"))
+                                     : QStringLiteral("above %1, below %2")
+                                           .arg(show(e.value("above")), show(e.value("below")));
+            std::fprintf(stderr, "FAIL %s: got %s, expected %s\n", qPrintable(where),
+                         qPrintable(show(got)), qPrintable(want));
             ++failures;
         }
     }
-    std::printf("%s: %d checks, %d failed\n", qPrintable(dir.dirName()),
+    std::printf("%s: %d checks, %d failed\n",
+                qPrintable(single ? given.completeBaseName() : dir.dirName()),
                 int(scenario.value("expect").toArray().size()), failures);
     return failures ? 1 : 0;
 }
