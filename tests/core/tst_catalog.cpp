@@ -14,17 +14,17 @@ private Q_SLOTS:
         for (int s = 0; s < PaletteSlotCount; ++s) {
             TSimuPart *p = c.partAt(s);
             const PaletteItem &item = PaletteItems[s];
-            const ClassSpec &spec = classSpec(item.cls);
+            const ClassSpec &info = classSpec(item.cls);
             QCOMPARE(p->kind, item.cls);
             QCOMPARE(p->Name, QString::fromUtf8(item.name));
             QCOMPARE(c.slot(s), p);
-            QCOMPARE(p->Body->BoundsRect(), QRect(0, 0, spec.width, spec.height));
-            QCOMPARE(p->pinCount(), int(spec.pins.size()));
+            QCOMPARE(p->Body->BoundsRect(), QRect(0, 0, info.width, info.height));
+            QCOMPARE(p->pinCount(), int(info.pins.size()));
             QCOMPARE(c.partOfBody(p->Body), p);
             for (int i = 0; i < p->pinCount(); ++i) {
                 const TdxFcObject *pin = p->Pins[i];
                 QVERIFY(!pin->Visible());
-                QCOMPARE(QPoint(pin->Left(), pin->Top()), QPoint(spec.pins[i].x, spec.pins[i].y));
+                QCOMPARE(QPoint(pin->Left(), pin->Top()), QPoint(info.pins[i].x, info.pins[i].y));
                 QCOMPARE(pin->Width(), 0);
                 QCOMPARE(pin->PinRecord->Index, i);
                 QCOMPARE(pin->PinRecord->Owner, p);

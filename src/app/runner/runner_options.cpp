@@ -8,11 +8,11 @@ bool toInt(const QString &s, qint64 *out) {
     return ok;
 }
 
-bool parseAction(const QString &spec, RunnerAction *a, QString *error) {
-    const QStringList f = spec.split(u':');
+bool parseAction(const QString &text, RunnerAction *a, QString *error) {
+    const QStringList f = text.split(u':');
     qint64 tick = 0;
     if (f.size() < 2 || !toInt(f[0], &tick) || tick < 1) {
-        *error = QStringLiteral("--at expects TICK:ACTION with TICK >= 1, got '%1'").arg(spec);
+        *error = QStringLiteral("--at expects TICK:ACTION with TICK >= 1, got '%1'").arg(text);
         return false;
     }
     a->tick = tick;
@@ -22,7 +22,7 @@ bool parseAction(const QString &spec, RunnerAction *a, QString *error) {
     auto needPart = [&](int count) {
         if (f.size() != count || !toInt(f[2], &n) || n < 0) {
             *error = QStringLiteral("--at %1: expected %2")
-                         .arg(spec, v == u"key" || v == u"keyup"
+                         .arg(text, v == u"key" || v == u"keyup"
                                         ? QStringLiteral("TICK:%1:PART:K").arg(v)
                                         : QStringLiteral("TICK:%1:PART").arg(v));
             return false;
@@ -34,7 +34,7 @@ bool parseAction(const QString &spec, RunnerAction *a, QString *error) {
     if (v == u"key" || v == u"keyup") {
         if (!needPart(4)) return false;
         if (!toInt(f[3], &n) || n < 0 || n > 15) {
-            *error = QStringLiteral("--at %1: key must be 0..15 (column*4+row)").arg(spec);
+            *error = QStringLiteral("--at %1: key must be 0..15 (column*4+row)").arg(text);
             return false;
         }
         a->key = int(n);
@@ -42,14 +42,14 @@ bool parseAction(const QString &spec, RunnerAction *a, QString *error) {
     }
     if (v == u"knob") {
         if (f.size() != 4 || !toInt(f[2], &n) || n < 0) {
-            *error = QStringLiteral("--at %1: expected TICK:knob:PART:V").arg(spec);
+            *error = QStringLiteral("--at %1: expected TICK:knob:PART:V").arg(text);
             return false;
         }
         a->part = int(n);
         bool ok = false;
         a->value = f[3].toDouble(&ok);
         if (!ok || a->value < 0.0 || a->value > 1.0) {
-            *error = QStringLiteral("--at %1: knob value must be from 0 to 1").arg(spec);
+            *error = QStringLiteral("--at %1: knob value must be from 0 to 1").arg(text);
             return false;
         }
         return true;
@@ -60,7 +60,7 @@ bool parseAction(const QString &spec, RunnerAction *a, QString *error) {
     }
     if ((v == u"run" || v == u"pause" || v == u"continue" || v == u"stop") && f.size() == 2)
         return true;
-    *error = QStringLiteral("--at %1: unknown action").arg(spec);
+    *error = QStringLiteral("--at %1: unknown action").arg(text);
     return false;
 }
 } // namespace

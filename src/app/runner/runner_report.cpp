@@ -148,12 +148,12 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     QJsonArray parts;
     for (int i = 0; i < c.partCount(); ++i) {
         const TSimuPart *p = c.partAt(i);
-        const ClassSpec &spec = classSpec(p->kind);
+        const ClassSpec &info = classSpec(p->kind);
         QJsonObject j;
         j[QStringLiteral("index")] = i;
-        j[QStringLiteral("TYPE")] = spec.docType;
+        j[QStringLiteral("TYPE")] = info.docType;
         const int slot = c.slotOf(p);
-        j[QStringLiteral("MODEL")] = spec.multiVariant && slot >= 0
+        j[QStringLiteral("MODEL")] = info.multiVariant && slot >= 0
                                          ? QJsonValue(PaletteItems[slot].variant)
                                          : QJsonValue(QJsonValue::Null);
         j[QStringLiteral("Name")] = p->Name;

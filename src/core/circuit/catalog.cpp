@@ -306,31 +306,31 @@ int paletteSlotOf(PartClass cls, int variant) {
 }
 
 TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
-    const ClassSpec &spec = classSpec(cls);
+    const ClassSpec &info = classSpec(cls);
     TSimuPart *part = allocate(cls);
-    part->Width = spec.width;
-    part->Height = spec.height;
+    part->Width = info.width;
+    part->Height = info.height;
     part->Canvas = &canvas;
     if (cls == PartClass::Resistance) {
         buildResistance(canvas, static_cast<TSimuResistance *>(part));
     } else {
-        for (const PinSpec &p : spec.pins)
+        for (const PinSpec &p : info.pins)
             part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
-        part->Body = canvas.NewObject(0, 0, spec.width, spec.height, fcsNone);
+        part->Body = canvas.NewObject(0, 0, info.width, info.height, fcsNone);
         for (TdxFcObject *pin : part->Pins) {
             pin->SetVisible(false);
             part->Body->AddChild(pin);
         }
     }
-    for (int i = 0; i < int(spec.pins.size()); ++i) {
+    for (int i = 0; i < int(info.pins.size()); ++i) {
         auto rec = std::make_unique<TSimuPortInfo>();
         rec->Owner = part;
         rec->OwnerCode = quint8(cls);
-        rec->Kind = spec.pins[i].kind;
+        rec->Kind = info.pins[i].kind;
         rec->NextKind = rec->Kind;
-        rec->Level = spec.pins[i].level;
+        rec->Level = info.pins[i].level;
         rec->NextLevel = rec->Level;
-        rec->Value = spec.pins[i].value;
+        rec->Value = info.pins[i].value;
         rec->NextValue = rec->Value;
         rec->Index = i;
         part->Pins[i]->PinRecord = rec.get();

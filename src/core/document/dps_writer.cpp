@@ -92,12 +92,12 @@ QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declarati
     } else {
         w.open(1, "COMP");
         for (const PartEntry &e : circuit.parts()) {
-            const ClassSpec &spec = classSpec(e.part->kind);
+            const ClassSpec &info = classSpec(e.part->kind);
             w.open(2, "record");
-            w.openWithType(3, "CtrlNode", spec.docType);
+            w.openWithType(3, "CtrlNode", info.docType);
             w.value(4, "POSX", e.body->Left());
             w.value(4, "POSY", e.body->Top());
-            if (spec.multiVariant) {
+            if (info.multiVariant) {
                 // A part that lost its slot has no variant to tell.
                 const int s = circuit.slotOf(e.part);
                 if (s >= 0 && PaletteItems[s].cls == e.part->kind)
