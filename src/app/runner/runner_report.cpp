@@ -75,10 +75,8 @@ void setCapturing(Simulator &sim, bool on) {
     }
 }
 
-QJsonObject partStateJson(const Simulator &constSim, const TSimuPart *part) {
-    auto &sim = const_cast<Simulator &>(constSim);
+QJsonObject partStateJson(Simulator &sim, TSimuPart *p) {
     QJsonObject s;
-    auto *p = const_cast<TSimuPart *>(part);
     if (auto *x = partAs<TSimuLEDA>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
     if (auto *x = partAs<TSimuLEDB>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
     if (auto *x = partAs<TSimuAnNiuSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
@@ -147,7 +145,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     out[QStringLiteral("currentLine")] = int(sim.regs().CurrentLine);
     QJsonArray parts;
     for (int i = 0; i < c.partCount(); ++i) {
-        const TSimuPart *p = c.partAt(i);
+        TSimuPart *p = c.partAt(i);
         const ClassSpec &info = classSpec(p->kind);
         QJsonObject j;
         j[QStringLiteral("index")] = i;

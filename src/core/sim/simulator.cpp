@@ -82,7 +82,7 @@ void Simulator::GLCadencer1Progress(double deltaTime, double newTime) {
     }
     ++m_ticks;
     m_circuit.ClearPending();
-    StepContext ctx{m_circuit, m_motorRate, m_scope, m_audio};
+    StepContext ctx{m_circuit, m_motorRate, &m_scopeTraces, &m_audioTraces};
     // Index loop: a step never adds or removes parts, but stays safe if it did.
     const auto &parts = m_circuit.parts();
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -117,7 +117,6 @@ void Simulator::startCalibration() {
 }
 
 void Simulator::calibrationFrame() {
-    m_clock->counter(); // t0: the frame's own start, kept for symmetry with t1
     if (m_calibrationFrames == 0) m_calibrationStart = m_clock->counter();
     if (calibrationPainter) calibrationPainter();
     ++m_calibrationFrames;

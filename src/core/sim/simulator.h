@@ -66,11 +66,6 @@ public:
     // the windows show these and press their buttons on them.
     InstrumentTraces &scopeTraces() { return m_scopeTraces; }
     InstrumentTraces &audioTraces() { return m_audioTraces; }
-    // Not owned; null restores the simulator's own traces.
-    void setInstruments(InstrumentSink *scope, InstrumentSink *audio) {
-        m_scope = scope ? scope : &m_scopeTraces;
-        m_audio = audio ? audio : &m_audioTraces;
-    }
 
     std::function<void()> onButtonsChanged;
 
@@ -123,8 +118,6 @@ private:
     std::unique_ptr<StatementExecutor> m_interpreter;
     InstrumentTraces m_scopeTraces{8};
     InstrumentTraces m_audioTraces{1};
-    InstrumentSink *m_scope = &m_scopeTraces;
-    InstrumentSink *m_audio = &m_audioTraces;
     quint64 m_ticks = 0;
 
     bool m_perfTestEnabled = false;

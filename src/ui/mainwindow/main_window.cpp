@@ -394,11 +394,6 @@ void TFormVEVuza::closeEvent(QCloseEvent *e) {
         return;
     }
     e->accept();
-    // The application ends with its main window; the hidden secondary windows
-    // must not keep it alive.
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_formOScopes), static_cast<QWidget *>(m_formAudioas)})
-        if (w) w->close();
 }
 
 void TFormVEVuza::changeEvent(QEvent *e) {
