@@ -18,13 +18,13 @@ namespace {
 
 void buildFullCircuit(Circuit &c) {
     for (int s = 0; s < PaletteSlotCount; ++s) {
-        TSimuPart *p = c.paletteItemClick(s);
+        Part *p = c.paletteItemClick(s);
         c.movePartTo(p->Body, (s % 8) * 150, (s / 8) * 200);
     }
     for (int k = 0; k < 200; ++k) {
         const int a = (k * 7) % c.partCount(), b = (k * 11 + 5) % c.partCount();
-        TSimuPart *pa = c.partAt(a), *pb = c.partAt(b == a ? (b + 1) % c.partCount() : b);
-        TdxFcConnection *w = c.canvas().NewConnection(pa->Pins[k % pa->pinCount()],
+        Part *pa = c.partAt(a), *pb = c.partAt(b == a ? (b + 1) % c.partCount() : b);
+        Wire *w = c.canvas().NewConnection(pa->Pins[k % pa->pinCount()],
                                                       pb->Pins[(3 * k) % pb->pinCount()], 0, 0);
         w->SetStyle(quint8(k % 4 == 1 ? fclStraight : k % 4));
         for (int j = 0; j < k % 3; ++j) w->AppendBendPoint(QPoint(10 * k + j, 5 * j - k));

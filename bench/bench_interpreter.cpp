@@ -31,8 +31,8 @@ const QStringList TwentyLines = {
 void BM_ExecutorStatements(benchmark::State &state) {
     ManualClock clock;
     Simulator sim(&clock);
-    sim.circuit().paletteItemClick(paletteSlotOf(PartClass::MCU, 0));
-    sim.ButtonRUNClick(TwentyLines);
+    sim.circuit().paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
+    sim.run(TwentyLines);
     StatementExecutor &exec = sim.interpreter();
     for (auto _ : state) {
         const bool running = exec.Step();

@@ -9,7 +9,7 @@
 #include <QList>
 
 namespace {
-TSimuPart *partOf(Circuit &c, PartClass cls, int variant = 0) {
+Part *partOf(Circuit &c, PartClass cls, int variant = 0) {
     return c.slot(paletteSlotOf(cls, variant));
 }
 
@@ -18,23 +18,23 @@ struct FullCircuit {
     Circuit &c = sim.circuit();
     int wires = 0;
 
-    void wire(TSimuPart *a, int pa, TSimuPart *b, int pb) {
+    void wire(Part *a, int pa, Part *b, int pb) {
         c.canvas().NewConnection(a->Pins[pa], b->Pins[pb], 0, 0);
         ++wires;
     }
 
     FullCircuit() {
         for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
-        TSimuPart *mcu = c.mcu();
+        Part *mcu = c.mcu();
         auto part = [&](PartClass cls, int variant = 0) { return partOf(c, cls, variant); };
         constexpr int PD[8] = {1, 2, 3, 4, 5, 10, 11, 12};
         constexpr int PB[8] = {13, 14, 15, 16, 17, 18, 8, 9};
         constexpr int PC[6] = {22, 23, 24, 25, 26, 27};
-        TSimuPart *lcd = part(PartClass::LCD1602), *six = part(PartClass::SegDispSix),
-                  *two = part(PartClass::SegDispTwo), *bar = part(PartClass::BitDisp),
-                  *dac = part(PartClass::DAC8Bit), *scope = part(PartClass::OScopes),
-                  *audio = part(PartClass::Audioas), *meter = part(PartClass::VoMeter),
-                  *vcc = part(PartClass::VCC), *gnd = part(PartClass::GND);
+        Part *lcd = part(PartClass::LcdModule), *six = part(PartClass::SixDigitDisplay),
+                  *two = part(PartClass::TwoDigitDisplay), *bar = part(PartClass::LedBar),
+                  *dac = part(PartClass::Dac8Bit), *scope = part(PartClass::Oscilloscope),
+                  *audio = part(PartClass::AudioAnalyser), *meter = part(PartClass::Voltmeter),
+                  *vcc = part(PartClass::PowerRail), *gnd = part(PartClass::GroundRail);
         // The data bus: LCD, both displays' segments, the LED bar and the DAC.
         for (int i = 0; i < 8; ++i) {
             wire(mcu, PD[i], lcd, 3 + i);
@@ -51,29 +51,29 @@ struct FullCircuit {
         wire(dac, 8, meter, 0);
         for (int i = 0; i < 4; ++i) wire(mcu, PD[i], scope, i);
         wire(dac, 8, scope, 4);
-        wire(part(PartClass::Resistance), 0, scope, 5);
+        wire(part(PartClass::Potentiometer), 0, scope, 5);
         wire(mcu, PB[0], scope, 6); // probe H stays open: a gap every tick
         wire(mcu, PD[4], part(PartClass::Motor, 1), 0);
         wire(mcu, PD[5], part(PartClass::Motor, 1), 1);
         wire(mcu, PD[6], part(PartClass::Motor, 2), 0);
         wire(mcu, PD[7], part(PartClass::Motor, 2), 1);
         wire(mcu, PB[1], part(PartClass::Servo), 0);
-        for (int i = 0; i < 3; ++i) wire(mcu, PB[3 + i], part(PartClass::LEDA, i + 1), 0);
-        for (int i = 0; i < 2; ++i) wire(mcu, PB[6 + i], part(PartClass::LEDB, i + 1), 0);
+        for (int i = 0; i < 3; ++i) wire(mcu, PB[3 + i], part(PartClass::CathodeLed, i + 1), 0);
+        for (int i = 0; i < 2; ++i) wire(mcu, PB[6 + i], part(PartClass::AnodeLed, i + 1), 0);
         wire(mcu, PB[2], part(PartClass::Speaker), 0);
         // Logic: a switch into an inverter chain clocking both flip-flop pairs.
-        TSimuPart *k0 = part(PartClass::ZhaDaoSwitch, 1);
-        TSimuPart *not1 = part(PartClass::NOTGate, 1), *not2 = part(PartClass::NOTGate, 2);
-        TSimuPart *and1 = part(PartClass::ANDGate, 1), *or1 = part(PartClass::ORGate, 1);
-        TSimuPart *nand1 = part(PartClass::ANDNGate, 1), *nor1 = part(PartClass::ORNGate, 1);
-        TSimuPart *d1 = part(PartClass::DFlipFlop, 1), *jk1 = part(PartClass::JKFlipFlop, 1);
+        Part *k0 = part(PartClass::ToggleSwitch, 1);
+        Part *not1 = part(PartClass::NotGate, 1), *not2 = part(PartClass::NotGate, 2);
+        Part *and1 = part(PartClass::AndGate, 1), *or1 = part(PartClass::OrGate, 1);
+        Part *nand1 = part(PartClass::NandGate, 1), *nor1 = part(PartClass::NorGate, 1);
+        Part *d1 = part(PartClass::DFlipFlop, 1), *jk1 = part(PartClass::JkFlipFlop, 1);
         wire(gnd, 0, k0, 1);
         wire(k0, 0, not1, 0);
         wire(not1, 1, not2, 0);
         wire(not2, 1, and1, 0);
         wire(vcc, 0, and1, 1);
         wire(and1, 2, or1, 0);
-        wire(part(PartClass::AnNiuSwitch, 1), 0, or1, 1);
+        wire(part(PartClass::PushButton, 1), 0, or1, 1);
         wire(or1, 2, nand1, 0);
         wire(or1, 2, nand1, 1);
         wire(nand1, 2, nor1, 0);
@@ -82,9 +82,9 @@ struct FullCircuit {
         wire(d1, 5, d1, 1);      // Q-bar to D: divide by two
         wire(d1, 4, jk1, 2);
         wire(mcu, PB[5], part(PartClass::DFlipFlop, 2), 2);
-        wire(mcu, PB[5], part(PartClass::JKFlipFlop, 2), 2);
-        wire(part(PartClass::Micphone), 0, part(PartClass::ANDGate, 2), 0);
-        wire(part(PartClass::ORGate, 2), 0, part(PartClass::ANDNGate, 2), 2);
+        wire(mcu, PB[5], part(PartClass::JkFlipFlop, 2), 2);
+        wire(part(PartClass::Microphone), 0, part(PartClass::AndGate, 2), 0);
+        wire(part(PartClass::OrGate, 2), 0, part(PartClass::NandGate, 2), 2);
         for (int i = 0; i < 4; ++i) wire(mcu, PC[i], part(PartClass::Keypad), i);
 
         // As the program would leave them: ports B, C, D outputs, motor PWM on PD5.
@@ -94,9 +94,9 @@ struct FullCircuit {
         c.StagePwmOut(c.mcuPin(PD[5]), MOTOR_PWM_OUT, 0.5);
         c.StagePwmOut(c.mcuPin(PB[1]), SERVO_PWM_OUT, 0.5);
         c.CommitPending();
-        c.setKnobValue(static_cast<TSimuResistance *>(part(PartClass::Resistance)), 0.66);
-        sim.scopeTraces().ButtonRunClick();
-        sim.audioTraces().ButtonRunClick();
+        c.setKnobValue(static_cast<Potentiometer *>(part(PartClass::Potentiometer)), 0.66);
+        sim.scopeTraces().startCapture();
+        sim.audioTraces().startCapture();
     }
 
     // One statement's worth of port writes, then the tick.
@@ -105,7 +105,7 @@ struct FullCircuit {
         c.WritePORT('B', quint8(n & 0x04 ? 0x24 : 0x20) | quint8(n >> 3 & 0x18));
         c.WritePORT('C', quint8(~(1u << (n % 6))));
         c.CommitPending();
-        sim.GLCadencer1Progress(0.001, 0.001 * n);
+        sim.tick(0.001, 0.001 * n);
     }
 };
 
@@ -117,9 +117,9 @@ void BM_TickFullPalette(benchmark::State &state) {
         // Bound the traces' memory in long runs; amortised over 2^18 ticks.
         if ((n & ((1u << 18) - 1)) == 0) {
             for (InstrumentTraces *t : {&f.sim.scopeTraces(), &f.sim.audioTraces()}) {
-                t->ButtonStopClick();
-                t->ButtonClearClick();
-                t->ButtonRunClick();
+                t->stopCapture();
+                t->clearCapture();
+                t->startCapture();
             }
         }
     }
@@ -132,10 +132,10 @@ BENCHMARK(BM_TickFullPalette);
 struct BigNet {
     Simulator sim;
     Circuit &c = sim.circuit();
-    TSimuPart *vcc;
+    Part *vcc;
     BigNet() {
-        vcc = c.paletteItemClick(paletteSlotOf(PartClass::VCC, 0));
-        TSimuPart *mcu = c.paletteItemClick(paletteSlotOf(PartClass::MCU, 0));
+        vcc = c.paletteItemClick(paletteSlotOf(PartClass::PowerRail, 0));
+        Part *mcu = c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
         c.canvas().NewConnection(vcc->Pins[0], mcu->Pins[0], 0, 0);
         for (int i = 1; i < 19; ++i) c.canvas().NewConnection(mcu->Pins[i - 1], mcu->Pins[i], 0, 0);
     }

@@ -2,7 +2,7 @@
 // plain rectangles by the owner-draw handler (the part painters add their own
 // cost on top). The view is 1280 by 800, offscreen.
 
-#include "canvas/flowchart_view.h"
+#include "canvas/canvas_view.h"
 #include "canvas/hit_test.h"
 #include "circuit/circuit.h"
 
@@ -18,18 +18,18 @@ namespace {
 
 struct Scene {
     Circuit c;
-    std::unique_ptr<TdxFlowChart> view;
-    std::vector<TSimuPart *> parts;
+    std::unique_ptr<CanvasView> view;
+    std::vector<Part *> parts;
 
     Scene() {
-        TdxCustomFlowChart &fc = c.canvas();
+        Canvas &fc = c.canvas();
         fc.Options = fcoCanDrag | fcoCanSelect;
         fc.HandleResize = false;
         // Rows of parts flowing across a 1280-wide canvas, as a full circuit
         // would be laid out; the lower rows lie below the view.
         int x = 10, y = 10, rowHeight = 0;
         for (int s = 0; s < PaletteSlotCount; ++s) {
-            TSimuPart *p = c.paletteItemClick(s);
+            Part *p = c.paletteItemClick(s);
             const QRect r = p->Body->BoundsRect();
             if (x + r.width() > 1270) {
                 x = 10;
@@ -43,15 +43,15 @@ struct Scene {
         }
         // A wire from each part to the next, with one bend, in the three styles.
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            TdxFcObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
-            TdxFcConnection *w = fc.NewConnection(a, b, 0, 0);
+            CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
+            Wire *w = fc.NewConnection(a, b, 0, 0);
             w->AppendBendPoint(QPoint((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
             w->SetStyle(i % 3 == 0 ? fclStraight : i % 3 == 1 ? fclRectH : fclRectV);
         }
         fc.SetSelected(parts[5]->Body, true);
 
-        view = std::make_unique<TdxFlowChart>(&fc);
-        view->OnDrawObject = [](TdxFlowChart *, TdxFcObject *o, QPainter &p, const QRect &r) {
+        view = std::make_unique<CanvasView>(&fc);
+        view->OnDrawObject = [](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
             p.setPen(Qt::darkBlue);
             p.setBrush(QColor(220, 230, 255));
             p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -95,7 +95,7 @@ BENCHMARK(BM_PaintCanvasIntoImage)->Unit(benchmark::kMicrosecond);
 // What a tick costs the canvas when one part changes its look.
 void BM_OneBodyRepaint(benchmark::State &state) {
     Scene &s = scene();
-    TdxFcObject *body = s.parts[12]->Body;
+    CanvasObject *body = s.parts[12]->Body;
     const QRect r =
         QRect(s.view->CanvasToClient(body->BoundsRect().topLeft()), body->BoundsRect().size())
             .adjusted(-3, -3, 3, 3);

@@ -16,7 +16,7 @@ namespace {
 void placeAll(Circuit &c) {
     int x = 0, y = 0, rowHeight = 0;
     for (int s = 0; s < PaletteSlotCount; ++s) {
-        TSimuPart *p = c.paletteItemClick(s);
+        Part *p = c.paletteItemClick(s);
         if (x + p->Width > 1280) {
             x = 0;
             y = (y + rowHeight) % 700;
@@ -37,7 +37,7 @@ void BM_FullRepaintAllParts(benchmark::State &state) {
         QPainter p(&canvas);
         p.fillRect(canvas.rect(), Qt::white);
         for (const PartEntry &e : c.parts())
-            dxFlowChart1DrawObject(p, c, e.body, e.body->BoundsRect());
+            paintPartBody(p, c, e.body, e.body->BoundsRect());
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -51,7 +51,7 @@ void BM_RepaintOneLed(benchmark::State &state) {
     render::loadPictures();
     Circuit c;
     placeAll(c);
-    auto *led = static_cast<TSimuLEDA *>(c.slot(9));
+    auto *led = static_cast<CathodeLed *>(c.slot(9));
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         led->Lit = !led->Lit;
@@ -59,7 +59,7 @@ void BM_RepaintOneLed(benchmark::State &state) {
         QPainter p(&canvas);
         p.setClipRect(r);
         p.fillRect(r, Qt::white);
-        dxFlowChart1DrawObject(p, c, led->Body, r);
+        paintPartBody(p, c, led->Body, r);
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }

@@ -25,24 +25,24 @@ double cpuSeconds() {
 } // namespace
 
 static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
-    TFormVEVuza w;
+    MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
-    w.TimerPerfTestTimer(); // end calibration now
+    w.calibrationTimeout(); // end calibration now
     Circuit &c = w.simulator().circuit();
     for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
     for (int i = 0; i < c.partCount(); ++i)
         c.movePartTo(c.partAt(i)->Body, 20 + (i % 8) * 140, 20 + (i / 8) * 160);
-    TSimuPart *mcu = c.mcu();
+    Part *mcu = c.mcu();
     for (int i = 0; i < c.partCount(); ++i)
-        if (auto *led = partAs<TSimuLEDB>(c.partAt(i)))
+        if (auto *led = partAs<AnodeLed>(c.partAt(i)))
             c.canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
-    w.MemoEditor->setPlainText(
+    w.programEditor->setPlainText(
         QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"DDRB 1\"\n20 REM \"PORTB 1\"\n"
                        "30 REM \"WAIT 50\"\n40 REM \"PORTB 0\"\n50 REM \"WAIT 50\"\n"
                        "60 REM \"GOTO 20\""));
-    w.ButtonRUNClick();
-    w.GLCadencer1->setInterval(1);
+    w.run();
+    w.frameTimer->setInterval(1);
     for (auto _ : state) {
         const quint64 ticks0 = w.simulator().tickCount();
         const double cpu0 = cpuSeconds();

@@ -24,7 +24,7 @@ constexpr int Points = 1'000'000;
 // periods, a slow analog ramp, a PWM-like duty and a probe that drops out now
 // and then.
 void record(InstrumentTraces &t, int points) {
-    t.ButtonRunClick();
+    t.startCapture();
     for (int k = 0; k < points; ++k) {
         for (int i = 0; i < 5; ++i) t.AppendSample(i, double((k >> (i + 1)) & 1));
         t.AppendSample(5, double(k % 256) / 255.0);
@@ -39,11 +39,11 @@ void record(InstrumentTraces &t, int points) {
 
 struct Recording {
     Simulator sim;
-    std::unique_ptr<TFormOScopes> window;
+    std::unique_ptr<OscilloscopeWindow> window;
     Recording() {
         record(sim.scopeTraces(), Points);
-        window = std::make_unique<TFormOScopes>(sim);
-        window->ButtonStopClick();
+        window = std::make_unique<OscilloscopeWindow>(sim);
+        window->stopCapture();
         window->ScrollBar->setValue(window->ScrollBar->maximum() / 2); // mid-recording page
         window->show();
         // A window paints only once the platform has exposed it.
@@ -101,14 +101,14 @@ BENCHMARK(BM_ChartPage)->Unit(benchmark::kMillisecond)->Repetitions(9);
 // One tick's worth of points; the chart is left alone.
 void BM_AppendTick(benchmark::State &state) {
     InstrumentTraces t(8);
-    t.ButtonRunClick();
+    t.startCapture();
     int k = 0;
     for (auto _ : state) {
         if (t.PointCount(0) >= (1 << 24)) {
             state.PauseTiming();
-            t.ButtonStopClick();
-            t.ButtonClearClick();
-            t.ButtonRunClick();
+            t.stopCapture();
+            t.clearCapture();
+            t.startCapture();
             state.ResumeTiming();
         }
         for (int i = 0; i < 8; ++i) t.AppendSample(i, double(k & 1));

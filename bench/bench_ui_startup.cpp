@@ -11,7 +11,7 @@
 
 static void BM_MainWindowShown(benchmark::State &state) {
     for (auto _ : state) {
-        TFormVEVuza w;
+        MainWindow w;
         w.show();
         if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
         QApplication::processEvents();

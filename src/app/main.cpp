@@ -1,14 +1,14 @@
 // The simulator's window. Creates the main window, then the wire style dialog,
 // the delete dialog and the two instrument windows, all hidden but the first.
 #include "basic/sound_board.h"
-#include "dialogs/form_shanchu.h"
-#include "dialogs/form_xian.h"
+#include "dialogs/delete_part_dialog.h"
+#include "dialogs/wire_style_dialog.h"
 #include "fluid_output.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/main_window.h"
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 #include "render/render_style.h"
-#include "talking_clock_thread.h"
+#include "talking_clock_worker.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,10 +20,10 @@ namespace {
 // generator, the talking-clock thread, and the board the statements reach.
 struct LiveSound {
     FluidSoundOutput out;
-    TMidiGen MidiGen1{&out};
-    JvThreadClock JvThreadClock1{out};
-    SoundBoard board{MidiGen1, out, JvThreadClock1, QCoreApplication::applicationDirPath()};
-    LiveSound() { MidiGen1.SetSustain(true); }
+    NoteGenerator noteGenerator{&out};
+    TalkingClockWorker talkingClock{out};
+    SoundBoard board{noteGenerator, out, talkingClock, QCoreApplication::applicationDirPath()};
+    LiveSound() { noteGenerator.SetSustain(true); }
     // A clip still playing would keep a speaking thread waiting for its end.
     ~LiveSound() { out.cutClip(); }
 };
@@ -31,23 +31,23 @@ struct LiveSound {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(TFormVEVuza::applicationTitle());
+    QApplication::setApplicationName(MainWindow::applicationTitle());
     render::installFontSubstitutions();
 
     std::unique_ptr<LiveSound> sound; // outlives the window, which detaches from it
-    TFormVEVuza FormVEVuza;
-    TFormXian FormXian(&FormVEVuza);
-    TFormShanChu FormShanChu(&FormVEVuza);
-    TFormOScopes FormOScopes(FormVEVuza.simulator());
-    TFormAudioas FormAudioas(FormVEVuza.simulator());
-    FormVEVuza.setSecondaryWindows(&FormXian, &FormShanChu, &FormOScopes, &FormAudioas);
-    FormVEVuza.show();
+    MainWindow mainWindow;
+    WireStyleDialog wireStyleDialog(&mainWindow);
+    DeletePartDialog deletePartDialog(&mainWindow);
+    OscilloscopeWindow oscilloscopeWindow(mainWindow.simulator());
+    AudioAnalyserWindow audioAnalyserWindow(mainWindow.simulator());
+    mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow, &audioAnalyserWindow);
+    mainWindow.show();
     // Loading the SoundFont takes a moment: do it once the window is up.
-    QTimer::singleShot(0, &FormVEVuza, [&] {
+    QTimer::singleShot(0, &mainWindow, [&] {
         sound = std::make_unique<LiveSound>();
-        FormVEVuza.simulator().setSound(&sound->board);
+        mainWindow.simulator().setSound(&sound->board);
     });
     const int rc = app.exec();
-    FormVEVuza.simulator().setSound(nullptr);
+    mainWindow.simulator().setSound(nullptr);
     return rc;
 }

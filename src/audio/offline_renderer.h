@@ -4,7 +4,7 @@
 // without an audio device. Clips share one channel as they do live: a clip
 // cuts the one playing.
 
-#include "basic/sound_event_log.h"
+#include "midi/sound_event_log.h"
 
 #include <QList>
 #include <QString>

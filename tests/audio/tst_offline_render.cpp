@@ -1,4 +1,4 @@
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 #include "offline_renderer.h"
 #include "wav_clip.h"
@@ -36,7 +36,7 @@ QList<SoundEvent> playScore(const QString &score) {
     SoundEventLog log;
     RecordingMidiPort port;
     port.log = &log;
-    TMidiGen gen(&port);
+    NoteGenerator gen(&port);
     if (!gen.PlayString(score)) return {};
     port.advanceTo(60000);
     return log.events();

@@ -1,7 +1,7 @@
 #include "basic/sound_board.h"
 #include "fluid_output.h"
-#include "midi/midigen.h"
-#include "talking_clock_thread.h"
+#include "midi/note_generator.h"
+#include "talking_clock_worker.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -30,7 +30,7 @@ class TestSoundOutput : public QObject {
 private Q_SLOTS:
     void talkingClockSpeaksOneSentence() {
         ListClips clips;
-        JvThreadClock clock(clips, [] { return QTime(14, 10); });
+        TalkingClockWorker clock(clips, [] { return QTime(14, 10); });
         QVERIFY(!clock.running());
         clock.start();
         clock.start(); // still speaking, or done: never a second sentence at once
@@ -51,7 +51,7 @@ private Q_SLOTS:
     // refused or skipped at once; with one, the calls still return.
     void fluidOutputNeverHangs() {
         FluidSoundOutput out;
-        TMidiGen midi(&out);
+        NoteGenerator midi(&out);
         QElapsedTimer t;
         t.start();
         if (!out.outputAvailable()) {
@@ -62,7 +62,7 @@ private Q_SLOTS:
             QVERIFY(!midi.SetDevice(-1));
             out.playResourceSync("BS_XZWAV");
             out.playResourceAsync("M_01WAV");
-            JvThreadClock clock(out, [] { return QTime(22, 45); });
+            TalkingClockWorker clock(out, [] { return QTime(22, 45); });
             clock.start();
             clock.wait();
             QVERIFY(t.elapsed() < 5000);

@@ -10,23 +10,23 @@
 struct Rig {
     Simulator sim;
     Circuit &c = sim.circuit();
-    TSimuMCU *mcu = nullptr;
+    Microcontroller *mcu = nullptr;
 
-    Rig() { mcu = static_cast<TSimuMCU *>(place(c, "单片机MCU")); }
+    Rig() { mcu = static_cast<Microcontroller *>(place(c, "单片机MCU")); }
 
-    TSimuPart *add(const char *caption, int x = -1, int y = -1) {
-        TSimuPart *p = place(c, caption);
+    Part *add(const char *caption, int x = -1, int y = -1) {
+        Part *p = place(c, caption);
         // Apart from everything else, so its repaint rectangle is its own.
         static int next = 1000;
         c.movePartTo(p->Body, x >= 0 ? x : (next += 400), y >= 0 ? y : 1000);
         return p;
     }
-    void connect(int mcuPin, TSimuPart *p, int pin) { wireMcu(c, mcuPin, p, pin); }
-    void join(TSimuPart *a, int pa, TSimuPart *b, int pb) { wire(c, a, pa, b, pb); }
+    void connect(int mcuPin, Part *p, int pin) { wireMcu(c, mcuPin, p, pin); }
+    void join(Part *a, int pa, Part *b, int pb) { wire(c, a, pa, b, pb); }
 
     // level: '0', '1' drive; '-' leaves the pin undriven.
     void set(int mcuPin, char level) {
-        TSimuPortInfo *r = c.mcuPin(mcuPin);
+        PinRecord *r = c.mcuPin(mcuPin);
         if (level == '-')
             c.StageDigitalIn(r);
         else
@@ -40,7 +40,7 @@ struct Rig {
     void tick(int n = 1) { runTicks(sim, n); }
 
     // Repaint requests for this part's body since the last call.
-    int repaints(const TSimuPart *p) {
+    int repaints(const Part *p) {
         int n = 0;
         for (const QRect &r : c.canvas().PendingRepaints().rects)
             if (r == p->Body->BoundsRect()) ++n;

@@ -4,14 +4,14 @@
 
 namespace {
 // A source for an input: 'V' VCC, 'G' GND, 'o' open (nothing wired).
-void hook(Rig &r, TSimuPart *vcc, TSimuPart *gnd, char src, TSimuPart *p, int pin) {
+void hook(Rig &r, Part *vcc, Part *gnd, char src, Part *p, int pin) {
     if (src == 'V')
         r.join(vcc, 0, p, pin);
     else if (src == 'G')
         r.join(gnd, 0, p, pin);
 }
 
-QString outputsOf(const TSimuFlipFlop *ff) {
+QString outputsOf(const FlipFlop *ff) {
     return QStringLiteral("%1%2").arg(ff->Q).arg(ff->QBar);
 }
 } // namespace
@@ -51,8 +51,8 @@ private Q_SLOTS:
         QFETCH(QString, inputs);
         QFETCH(int, out);
         Rig r;
-        TSimuPart *g = r.add(gate.toUtf8().constData());
-        TSimuPart *vcc = r.add("电源正VCC"), *gnd = r.add("电源负GND");
+        Part *g = r.add(gate.toUtf8().constData());
+        Part *vcc = r.add("电源正VCC"), *gnd = r.add("电源负GND");
         for (int i = 0; i < inputs.size(); ++i) hook(r, vcc, gnd, inputs[i].toLatin1(), g, i);
         const int outPin = g->pinCount() - 1;
         r.tick();
@@ -64,8 +64,8 @@ private Q_SLOTS:
         // GND -> NOT1 -> NOT2 -> NAND1 (inputs tied): each stage sees what the
         // previous one showed a tick earlier, so the end settles after three.
         Rig r;
-        TSimuPart *gnd = r.add("电源负GND");
-        TSimuPart *n1 = r.add("非门1"), *n2 = r.add("非门2"), *n3 = r.add("与非门1");
+        Part *gnd = r.add("电源负GND");
+        Part *n1 = r.add("非门1"), *n2 = r.add("非门2"), *n3 = r.add("与非门1");
         r.join(gnd, 0, n1, 0);
         r.join(n1, 1, n2, 0);
         r.join(n2, 1, n3, 0);
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QString seen;
         for (int t = 0; t < 5; ++t) {
             r.tick();
-            for (const TdxFcObject *out : {n1->Pins[1], n2->Pins[1], n3->Pins[2]})
+            for (const CanvasObject *out : {n1->Pins[1], n2->Pins[1], n3->Pins[2]})
                 seen += QLatin1Char(levelChar(r.c, out));
             seen += QLatin1Char(' ');
         }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, ff);
         QFETCH(QStringList, steps);
         Rig r;
-        auto *f = static_cast<TSimuFlipFlop *>(r.add(ff == "D" ? "D触发器1" : "JK触发器1"));
+        auto *f = static_cast<FlipFlop *>(r.add(ff == "D" ? "D触发器1" : "JK触发器1"));
         const int inputs = ff == "D" ? 4 : 5;
         for (int i = 0; i < inputs; ++i) r.connect(PB[i], f, i);
         for (const QString &step : steps) {
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, bits);
         QFETCH(double, value);
         Rig r;
-        TSimuPart *dac = r.add("DAC数模转换器");
+        Part *dac = r.add("DAC数模转换器");
         for (int i = 0; i < 8; ++i) r.connect(PD[i], dac, i);
         for (int i = 0; i < 8; ++i) r.set(PD[i], bits[7 - i].toLatin1());
         r.tick();
@@ -162,12 +162,12 @@ private Q_SLOTS:
         QFETCH(char, source);
         QFETCH(bool, lit);
         Rig r;
-        TSimuPart *p = r.add(led.toUtf8().constData());
+        Part *p = r.add(led.toUtf8().constData());
         hook(r, r.add("电源正VCC"), r.add("电源负GND"), source, p, 0);
         r.forgetRepaints();
         r.tick(3);
-        const quint8 state = p->kind == PartClass::LEDA ? static_cast<TSimuLEDA *>(p)->Lit
-                                                        : static_cast<TSimuLEDB *>(p)->Lit;
+        const quint8 state = p->kind == PartClass::CathodeLed ? static_cast<CathodeLed *>(p)->Lit
+                                                        : static_cast<AnodeLed *>(p)->Lit;
         QCOMPARE(bool(state), lit);
         // One repaint for the change, none for the ticks that changed nothing.
         QCOMPARE(r.repaints(p), lit ? 1 : 0);
@@ -175,7 +175,7 @@ private Q_SLOTS:
 
     void segmentDigitsLatch() {
         Rig r;
-        auto *d = static_cast<TSimuSegDispTwo *>(r.add("2位数码管"));
+        auto *d = static_cast<TwoDigitDisplay *>(r.add("2位数码管"));
         for (int s = 0; s < 8; ++s) r.connect(PD[s], d, s);
         r.connect(PB[0], d, 8);
         r.connect(PB[1], d, 9);
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void ledBarLightsOnDrivenLow() {
         Rig r;
-        auto *bar = static_cast<TSimuBitDisp *>(r.add("8位发光二极管"));
+        auto *bar = static_cast<LedBar *>(r.add("8位发光二极管"));
         const char levels[] = "01-01-10";
         for (int i = 0; i < 8; ++i) {
             r.connect(PD[i], bar, i);
@@ -241,8 +241,8 @@ private Q_SLOTS:
         QFETCH(double, angle);
         QFETCH(int, forward);
         Rig r;
-        auto *m = static_cast<TSimuMotor *>(r.add("电机MOTOR1"));
-        TSimuPart *vcc = r.add("电源正VCC"), *gnd = r.add("电源负GND");
+        auto *m = static_cast<Motor *>(r.add("电机MOTOR1"));
+        Part *vcc = r.add("电源正VCC"), *gnd = r.add("电源负GND");
         for (int t = 0; t < 2; ++t) {
             const char src = terminals[t].toLatin1();
             if (src == 'p') {
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
     void servo() {
         Rig r;
-        auto *s = static_cast<TSimuServo *>(r.add("舵机"));
+        auto *s = static_cast<Servo *>(r.add("舵机"));
         r.connect(PB[0], s, 0);
         r.forgetRepaints();
         r.pwm(PB[0], SERVO_PWM_OUT, 0.5);
@@ -311,9 +311,9 @@ private Q_SLOTS:
         QFETCH(QString, wiring);
         QFETCH(QString, text);
         Rig r;
-        auto *v = static_cast<TSimuVoMeter *>(r.add("电压表"));
+        auto *v = static_cast<Voltmeter *>(r.add("电压表"));
         if (wiring == "wiper") {
-            auto *pot = static_cast<TSimuResistance *>(r.add("可调电阻R"));
+            auto *pot = static_cast<Potentiometer *>(r.add("可调电阻R"));
             r.c.setKnobValue(pot, 0.66);
             r.join(pot, 0, v, 0);
         } else if (wiring.contains("vcc")) {
@@ -321,7 +321,7 @@ private Q_SLOTS:
         } else if (wiring == "gnd") {
             r.join(r.add("电源负GND"), 0, v, 0);
         } else if (wiring == "dac") {
-            TSimuPart *dac = r.add("DAC数模转换器");
+            Part *dac = r.add("DAC数模转换器");
             for (int i = 0; i < 8; ++i) {
                 r.connect(PD[i], dac, i);
                 r.set(PD[i], i == 7 ? '1' : '0');
@@ -340,7 +340,7 @@ private Q_SLOTS:
 
     void scopeRecordsOnlyWhileCapturing() {
         Rig r;
-        TSimuPart *scope = r.add("示波器");
+        Part *scope = r.add("示波器");
         r.join(r.add("电源正VCC"), 0, scope, 0); // A: 1
         r.join(r.add("电源负GND"), 0, scope, 1); // B: 0
         r.connect(PB[0], scope, 3);              // D: servo PWM alone
@@ -352,7 +352,7 @@ private Q_SLOTS:
         r.tick(5);
         for (int i = 0; i < 8; ++i) QCOMPARE(t.PointCount(i), 0);
 
-        t.ButtonRunClick();
+        t.startCapture();
         r.tick();
         for (int i = 0; i < 8; ++i) QCOMPARE(t.PointCount(i), 1);
         QCOMPARE(t.At(0, 0), 1.0f);
@@ -373,12 +373,12 @@ private Q_SLOTS:
 
     void audioAnalyserFollowsADac() {
         Rig r;
-        TSimuPart *audio = r.add("音频分析");
-        TSimuPart *dac = r.add("DAC数模转换器");
+        Part *audio = r.add("音频分析");
+        Part *dac = r.add("DAC数模转换器");
         r.join(dac, 8, audio, 0);
         for (int i = 0; i < 8; ++i) r.connect(PD[i], dac, i);
         InstrumentTraces &t = r.sim.audioTraces();
-        t.ButtonRunClick();
+        t.startCapture();
         for (int v : {0, 64, 255}) {
             for (int i = 0; i < 8; ++i) r.set(PD[i], (v >> i) & 1 ? '1' : '0');
             r.tick();

@@ -1,6 +1,6 @@
 // The canvas model: objects, connections, joined objects, children, knobs,
 // selection and repaint requests.
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 
 #include <QTest>
 
@@ -8,7 +8,7 @@ class TestCanvas : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void connectionsMaintainJoinedObjectsPerConnection() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 0, 0, fcsNone);
         auto *b = fc.NewObject(10, 10, 0, 0, fcsNone);
         auto *c1 = fc.NewConnection(a, b, 0, 0);
@@ -25,12 +25,12 @@ private Q_SLOTS:
     }
 
     void removeObjectTakesWiresAndChildLinksButNotPinRecord() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *body = fc.NewObject(0, 0, 50, 50, fcsNone);
         auto *pin = fc.NewObject(5, 5, 0, 0, fcsNone);
         auto *other = fc.NewObject(100, 100, 0, 0, fcsNone);
-        TSimuPortInfo *rec = reinterpret_cast<TSimuPortInfo *>(0x1234); // never dereferenced
-        pin->PinRecord = rec;
+        PinRecord *rec = reinterpret_cast<PinRecord *>(0x1234); // never dereferenced
+        pin->Record = rec;
         QVERIFY(body->AddChild(pin));
         fc.NewConnection(pin, other, 0, 0);
         fc.NewConnection(other, pin, 0, 0);
@@ -45,7 +45,7 @@ private Q_SLOTS:
     }
 
     void addChildRefusals() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 10, 10, fcsNone);
         auto *b = fc.NewObject(0, 0, 10, 10, fcsNone);
         auto *c = fc.NewObject(0, 0, 10, 10, fcsNone);
@@ -59,7 +59,7 @@ private Q_SLOTS:
     }
 
     void linkPointsOfEmptyObjectAreItsCorner() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *pin = fc.NewObject(17, 23, 0, 0, fcsNone);
         for (int n = 0; n < 16; ++n) QCOMPARE(pin->LinkPoint(n), QPoint(17, 23));
         auto *pin2 = fc.NewObject(40, 5, 0, 0, fcsNone);
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void elbowRouting() {
         QFETCH(int, style);
         QFETCH(QPoint, corner);
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 0, 0, fcsNone);
         auto *b = fc.NewObject(10, 20, 0, 0, fcsNone);
         auto *w = fc.NewConnection(a, b, 0, 0);
@@ -86,7 +86,7 @@ private Q_SLOTS:
     }
 
     void invisibleTrackKeepsGeometry() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *lo = fc.NewObject(47, 122, 0, 0, fcsNone);
         auto *hi = fc.NewObject(47, 44, 0, 0, fcsNone);
         auto *track = fc.NewConnection(lo, hi, 0, 0);
@@ -95,7 +95,7 @@ private Q_SLOTS:
     }
 
     void knobFieldsResetWhenTheirTargetsGo() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *lo = fc.NewObject(0, 0, 0, 0, fcsNone);
         auto *hi = fc.NewObject(0, 50, 0, 0, fcsNone);
         auto *body = fc.NewObject(0, 0, 60, 60, fcsNone);
@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
 
     void singleSelection() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 10, 10, fcsNone);
         auto *b = fc.NewObject(20, 0, 10, 10, fcsNone);
         auto *w = fc.NewConnection(a, b, 0, 0);
@@ -127,7 +127,7 @@ private Q_SLOTS:
     }
 
     void repaintRequestsAreRecordedAndMergedUnderLock() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(10, 10, 20, 20, fcsNone);
         fc.TakeRepaints();
         a->RepaintObject();
@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
 
     void repaintLogIsBounded() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 5, 5, fcsNone);
         for (int i = 0; i < 10000; ++i) a->RepaintObject();
         const auto &log = fc.PendingRepaints();
@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
 
     void sizeChangeToNothingIsIgnored() {
-        TdxCustomFlowChart fc;
+        Canvas fc;
         auto *a = fc.NewObject(0, 0, 30, 40, fcsNone);
         a->SetBounds(5, 6, 0, 10);
         QCOMPARE(a->BoundsRect(), QRect(5, 6, 30, 40));

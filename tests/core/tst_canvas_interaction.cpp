@@ -13,16 +13,16 @@ namespace {
 
 struct Recorder : CanvasListener {
     QStringList log;
-    TdxCustomFlowChart *lockOnDrag = nullptr;
-    void OnDragHandlerOn() override {
+    Canvas *lockOnDrag = nullptr;
+    void OnDragStart() override {
         log << "on";
         if (lockOnDrag) lockOnDrag->LockRepaint();
     }
-    void OnDragHandlerOff() override {
+    void OnDragEnd() override {
         log << "off";
         if (lockOnDrag) lockOnDrag->UnlockRepaint();
     }
-    void OnObjectClick(TdxFcObject *) override { log << "objclick"; }
+    void OnObjectClick(CanvasObject *) override { log << "objclick"; }
     void OnMouseDown(const CanvasMouse &) override { log << "down"; }
     void OnMouseUp(const CanvasMouse &) override { log << "up"; }
     void OnClick() override { log << "click"; }
@@ -31,7 +31,7 @@ struct Recorder : CanvasListener {
 
 // The editor's canvas: drag and select only, no handle resizing.
 struct Board {
-    TdxCustomFlowChart fc;
+    Canvas fc;
     CanvasInteraction in{fc};
     Recorder rec;
     Board() {
@@ -41,10 +41,10 @@ struct Board {
         in.SetListener(&rec);
     }
     // A part: a body with one hidden pin child at its left edge's middle.
-    TdxFcObject *part(int x, int y, int w = 80, int h = 60, TdxFcObject **pinOut = nullptr) {
-        TdxFcObject *pin = fc.NewObject(x, y + h / 2, 0, 0, fcsNone);
+    CanvasObject *part(int x, int y, int w = 80, int h = 60, CanvasObject **pinOut = nullptr) {
+        CanvasObject *pin = fc.NewObject(x, y + h / 2, 0, 0, fcsNone);
         pin->SetVisible(false);
-        TdxFcObject *body = fc.NewObject(x, y, w, h, fcsNone);
+        CanvasObject *body = fc.NewObject(x, y, w, h, fcsNone);
         body->AddChild(pin);
         if (pinOut) *pinOut = pin;
         return body;
@@ -93,8 +93,8 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         QFETCH(QPoint, bodyAt);
         Board b;
-        TdxFcObject *pin;
-        TdxFcObject *body = b.part(100, 100, 80, 60, &pin);
+        CanvasObject *pin;
+        CanvasObject *body = b.part(100, 100, 80, 60, &pin);
         const QPoint at(120, 120);
         b.press(at);
         QVERIFY(body->Selected());
@@ -109,9 +109,9 @@ private Q_SLOTS:
 
     void clickNeedsTheSameCode() {
         Board b;
-        TdxFcObject *p1, *p2;
+        CanvasObject *p1, *p2;
         b.part(10, 100, 20, 60, &p1);
-        TdxFcObject *body = b.part(100, 100, 80, 60);
+        CanvasObject *body = b.part(100, 100, 80, 60);
         b.part(300, 100, 20, 60, &p2);
         b.fc.NewConnection(p1, p2, 0, 0); // y = 130, across the body
         b.in.LineTolerance = 2;
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void pressOnEmptyCanvasKeepsSelection() {
         Board b;
-        TdxFcObject *body = b.part(100, 100);
+        CanvasObject *body = b.part(100, 100);
         b.press(QPoint(120, 120));
         b.release(QPoint(120, 120));
         b.press(QPoint(400, 400));
@@ -135,10 +135,10 @@ private Q_SLOTS:
 
     void onlyOneItemIsSelected() {
         Board b;
-        TdxFcObject *p1, *p2;
-        TdxFcObject *a = b.part(100, 100, 80, 60, &p1);
-        TdxFcObject *c = b.part(300, 100, 80, 60, &p2);
-        TdxFcConnection *w = b.fc.NewConnection(p1, p2, 0, 0);
+        CanvasObject *p1, *p2;
+        CanvasObject *a = b.part(100, 100, 80, 60, &p1);
+        CanvasObject *c = b.part(300, 100, 80, 60, &p2);
+        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
         w->AppendBendPoint(QPoint(200, 250));
         b.press(QPoint(120, 120));
         b.release(QPoint(120, 120));
@@ -153,17 +153,17 @@ private Q_SLOTS:
 
     void moveDragKeepsBendPointsUnlessBothEndsMove() {
         Board b;
-        TdxFcObject *pa, *pb, *pc;
-        TdxFcObject *a = b.part(100, 100, 80, 60, &pa);
+        CanvasObject *pa, *pb, *pc;
+        CanvasObject *a = b.part(100, 100, 80, 60, &pa);
         b.part(400, 100, 80, 60, &pb);
         // A second pin on part a, wired to its own first pin: both ends move.
-        TdxFcObject *pa2 = b.fc.NewObject(180, 130, 0, 0, fcsNone);
+        CanvasObject *pa2 = b.fc.NewObject(180, 130, 0, 0, fcsNone);
         pa2->SetVisible(false);
         a->AddChild(pa2);
         pc = pa2;
-        TdxFcConnection *across = b.fc.NewConnection(pa, pb, 0, 0);
+        Wire *across = b.fc.NewConnection(pa, pb, 0, 0);
         across->AppendBendPoint(QPoint(250, 300));
-        TdxFcConnection *loop = b.fc.NewConnection(pa, pc, 0, 0);
+        Wire *loop = b.fc.NewConnection(pa, pc, 0, 0);
         loop->AppendBendPoint(QPoint(140, 250));
 
         b.press(QPoint(120, 110));
@@ -201,10 +201,10 @@ private Q_SLOTS:
 
     void pointDragOfABendPoint() {
         Board b;
-        TdxFcObject *p1, *p2;
+        CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        TdxFcConnection *w = b.fc.NewConnection(p1, p2, 0, 0);
+        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
         w->AppendBendPoint(QPoint(150, 250));
         b.press(QPoint(75, 190));
         b.release(QPoint(75, 190));
@@ -223,10 +223,10 @@ private Q_SLOTS:
 
     void endsOfAWireDoNotDrag() {
         Board b;
-        TdxFcObject *p1, *p2;
+        CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        TdxFcConnection *w = b.fc.NewConnection(p1, p2, 0, 0);
+        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
         w->AppendBendPoint(QPoint(150, 250));
         b.fc.SetSelected(w, true);
         // Point (0,130) sits on the part's body edge; the handle lies there.
@@ -239,10 +239,10 @@ private Q_SLOTS:
 
     void pressOnSelectedLineInsertsAPoint() {
         Board b;
-        TdxFcObject *p1, *p2;
+        CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        TdxFcConnection *w = b.fc.NewConnection(p1, p2, 0, 0);
+        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
         w->AppendBendPoint(QPoint(150, 250));
         b.fc.SetSelected(w, true);
         // On the second leg, (150,250) to (300,130), well away from any point.
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void handleResizeStartsAtThePressWithoutMouseDown() {
         Board b;
         b.fc.HandleResize = true;
-        TdxFcObject *body = b.part(100, 100, 80, 60);
+        CanvasObject *body = b.part(100, 100, 80, 60);
         b.fc.SetSelected(body, true);
         b.press(QPoint(180, 160)); // bottom-right handle
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragResize);
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
     void noDragUnderOtherKeysOrOnTheSecondPress() {
         Board b;
-        TdxFcObject *body = b.part(100, 100);
+        CanvasObject *body = b.part(100, 100);
         b.press(QPoint(120, 120), Qt::ShiftModifier);
         b.move(QPoint(140, 140), Qt::ShiftModifier);
         b.release(QPoint(140, 140));
@@ -306,8 +306,8 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QPoint, knobCentre);
         Circuit c;
-        auto *r = placeAs<TSimuResistance>(c, "可调电阻R");
-        TdxCustomFlowChart &fc = c.canvas();
+        auto *r = placeAs<Potentiometer>(c, "可调电阻R");
+        Canvas &fc = c.canvas();
         fc.Options = fcoCanDrag | fcoCanSelect;
         fc.HandleResize = false;
         fc.SetScrollOffset(QPoint(10, 20)); // client = canvas - (10, 20)
@@ -380,8 +380,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QPoint, vector);
         Board b;
-        TdxFcObject *pin;
-        TdxFcObject *body = b.part(100, 100, 80, 60, &pin);
+        CanvasObject *pin;
+        CanvasObject *body = b.part(100, 100, 80, 60, &pin);
         b.fc.SetSelected(body, true);
         QVERIFY(b.in.KeyDown(key, Qt::AltModifier));
         QCOMPARE(QPoint(body->Left(), body->Top()), QPoint(100, 100) + vector);
@@ -392,12 +392,12 @@ private Q_SLOTS:
 
     void altMovesAPartWithItsWiresAndKnob() {
         Circuit c;
-        auto *r = placeAs<TSimuResistance>(c, "可调电阻R");
-        TSimuPart *led = place(c, "发光二极管LED0");
+        auto *r = placeAs<Potentiometer>(c, "可调电阻R");
+        Part *led = place(c, "发光二极管LED0");
         c.movePartTo(led->Body, 300, 0);
-        TdxFcConnection *w = wire(c, r, 0, led, 0);
+        Wire *w = wire(c, r, 0, led, 0);
         w->AppendBendPoint(QPoint(200, 300));
-        TdxCustomFlowChart &fc = c.canvas();
+        Canvas &fc = c.canvas();
         fc.Options = fcoCanDrag | fcoCanSelect;
         CanvasInteraction in(fc);
         fc.SetSelected(r->Body, true);
@@ -413,7 +413,7 @@ private Q_SLOTS:
 
     void shiftResizeIsRefusedAtZero() {
         Board b;
-        TdxFcObject *body = b.part(100, 100, 1, 5);
+        CanvasObject *body = b.part(100, 100, 1, 5);
         b.fc.SetSelected(body, true);
         b.in.KeyDown(Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(body->Width(), 1);
@@ -437,8 +437,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, expected);
         Board b;
-        TdxFcObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
-        QList<TdxFcObject *> cand;
+        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
+        QList<CanvasObject *> cand;
         for (QPoint p : {QPoint(150, 100), QPoint(120, 105), QPoint(60, 100), QPoint(100, 200),
                          QPoint(100, 160)})
             cand << b.fc.NewObject(p.x(), p.y(), 10, 10, fcsNone);
@@ -450,10 +450,10 @@ private Q_SLOTS:
 
     void arrowTieGoesToTheEarliest() {
         Board b;
-        TdxFcObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
-        TdxFcObject *first = b.fc.NewObject(140, 110, 10, 10, fcsNone);
+        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
+        CanvasObject *first = b.fc.NewObject(140, 110, 10, 10, fcsNone);
         b.fc.NewObject(140, 90, 10, 10, fcsNone);
-        TdxFcObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, fcsNone);
+        CanvasObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, fcsNone);
         hiddenNearer->SetVisible(false);
         b.fc.SetSelected(from, true);
         b.in.KeyDown(Qt::Key_Right, Qt::NoModifier);
@@ -462,7 +462,7 @@ private Q_SLOTS:
 
     void keysWaitForTheDragToEnd() {
         Board b;
-        TdxFcObject *body = b.part(100, 100);
+        CanvasObject *body = b.part(100, 100);
         b.press(QPoint(120, 120));
         b.move(QPoint(140, 140));
         QVERIFY(b.in.CanvasDragActive());
@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     void lostReleaseStillEndsTheDrag() {
         Board b;
-        TdxFcObject *body = b.part(100, 100);
+        CanvasObject *body = b.part(100, 100);
         b.press(QPoint(120, 120));
         b.move(QPoint(150, 120));
         b.move(QPoint(160, 120));

@@ -12,7 +12,7 @@ private Q_SLOTS:
         QCOMPARE(c.partCount(), 43);
         QCOMPARE(c.partListEntryCount(), 86);
         for (int s = 0; s < PaletteSlotCount; ++s) {
-            TSimuPart *p = c.partAt(s);
+            Part *p = c.partAt(s);
             const PaletteItem &item = PaletteItems[s];
             const ClassSpec &info = classSpec(item.cls);
             QCOMPARE(p->kind, item.cls);
@@ -22,13 +22,13 @@ private Q_SLOTS:
             QCOMPARE(p->pinCount(), int(info.pins.size()));
             QCOMPARE(c.partOfBody(p->Body), p);
             for (int i = 0; i < p->pinCount(); ++i) {
-                const TdxFcObject *pin = p->Pins[i];
+                const CanvasObject *pin = p->Pins[i];
                 QVERIFY(!pin->Visible());
                 QCOMPARE(QPoint(pin->Left(), pin->Top()), QPoint(info.pins[i].x, info.pins[i].y));
                 QCOMPARE(pin->Width(), 0);
-                QCOMPARE(pin->PinRecord->Index, i);
-                QCOMPARE(pin->PinRecord->Owner, p);
-                QCOMPARE(pin->PinRecord->OwnerCode, quint8(item.cls));
+                QCOMPARE(pin->Record->Index, i);
+                QCOMPARE(pin->Record->Owner, p);
+                QCOMPARE(pin->Record->OwnerCode, quint8(item.cls));
                 QCOMPARE(c.findPartPin(pin), std::make_pair(s, i));
                 QVERIFY(p->Body->HasDescendant(pin));
             }
@@ -53,8 +53,8 @@ private Q_SLOTS:
 
     void pushButtonsDriveByKind() {
         Circuit c;
-        auto *s1 = placeAs<TSimuAnNiuSwitch>(c, "常开按钮S1");
-        auto *s2 = placeAs<TSimuAnNiuSwitch>(c, "常闭按钮S2");
+        auto *s1 = placeAs<PushButton>(c, "常开按钮S1");
+        auto *s2 = placeAs<PushButton>(c, "常闭按钮S2");
         QCOMPARE(c.ReadNetLevel(s1->Pins[0]), 1);
         QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 0); // from creation, without a click
         QCOMPARE(s2->Closed, quint8(1));
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
     void potentiometerStructure() {
         Circuit c;
-        auto *r = placeAs<TSimuResistance>(c, "可调电阻R");
+        auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         QVERIFY(r->Knob->IsActiveKnob());
         QCOMPARE(r->Knob->KnobTrack, r->Track);
         QCOMPARE(r->Knob->KnobParent, r->Body);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         c.movePartTo(led->Body, 200, 100);
         QCOMPARE(led->Body->BoundsRect().topLeft(), QPoint(200, 100));
         QCOMPARE(w->DrawnPoints().last(), QPoint(200 + 24, 100 + 8));
-        auto *pot = placeAs<TSimuResistance>(c, "可调电阻R");
+        auto *pot = placeAs<Potentiometer>(c, "可调电阻R");
         c.movePartTo(pot->Body, 10, 20);
         QCOMPARE(pot->Track->DrawnPoints(), (QList<QPoint>{{57, 142}, {57, 64}}));
         QCOMPARE(pot->Knob->BoundsRect().topLeft(), QPoint(44, 134));
@@ -120,12 +120,12 @@ private Q_SLOTS:
     void documentTypeCodes() {
         PartClass cls;
         QVERIFY(classOfDocType(14, &cls));
-        QCOMPARE(cls, PartClass::BitDisp);
+        QCOMPARE(cls, PartClass::LedBar);
         QVERIFY(classOfDocType(19, &cls));
-        QCOMPARE(cls, PartClass::Audioas);
+        QCOMPARE(cls, PartClass::AudioAnalyser);
         QVERIFY(!classOfDocType(0, &cls));
         QVERIFY(!classOfDocType(29, &cls));
-        QCOMPARE(paletteSlotOf(PartClass::AnNiuSwitch, 2), slotOf("常闭按钮S2"));
+        QCOMPARE(paletteSlotOf(PartClass::PushButton, 2), slotOf("常闭按钮S2"));
     }
 };
 

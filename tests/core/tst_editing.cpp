@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-QPoint at(const TdxFcObject *pin, int dx = 0, int dy = 0) {
+QPoint at(const CanvasObject *pin, int dx = 0, int dy = 0) {
     return QPoint(pin->Left() + dx, pin->Top() + dy);
 }
 } // namespace
@@ -43,7 +43,7 @@ private Q_SLOTS:
         QCOMPARE(c.canvas().ConnectionCount(), wires);
         QCOMPARE(e.pendingCount(), pending);
         if (wires && releases.startsWith(u'A')) {
-            TdxFcConnection *w = c.canvas().ConnectionAt(0);
+            Wire *w = c.canvas().ConnectionAt(0);
             QCOMPARE(w->Source(), vcc->Pins[0]); // first clicked is the source
             QCOMPARE(w->Destination(), led->Pins[0]);
             QCOMPARE(w->Style(), quint8(fclStraight));
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void pushButtonsFollowPressAndRelease() {
         Circuit c;
         Editing e(c);
-        auto *s2 = placeAs<TSimuAnNiuSwitch>(c, "常闭按钮S2");
+        auto *s2 = placeAs<PushButton>(c, "常闭按钮S2");
         const QPoint mid(30, 100);
         e.mouseDown(mid, s2->Body, 0x0006);
         QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 1);
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void keypadKeys() {
         Circuit c;
         Editing e(c);
-        auto *pad = placeAs<TSimuKeypad>(c, "4×4键盘");
+        auto *pad = placeAs<Keypad>(c, "4×4键盘");
         QCOMPARE(e.KeyAtPoint(QPoint(135, 10), pad), std::make_pair(1, 0));
         QCOMPARE(e.KeyAtPoint(QPoint(29, 10), pad), std::make_pair(-1, 0));
         QCOMPARE(e.KeyAtPoint(QPoint(100, 60), pad), std::make_pair(1, 2));
@@ -98,15 +98,15 @@ private Q_SLOTS:
     void clicksThrowSwitchesAndScheduleWindows() {
         Circuit c;
         Editing e(c);
-        auto *k0 = placeAs<TSimuZhaDaoSwitch>(c, "开关K0");
+        auto *k0 = placeAs<ToggleSwitch>(c, "开关K0");
         QCOMPARE(e.objectClick(k0->Body, QPoint(50, 10)), WindowNone);
         QCOMPARE(k0->Closed, quint8(1));
         auto *scope = place(c, "示波器");
         c.movePartTo(scope->Body, 300, 0);
-        QCOMPARE(e.objectClick(scope->Body, QPoint(350, 40)), WindowOScopes);
+        QCOMPARE(e.objectClick(scope->Body, QPoint(350, 40)), WindowOscilloscope);
         QCOMPARE(e.objectClick(scope->Body, at(scope->Pins[3])), WindowNone); // on a pin
         auto *audio = place(c, "音频分析");
-        QCOMPARE(e.objectClick(audio->Body, QPoint(20, 20)), WindowAudioas);
+        QCOMPARE(e.objectClick(audio->Body, QPoint(20, 20)), WindowAudioAnalyser);
     }
 
     void doubleClickChoosesDialog() {
@@ -115,8 +115,8 @@ private Q_SLOTS:
         auto *vcc = place(c, "电源正VCC");
         auto *scope = place(c, "示波器");
         auto *w = wire(c, vcc, 0, scope, 0);
-        TdxFcConnection *wireOut = nullptr;
-        TSimuPart *partOut = nullptr;
+        Wire *wireOut = nullptr;
+        Part *partOut = nullptr;
         QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::Nothing);
         c.canvas().SetSelected(w, true);
         QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::WireStyle);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         c.canvas().SetSelected(scope->Body, true);
         QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::DeletePart);
         QCOMPARE(partOut, scope);
-        QCOMPARE(e.deletePart(scope), WindowOScopes);
+        QCOMPARE(e.deletePart(scope), WindowOscilloscope);
         QCOMPARE(c.partCount(), 1);
         QVERIFY(c.paletteItemClick(slotOf("示波器")));
     }

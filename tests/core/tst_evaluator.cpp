@@ -25,7 +25,7 @@ struct Bench {
         ev().divisionByZero = false;
         return ev().Evaluate();
     }
-    TSimuPortInfo *pin(int i) { return sim->circuit().mcuPin(i); }
+    PinRecord *pin(int i) { return sim->circuit().mcuPin(i); }
 };
 } // namespace
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void channelReadsSwitchPinsToInputsAtOnce() {
         Bench t;
         // PC0 and PC1 wired together, both driving low.
-        TSimuPart *mcu = t.sim->circuit().mcu();
+        Part *mcu = t.sim->circuit().mcu();
         wire(t.sim->circuit(), mcu, AnalogChannelPins[0], mcu, AnalogChannelPins[1]);
         for (int ch : {0, 1}) {
             t.pin(AnalogChannelPins[ch])->Kind = DIGITAL_OUT;

@@ -38,7 +38,7 @@ struct Rig {
     ManualClock clock;
     FakeSound sound;
     std::unique_ptr<Simulator> sim;
-    TSimuPart *mcu;
+    Part *mcu;
     Rig() {
         sim = std::make_unique<Simulator>(&clock);
         mcu = place(sim->circuit(), "单片机MCU");
@@ -46,7 +46,7 @@ struct Rig {
     }
     explicit Rig(const QStringList &lines) : Rig() { run(lines); }
     void run(const QStringList &lines) {
-        sim->ButtonRUNClick(lines);
+        sim->run(lines);
         QVERIFY(sim->runState().running);
     }
     void ticks(int n) { runTicks(*sim, n); }
@@ -57,7 +57,7 @@ struct Rig {
         return out;
     }
     InterpreterRegisters &regs() { return sim->regs(); }
-    TSimuPortInfo *pin(int i) { return sim->circuit().mcuPin(i); }
+    PinRecord *pin(int i) { return sim->circuit().mcuPin(i); }
     // PD4..PD7 as driven digital levels, "-" for anything else.
     QString motorLevels() {
         QString s;
@@ -68,7 +68,7 @@ struct Rig {
     // A pin as "L<level>" for a digital output, "P<value>" for a PWM output,
     // "I" for an input.
     QString describe(int p) {
-        const TSimuPortInfo *r = pin(p);
+        const PinRecord *r = pin(p);
         if (r->Kind == DIGITAL_OUT) return QStringLiteral("L%1").arg(r->Level);
         if (r->Kind == MOTOR_PWM_OUT || r->Kind == SERVO_PWM_OUT)
             return QStringLiteral("P%1").arg(r->Value, 0, 'g', 4);
@@ -83,7 +83,7 @@ class TestExecutor : public QObject {
 private Q_SLOTS:
     void blinkProgramTiming() {
         Rig r;
-        TSimuPart *led = place(r.sim->circuit(), "发光二极管LED3");
+        Part *led = place(r.sim->circuit(), "发光二极管LED3");
         wireMcu(r.sim->circuit(), McuPin::PB0, led, 0);
         r.run({"0 REM \"VAREDUD\"", "10 REM \"DDRB 1\"", "20 REM \"PORTB 1\"", "30 REM \"WAIT 50\"",
                "40 REM \"PORTB 0\"", "50 REM \"WAIT 50\"", "60 REM \"GOTO 20\""});
@@ -94,7 +94,7 @@ private Q_SLOTS:
         }
         // An output still low, then high for 52 ticks, low for 53, high again.
         QCOMPARE(trace, "0" + QString(52, u'1') + QString(53, u'0') + "1");
-        r.sim->ButtonSTOPClick();
+        r.sim->stop();
         r.ticks(1);
         QVERIFY(!r.running());
         QCOMPARE(r.sim->messages().lines(), QStringList({"开始", End}));
@@ -367,11 +367,11 @@ private Q_SLOTS:
 
     void servoPartSeesTheStagedDuty() {
         Rig r;
-        TSimuPart *servo = place(r.sim->circuit(), "舵机");
+        Part *servo = place(r.sim->circuit(), "舵机");
         wireMcu(r.sim->circuit(), AnalogChannelPins[2], servo, 0);
         r.run(program({{10, "SERVOE 0,0,9,0,0,0"}, {20, "WAIT 100"}}));
         r.ticks(1);
-        const TSimuReading reading = r.sim->circuit().ReadPartPinReading(servo, 0);
+        const NetReading reading = r.sim->circuit().ReadPartPinReading(servo, 0);
         QCOMPARE(int(reading.Kind), int(NET_SERVO_PWM));
         QCOMPARE(reading.Value, 0.5);
     }
@@ -380,7 +380,7 @@ private Q_SLOTS:
         Rig r(program({{10, "FD 1000"}}));
         r.ticks(3);
         QCOMPARE(r.motorLevels(), QStringLiteral("0101"));
-        r.sim->ButtonSTOPClick();
+        r.sim->stop();
         r.ticks(1);
         QVERIFY(!r.running());
         QCOMPARE(r.sim->messages().lines(), QStringList({"开始", End}));
@@ -390,12 +390,12 @@ private Q_SLOTS:
     void minimizeAndPauseFreezeWaits() {
         Rig r(program({{10, "WAIT 3"}, {20, "PRINT 1"}}));
         r.ticks(2); // the WAIT and one waiting step
-        r.sim->ApplicationEvents1Minimize();
+        r.sim->windowMinimized();
         r.ticks(10);
-        r.sim->ApplicationEvents1Restore();
-        r.sim->ButtonPAUSEClick();
+        r.sim->windowRestored();
+        r.sim->pause();
         r.ticks(10);
-        r.sim->ButtonCONTINUEClick();
+        r.sim->resume();
         r.ticks(2);
         QVERIFY(r.printed().isEmpty());
         r.ticks(1);
@@ -405,11 +405,11 @@ private Q_SLOTS:
     void stopIsServedAfterRestore() {
         Rig r(program({{10, "WAIT 100"}}));
         r.ticks(1);
-        r.sim->ApplicationEvents1Minimize();
-        r.sim->ButtonSTOPClick();
+        r.sim->windowMinimized();
+        r.sim->stop();
         r.ticks(5);
         QVERIFY(r.running());
-        r.sim->ApplicationEvents1Restore();
+        r.sim->windowRestored();
         r.ticks(1);
         QVERIFY(!r.running());
     }

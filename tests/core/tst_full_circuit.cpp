@@ -29,37 +29,37 @@ extern "C" void *realloc(void *p, std::size_t n) {
 }
 
 namespace {
-TSimuPart *partOf(Circuit &c, PartClass cls, int variant = 0) {
+Part *partOf(Circuit &c, PartClass cls, int variant = 0) {
     return c.slot(paletteSlotOf(cls, variant));
 }
 
 struct Board : Rig {
     quint8 portB = 0;
-    TSimuLCD1602 *lcd;
-    TSimuSegDispTwo *two;
-    TSimuBitDisp *bar;
-    TSimuLEDA *led0;
-    TSimuLEDB *led3;
-    TSimuMotor *motor;
-    TSimuServo *servo;
-    TSimuDFlipFlop *dff;
-    TSimuVoMeter *meter;
-    TSimuPart *not2;
+    LcdModule *lcd;
+    TwoDigitDisplay *two;
+    LedBar *bar;
+    CathodeLed *led0;
+    AnodeLed *led3;
+    Motor *motor;
+    Servo *servo;
+    DFlipFlop *dff;
+    Voltmeter *meter;
+    Part *not2;
 
     Board() {
         for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
-        lcd = static_cast<TSimuLCD1602 *>(partOf(c, PartClass::LCD1602));
-        two = static_cast<TSimuSegDispTwo *>(partOf(c, PartClass::SegDispTwo));
-        bar = static_cast<TSimuBitDisp *>(partOf(c, PartClass::BitDisp));
-        led0 = static_cast<TSimuLEDA *>(partOf(c, PartClass::LEDA, 1));
-        led3 = static_cast<TSimuLEDB *>(partOf(c, PartClass::LEDB, 1));
-        motor = static_cast<TSimuMotor *>(partOf(c, PartClass::Motor, 1));
-        servo = static_cast<TSimuServo *>(partOf(c, PartClass::Servo));
-        dff = static_cast<TSimuDFlipFlop *>(partOf(c, PartClass::DFlipFlop, 1));
-        meter = static_cast<TSimuVoMeter *>(partOf(c, PartClass::VoMeter));
-        TSimuPart *vcc = partOf(c, PartClass::VCC), *dac = partOf(c, PartClass::DAC8Bit);
-        TSimuPart *scope = partOf(c, PartClass::OScopes), *not1 = partOf(c, PartClass::NOTGate, 1);
-        not2 = partOf(c, PartClass::NOTGate, 2);
+        lcd = static_cast<LcdModule *>(partOf(c, PartClass::LcdModule));
+        two = static_cast<TwoDigitDisplay *>(partOf(c, PartClass::TwoDigitDisplay));
+        bar = static_cast<LedBar *>(partOf(c, PartClass::LedBar));
+        led0 = static_cast<CathodeLed *>(partOf(c, PartClass::CathodeLed, 1));
+        led3 = static_cast<AnodeLed *>(partOf(c, PartClass::AnodeLed, 1));
+        motor = static_cast<Motor *>(partOf(c, PartClass::Motor, 1));
+        servo = static_cast<Servo *>(partOf(c, PartClass::Servo));
+        dff = static_cast<DFlipFlop *>(partOf(c, PartClass::DFlipFlop, 1));
+        meter = static_cast<Voltmeter *>(partOf(c, PartClass::Voltmeter));
+        Part *vcc = partOf(c, PartClass::PowerRail), *dac = partOf(c, PartClass::Dac8Bit);
+        Part *scope = partOf(c, PartClass::Oscilloscope), *not1 = partOf(c, PartClass::NotGate, 1);
+        not2 = partOf(c, PartClass::NotGate, 2);
         QCOMPARE(c.partCount(), 43);
 
         for (int i = 0; i < 3; ++i) connect(PB[i], lcd, i);
@@ -80,7 +80,7 @@ struct Board : Rig {
         join(vcc, 0, dff, 1);
         join(vcc, 0, not1, 0);
         join(not1, 1, not2, 0);
-        auto *pot = static_cast<TSimuResistance *>(partOf(c, PartClass::Resistance));
+        auto *pot = static_cast<Potentiometer *>(partOf(c, PartClass::Potentiometer));
         c.setKnobValue(pot, 0.66);
         join(pot, 0, meter, 0);
         connect(PB[2], scope, 0); // the LCD's E line
@@ -114,7 +114,7 @@ class TestFullCircuit : public QObject {
 private Q_SLOTS:
     void everyPartShowsItsState() {
         Board b;
-        b.sim.scopeTraces().ButtonRunClick();
+        b.sim.scopeTraces().startCapture();
         for (quint8 i : {0x38, 0x0C}) b.lcdWrite(false, i);
         for (char ch : QByteArray("HI 42")) b.lcdWrite(true, quint8(ch));
         // Multiplex "12" onto the two-digit display.
@@ -155,8 +155,8 @@ private Q_SLOTS:
 
     void ticksAllocateNothing() {
         Board b;
-        b.sim.scopeTraces().ButtonRunClick();
-        b.sim.audioTraces().ButtonRunClick();
+        b.sim.scopeTraces().startCapture();
+        b.sim.audioTraces().startCapture();
         b.tick(3); // first trace blocks, first readings
         g_allocations = 0;
         g_countAllocations = true;

@@ -10,11 +10,11 @@ namespace {
 // A body crossed by a wire, a second wire with a bend, and a potentiometer-like
 // group: a body holding a slide knob over a hidden track below the objects.
 struct Scene {
-    TdxCustomFlowChart fc;
-    TdxFcObject *body, *pinA, *pinB, *pinC, *pinD;
-    TdxFcConnection *wire, *bent;
-    TdxFcObject *pot, *lowEnd, *highEnd, *knob;
-    TdxFcConnection *track;
+    Canvas fc;
+    CanvasObject *body, *pinA, *pinB, *pinC, *pinD;
+    Wire *wire, *bent;
+    CanvasObject *pot, *lowEnd, *highEnd, *knob;
+    Wire *track;
 
     Scene() {
         fc.Options = fcoCanDrag | fcoCanSelect;
@@ -39,18 +39,18 @@ struct Scene {
         knob->KnobParent = pot;
         knob->KnobTrack = track;
     }
-    TdxFcObject *hidden(int x, int y) {
-        TdxFcObject *o = fc.NewObject(x, y, 0, 0, fcsNone);
+    CanvasObject *hidden(int x, int y) {
+        CanvasObject *o = fc.NewObject(x, y, 0, 0, fcsNone);
         o->SetVisible(false);
         return o;
     }
-    TdxFcObject *objectNamed(const QString &n) {
+    CanvasObject *objectNamed(const QString &n) {
         if (n == "body") return body;
         if (n == "pot") return pot;
         if (n == "knob") return knob;
         return nullptr;
     }
-    TdxFcConnection *connectionNamed(const QString &n) {
+    Wire *connectionNamed(const QString &n) {
         if (n == "wire") return wire;
         if (n == "bent") return bent;
         if (n == "track") return track;

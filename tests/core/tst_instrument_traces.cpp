@@ -5,7 +5,7 @@
 namespace {
 // A scope whose probe A sits on VCC, and ticks run with it placed.
 struct ScopeRig : Rig {
-    TSimuPart *scope = add("示波器");
+    Part *scope = add("示波器");
     InstrumentTraces &t = sim.scopeTraces();
     ScopeRig() { join(add("电源正VCC"), 0, scope, 0); }
 };
@@ -28,13 +28,13 @@ private Q_SLOTS:
 
     void runShowsThePageOfTheNextPoint() {
         ScopeRig r;
-        r.t.ButtonRunClick();
+        r.t.startCapture();
         r.tick(250);
-        r.t.ButtonStopClick();
+        r.t.stopCapture();
         QCOMPARE(r.t.buttons(), (Buttons{true, false, true}));
         r.tick(20); // stopped: nothing recorded
         QCOMPARE(r.t.PointCount(0), 250);
-        r.t.ButtonRunClick();
+        r.t.startCapture();
         QCOMPARE(r.t.AxisMinimum(), qint64(200));
         QCOMPARE(r.t.AxisMaximum(), qint64(300));
         r.tick(49);
@@ -49,13 +49,13 @@ private Q_SLOTS:
 
     void clearOnlyWhileStopped() {
         ScopeRig r;
-        r.t.ButtonRunClick();
+        r.t.startCapture();
         r.tick(150);
-        r.t.ButtonClearClick(); // disabled while capturing
+        r.t.clearCapture(); // disabled while capturing
         QCOMPARE(r.t.PointCount(0), 150);
         QCOMPARE(r.t.AxisMinimum(), qint64(100));
-        r.t.ButtonStopClick();
-        r.t.ButtonClearClick();
+        r.t.stopCapture();
+        r.t.clearCapture();
         for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 0);
         QCOMPARE(r.t.AxisMinimum(), qint64(0));
         QCOMPARE(r.t.AxisMaximum(), qint64(100));
@@ -65,7 +65,7 @@ private Q_SLOTS:
 
     void capturingOutlivesTheScopePart() {
         ScopeRig r;
-        r.t.ButtonRunClick();
+        r.t.startCapture();
         r.tick(3);
         r.c.deletePart(r.scope);
         r.tick(3); // no part, no points

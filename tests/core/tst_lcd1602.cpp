@@ -19,10 +19,10 @@ QByteArray rowsToDots(const QStringList &rows) {
 }
 
 struct LcdRig : Rig {
-    TSimuLCD1602 *lcd;
+    LcdModule *lcd;
     Lcd1602 &ctl;
     explicit LcdRig(bool lowDataLines = true)
-        : lcd(static_cast<TSimuLCD1602 *>(add("LCD1602"))), ctl(lcd->Controller) {
+        : lcd(static_cast<LcdModule *>(add("LCD1602"))), ctl(lcd->Controller) {
         for (int i = 0; i < 3; ++i) connect(PB[i], lcd, i);
         for (int i = lowDataLines ? 0 : 4; i < 8; ++i) connect(PD[i], lcd, 3 + i);
         control(0, 0, 0);

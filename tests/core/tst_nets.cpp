@@ -8,8 +8,8 @@
 namespace {
 // A bare pin owned by a throwaway part, for building nets of arbitrary drivers.
 struct Driver {
-    TSimuPortInfo rec;
-    TdxFcObject *obj;
+    PinRecord rec;
+    CanvasObject *obj;
 };
 } // namespace
 
@@ -58,10 +58,10 @@ private Q_SLOTS:
         QFETCH(double, mcuValue);
         Circuit c;
         auto *mcu = place(c, "单片机MCU");
-        std::vector<std::unique_ptr<TSimuPortInfo>> recs;
-        TdxFcObject *first = mcu->Pins[McuPin::PB0];
+        std::vector<std::unique_ptr<PinRecord>> recs;
+        CanvasObject *first = mcu->Pins[McuPin::PB0];
         for (const QString &d : drivers) {
-            auto rec = std::make_unique<TSimuPortInfo>();
+            auto rec = std::make_unique<PinRecord>();
             const double v = d.mid(1).toDouble();
             switch (d[0].toLatin1()) {
             case 'H':
@@ -87,12 +87,12 @@ private Q_SLOTS:
             default: rec->Kind = DIGITAL_IN; break;
             }
             auto *o = c.canvas().NewObject(0, 0, 0, 0, fcsNone);
-            o->PinRecord = rec.get();
+            o->Record = rec.get();
             c.canvas().NewConnection(first, o, 0, 0);
             recs.push_back(std::move(rec));
         }
         QCOMPARE(c.ReadNetLevel(first), level);
-        const TSimuReading r = c.ReadNetReading(first);
+        const NetReading r = c.ReadNetReading(first);
         QCOMPARE(int(r.Kind), kind);
         QCOMPARE(r.Value, value);
         QCOMPARE(c.ReadMcuPinLevel(McuPin::PB0), mcuLevel);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(int, adc);
         Circuit c;
         place(c, "单片机MCU");
-        auto *pot = placeAs<TSimuResistance>(c, "可调电阻R");
+        auto *pot = placeAs<Potentiometer>(c, "可调电阻R");
         wireMcu(c, AnalogChannelPins[0], pot, 0);
         c.setKnobValue(pot, knob);
         QCOMPARE(c.ReadADC(0), adc);
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void channelReadsSwitchKindAtOnce() {
         Circuit c;
         place(c, "单片机MCU");
-        TSimuPortInfo *pc0 = c.mcuPin(AnalogChannelPins[0]);
+        PinRecord *pc0 = c.mcuPin(AnalogChannelPins[0]);
         c.WriteDDR('C', 0x01);
         c.WritePORT('C', 0x01);
         c.CommitPending();
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void closedSwitchJoinsNets() {
         Circuit c;
-        auto *sw = placeAs<TSimuZhaDaoSwitch>(c, "开关K0");
+        auto *sw = placeAs<ToggleSwitch>(c, "开关K0");
         auto *vcc = place(c, "电源正VCC");
         auto *led = place(c, "发光二极管LED3");
         wire(c, vcc, 0, sw, 0);
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
     void pressedKeysJoinRowAndColumn() {
         Circuit c;
-        auto *pad = placeAs<TSimuKeypad>(c, "4×4键盘");
+        auto *pad = placeAs<Keypad>(c, "4×4键盘");
         auto *gnd = place(c, "电源负GND");
         wire(c, gnd, 0, pad, 2); // row 2
         QCOMPARE(c.ReadNetLevel(pad->Pins[4 + 1]), -1);
@@ -224,9 +224,9 @@ private Q_SLOTS:
     void cachedNetsEqualTheWalk() {
         Circuit c;
         for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
-        std::vector<TdxFcObject *> pins;
+        std::vector<CanvasObject *> pins;
         for (const PartEntry &e : c.parts())
-            for (TdxFcObject *p : e.part->Pins) pins.push_back(p);
+            for (CanvasObject *p : e.part->Pins) pins.push_back(p);
         std::mt19937 rng(7);
         auto pick = [&] { return pins[rng() % pins.size()]; };
         for (int round = 0; round < 300; ++round) {
@@ -239,17 +239,17 @@ private Q_SLOTS:
                 break;
             case 2:
                 for (const PartEntry &e : c.parts())
-                    if (auto *sw = partAs<TSimuZhaDaoSwitch>(e.part)) sw->Closed = rng() % 2;
+                    if (auto *sw = partAs<ToggleSwitch>(e.part)) sw->Closed = rng() % 2;
                 break;
             default:
                 for (const PartEntry &e : c.parts())
-                    if (auto *k = partAs<TSimuKeypad>(e.part)) k->Keys[rng() % 16] ^= 1;
+                    if (auto *k = partAs<Keypad>(e.part)) k->Keys[rng() % 16] ^= 1;
             }
-            TdxFcObject *probe = pick();
+            CanvasObject *probe = pick();
             QList<int> walk;
             c.CollectNet(probe, walk);
             QList<int> cached;
-            for (const TdxFcObject *o : c.netMembers(probe)) cached.append(o->Index());
+            for (const CanvasObject *o : c.netMembers(probe)) cached.append(o->Index());
             QCOMPARE(cached, walk);
         }
     }

@@ -37,7 +37,7 @@ private Q_SLOTS:
         Simulator sim(&clock);
         if (mcu) place(sim.circuit(), "单片机MCU");
         sim.regs().Vars[0] = 5;
-        sim.ButtonRUNClick(program);
+        sim.run(program);
         QCOMPARE(sim.runState().running, starts);
         QCOMPARE(sim.messages().lines(), starts ? QStringList{"开始"} : QStringList{});
         QCOMPARE(sim.buttons(),
@@ -54,13 +54,13 @@ private Q_SLOTS:
         place(sim.circuit(), "单片机MCU");
         int changes = 0;
         sim.onButtonsChanged = [&] { ++changes; };
-        sim.ButtonRUNClick(blink);
-        sim.ButtonPAUSEClick();
+        sim.run(blink);
+        sim.pause();
         QCOMPARE(sim.buttons(), buttons(false, false, true, false));
         QVERIFY(sim.runState().paused);
-        sim.ButtonCONTINUEClick();
+        sim.resume();
         QCOMPARE(sim.buttons(), buttons(false, true, false, true));
-        sim.ButtonSTOPClick();
+        sim.stop();
         QCOMPARE(sim.buttons(), buttons(false, false, false, false));
         QVERIFY(sim.runState().stopRequested);
         QCOMPARE(changes, 4);
@@ -100,14 +100,14 @@ private Q_SLOTS:
             clock.now += 2000; // 2 ms a frame: 500 frames per second
         };
         sim.circuit().StageDigitalOut(mcu->pin(0), 1); // left pending from before
-        for (int i = 0; i < 11; ++i) sim.GLCadencer1Progress(0.002, 0.0);
+        for (int i = 0; i < 11; ++i) sim.tick(0.002, 0.0);
         QCOMPARE(painted, 11);
         QCOMPARE(sim.tickCount(), quint64(3)); // no part stepped, nothing committed
         QCOMPARE(mcu->pin(0)->Kind, quint8(DIGITAL_IN));
         QCOMPARE(sim.calibrationFrameCount(), 11);
         QCOMPARE(qRound(sim.measuredFrameRate()), 500);
-        sim.TimerPerfTestTimer();
-        QVERIFY(!sim.TimerPerfTestEnabled());
+        sim.calibrationTimeout();
+        QVERIFY(!sim.calibrating());
         QCOMPARE(sim.sleepLength(), 3); // 1500 / 500
         QCOMPARE(sim.motorRate(), 200.0);
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         ManualClock clock;
         Simulator sim(&clock);
         sim.startCalibration();
-        sim.TimerPerfTestTimer();
+        sim.calibrationTimeout();
         QCOMPARE(sim.sleepLength(), 10);
         QCOMPARE(sim.motorRate(), 200.0);
     }

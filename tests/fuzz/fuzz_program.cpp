@@ -34,7 +34,7 @@ public:
     bool talkingClockRunning() override { return left > 0 && left--; }
 };
 
-TSimuPart *placeCaption(Circuit &c, const char *caption) {
+Part *placeCaption(Circuit &c, const char *caption) {
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (qstrcmp(PaletteItems[s].caption, caption) == 0) return c.paletteItemClick(s);
     return nullptr;
@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     BusySound sound;
     sim.setSound(&sound);
     Circuit &c = sim.circuit();
-    TSimuPart *mcu = placeCaption(c, "单片机MCU");
-    TSimuPart *lcd = placeCaption(c, "LCD1602");
-    TSimuPart *pot = placeCaption(c, "可调电阻R");
-    TSimuPart *motor = placeCaption(c, "电机MOTOR1");
-    TSimuPart *servo = placeCaption(c, "舵机");
-    TSimuPart *vcc = placeCaption(c, "电源正VCC");
+    Part *mcu = placeCaption(c, "单片机MCU");
+    Part *lcd = placeCaption(c, "LCD1602");
+    Part *pot = placeCaption(c, "可调电阻R");
+    Part *motor = placeCaption(c, "电机MOTOR1");
+    Part *servo = placeCaption(c, "舵机");
+    Part *vcc = placeCaption(c, "电源正VCC");
     placeCaption(c, "示波器");
     auto &fc = c.canvas();
     for (int i = 0; i < 8; ++i) fc.NewConnection(mcu->Pins[PortPins[0][i]], lcd->Pins[3 + i], 0, 0);
@@ -68,21 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
     lines += text.split(u'\n');
-    sim.ButtonRUNClick(lines);
+    sim.run(lines);
     if (!sim.runState().running) fail("a program with a header did not start");
-    sim.scopeTraces().ButtonRunClick();
+    sim.scopeTraces().startCapture();
     for (int t = 1; t <= kTicks; ++t) {
         clock.now += 1000;
-        sim.GLCadencer1Progress(0.001, 0.001 * t);
-        if (t == kTicks / 3) sim.ButtonPAUSEClick();
-        if (t == kTicks / 3 + 5) sim.ButtonCONTINUEClick();
+        sim.tick(0.001, 0.001 * t);
+        if (t == kTicks / 3) sim.pause();
+        if (t == kTicks / 3 + 5) sim.resume();
     }
     const qint16 depth = sim.regs().GosubDepth;
     if (depth > InterpreterRegisters::GosubCapacity) fail("GOSUB depth beyond the stack");
     // Stop must end any run at the next step.
     if (sim.runState().running) {
-        sim.ButtonSTOPClick();
-        sim.GLCadencer1Progress(0.001, 1.0);
+        sim.stop();
+        sim.tick(0.001, 1.0);
         if (sim.runState().running) fail("Stop did not end the run");
     }
     if (sim.messages().lines().isEmpty() || sim.messages().lines().last() != QStringLiteral("结束"))

@@ -8,27 +8,27 @@ int slotOf(const char *caption) {
     return -1;
 }
 
-TSimuPart *place(Circuit &c, const char *caption) {
+Part *place(Circuit &c, const char *caption) {
     const int s = slotOf(caption);
     if (s < 0) qFatal("no palette item %s", caption);
-    TSimuPart *p = c.paletteItemClick(s);
+    Part *p = c.paletteItemClick(s);
     if (!p) qFatal("palette item %s already placed", caption);
     return p;
 }
 
-TdxFcConnection *wire(Circuit &c, TSimuPart *a, int pinA, TSimuPart *b, int pinB) {
+Wire *wire(Circuit &c, Part *a, int pinA, Part *b, int pinB) {
     return c.canvas().NewConnection(a->Pins[pinA], b->Pins[pinB], 0, 0);
 }
 
-TdxFcConnection *wireMcu(Circuit &c, int mcuPin, TSimuPart *b, int pinB) {
+Wire *wireMcu(Circuit &c, int mcuPin, Part *b, int pinB) {
     return wire(c, c.mcu(), mcuPin, b, pinB);
 }
 
 void runTicks(Simulator &sim, int n) {
-    for (int i = 0; i < n; ++i) sim.GLCadencer1Progress(0.001, 0.001 * double(sim.tickCount() + 1));
+    for (int i = 0; i < n; ++i) sim.tick(0.001, 0.001 * double(sim.tickCount() + 1));
 }
 
-char levelChar(const Circuit &c, const TdxFcObject *pin) {
+char levelChar(const Circuit &c, const CanvasObject *pin) {
     const int l = c.ReadNetLevel(pin);
     return l < 0 ? '-' : l ? '1' : '0';
 }

@@ -10,16 +10,16 @@
 int slotOf(const char *caption);
 
 // Places the palette item with this caption; fails the test when that is impossible.
-TSimuPart *place(Circuit &c, const char *caption);
+Part *place(Circuit &c, const char *caption);
 template <typename T> T *placeAs(Circuit &c, const char *caption) {
     return static_cast<T *>(place(c, caption));
 }
 
-TdxFcConnection *wire(Circuit &c, TSimuPart *a, int pinA, TSimuPart *b, int pinB);
-TdxFcConnection *wireMcu(Circuit &c, int mcuPin, TSimuPart *b, int pinB);
+Wire *wire(Circuit &c, Part *a, int pinA, Part *b, int pinB);
+Wire *wireMcu(Circuit &c, int mcuPin, Part *b, int pinB);
 
 // Runs n ticks of 1 ms each.
 void runTicks(Simulator &sim, int n);
 
 // A net level as a character: '1', '0' or '-' for undriven.
-char levelChar(const Circuit &c, const TdxFcObject *pin);
+char levelChar(const Circuit &c, const CanvasObject *pin);

@@ -2,7 +2,7 @@
 // events the owner sees, painting in the canvas order, small repaints, scroll
 // bars and the pointer kept inside during a drag.
 
-#include "canvas/flowchart_view.h"
+#include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
 
 #include <QPainter>
@@ -15,39 +15,39 @@ namespace {
 // counted; drag handlers lock repaints as the main window's do.
 struct Bench {
     Circuit c;
-    TdxFlowChart view{&c.canvas()};
+    CanvasView view{&c.canvas()};
     QStringList log;
-    TdxFcObject *clicked = nullptr;
+    CanvasObject *clicked = nullptr;
 
     Bench() {
-        TdxCustomFlowChart &fc = c.canvas();
+        Canvas &fc = c.canvas();
         fc.Options = fcoCanDrag | fcoCanSelect;
         fc.HandleResize = false;
         fc.DoubleBuffered = true;
-        view.OnDrawObject = [](TdxFlowChart *, TdxFcObject *o, QPainter &p, const QRect &r) {
+        view.OnDrawObject = [](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
             p.setPen(o->KnobKind ? Qt::darkRed : Qt::darkBlue);
             p.setBrush(o->KnobKind ? QColor(255, 200, 200) : QColor(220, 230, 255));
             p.drawRect(r.adjusted(0, 0, -1, -1));
         };
-        view.OnDragHandlerOn = [this](TdxFlowChart *v) {
+        view.OnDragStart = [this](CanvasView *v) {
             log << "on";
             v->LockRepaint();
         };
-        view.OnDragHandlerOff = [this](TdxFlowChart *v) {
+        view.OnDragEnd = [this](CanvasView *v) {
             log << "off";
             v->UnlockRepaint();
         };
-        view.OnObjectClick = [this](TdxFlowChart *, TdxFcObject *o) {
+        view.OnObjectClick = [this](CanvasView *, CanvasObject *o) {
             log << "objclick";
             clicked = o;
         };
-        view.OnMouseDown = [this](TdxFlowChart *, Qt::MouseButton, Qt::KeyboardModifiers, int,
+        view.OnMouseDown = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                   int) { log << "down"; };
-        view.OnMouseUp = [this](TdxFlowChart *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        view.OnMouseUp = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             log << "up";
         };
-        view.OnClick = [this](TdxFlowChart *) { log << "click"; };
-        view.OnDblClick = [this](TdxFlowChart *) { log << "dblclick"; };
+        view.OnClick = [this](CanvasView *) { log << "click"; };
+        view.OnDblClick = [this](CanvasView *) { log << "dblclick"; };
         view.resize(640, 480);
         view.show();
         view.activateWindow();
@@ -64,7 +64,7 @@ struct Bench {
     }
 };
 
-QPoint topLeft(const TdxFcObject *o) {
+QPoint topLeft(const CanvasObject *o) {
     return QPoint(o->Left(), o->Top());
 }
 
@@ -76,11 +76,11 @@ private Q_SLOTS:
     void dragMovesThePartWithItsPins() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
-        TSimuPart *gnd = place(b.c, "电源负GND");
+        Part *led = place(b.c, "发光二极管LED0");
+        Part *gnd = place(b.c, "电源负GND");
         b.c.movePartTo(led->Body, 100, 60);
         b.c.movePartTo(gnd->Body, 400, 300);
-        TdxFcConnection *w = wire(b.c, led, 0, gnd, 0);
+        Wire *w = wire(b.c, led, 0, gnd, 0);
         w->AppendBendPoint(QPoint(300, 250));
         const QPoint pin0 = topLeft(led->Pins[0]);
         const QPoint grab = b.client(topLeft(led->Body) + QPoint(10, 10));
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void knobDragFiresNoDragEvents() {
         Bench b;
         QVERIFY(b.ready());
-        auto *r = placeAs<TSimuResistance>(b.c, "可调电阻R");
+        auto *r = placeAs<Potentiometer>(b.c, "可调电阻R");
         b.c.movePartTo(r->Body, 200, 50);
         const QPoint centre = b.client(QPoint(200 + 47, 50 + 122));
         b.dragThrough(centre, {centre + QPoint(0, -10), centre + QPoint(2, -39)});
@@ -111,11 +111,11 @@ private Q_SLOTS:
     void reshapeAWireWithTheMouse() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
-        TSimuPart *gnd = place(b.c, "电源负GND");
+        Part *led = place(b.c, "发光二极管LED0");
+        Part *gnd = place(b.c, "电源负GND");
         b.c.movePartTo(led->Body, 20, 20);
         b.c.movePartTo(gnd->Body, 400, 20);
-        TdxFcConnection *w = wire(b.c, led, 0, gnd, 0);
+        Wire *w = wire(b.c, led, 0, gnd, 0);
         const QPoint a = topLeft(led->Pins[0]), z = topLeft(gnd->Pins[0]);
         const QPoint mid = b.client((a + z) / 2);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, mid);
@@ -139,8 +139,8 @@ private Q_SLOTS:
     void keysReachTheCanvas() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
-        TSimuPart *other = place(b.c, "发光二极管LED1");
+        Part *led = place(b.c, "发光二极管LED0");
+        Part *other = place(b.c, "发光二极管LED1");
         b.c.movePartTo(led->Body, 100, 100);
         b.c.movePartTo(other->Body, 300, 100);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(110, 110)));
@@ -157,7 +157,7 @@ private Q_SLOTS:
     void clickFiresObjectClickOnce() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *sw = place(b.c, "开关K0");
+        Part *sw = place(b.c, "开关K0");
         b.c.movePartTo(sw->Body, 50, 50);
         const QPoint at = b.client(QPoint(60, 60));
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, at);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void pressOnEmptyCanvasKeepsTheSelection() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
+        Part *led = place(b.c, "发光二极管LED0");
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(10, 10)));
         QVERIFY(led->Body->Selected());
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(600, 400));
@@ -187,7 +187,7 @@ private Q_SLOTS:
     void pointerStaysInsideDuringADrag() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
+        Part *led = place(b.c, "发光二极管LED0");
         b.c.movePartTo(led->Body, 100, 100);
         const QPoint grab = b.client(QPoint(110, 110));
         QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
@@ -204,7 +204,7 @@ private Q_SLOTS:
     void dragFeedbackIsAnInvertedOutline() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
+        Part *led = place(b.c, "发光二极管LED0");
         b.c.movePartTo(led->Body, 100, 100);
         const QPoint grab = b.client(QPoint(110, 110));
         QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
@@ -232,8 +232,8 @@ private Q_SLOTS:
     void smallRepaintDrawsOnlyWhatWasAsked() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *a = place(b.c, "发光二极管LED0");
-        TSimuPart *d = place(b.c, "发光二极管LED1");
+        Part *a = place(b.c, "发光二极管LED0");
+        Part *d = place(b.c, "发光二极管LED1");
         b.c.movePartTo(d->Body, 300, 0);
         b.view.viewport()->repaint();
         b.view.ResetDrawnObjectCount();
@@ -255,7 +255,7 @@ private Q_SLOTS:
     void scrollBarsFollowTheDiagram() {
         Bench b;
         QVERIFY(b.ready());
-        TSimuPart *led = place(b.c, "发光二极管LED0");
+        Part *led = place(b.c, "发光二极管LED0");
         QCOMPARE(b.view.horizontalScrollBar()->maximum(), 0);
         b.c.movePartTo(led->Body, 1500, 900);
         QTRY_VERIFY(b.view.horizontalScrollBar()->maximum() > 0);
@@ -276,28 +276,28 @@ private Q_SLOTS:
     void paintsInCanvasOrder() {
         Bench b;
         QVERIFY(b.ready());
-        TdxCustomFlowChart &fc = b.c.canvas();
-        TdxFcObject *a = fc.NewObject(40, 40, 100, 60, fcsNone);
-        TdxFcObject *z = fc.NewObject(300, 200, 100, 60, fcsRectangle);
+        Canvas &fc = b.c.canvas();
+        CanvasObject *a = fc.NewObject(40, 40, 100, 60, fcsNone);
+        CanvasObject *z = fc.NewObject(300, 200, 100, 60, fcsRectangle);
         z->BkColor = 0xFFFFEBAA;
         z->HasBkColor = true;
         z->Text = "banner";
         z->HorzTextPos = z->VertTextPos = 1;
-        TdxFcObject *pa = fc.NewObject(90, 70, 0, 0, fcsNone);
-        TdxFcObject *pz = fc.NewObject(350, 230, 0, 0, fcsNone);
+        CanvasObject *pa = fc.NewObject(90, 70, 0, 0, fcsNone);
+        CanvasObject *pz = fc.NewObject(350, 230, 0, 0, fcsNone);
         pa->SetVisible(false);
         pz->SetVisible(false);
         fc.NewConnection(pa, pz, 0, 0); // straight
-        TdxFcConnection *below = fc.NewConnection(pa, pz, 0, 0);
+        Wire *below = fc.NewConnection(pa, pz, 0, 0);
         below->SetStyle(fclRectH); // corner at (350, 70)
         below->SetBelowObjects(true);
-        TdxFcConnection *vert = fc.NewConnection(pa, pz, 0, 0);
+        Wire *vert = fc.NewConnection(pa, pz, 0, 0);
         vert->SetStyle(fclRectV); // corner at (90, 230)
-        TdxFcConnection *curved = fc.NewConnection(pa, pz, 0, 0);
+        Wire *curved = fc.NewConnection(pa, pz, 0, 0);
         curved->SetStyle(fclCurved);
         curved->AppendBendPoint(QPoint(250, 380));
         fc.SetSelected(a, true);
-        b.view.OnDrawObject = [](TdxFlowChart *v, TdxFcObject *o, QPainter &p, const QRect &r) {
+        b.view.OnDrawObject = [](CanvasView *v, CanvasObject *o, QPainter &p, const QRect &r) {
             if (o->Shape() != fcsNone) {
                 v->DefaultDrawObject(p, o, r);
                 return;

@@ -1,12 +1,12 @@
 // The main window driven as a user does: real clicks on the palette, the canvas
 // and the buttons, with modal dialogs and document questions answered by the test.
-#include "canvas/flowchart_view.h"
+#include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
-#include "dialogs/form_shanchu.h"
-#include "dialogs/form_xian.h"
+#include "dialogs/delete_part_dialog.h"
+#include "dialogs/wire_style_dialog.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/nav_bar.h"
+#include "mainwindow/part_palette.h"
 #include "render/render_style.h"
 
 #include <QDir>
@@ -59,27 +59,27 @@ class TestMainWindow : public QObject {
 
     FakeDocumentUi ui;
     ManualClock clock;
-    std::unique_ptr<TFormVEVuza> w;
-    std::unique_ptr<TFormXian> xian;
-    std::unique_ptr<TFormShanChu> shanChu;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WireStyleDialog> wireStyle;
+    std::unique_ptr<DeletePartDialog> deletePart;
     std::unique_ptr<QWidget> scopes, audio;
     QStringList modalShown;
     int modalAnswer = 2;
 
-    QWidget *view() { return w->dxFlowChart1->viewport(); }
+    QWidget *view() { return w->canvasView->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
-    QPoint client(const TdxFcObject *o, int dx = 0, int dy = 0) {
+    QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) {
         return w->simulator().canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
     }
-    TSimuPart *clickPalette(const char *caption) {
+    Part *clickPalette(const char *caption) {
         const int s = slotOf(caption);
-        QListWidgetItem *it = w->dxNavBar1->item(s);
+        QListWidgetItem *it = w->partPalette->item(s);
         QListWidget *list = it->listWidget();
-        w->dxNavBar1->setCurrentWidget(list);
+        w->partPalette->setCurrentWidget(list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
         return circuit().slot(s);
     }
-    void dragPart(TSimuPart *p, QPoint to) {
+    void dragPart(Part *p, QPoint to) {
         // Select, then drag the body by its middle.
         const QPoint from = client(p->Body, p->Width / 2, p->Height / 2);
         QTest::mouseClick(view(), Qt::LeftButton, {}, from);
@@ -94,12 +94,12 @@ private Q_SLOTS:
 
     void init() {
         ui = FakeDocumentUi();
-        w = std::make_unique<TFormVEVuza>(&clock, &ui);
-        xian = std::make_unique<TFormXian>(w.get());
-        shanChu = std::make_unique<TFormShanChu>(w.get());
+        w = std::make_unique<MainWindow>(&clock, &ui);
+        wireStyle = std::make_unique<WireStyleDialog>(w.get());
+        deletePart = std::make_unique<DeletePartDialog>(w.get());
         scopes = std::make_unique<QWidget>();
         audio = std::make_unique<QWidget>();
-        w->setSecondaryWindows(xian.get(), shanChu.get(), scopes.get(), audio.get());
+        w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
         modalShown.clear();
         w->runModal = [this](QDialog *d) {
             modalShown << d->windowTitle();
@@ -110,38 +110,38 @@ private Q_SLOTS:
     }
     void cleanup() {
         w->simulator().circuit().removeAll(); // nothing to ask at close
-        xian.reset();                         // children of the window: go before it
-        shanChu.reset();
+        wireStyle.reset();                         // children of the window: go before it
+        deletePart.reset();
         w.reset();
     }
 
     void startUpState() {
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版"));
         QCOMPARE(w->size(), QSize(828, 589));
-        QVERIFY(w->ButtonRUN->isEnabled());
-        QVERIFY(!w->ButtonPAUSE->isEnabled() && !w->ButtonCONTINUE->isEnabled() &&
-                !w->ButtonSTOP->isEnabled());
-        QVERIFY(w->MemoEditor->toPlainText().isEmpty());
-        QVERIFY(w->MemoMessage->toPlainText().isEmpty());
-        QVERIFY(w->MemoMessage->isReadOnly());
-        QCOMPARE(w->ButtonOpenBas->text(), QStringLiteral("打开\nVAREDUD"));
-        QCOMPARE(w->dxNavBar1->count(), 4);
-        QCOMPARE(w->dxNavBar1->itemText(0), QStringLiteral("输入元件"));
-        QCOMPARE(w->dxNavBar1->currentIndex(), 0);
-        QCOMPARE(w->dxNavBar1->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
+        QVERIFY(w->runButton->isEnabled());
+        QVERIFY(!w->pauseButton->isEnabled() && !w->continueButton->isEnabled() &&
+                !w->stopButton->isEnabled());
+        QVERIFY(w->programEditor->toPlainText().isEmpty());
+        QVERIFY(w->messageView->toPlainText().isEmpty());
+        QVERIFY(w->messageView->isReadOnly());
+        QCOMPARE(w->openProgramButton->text(), QStringLiteral("打开\nVAREDUD"));
+        QCOMPARE(w->partPalette->count(), 4);
+        QCOMPARE(w->partPalette->itemText(0), QStringLiteral("输入元件"));
+        QCOMPARE(w->partPalette->currentIndex(), 0);
+        QCOMPARE(w->partPalette->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
         // The banner stands on the canvas during calibration, then goes.
         QVERIFY(w->welcomeBanner());
         QCOMPARE(w->welcomeBanner()->Text, QStringLiteral("欢迎使用云岫软件"));
-        QVERIFY(w->TimerPerfTest->isActive());
-        w->TimerPerfTestTimer();
+        QVERIFY(w->calibrationTimer->isActive());
+        w->calibrationTimeout();
         QVERIFY(!w->welcomeBanner());
         QCOMPARE(w->simulator().canvas().ObjectCount(), 0);
         QVERIFY(w->simulator().sleepLength() >= 1 && w->simulator().sleepLength() <= 10);
     }
 
     void paletteClickPlacesOnce() {
-        w->TimerPerfTestTimer();
-        TSimuPart *k1 = clickPalette("开关K1");
+        w->calibrationTimeout();
+        Part *k1 = clickPalette("开关K1");
         QVERIFY(k1);
         QCOMPARE(k1->Body->BoundsRect().topLeft(), QPoint(0, 0));
         clickPalette("开关K1");
@@ -149,9 +149,9 @@ private Q_SLOTS:
     }
 
     void wiringWithTheMouse() {
-        w->TimerPerfTestTimer();
-        TSimuPart *vcc = clickPalette("电源正VCC");
-        TSimuPart *led = clickPalette("发光二极管LED3");
+        w->calibrationTimeout();
+        Part *vcc = clickPalette("电源正VCC");
+        Part *led = clickPalette("发光二极管LED3");
         dragPart(led, QPoint(150, 60));
         QVERIFY(led->Body->Left() > 100);
         const QPoint a = client(vcc->Pins[0]), b = client(led->Pins[0]);
@@ -174,13 +174,13 @@ private Q_SLOTS:
         QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
         QCOMPARE(w->editing().pendingCount(), 0);
         // The LED lights at the ticks that follow.
-        w->GLCadencer1Progress();
-        QCOMPARE(static_cast<TSimuLEDB *>(led)->Lit, quint8(1));
+        w->tick();
+        QCOMPARE(static_cast<AnodeLed *>(led)->Lit, quint8(1));
     }
 
     void buttonsKeysAndSwitches() {
-        w->TimerPerfTestTimer();
-        auto *s2 = static_cast<TSimuAnNiuSwitch *>(clickPalette("常闭按钮S2"));
+        w->calibrationTimeout();
+        auto *s2 = static_cast<PushButton *>(clickPalette("常闭按钮S2"));
         const QPoint mid = client(s2->Body, 30, 110);
         QCOMPARE(circuit().ReadNetLevel(s2->Pins[0]), 0);
         QTest::mousePress(view(), Qt::LeftButton, {}, mid);
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(circuit().ReadNetLevel(s2->Pins[0]), 0);
         circuit().deletePart(s2);
 
-        auto *pad = static_cast<TSimuKeypad *>(clickPalette("4×4键盘"));
+        auto *pad = static_cast<Keypad *>(clickPalette("4×4键盘"));
         const QPoint key5 = client(pad->Body, 100, 40); // column 1, row 1
         QTest::mousePress(view(), Qt::LeftButton, {}, key5);
         QCOMPARE(pad->Keys[5], quint8(1));
@@ -197,29 +197,29 @@ private Q_SLOTS:
         QCOMPARE(pad->Keys[5], quint8(0));
         circuit().deletePart(pad);
 
-        auto *k0 = static_cast<TSimuZhaDaoSwitch *>(clickPalette("开关K0"));
+        auto *k0 = static_cast<ToggleSwitch *>(clickPalette("开关K0"));
         QTest::mouseClick(view(), Qt::LeftButton, {}, client(k0->Body, 50, 10));
         QCOMPARE(k0->Closed, quint8(1));
     }
 
     void doubleClickDeletesInsteadOfOpeningScope() {
-        w->TimerPerfTestTimer();
-        TSimuPart *scope = clickPalette("示波器");
-        TSimuPart *vcc = clickPalette("电源正VCC");
+        w->calibrationTimeout();
+        Part *scope = clickPalette("示波器");
+        Part *vcc = clickPalette("电源正VCC");
         dragPart(vcc, QPoint(200, 150));
         circuit().canvas().NewConnection(vcc->Pins[0], scope->Pins[0], 0, 0);
         const QPoint mid = client(scope->Body, 60, 40);
         QTest::mouseClick(view(), Qt::LeftButton, {}, mid);
-        QVERIFY(w->ClickTimer->isActive()); // the window would open after the double-click time
-        modalAnswer = TFormShanChu::ResultCancel;
+        QVERIFY(w->doubleClickTimer->isActive()); // the window would open after the double-click time
+        modalAnswer = DeletePartDialog::ResultCancel;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
         QCOMPARE(modalShown, QStringList{"删除元件"});
-        QVERIFY(!w->ClickTimer->isActive());
+        QVERIFY(!w->doubleClickTimer->isActive());
         QCOMPARE(circuit().partCount(), 2);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(!scopes->isVisible());
 
-        modalAnswer = TFormShanChu::ResultDelete;
+        modalAnswer = DeletePartDialog::ResultDelete;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
         QCOMPARE(circuit().partCount(), 1);
         QCOMPARE(circuit().canvas().ConnectionCount(), 0);
@@ -227,50 +227,50 @@ private Q_SLOTS:
     }
 
     void singleClickOpensScopeWindow() {
-        w->TimerPerfTestTimer();
-        TSimuPart *scope = clickPalette("示波器");
+        w->calibrationTimeout();
+        Part *scope = clickPalette("示波器");
         QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->Body, 60, 40));
         QTRY_VERIFY_WITH_TIMEOUT(scopes->isVisible(), 3000);
         QCOMPARE(w->pendingWindow(), 1);
     }
 
     void runButtons() {
-        w->TimerPerfTestTimer();
+        w->calibrationTimeout();
         clickPalette("单片机MCU");
-        w->MemoEditor->setPlainText(blinkProgram.join(u'\n'));
-        QTest::mouseClick(w->ButtonRUN, Qt::LeftButton);
-        QVERIFY(!w->ButtonRUN->isEnabled() && w->ButtonPAUSE->isEnabled() &&
-                w->ButtonSTOP->isEnabled());
-        QCOMPARE(w->MemoMessage->toPlainText(), QStringLiteral("开始"));
-        QTest::mouseClick(w->ButtonPAUSE, Qt::LeftButton);
-        QVERIFY(w->ButtonCONTINUE->isEnabled() && !w->ButtonPAUSE->isEnabled() &&
-                !w->ButtonSTOP->isEnabled());
-        QTest::mouseClick(w->ButtonCONTINUE, Qt::LeftButton);
-        QTest::mouseClick(w->ButtonSTOP, Qt::LeftButton);
-        QVERIFY(!w->ButtonRUN->isEnabled() && !w->ButtonSTOP->isEnabled());
-        w->GLCadencer1Progress();
-        QVERIFY(w->ButtonRUN->isEnabled());
-        QCOMPARE(w->MemoMessage->toPlainText(), QStringLiteral("开始\n结束"));
+        w->programEditor->setPlainText(blinkProgram.join(u'\n'));
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QVERIFY(!w->runButton->isEnabled() && w->pauseButton->isEnabled() &&
+                w->stopButton->isEnabled());
+        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始"));
+        QTest::mouseClick(w->pauseButton, Qt::LeftButton);
+        QVERIFY(w->continueButton->isEnabled() && !w->pauseButton->isEnabled() &&
+                !w->stopButton->isEnabled());
+        QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QTest::mouseClick(w->stopButton, Qt::LeftButton);
+        QVERIFY(!w->runButton->isEnabled() && !w->stopButton->isEnabled());
+        w->tick();
+        QVERIFY(w->runButton->isEnabled());
+        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始\n结束"));
     }
 
     void documentCommands() {
-        w->TimerPerfTestTimer();
+        w->calibrationTimeout();
         QTemporaryDir dir;
         clickPalette("电源正VCC");
         // New asks without a file name; "否" discards.
         ui.answer = DocumentUi::Answer::No;
-        QTest::mouseClick(w->ButtonNew, Qt::LeftButton);
+        QTest::mouseClick(w->newButton, Qt::LeftButton);
         QCOMPARE(ui.questions, QStringList{"单片机仿真文件的内容已经被更改,\r\n是否保存更改?"});
         QCOMPARE(circuit().partCount(), 0);
 
         // Save As, then Save with a current file writes without a dialog.
         clickPalette("电源负GND");
         ui.saveTo = dir.filePath("demo.dps");
-        QTest::mouseClick(w->ButtonSaveAs, Qt::LeftButton);
+        QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
         ui.calls.clear();
         circuit().movePartTo(circuit().partAt(0)->Body, 5, 5);
-        QTest::mouseClick(w->ButtonSave, Qt::LeftButton);
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QVERIFY(ui.calls.isEmpty());
         QFile saved(dir.filePath("demo.dps"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -282,8 +282,8 @@ private Q_SLOTS:
         prog.write("0 REM \"VAREDUD\"\r\n10 REM \"END\"\r\n");
         prog.close();
         ui.openProgram = prog.fileName();
-        QTest::mouseClick(w->ButtonOpenBas, Qt::LeftButton);
-        QCOMPARE(w->MemoEditor->toPlainText(), QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
+        QTest::mouseClick(w->openProgramButton, Qt::LeftButton);
+        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
 
         // Closing with changes asks; cancelling keeps the window and everything.
@@ -298,20 +298,20 @@ private Q_SLOTS:
 
     // A look at the window with a small circuit running, for the README.
     void screenshotOfBlinkRunning() {
-        w->TimerPerfTestTimer();
+        w->calibrationTimeout();
         auto *mcu = clickPalette("单片机MCU");
         auto *led = clickPalette("发光二极管LED3");
         auto *vcc = clickPalette("电源正VCC");
         circuit().movePartTo(mcu->Body, 170, 20);
         circuit().movePartTo(led->Body, 20, 200);
         circuit().movePartTo(vcc->Body, 40, 30);
-        TdxFcConnection *c =
+        Wire *c =
             circuit().canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
         c->SetStyle(fclRectV);
-        w->MemoEditor->setPlainText(blinkProgram.join(u'\n'));
-        QTest::mouseClick(w->ButtonRUN, Qt::LeftButton);
-        for (int i = 0; i < 10; ++i) w->GLCadencer1Progress();
-        QCOMPARE(static_cast<TSimuLEDB *>(led)->Lit, quint8(1));
+        w->programEditor->setPlainText(blinkProgram.join(u'\n'));
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        for (int i = 0; i < 10; ++i) w->tick();
+        QCOMPARE(static_cast<AnodeLed *>(led)->Lit, quint8(1));
         QTest::qWait(50);
         const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("main_window.png");
         QVERIFY(w->grab().save(out));
@@ -319,20 +319,20 @@ private Q_SLOTS:
 
     // The oscilloscope recording a counter on port B, for the guide.
     void screenshotOfScope() {
-        w->TimerPerfTestTimer();
-        w->GLCadencer1->stop();
+        w->calibrationTimeout();
+        w->frameTimer->stop();
         auto *mcu = clickPalette("单片机MCU");
         auto *scope = clickPalette("示波器");
         for (int i = 0; i < 4; ++i)
             circuit().canvas().NewConnection(mcu->Pins[PortPins[0][i]], scope->Pins[i], 0, 0);
-        TFormOScopes window(w->simulator());
-        w->MemoEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
+        OscilloscopeWindow window(w->simulator());
+        w->programEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
                                                 "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
                                                 "40 REM \"GOTO 20\""}
                                         .join(u'\n'));
-        QTest::mouseClick(w->ButtonRUN, Qt::LeftButton);
-        w->simulator().scopeTraces().ButtonRunClick();
-        for (int i = 0; i < 180; ++i) w->GLCadencer1Progress();
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        w->simulator().scopeTraces().startCapture();
+        for (int i = 0; i < 180; ++i) w->tick();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.refresh();

@@ -27,11 +27,11 @@ QImage blank() {
     return img;
 }
 
-QImage draw(Circuit &c, TSimuPart *part) {
+QImage draw(Circuit &c, Part *part) {
     c.movePartTo(part->Body, At.x(), At.y());
     QImage img = blank();
     QPainter p(&img);
-    dxFlowChart1DrawObject(p, c, part->Body, part->Body->BoundsRect());
+    paintPartBody(p, c, part->Body, part->Body->BoundsRect());
     return img;
 }
 
@@ -98,9 +98,9 @@ private Q_SLOTS:
         QFETCH(bool, lit);
         QFETCH(int, lensTop);
         Circuit c;
-        TSimuPart *led = place(c, caption.toUtf8().constData());
-        if (auto *a = partAs<TSimuLEDA>(led)) a->Lit = lit;
-        if (auto *b = partAs<TSimuLEDB>(led)) b->Lit = lit;
+        Part *led = place(c, caption.toUtf8().constData());
+        if (auto *a = partAs<CathodeLed>(led)) a->Lit = lit;
+        if (auto *b = partAs<AnodeLed>(led)) b->Lit = lit;
         const QImage img = draw(c, led);
         // Right of the diode's slanted edge, clear of lines and highlight.
         const QRgb expected = overWhite(lit ? 0xEBFF0000 : 0xB4A80000);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void twoDigitSegments() {
         Circuit c;
-        auto *d = placeAs<TSimuSegDispTwo>(c, "2位数码管");
+        auto *d = placeAs<TwoDigitDisplay>(c, "2位数码管");
         d->Segments[1] = 1; // left digit b
         d->Segments[2] = 1; // left digit c
         const QImage img = draw(c, d);
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
     void sixDigitsAllClearAreDarkNeverBlank() {
         Circuit c;
-        auto *d = placeAs<TSimuSegDispSix>(c, "6位数码管");
+        auto *d = placeAs<SixDigitDisplay>(c, "6位数码管");
         const QImage img = draw(c, d);
         for (int dg = 0; dg < 6; ++dg) {
             QCOMPARE_RGB(px(img, 17 + 61 * dg + 22, 20 + 3), DarkRed);  // a
@@ -163,7 +163,7 @@ private Q_SLOTS:
 
     void lcdWithoutImageLooksPoweredOn() {
         Circuit c;
-        auto *lcd = placeAs<TSimuLCD1602>(c, "LCD1602");
+        auto *lcd = placeAs<LcdModule>(c, "LCD1602");
         if (render::lcdDotImage(*lcd)) QSKIP("the controller keeps a dot image");
         const QImage img = draw(c, lcd);
         QCOMPARE_RGB(px(img, 17, 20), qRgb(0, 220, 85));
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
     void keypadBarDropsWhilePressed() {
         Circuit c;
-        auto *k = placeAs<TSimuKeypad>(c, "4×4键盘");
+        auto *k = placeAs<Keypad>(c, "4×4键盘");
         QImage img = draw(c, k);
         QCOMPARE_RGB(px(img, 100, 40), Blue);
         QVERIFY(px(img, 100, 44) != Blue);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QFETCH(int, x);
         QFETCH(int, otherX);
         Circuit c;
-        auto *b = placeAs<TSimuAnNiuSwitch>(c, normallyClosed ? "常闭按钮S2" : "常开按钮S1");
+        auto *b = placeAs<PushButton>(c, normallyClosed ? "常闭按钮S2" : "常开按钮S1");
         QCOMPARE(bool(b->NormallyClosed), normallyClosed);
         c.setButtonPressed(b, normallyClosed == closed ? false : true);
         QCOMPARE(bool(b->Closed), closed);
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     void toggleBlade() {
         Circuit c;
-        auto *s = placeAs<TSimuZhaDaoSwitch>(c, "开关K0");
+        auto *s = placeAs<ToggleSwitch>(c, "开关K0");
         QImage img = draw(c, s);
         QCOMPARE_RGB(px(img, 52, 12), Blue);
         QVERIFY(px(img, 52, 22) != Blue);
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void wiperFollowsKnobWhenBodyRepaints() {
         Circuit c;
-        auto *r = placeAs<TSimuResistance>(c, "可调电阻R");
+        auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         c.movePartTo(r->Body, At.x(), At.y());
         QCOMPARE(r->pin(0)->Value, 0.0);
         // The knob at the top of its track, as a drag leaves it.
@@ -247,14 +247,14 @@ private Q_SLOTS:
 
     void onlyBodiesAreDrawn() {
         Circuit c;
-        auto *r = placeAs<TSimuResistance>(c, "可调电阻R");
+        auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         r->Knob->KnobValue = 1.0;
         QImage img = blank();
         {
             QPainter p(&img);
-            for (TdxFcObject *o : {r->Knob, r->Pins[0], r->LowerEnd})
-                dxFlowChart1DrawObject(p, c, o, QRect(0, 0, 72, 179));
-            dxFlowChart1DrawObject(p, c, nullptr, QRect(0, 0, 72, 179));
+            for (CanvasObject *o : {r->Knob, r->Pins[0], r->LowerEnd})
+                paintPartBody(p, c, o, QRect(0, 0, 72, 179));
+            paintPartBody(p, c, nullptr, QRect(0, 0, 72, 179));
         }
         QCOMPARE(r->pin(0)->Value, 0.0);
         QImage white = blank();

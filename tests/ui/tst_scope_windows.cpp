@@ -47,8 +47,8 @@ void click(QPushButton *b) {
 
 // A rig whose microcontroller pin PB0 is wired to probe A of an oscilloscope.
 struct ScopeRig : Rig {
-    TSimuPart *scope = add("示波器");
-    TFormOScopes window{sim};
+    Part *scope = add("示波器");
+    OscilloscopeWindow window{sim};
     InstrumentTraces &t = sim.scopeTraces();
     ScopeRig() {
         connect(PB[0], scope, 0);
@@ -63,8 +63,8 @@ class TestScopeWindows : public QObject {
 private slots:
     void layoutAndStartState() {
         Simulator sim;
-        TFormOScopes scope(sim);
-        TFormAudioas audio(sim);
+        OscilloscopeWindow scope(sim);
+        AudioAnalyserWindow audio(sim);
         QVERIFY(scope.isHidden());
         QVERIFY(audio.isHidden());
         QCOMPARE(scope.windowTitle(), QString("示波器"));
@@ -74,17 +74,17 @@ private slots:
         scope.show();
         QCOMPARE(scope.Chart->size(), QSize(558, 435));
         QCOMPARE(scope.ScrollBar->geometry(), QRect(scope.Chart->x(), 435, 558, 16));
-        const QPoint panel = scope.ButtonRun->parentWidget()->pos();
+        const QPoint panel = scope.runButton->parentWidget()->pos();
         QVERIFY(panel.x() >= 560);
-        QCOMPARE(scope.ButtonRun->geometry(), QRect(24, 16, 75, 25));
-        QCOMPARE(scope.ButtonStop->geometry(), QRect(24, 48, 75, 25));
-        QCOMPARE(scope.ButtonClear->geometry(), QRect(24, 80, 75, 25));
-        QCOMPARE(scope.ButtonRun->text(), QString("运行"));
-        QCOMPARE(scope.ButtonStop->text(), QString("停止"));
-        QCOMPARE(scope.ButtonClear->text(), QString("清除"));
-        QVERIFY(scope.ButtonRun->isEnabled());
-        QVERIFY(!scope.ButtonStop->isEnabled());
-        QVERIFY(!scope.ButtonClear->isEnabled());
+        QCOMPARE(scope.runButton->geometry(), QRect(24, 16, 75, 25));
+        QCOMPARE(scope.stopButton->geometry(), QRect(24, 48, 75, 25));
+        QCOMPARE(scope.clearButton->geometry(), QRect(24, 80, 75, 25));
+        QCOMPARE(scope.runButton->text(), QString("运行"));
+        QCOMPARE(scope.stopButton->text(), QString("停止"));
+        QCOMPARE(scope.clearButton->text(), QString("清除"));
+        QVERIFY(scope.runButton->isEnabled());
+        QVERIFY(!scope.stopButton->isEnabled());
+        QVERIFY(!scope.clearButton->isEnabled());
         // The thumb fills the bar until the first recomputation.
         QCOMPARE(scope.ScrollBar->maximum(), 0);
         QCOMPARE(scope.ScrollBar->pageStep(), ScopeScrollModel::InitialPage);
@@ -111,14 +111,14 @@ private slots:
     void runShowsThePageOfTheNextPoint() {
         ScopeRig r;
         r.set(PB[0], '1');
-        click(r.window.ButtonRun);
-        QVERIFY(!r.window.ButtonRun->isEnabled());
-        QVERIFY(r.window.ButtonStop->isEnabled());
-        QVERIFY(!r.window.ButtonClear->isEnabled());
+        click(r.window.runButton);
+        QVERIFY(!r.window.runButton->isEnabled());
+        QVERIFY(r.window.stopButton->isEnabled());
+        QVERIFY(!r.window.clearButton->isEnabled());
         r.tick(250);
-        click(r.window.ButtonStop);
-        QVERIFY(r.window.ButtonClear->isEnabled());
-        click(r.window.ButtonRun);
+        click(r.window.stopButton);
+        QVERIFY(r.window.clearButton->isEnabled());
+        click(r.window.runButton);
         QCOMPARE(r.t.AxisMinimum(), qint64(200));
         QCOMPARE(r.t.AxisMaximum(), qint64(300));
         {
@@ -141,13 +141,13 @@ private slots:
     void runStopRunLosesNoPoints() {
         ScopeRig r;
         r.set(PB[0], '1');
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(30);
-        click(r.window.ButtonStop);
+        click(r.window.stopButton);
         r.set(PB[0], '0');
         r.tick(20); // not captured
         QCOMPARE(r.t.PointCount(0), 30);
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(30);
         QCOMPARE(r.t.PointCount(0), 60);
         for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 60);
@@ -163,12 +163,12 @@ private slots:
     void clearOnlyWhileStopped() {
         ScopeRig r;
         r.set(PB[0], '1');
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(150);
-        click(r.window.ButtonClear); // disabled while capturing
+        click(r.window.clearButton); // disabled while capturing
         QCOMPARE(r.t.PointCount(0), 150);
-        click(r.window.ButtonStop);
-        click(r.window.ButtonClear);
+        click(r.window.stopButton);
+        click(r.window.clearButton);
         for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 0);
         QCOMPARE(r.t.AxisMinimum(), qint64(0));
         QCOMPARE(r.t.AxisMaximum(), qint64(100));
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(Shot(r.window).limeInBand(0, 0, 100), 0);
         r.tick(10);
         QCOMPARE(r.t.PointCount(0), 0);
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(10);
         QVERIFY(Shot(r.window).holds(0, 5, 1.0));
     }
@@ -184,7 +184,7 @@ private slots:
     void undrivenProbesLeaveGaps() {
         ScopeRig r;
         r.connect(PB[1], r.scope, 1); // probe B; probe C stays unwired
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         for (int k = 0; k < 40; ++k) {
             r.set(PB[0], (k / 5) % 2 ? '1' : '0'); // a blinking pin
             r.set(PB[1], k >= 10 && k < 20 ? '-' : '1');
@@ -203,15 +203,15 @@ private slots:
     void deletingThePartWhileCapturing() {
         ScopeRig r;
         r.set(PB[0], '1');
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(10);
         r.c.deletePart(r.scope);
         r.tick(10);
         QCOMPARE(r.t.PointCount(0), 10);
         QVERIFY(r.t.Capturing());
-        QVERIFY(r.window.ButtonStop->isEnabled());
+        QVERIFY(r.window.stopButton->isEnabled());
         // A new oscilloscope feeds the same traces at once.
-        TSimuPart *again = r.add("示波器");
+        Part *again = r.add("示波器");
         r.connect(PB[0], again, 0);
         r.tick(5);
         QCOMPARE(r.t.PointCount(0), 15);
@@ -226,36 +226,36 @@ private slots:
 
     void theTwoWindowsCaptureIndependently() {
         ScopeRig r;
-        TSimuPart *audio = r.add("音频分析");
+        Part *audio = r.add("音频分析");
         r.connect(PB[0], audio, 0);
-        TFormAudioas single(r.sim);
+        AudioAnalyserWindow single(r.sim);
         single.show();
         r.set(PB[0], '1');
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(120);
         QCOMPARE(r.sim.audioTraces().PointCount(0), 0);
-        QVERIFY(single.ButtonRun->isEnabled());
-        click(single.ButtonRun);
-        click(r.window.ButtonStop);
+        QVERIFY(single.runButton->isEnabled());
+        click(single.runButton);
+        click(r.window.stopButton);
         r.tick(30);
         QCOMPARE(r.t.PointCount(0), 120);
         QCOMPARE(r.sim.audioTraces().PointCount(0), 30);
         QCOMPARE(r.t.AxisMinimum(), qint64(100));
         QCOMPARE(r.sim.audioTraces().AxisMinimum(), qint64(0));
-        QVERIFY(r.window.ButtonClear->isEnabled());
-        QVERIFY(!single.ButtonClear->isEnabled());
+        QVERIFY(r.window.clearButton->isEnabled());
+        QVERIFY(!single.clearButton->isEnabled());
         QVERIFY(Shot(single).holds(0, 20, 1.0));
     }
 
     void aDacDrawsStepsInTheSingleChannelWindow() {
         Rig r;
-        TSimuPart *audio = r.add("音频分析");
-        TSimuPart *dac = r.add("DAC数模转换器");
+        Part *audio = r.add("音频分析");
+        Part *dac = r.add("DAC数模转换器");
         r.join(dac, 8, audio, 0);
         for (int i = 0; i < 8; ++i) r.connect(PD[i], dac, i);
-        TFormAudioas w(r.sim);
+        AudioAnalyserWindow w(r.sim);
         w.show();
-        click(w.ButtonRun);
+        click(w.runButton);
         const int steps[] = {0, 64, 128, 192, 255};
         for (int v : steps) {
             for (int i = 0; i < 8; ++i) r.set(PD[i], (v >> i) & 1 ? '1' : '0');
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(r.sim.audioTraces().PointCount(0), 100);
         // The page just filled flips to an empty one. Fewer points than two pages
         // leave a thumb that fills the bar, yet a click on it leads back.
-        click(w.ButtonStop);
+        click(w.stopButton);
         QCOMPARE(r.sim.audioTraces().AxisMinimum(), qint64(100));
         QCOMPARE(w.ScrollBar->maximum(), 0);
         w.ScrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -287,11 +287,11 @@ private slots:
     void theScrollBarPagesThroughTheRecording() {
         ScopeRig r;
         r.set(PB[0], '0');
-        click(r.window.ButtonRun);
+        click(r.window.runButton);
         r.tick(450);
         r.set(PB[0], '1');
         r.tick(550);
-        click(r.window.ButtonStop);
+        click(r.window.stopButton);
         // 1000 points: the thumb is a tenth of the bar, at the range's centre,
         // which lies past the last point and so at the end.
         QCOMPARE(r.t.AxisMinimum(), qint64(1000));
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(bar->value(), 90);
 
         // Clear leaves a bar with nothing to measure as it was.
-        click(r.window.ButtonClear);
+        click(r.window.clearButton);
         QCOMPARE(bar->pageStep(), 10);
         QCOMPARE(r.t.AxisMinimum(), qint64(0));
     }
@@ -331,7 +331,7 @@ private slots:
     // a long range gives: one stroke per column over the values it holds.
     void aLongRangeFoldsIntoColumns() {
         InstrumentTraces t(2);
-        t.ButtonRunClick();
+        t.startCapture();
         for (int k = 0; k < 200000; ++k) {
             t.AppendSample(0, k < 100000 ? double(k & 1) : 0.75);
             if (k >= 50000 && k < 150000)

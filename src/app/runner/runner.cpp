@@ -6,7 +6,7 @@
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 #include "offline_renderer.h"
 #include "runner_report.h"
@@ -37,29 +37,29 @@ QString apply(Simulator &sim, const RunnerAction &a, const QStringList &program)
     Circuit &c = sim.circuit();
     const QString &v = a.verb;
     if (v == u"press" || v == u"release") {
-        auto *b = actionPart<TSimuAnNiuSwitch>(c, a.part);
+        auto *b = actionPart<PushButton>(c, a.part);
         if (!b) return QStringLiteral("part %1 is not a push button").arg(a.part);
         c.setButtonPressed(b, v == u"press");
     } else if (v == u"key" || v == u"keyup") {
-        auto *k = actionPart<TSimuKeypad>(c, a.part);
+        auto *k = actionPart<Keypad>(c, a.part);
         if (!k) return QStringLiteral("part %1 is not a keypad").arg(a.part);
         c.setKeyPressed(k, a.key, v == u"key");
     } else if (v == u"toggle") {
-        auto *s = actionPart<TSimuZhaDaoSwitch>(c, a.part);
+        auto *s = actionPart<ToggleSwitch>(c, a.part);
         if (!s) return QStringLiteral("part %1 is not a toggle switch").arg(a.part);
         c.setSwitchClosed(s, !s->Closed);
     } else if (v == u"knob") {
-        auto *r = actionPart<TSimuResistance>(c, a.part);
+        auto *r = actionPart<Potentiometer>(c, a.part);
         if (!r) return QStringLiteral("part %1 is not a potentiometer").arg(a.part);
         c.setKnobValue(r, a.value);
     } else if (v == u"run") {
-        sim.ButtonRUNClick(program);
+        sim.run(program);
     } else if (v == u"pause") {
-        sim.ButtonPAUSEClick();
+        sim.pause();
     } else if (v == u"continue") {
-        sim.ButtonCONTINUEClick();
+        sim.resume();
     } else if (v == u"stop") {
-        sim.ButtonSTOPClick();
+        sim.stop();
     } else if (v == u"capture") {
         setCapturing(sim, a.value != 0.0);
     }
@@ -80,7 +80,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
     SoundEventLog log;
     RecordingMidiPort port;
     port.log = &log;
-    TMidiGen midi(&port);
+    NoteGenerator midi(&port);
     midi.SetSustain(true);
     SimulatedClips clips(
         log, [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
@@ -109,7 +109,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
             notes.append(QStringLiteral("--watch %1:%2 names no pin").arg(w.part).arg(w.pin));
 
     RunnerRecorder recorder(sim, o);
-    if (!o.program.isEmpty()) sim.ButtonRUNClick(program);
+    if (!o.program.isEmpty()) sim.run(program);
 
     // Actions by tick; several at one tick run in command-line order.
     std::vector<RunnerAction> actions = o.actions;
@@ -125,7 +125,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
         const qint64 nowMs = qint64(std::llround(double(t) * tickMs));
         port.advanceTo(nowMs);
         clips.advanceTo(nowMs);
-        sim.GLCadencer1Progress(o.deltaTime, o.deltaTime * double(t));
+        sim.tick(o.deltaTime, o.deltaTime * double(t));
         recorder.afterTick(t);
     }
 

@@ -1,6 +1,6 @@
 #include "runner_report.h"
 
-#include "basic/sound_event_log.h"
+#include "midi/sound_event_log.h"
 #include "circuit/catalog.h"
 #include "sim/instrument_traces.h"
 #include "sim/simulator.h"
@@ -23,7 +23,7 @@ RunnerRecorder::RunnerRecorder(Simulator &sim, const RunnerOptions &options)
 void RunnerRecorder::afterTick(qint64) {
     const Circuit &c = m_sim.circuit();
     for (std::size_t i = 0; i < m_watch.size(); ++i) {
-        const TdxFcObject *pin = c.pinAt(m_options.watches[i].part, m_options.watches[i].pin);
+        const CanvasObject *pin = c.pinAt(m_options.watches[i].part, m_options.watches[i].pin);
         const int l = pin ? c.ReadNetLevel(pin) : -1;
         m_watch[i].append(l < 0 ? '-' : l ? '1' : '0');
     }
@@ -70,47 +70,47 @@ QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
 
 void setCapturing(Simulator &sim, bool on) {
     for (InstrumentTraces *t : {&sim.scopeTraces(), &sim.audioTraces()}) {
-        if (on && !t->Capturing()) t->ButtonRunClick();
-        if (!on && t->Capturing()) t->ButtonStopClick();
+        if (on && !t->Capturing()) t->startCapture();
+        if (!on && t->Capturing()) t->stopCapture();
     }
 }
 
-QJsonObject partStateJson(Simulator &sim, TSimuPart *p) {
+QJsonObject partStateJson(Simulator &sim, Part *p) {
     QJsonObject s;
-    if (auto *x = partAs<TSimuLEDA>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
-    if (auto *x = partAs<TSimuLEDB>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
-    if (auto *x = partAs<TSimuAnNiuSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
-    if (auto *x = partAs<TSimuZhaDaoSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
-    if (auto *x = partAs<TSimuKeypad>(p)) s[QStringLiteral("Keys")] = bytesJson(x->Keys.data(), 16);
-    if (auto *x = partAs<TSimuMotor>(p)) {
+    if (auto *x = partAs<CathodeLed>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
+    if (auto *x = partAs<AnodeLed>(p)) s[QStringLiteral("Lit")] = int(x->Lit);
+    if (auto *x = partAs<PushButton>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
+    if (auto *x = partAs<ToggleSwitch>(p)) s[QStringLiteral("Closed")] = int(x->Closed);
+    if (auto *x = partAs<Keypad>(p)) s[QStringLiteral("Keys")] = bytesJson(x->Keys.data(), 16);
+    if (auto *x = partAs<Motor>(p)) {
         s[QStringLiteral("Angle")] = double(x->Angle);
         s[QStringLiteral("Speed")] = double(x->Speed);
         s[QStringLiteral("Forward")] = int(x->Forward);
     }
-    if (auto *x = partAs<TSimuServo>(p)) {
+    if (auto *x = partAs<Servo>(p)) {
         s[QStringLiteral("Angle")] = double(x->Angle);
         s[QStringLiteral("Position")] = double(x->Position);
     }
-    if (auto *x = partAs<TSimuSegDispTwo>(p))
+    if (auto *x = partAs<TwoDigitDisplay>(p))
         s[QStringLiteral("Segments")] = bytesJson(x->Segments.data(), int(x->Segments.size()));
-    if (auto *x = partAs<TSimuSegDispSix>(p))
+    if (auto *x = partAs<SixDigitDisplay>(p))
         s[QStringLiteral("Segments")] = bytesJson(x->Segments.data(), int(x->Segments.size()));
-    if (auto *x = partAs<TSimuBitDisp>(p)) s[QStringLiteral("Leds")] = bytesJson(x->Leds.data(), 8);
-    if (auto *x = partAs<TSimuDFlipFlop>(p)) {
+    if (auto *x = partAs<LedBar>(p)) s[QStringLiteral("Leds")] = bytesJson(x->Leds.data(), 8);
+    if (auto *x = partAs<DFlipFlop>(p)) {
         s[QStringLiteral("Q")] = int(x->Q);
         s[QStringLiteral("QBar")] = int(x->QBar);
     }
-    if (auto *x = partAs<TSimuJKFlipFlop>(p)) {
+    if (auto *x = partAs<JkFlipFlop>(p)) {
         s[QStringLiteral("Q")] = int(x->Q);
         s[QStringLiteral("QBar")] = int(x->QBar);
     }
-    if (auto *x = partAs<TSimuVoMeter>(p)) s[QStringLiteral("Reading")] = x->Reading;
-    if (auto *x = partAs<TSimuLCD1602>(p)) {
+    if (auto *x = partAs<Voltmeter>(p)) s[QStringLiteral("Reading")] = x->Reading;
+    if (auto *x = partAs<LcdModule>(p)) {
         s[QStringLiteral("Lines")] = QJsonArray::fromStringList(x->Controller.shownLines());
         s[QStringLiteral("Dots")] = x->Controller.dotRows();
     }
-    const InstrumentTraces *traces = p->kind == PartClass::OScopes   ? &sim.scopeTraces()
-                                     : p->kind == PartClass::Audioas ? &sim.audioTraces()
+    const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope   ? &sim.scopeTraces()
+                                     : p->kind == PartClass::AudioAnalyser ? &sim.audioTraces()
                                                                      : nullptr;
     if (traces) {
         // Points as recorded, null for a gap; the last 1000 at most per trace.
@@ -145,7 +145,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     out[QStringLiteral("currentLine")] = int(sim.regs().CurrentLine);
     QJsonArray parts;
     for (int i = 0; i < c.partCount(); ++i) {
-        TSimuPart *p = c.partAt(i);
+        Part *p = c.partAt(i);
         const ClassSpec &info = classSpec(p->kind);
         QJsonObject j;
         j[QStringLiteral("index")] = i;
@@ -157,7 +157,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
         j[QStringLiteral("Name")] = p->Name;
         QJsonArray pins;
         for (int k = 0; k < p->pinCount(); ++k) {
-            const TSimuPortInfo *r = p->pin(k);
+            const PinRecord *r = p->pin(k);
             QJsonObject pj;
             pj[QStringLiteral("Kind")] =
                 QString::fromLatin1(PinKindNames[r->Kind < 11 ? r->Kind : 4]);

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 
 class Simulator;
-struct TSimuPart;
+struct Part;
 
 class RunnerRecorder {
 public:
@@ -23,7 +23,7 @@ private:
 };
 
 // The state fields a student sees on the part, by class.
-QJsonObject partStateJson(Simulator &sim, TSimuPart *part);
+QJsonObject partStateJson(Simulator &sim, Part *part);
 struct SoundEvent;
 // Every MIDI message and clip with the tick and time at which it started.
 QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs);

@@ -2,7 +2,7 @@
 
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
-#include "sim/clock.h"
+#include "basic/clock.h"
 
 #include <cmath>
 #include <numbers>
@@ -192,7 +192,7 @@ qint16 Evaluator::channelRead(char16_t which) {
     // All five pins stop driving before any is read, so PC pins wired together
     // are all seen as inputs.
     for (int ch = 0; ch < 5; ++ch)
-        if (TSimuPortInfo *rec = m_circuit.mcuPin(AnalogChannelPins[ch])) rec->Kind = DIGITAL_IN;
+        if (PinRecord *rec = m_circuit.mcuPin(AnalogChannelPins[ch])) rec->Kind = DIGITAL_IN;
     qint16 bits = 0;
     for (int ch = 0; ch < 5; ++ch)
         if (m_circuit.ReadChannelLevel(ch)) bits |= qint16(1 << ch);

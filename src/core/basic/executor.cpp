@@ -3,7 +3,7 @@
 #include "basic/play_notes.h"
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
-#include "sim/message_pane.h"
+#include "basic/message_pane.h"
 
 #include <algorithm>
 
@@ -39,15 +39,15 @@ void StatementExecutor::StageMotorPattern(Circuit &circuit, int pd4, int pd5, in
     const int pins[4] = {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7};
     const int levels[4] = {pd4, pd5, pd6, pd7};
     for (int i = 0; i < 4; ++i)
-        if (TSimuPortInfo *rec = circuit.mcuPin(pins[i])) circuit.StageDigitalOut(rec, levels[i]);
+        if (PinRecord *rec = circuit.mcuPin(pins[i])) circuit.StageDigitalOut(rec, levels[i]);
 }
 
 void StatementExecutor::SetMotors(qint16 a, qint16 b) {
     const int pairs[2][2] = {{McuPin::PD4, McuPin::PD5}, {McuPin::PD6, McuPin::PD7}};
     const qint16 values[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
-        TSimuPortInfo *first = m_circuit.mcuPin(pairs[i][0]);
-        TSimuPortInfo *second = m_circuit.mcuPin(pairs[i][1]);
+        PinRecord *first = m_circuit.mcuPin(pairs[i][0]);
+        PinRecord *second = m_circuit.mcuPin(pairs[i][1]);
         if (!first || !second) continue;
         const double r = std::clamp<int>(values[i], -255, 255) / 255.0;
         if (r > 0) {
@@ -206,7 +206,7 @@ void StatementExecutor::fiveServos(bool xForm) {
         // A missing field leaves its servo pin as it was, unstaged, so a short
         // list moves only the servos it names.
         if (!present[i]) continue;
-        if (TSimuPortInfo *rec = m_circuit.mcuPin(AnalogChannelPins[i]))
+        if (PinRecord *rec = m_circuit.mcuPin(AnalogChannelPins[i]))
             m_circuit.StagePwmOut(rec, SERVO_PWM_OUT, values[i] / 18.0);
     }
 }
@@ -289,7 +289,7 @@ void StatementExecutor::execute() {
             if (!eval(3, &v)) return;
             const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
             for (int b = 0; b < 3; ++b)
-                if (TSimuPortInfo *rec = m_circuit.mcuPin(pins[b]))
+                if (PinRecord *rec = m_circuit.mcuPin(pins[b]))
                     m_circuit.StageDigitalOut(rec, (v >> b) & 1);
         } else {
             startMotorWait(WaitLeft, Left.pd4, Left.pd5, Left.pd6, Left.pd7);

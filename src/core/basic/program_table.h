@@ -56,7 +56,10 @@ public:
     QString cell(int row, int column) const;
 
     // The first row in editor order whose number is at least `target`; fills the
-    // statement buffer from it. -1 when there is none.
+    // statement buffer from it. -1 when there is none. Editor order rather than a
+    // sorted search: programs whose lines were typed out of order run the rows as
+    // typed, and a GOTO to a missing number lands on the next row that is higher,
+    // which saved programs rely on.
     qint32 FindLine(qint32 target);
     StatementBuffer &buffer() { return m_buffer; }
     const StatementBuffer &buffer() const { return m_buffer; }

@@ -6,7 +6,7 @@
 // another clip cuts it (one channel, as live).
 
 #include "basic/clip_player.h"
-#include "basic/sound_event_log.h"
+#include "midi/sound_event_log.h"
 #include "basic/talking_clock.h"
 
 #include <QTime>

@@ -1,6 +1,6 @@
 #include "basic/sound_board.h"
 
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ VoiceClip voiceClipFor(int number, const QString &executableDir) {
     return {};
 }
 
-SoundBoard::SoundBoard(TMidiGen &midi, ClipPlayer &clips, TalkingClock &clock,
+SoundBoard::SoundBoard(NoteGenerator &midi, ClipPlayer &clips, TalkingClock &clock,
                        QString executableDir)
     : m_midi(midi), m_clips(clips), m_clock(clock), m_executableDir(std::move(executableDir)) {}
 

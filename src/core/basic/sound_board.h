@@ -7,7 +7,7 @@
 #include "basic/sound_services.h"
 #include "basic/talking_clock.h"
 
-class TMidiGen;
+class NoteGenerator;
 
 // The clip a voice number plays: a resource name, a file path (WAV/300.WAV ..
 // WAV/393.WAV beside the executable) or nothing.
@@ -22,7 +22,7 @@ VoiceClip voiceClipFor(int number, const QString &executableDir);
 class SoundBoard final : public SoundServices {
 public:
     // executableDir is the folder the optional voice files are looked up in.
-    SoundBoard(TMidiGen &midi, ClipPlayer &clips, TalkingClock &clock, QString executableDir);
+    SoundBoard(NoteGenerator &midi, ClipPlayer &clips, TalkingClock &clock, QString executableDir);
 
     bool playString(const QString &score) override;
     bool isPlaying() override;
@@ -31,7 +31,7 @@ public:
     bool talkingClockRunning() override;
 
 private:
-    TMidiGen &m_midi;
+    NoteGenerator &m_midi;
     ClipPlayer &m_clips;
     TalkingClock &m_clock;
     QString m_executableDir;

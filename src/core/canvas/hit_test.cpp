@@ -42,7 +42,7 @@ bool onLine(const QList<QPointF> &pts, QPointF p, int tolerance) {
     return false;
 }
 
-bool nearDrawnPoint(const TdxFcConnection *c, QPoint p) {
+bool nearDrawnPoint(const Wire *c, QPoint p) {
     for (const QPoint &q : c->DrawnPoints())
         if (std::abs(q.x() - p.x()) <= kHandleReach && std::abs(q.y() - p.y()) <= kHandleReach)
             return true;
@@ -81,7 +81,7 @@ QList<CubicPiece> CurvePieces(const QList<QPoint> &points) {
     return out;
 }
 
-QList<QPointF> StrokedLine(const TdxFcConnection *c) {
+QList<QPointF> StrokedLine(const Wire *c) {
     QList<QPointF> out;
     if (c->Style() == fclCurved) {
         const QList<QPoint> pts = c->DrawnPoints();
@@ -105,7 +105,7 @@ QList<QPointF> StrokedLine(const TdxFcConnection *c) {
     return out;
 }
 
-QPoint HandlePoint(const TdxFcObject *o, int handle) {
+QPoint HandlePoint(const CanvasObject *o, int handle) {
     const int l = o->Left(), t = o->Top(), w = o->Width(), h = o->Height();
     static constexpr int kx[8] = {0, 1, 2, 2, 2, 1, 0, 0};
     static constexpr int ky[8] = {0, 0, 0, 1, 2, 2, 2, 1};
@@ -113,7 +113,7 @@ QPoint HandlePoint(const TdxFcObject *o, int handle) {
     return QPoint(l + w * kx[handle] / 2, t + h * ky[handle] / 2);
 }
 
-int HandleAt(const TdxFcObject *o, QPoint canvas) {
+int HandleAt(const CanvasObject *o, QPoint canvas) {
     for (int i = 0; i < 8; ++i) {
         const QPoint h = HandlePoint(o, i);
         if (std::abs(h.x() - canvas.x()) <= kHandleReach &&
@@ -123,7 +123,7 @@ int HandleAt(const TdxFcObject *o, QPoint canvas) {
     return -1;
 }
 
-HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance) {
+HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
     // Client and canvas differ only by the scroll offset, so the geometry is
     // tested in canvas units throughout.
     const QPoint p = fc.ClientToCanvas(client);
@@ -131,7 +131,7 @@ HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance
     quint16 &code = r.code;
 
     for (int i = fc.ObjectCount() - 1; i >= 0; --i) {
-        TdxFcObject *o = fc.ObjectAt(i);
+        CanvasObject *o = fc.ObjectAt(i);
         if (!o->Visible()) continue;
         const int l = o->Left(), t = o->Top(), rr = l + o->Width(), b = t + o->Height();
         if (inRect(p, l - kNearGrowth, t - kNearGrowth, rr + kNearGrowth, b + kNearGrowth) &&
@@ -148,7 +148,7 @@ HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance
     }
 
     for (int i = fc.ConnectionCount() - 1; i >= 0; --i) {
-        TdxFcConnection *c = fc.ConnectionAt(i);
+        Wire *c = fc.ConnectionAt(i);
         const QList<QPointF> line = StrokedLine(c);
         if (line.size() < 2) continue;
         if (!inGrownBox(boxOf(line), p)) continue;
@@ -168,7 +168,7 @@ HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance
     }
 
     if (fc.HandleResize && fc.SelectedObjectCount() == 1 && fc.SelectedConnectionCount() == 0) {
-        TdxFcObject *sel = fc.SelectedObjects(0);
+        CanvasObject *sel = fc.SelectedObjects(0);
         if (HandleAt(sel, p) >= 0) {
             code |= HitOnHandle;
             if (sel != r.object) code &= quint16(~HitOnObject);
@@ -182,7 +182,7 @@ HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance
     }
 
     if (fc.SelectedConnectionCount() == 1 && fc.SelectedObjectCount() == 0) {
-        TdxFcConnection *sel = fc.SelectedConnections(0);
+        Wire *sel = fc.SelectedConnections(0);
         const QList<QPointF> line = StrokedLine(sel);
         if (line.size() >= 2 && inGrownBox(boxOf(line), p) && nearDrawnPoint(sel, p)) {
             code |= HitOnHandle;

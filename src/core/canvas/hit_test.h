@@ -4,7 +4,7 @@
 // the line geometry here is the same one the view strokes, so what is drawn is
 // what is hit.
 
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 
 #include <QList>
 #include <QPoint>
@@ -30,20 +30,20 @@ constexpr quint16 HitSelectableMask = 0x007C;
 
 struct HitResult {
     quint16 code = HitNowhere;
-    TdxFcObject *object = nullptr;
-    TdxFcConnection *connection = nullptr;
+    CanvasObject *object = nullptr;
+    Wire *connection = nullptr;
 };
 
 // Runs the hit test at a point in client coordinates. `lineTolerance` is the
 // distance in pixels within which a line counts as hit.
-HitResult HitTest(const TdxCustomFlowChart &fc, QPoint client, int lineTolerance);
+HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance);
 
 // The eight selection handles of an object in canvas coordinates: corners and edge
 // midpoints, clockwise from the top-left (0 top-left, 1 top, 2 top-right, 3 right,
 // 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
-QPoint HandlePoint(const TdxFcObject *o, int handle);
+QPoint HandlePoint(const CanvasObject *o, int handle);
 // The handle within 2 pixels of the canvas point in x and in y; -1 when none.
-int HandleAt(const TdxFcObject *o, QPoint canvas);
+int HandleAt(const CanvasObject *o, QPoint canvas);
 
 // One cubic piece of a curved connection.
 struct CubicPiece {
@@ -55,7 +55,7 @@ QList<CubicPiece> CurvePieces(const QList<QPoint> &points);
 
 // The line as stroked, canvas coordinates: elbow corners inserted, curves
 // flattened. Fewer than two points means nothing is drawn.
-QList<QPointF> StrokedLine(const TdxFcConnection *c);
+QList<QPointF> StrokedLine(const Wire *c);
 
 // Geometry helpers shared with the drags and the knob.
 double DistanceToSegment(QPointF p, QPointF a, QPointF b);

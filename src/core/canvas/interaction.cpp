@@ -42,20 +42,20 @@ const HitResult &CanvasInteraction::HitTestAt(QPoint client) {
     return m_hit;
 }
 
-bool CanvasInteraction::alive(const TdxFcObject *o) const {
+bool CanvasInteraction::alive(const CanvasObject *o) const {
     if (!o) return false;
     for (int i = 0, n = m_fc.ObjectCount(); i < n; ++i)
         if (m_fc.ObjectAt(i) == o) return true;
     return false;
 }
 
-bool CanvasInteraction::alive(const TdxFcConnection *c) const {
+bool CanvasInteraction::alive(const Wire *c) const {
     return c && m_fc.IndexOfConnection(c) >= 0;
 }
 
 // ------------------------------------------------------------- selection
 
-void CanvasInteraction::selectOnly(TdxFcObject *o) {
+void CanvasInteraction::selectOnly(CanvasObject *o) {
     if (!(m_fc.Options & fcoCanSelect)) return;
     if (!(m_fc.Options & fcoMultiSelect)) {
         for (int i = m_fc.SelectedObjectCount() - 1; i >= 0; --i)
@@ -66,7 +66,7 @@ void CanvasInteraction::selectOnly(TdxFcObject *o) {
     m_fc.SetSelected(o, true);
 }
 
-void CanvasInteraction::selectOnly(TdxFcConnection *c) {
+void CanvasInteraction::selectOnly(Wire *c) {
     if (!(m_fc.Options & fcoCanSelect)) return;
     if (!(m_fc.Options & fcoMultiSelect)) {
         while (m_fc.SelectedObjectCount() > 0) m_fc.SetSelected(m_fc.SelectedObjects(0), false);
@@ -77,11 +77,11 @@ void CanvasInteraction::selectOnly(TdxFcConnection *c) {
     m_fc.SetSelected(c, true);
 }
 
-void CanvasInteraction::selectAgain(TdxFcObject *o) {
+void CanvasInteraction::selectAgain(CanvasObject *o) {
     selectOnly(o);
     if (!(m_fc.Options & fcoMultiSelect) || !(m_fc.Options & fcoCanSelect)) return;
-    auto children = [this](auto &&self, TdxFcObject *p) -> void {
-        for (TdxFcObject *c : p->ChildList()) {
+    auto children = [this](auto &&self, CanvasObject *p) -> void {
+        for (CanvasObject *c : p->ChildList()) {
             m_fc.SetSelected(c, true);
             self(self, c);
         }
@@ -89,14 +89,14 @@ void CanvasInteraction::selectAgain(TdxFcObject *o) {
     children(children, o);
 }
 
-void CanvasInteraction::invertSelection(TdxFcObject *o) {
+void CanvasInteraction::invertSelection(CanvasObject *o) {
     if (o->Selected())
         m_fc.SetSelected(o, false);
     else
         selectOnly(o);
 }
 
-void CanvasInteraction::invertSelection(TdxFcConnection *c) {
+void CanvasInteraction::invertSelection(Wire *c) {
     if (c->Selected())
         m_fc.SetSelected(c, false);
     else
@@ -127,7 +127,7 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
             handled = CanvasDragActive();
         }
         if (!handled) {
-            TdxFcObject *obj = m_pressHit.object;
+            CanvasObject *obj = m_pressHit.object;
             if ((code & HitOnObject) && obj && obj->Selected() && !shift) {
                 selectAgain(obj);
             } else if (code & HitSelectableMask) {
@@ -199,13 +199,13 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
     if (m_drag != DragNone || !(m_fc.Options & fcoCanDrag)) return false;
     if (!plainLeft(buttons, mods, doubleClick)) return false;
     const quint16 code = m_pressHit.code;
-    TdxFcObject *obj = m_pressHit.object;
-    TdxFcConnection *con = m_pressHit.connection;
+    CanvasObject *obj = m_pressHit.object;
+    Wire *con = m_pressHit.connection;
     const QPoint at = m_fc.ClientToCanvas(m_pressPoint);
 
     if (code & HitOnHandle) {
         if (m_fc.SelectedObjectCount() == 1) {
-            TdxFcObject *target = m_fc.SelectedObjects(0);
+            CanvasObject *target = m_fc.SelectedObjects(0);
             const int handle = HandleAt(target, at);
             if (handle < 0) return false;
             m_dragObject = target;
@@ -271,7 +271,7 @@ void CanvasInteraction::beginCanvasDrag(DragKind kind) {
     m_listener->ConfinePointer(true);
     m_drag = kind;
     m_dragStart = m_dragLast = m_pressPoint;
-    m_listener->OnDragHandlerOn();
+    m_listener->OnDragStart();
     setFeedback(m_pressPoint);
 }
 
@@ -298,7 +298,7 @@ void CanvasInteraction::setFeedback(QPoint client) {
     case DragMove: {
         const QPoint d = client - m_dragStart;
         for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) {
-            const TdxFcObject *o = m_fc.SelectedObjects(i);
+            const CanvasObject *o = m_fc.SelectedObjects(i);
             if (o->Visible()) fb.outlines.append(o->BoundsRect().translated(d));
         }
         break;
@@ -350,7 +350,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_dragObject = nullptr;
     m_dragConnection = nullptr;
     m_dragBend = m_dragHandle = -1;
-    m_listener->OnDragHandlerOff();
+    m_listener->OnDragEnd();
     m_listener->ConfinePointer(false);
 }
 
@@ -367,7 +367,7 @@ void CanvasInteraction::AbortDrag() {
 }
 
 void CanvasInteraction::knobStep(QPoint client) {
-    TdxFcObject *knob = m_dragObject;
+    CanvasObject *knob = m_dragObject;
     if (!alive(knob) || !knob->IsActiveKnob() || !alive(knob->KnobTrack)) return;
     const QPoint target = client + m_knobOffset;
     QList<QPoint> track = knob->KnobTrack->DrawnPoints();
@@ -388,26 +388,26 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
     if (offset.isNull()) return;
     // Children travel with their parent for the length of the move; collecting
     // them beside the selection leaves the selection itself untouched.
-    std::vector<TdxFcObject *> moving;
-    QSet<const TdxFcObject *> inMove;
-    auto collect = [&](auto &&self, TdxFcObject *o) -> void {
+    std::vector<CanvasObject *> moving;
+    QSet<const CanvasObject *> inMove;
+    auto collect = [&](auto &&self, CanvasObject *o) -> void {
         if (inMove.contains(o)) return;
         inMove.insert(o);
         moving.push_back(o);
-        for (TdxFcObject *c : o->ChildList()) self(self, c);
+        for (CanvasObject *c : o->ChildList()) self(self, c);
     };
     for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) collect(collect, m_fc.SelectedObjects(i));
     if (moving.empty()) return;
 
-    for (TdxFcObject *o : moving)
+    for (CanvasObject *o : moving)
         o->SetBounds(o->Left() + offset.x(), o->Top() + offset.y(), o->Width(), o->Height());
 
     // Connections follow their ends by themselves; bend points move only when the
     // whole wire moves, so a wire to a part that stays keeps its shape.
-    QSet<TdxFcConnection *> done;
-    for (TdxFcObject *o : moving) {
+    QSet<Wire *> done;
+    for (CanvasObject *o : moving) {
         for (int k = 0; k < o->ConnectionCount(); ++k) {
-            TdxFcConnection *c = o->Connections(k);
+            Wire *c = o->Connections(k);
             if (done.contains(c)) continue;
             done.insert(c);
             if (!inMove.contains(c->Source()) || !inMove.contains(c->Destination())) continue;
@@ -417,7 +417,7 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
 }
 
 bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
-    TdxFcObject *o = m_fc.SingleSelectedObject();
+    CanvasObject *o = m_fc.SingleSelectedObject();
     if (!o || !(m_fc.Options & fcoCanDrag) || o->KnobKind != fkNone) return false;
     const int w = o->Width() + delta.x(), h = o->Height() + delta.y();
     if (w <= 0 || h <= 0) return false;
@@ -428,11 +428,11 @@ bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
 
 bool CanvasInteraction::SelectNeighbour(int key) {
     if (m_fc.SelectedObjectCount() != 1 || !(m_fc.Options & fcoCanSelect)) return false;
-    const TdxFcObject *from = m_fc.SelectedObjects(0);
-    TdxFcObject *best = nullptr;
+    const CanvasObject *from = m_fc.SelectedObjects(0);
+    CanvasObject *best = nullptr;
     double bestScore = 0;
     for (int i = 0; i < m_fc.ObjectCount(); ++i) {
-        TdxFcObject *o = m_fc.ObjectAt(i);
+        CanvasObject *o = m_fc.ObjectAt(i);
         if (!o->Visible() || o->Selected()) continue;
         const int dx = o->Left() - from->Left(), dy = o->Top() - from->Top();
         int d = 0, s = 0;

@@ -7,11 +7,11 @@
 // Event order, which the editor's handlers depend on: the canvas acts first and
 // the owner's handler runs after it. A press that starts a knob drag or a drag on
 // a selection handle never reaches OnMouseDown; every release reaches OnMouseUp,
-// last. Canvas drags (move, resize, point) are bracketed by OnDragHandlerOn and
-// OnDragHandlerOff, during which the owner pauses the simulation; a knob drag
+// last. Canvas drags (move, resize, point) are bracketed by OnDragStart and
+// OnDragEnd, during which the owner pauses the simulation; a knob drag
 // fires neither, so a potentiometer turns while the circuit runs.
 
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 #include "canvas/hit_test.h"
 
 #include <QList>
@@ -33,9 +33,9 @@ struct CanvasMouse {
 class CanvasListener {
 public:
     virtual ~CanvasListener() = default;
-    virtual void OnDragHandlerOn() {}
-    virtual void OnDragHandlerOff() {}
-    virtual void OnObjectClick(TdxFcObject *item) {}
+    virtual void OnDragStart() {}
+    virtual void OnDragEnd() {}
+    virtual void OnObjectClick(CanvasObject *item) {}
     virtual void OnMouseDown(const CanvasMouse &) {}
     virtual void OnMouseUp(const CanvasMouse &) {}
     virtual void OnClick() {}
@@ -60,8 +60,8 @@ class CanvasInteraction {
 public:
     enum DragKind { DragNone, DragMove, DragResize, DragPoint, DragKnob };
 
-    explicit CanvasInteraction(TdxCustomFlowChart &fc) : m_fc(fc) {}
-    TdxCustomFlowChart &Chart() { return m_fc; }
+    explicit CanvasInteraction(Canvas &fc) : m_fc(fc) {}
+    Canvas &Chart() { return m_fc; }
     void SetListener(CanvasListener *l) { m_listener = l ? l : &m_silent; }
 
     // Pixels within which a line counts as hit; the view derives it from the
@@ -70,7 +70,7 @@ public:
 
     // Hit test at a client point; the result is kept as the hit state.
     const HitResult &HitTestAt(QPoint client);
-    TdxFcObject *ObjectAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).object; }
+    CanvasObject *ObjectAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).object; }
     quint16 HitCodeAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).code; }
     const HitResult &LastHit() const { return m_hit; }
 
@@ -87,7 +87,7 @@ public:
     const DragFeedback &Feedback() const { return m_feedback; }
 
     // Ends a drag whose release will never arrive (the view lost the mouse): the
-    // result is applied at the last pointer position and OnDragHandlerOff still
+    // result is applied at the last pointer position and OnDragEnd still
     // fires, so the owner's pause is always lifted.
     void AbortDrag();
 
@@ -107,15 +107,15 @@ private:
     void knobStep(QPoint client);
     void setFeedback(QPoint client);
     QRect resizedRect(QPoint client) const;
-    void selectAgain(TdxFcObject *o);
-    void selectOnly(TdxFcObject *o);
-    void selectOnly(TdxFcConnection *c);
-    void invertSelection(TdxFcObject *o);
-    void invertSelection(TdxFcConnection *c);
-    bool alive(const TdxFcObject *o) const;
-    bool alive(const TdxFcConnection *c) const;
+    void selectAgain(CanvasObject *o);
+    void selectOnly(CanvasObject *o);
+    void selectOnly(Wire *c);
+    void invertSelection(CanvasObject *o);
+    void invertSelection(Wire *c);
+    bool alive(const CanvasObject *o) const;
+    bool alive(const Wire *c) const;
 
-    TdxCustomFlowChart &m_fc;
+    Canvas &m_fc;
     CanvasListener m_silent;
     CanvasListener *m_listener = &m_silent;
     HitResult m_hit;
@@ -130,8 +130,8 @@ private:
 
     DragKind m_drag = DragNone;
     QPoint m_dragStart, m_dragLast;
-    TdxFcObject *m_dragObject = nullptr;
-    TdxFcConnection *m_dragConnection = nullptr;
+    CanvasObject *m_dragObject = nullptr;
+    Wire *m_dragConnection = nullptr;
     int m_dragBend = -1;
     int m_dragHandle = -1;
     QPoint m_knobOffset;

@@ -7,24 +7,24 @@
 #include "circuit/circuit.h"
 
 // Logic: gates, flip-flops, the DAC.
-void stepGate(Circuit &c, TSimuPart *gate);
-void stepDFlipFlop(Circuit &c, TSimuDFlipFlop *ff);
-void stepJKFlipFlop(Circuit &c, TSimuJKFlipFlop *ff);
-void stepDac(Circuit &c, TSimuDAC8Bit *dac);
+void stepGate(Circuit &c, Part *gate);
+void stepDFlipFlop(Circuit &c, DFlipFlop *ff);
+void stepJKFlipFlop(Circuit &c, JkFlipFlop *ff);
+void stepDac(Circuit &c, Dac8Bit *dac);
 
 // Displays: LEDs, seven-segment displays, the LED bar, the LCD.
-void stepLed(Circuit &c, TSimuPart *led, quint8 &lit, int litLevel);
+void stepLed(Circuit &c, Part *led, quint8 &lit, int litLevel);
 // `segments` holds 8 bytes (A..G, DP) per digit; the digit lines are pins 8..8+digits-1.
-void stepSegmentDisplay(Circuit &c, TSimuPart *disp, quint8 *segments, int digits);
-void stepBitDisp(Circuit &c, TSimuBitDisp *bar);
-void stepLcd(Circuit &c, TSimuLCD1602 *lcd);
+void stepSegmentDisplay(Circuit &c, Part *disp, quint8 *segments, int digits);
+void stepBitDisp(Circuit &c, LedBar *bar);
+void stepLcd(Circuit &c, LcdModule *lcd);
 
 // Actuators.
-void stepMotor(Circuit &c, TSimuMotor *motor, double deltaTime, double motorRate);
-void stepServo(Circuit &c, TSimuServo *servo);
+void stepMotor(Circuit &c, Motor *motor, double deltaTime, double motorRate);
+void stepServo(Circuit &c, Servo *servo);
 
 // Instruments.
-void stepVoMeter(Circuit &c, TSimuVoMeter *meter);
+void stepVoltmeter(Circuit &c, Voltmeter *meter);
 // The voltmeter's text for a value in volts; returns its length.
 int formatVoltmeterText(double volts, char *buf, int size);
-void stepProbes(Circuit &c, TSimuPart *part, InstrumentSink *sink);
+void stepProbes(Circuit &c, Part *part, InstrumentSink *sink);

@@ -3,7 +3,7 @@
 
 class Circuit;
 class InstrumentSink;
-struct TSimuPart;
+struct Part;
 
 struct StepContext {
     Circuit &circuit;
@@ -13,4 +13,4 @@ struct StepContext {
 };
 
 // Steps every class but the microcontroller, whose step is the interpreter's.
-void stepPart(StepContext &ctx, TSimuPart *part, double deltaTime, double newTime);
+void stepPart(StepContext &ctx, Part *part, double deltaTime, double newTime);

@@ -13,10 +13,10 @@ struct TerminalNet {
     bool high = true; // wired AND; no plain driver counts as high
 };
 
-TerminalNet inspect(const Circuit &c, const TdxFcObject *pin) {
+TerminalNet inspect(const Circuit &c, const CanvasObject *pin) {
     TerminalNet t;
-    for (const TdxFcObject *o : c.netMembers(pin)) {
-        const TSimuPortInfo *r = o->PinRecord;
+    for (const CanvasObject *o : c.netMembers(pin)) {
+        const PinRecord *r = o->Record;
         if (!r) continue;
         if (r->Kind == ANALOG_OUT) {
             ++t.plain;
@@ -33,7 +33,7 @@ TerminalNet inspect(const Circuit &c, const TdxFcObject *pin) {
 }
 } // namespace
 
-void stepMotor(Circuit &c, TSimuMotor *m, double dt, double rate) {
+void stepMotor(Circuit &c, Motor *m, double dt, double rate) {
     const TerminalNet a = inspect(c, m->Pins[0]);
     const TerminalNet b = inspect(c, m->Pins[1]);
     auto turn = [&](float speed, quint8 forward) {
@@ -56,11 +56,11 @@ void stepMotor(Circuit &c, TSimuMotor *m, double dt, double rate) {
     // Any other wiring leaves the motor where it is.
 }
 
-void stepServo(Circuit &c, TSimuServo *s) {
-    const TSimuPortInfo *pwm = nullptr;
+void stepServo(Circuit &c, Servo *s) {
+    const PinRecord *pwm = nullptr;
     int count = 0;
-    for (const TdxFcObject *o : c.netMembers(s->Pins[0])) {
-        const TSimuPortInfo *r = o->PinRecord;
+    for (const CanvasObject *o : c.netMembers(s->Pins[0])) {
+        const PinRecord *r = o->Record;
         if (r && r->Kind == SERVO_PWM_OUT) {
             pwm = r;
             ++count;

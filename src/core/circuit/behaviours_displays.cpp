@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-void stepLed(Circuit &c, TSimuPart *led, quint8 &lit, int litLevel) {
+void stepLed(Circuit &c, Part *led, quint8 &lit, int litLevel) {
     // An undriven LED is dark whichever way round it is wired.
     const quint8 now = c.ReadPartPinLevel(led, 0) == litLevel;
     if (now == lit) return;
@@ -13,7 +13,7 @@ void stepLed(Circuit &c, TSimuPart *led, quint8 &lit, int litLevel) {
     led->Body->RepaintObject();
 }
 
-void stepSegmentDisplay(Circuit &c, TSimuPart *disp, quint8 *segments, int digits) {
+void stepSegmentDisplay(Circuit &c, Part *disp, quint8 *segments, int digits) {
     // Digits latch: a digit whose line is not driven low keeps its last pattern,
     // which is what keeps a multiplexed display steady.
     quint8 pattern[6 * 8];
@@ -34,7 +34,7 @@ void stepSegmentDisplay(Circuit &c, TSimuPart *disp, quint8 *segments, int digit
     disp->Body->RepaintObject();
 }
 
-void stepBitDisp(Circuit &c, TSimuBitDisp *bar) {
+void stepBitDisp(Circuit &c, LedBar *bar) {
     bool changed = false;
     for (int i = 0; i < 8; ++i) {
         const quint8 lit = c.ReadPartPinLevel(bar, i) == 0;
@@ -46,7 +46,7 @@ void stepBitDisp(Circuit &c, TSimuBitDisp *bar) {
     if (changed) bar->Body->RepaintObject();
 }
 
-void stepLcd(Circuit &c, TSimuLCD1602 *lcd) {
+void stepLcd(Circuit &c, LcdModule *lcd) {
     enum { RS = 0, RW = 1, E = 2, D0 = 3 };
     Lcd1602 &ctl = lcd->Controller;
     // E counts only when driven high: an unconnected E never starts a transfer.

@@ -19,8 +19,8 @@ int formatVoltmeterText(double volts, char *buf, int size) {
     return std::snprintf(buf, size, "%.14E", volts);
 }
 
-void stepVoMeter(Circuit &c, TSimuVoMeter *meter) {
-    const TSimuReading r = c.ReadPartPinReading(meter, 0);
+void stepVoltmeter(Circuit &c, Voltmeter *meter) {
+    const NetReading r = c.ReadPartPinReading(meter, 0);
     char buf[48];
     if (r.Kind == NET_CONFLICT || r.Kind == NET_UNDRIVEN)
         std::snprintf(buf, sizeof buf, "0.00000");
@@ -33,10 +33,10 @@ void stepVoMeter(Circuit &c, TSimuVoMeter *meter) {
     meter->Body->RepaintObject();
 }
 
-void stepProbes(Circuit &c, TSimuPart *part, InstrumentSink *sink) {
+void stepProbes(Circuit &c, Part *part, InstrumentSink *sink) {
     if (!sink || !sink->Capturing()) return;
     const int n = std::min(part->pinCount(), sink->TraceCount());
-    TSimuReading readings[8];
+    NetReading readings[8];
     // All probes are read before anything is appended.
     for (int i = 0; i < n && i < 8; ++i) readings[i] = c.ReadPartPinReading(part, i);
     for (int i = 0; i < n && i < 8; ++i) {

@@ -4,7 +4,7 @@
 #include "circuit/behaviour_steps.h"
 
 namespace {
-bool high(const Circuit &c, const TSimuPart *p, int pin) {
+bool high(const Circuit &c, const Part *p, int pin) {
     return c.ReadPartPinLevel(p, pin) != 0;
 }
 
@@ -22,7 +22,7 @@ bool directInputs(bool s, bool r, quint8 &q, quint8 &qBar) {
     return true;
 }
 
-void storeOutputs(Circuit &c, TSimuFlipFlop *ff, quint8 q, quint8 qBar, int qPin, int qBarPin) {
+void storeOutputs(Circuit &c, FlipFlop *ff, quint8 q, quint8 qBar, int qPin, int qBarPin) {
     // Outputs are staged only on a change; until then the construction levels hold.
     if (q == ff->Q && qBar == ff->QBar) return;
     ff->Q = q;
@@ -32,25 +32,25 @@ void storeOutputs(Circuit &c, TSimuFlipFlop *ff, quint8 q, quint8 qBar, int qPin
 }
 } // namespace
 
-void stepGate(Circuit &c, TSimuPart *gate) {
+void stepGate(Circuit &c, Part *gate) {
     const bool a = high(c, gate, 0);
-    if (gate->kind == PartClass::NOTGate) {
+    if (gate->kind == PartClass::NotGate) {
         c.StageDigitalOut(gate->pin(1), !a);
         return;
     }
     const bool b = high(c, gate, 1);
     bool out = false;
     switch (gate->kind) {
-    case PartClass::ANDGate: out = a && b; break;
-    case PartClass::ORGate: out = a || b; break;
-    case PartClass::ANDNGate: out = !(a && b); break;
-    case PartClass::ORNGate: out = !(a || b); break;
+    case PartClass::AndGate: out = a && b; break;
+    case PartClass::OrGate: out = a || b; break;
+    case PartClass::NandGate: out = !(a && b); break;
+    case PartClass::NorGate: out = !(a || b); break;
     default: return;
     }
     c.StageDigitalOut(gate->pin(2), out);
 }
 
-void stepDFlipFlop(Circuit &c, TSimuDFlipFlop *ff) {
+void stepDFlipFlop(Circuit &c, DFlipFlop *ff) {
     const bool s = high(c, ff, 0), d = high(c, ff, 1), cp = high(c, ff, 2), r = high(c, ff, 3);
     quint8 q = ff->Q, qBar = ff->QBar;
     if (!directInputs(s, r, q, qBar) && cp && ff->LastClock == 0) { // rising edge
@@ -61,7 +61,7 @@ void stepDFlipFlop(Circuit &c, TSimuDFlipFlop *ff) {
     ff->LastClock = cp;
 }
 
-void stepJKFlipFlop(Circuit &c, TSimuJKFlipFlop *ff) {
+void stepJKFlipFlop(Circuit &c, JkFlipFlop *ff) {
     const bool s = high(c, ff, 0), j = high(c, ff, 1), cp = high(c, ff, 2), k = high(c, ff, 3),
                r = high(c, ff, 4);
     quint8 q = ff->Q, qBar = ff->QBar;
@@ -80,7 +80,7 @@ void stepJKFlipFlop(Circuit &c, TSimuJKFlipFlop *ff) {
     ff->LastClock = cp;
 }
 
-void stepDac(Circuit &c, TSimuDAC8Bit *dac) {
+void stepDac(Circuit &c, Dac8Bit *dac) {
     int n = 0;
     for (int i = 0; i < 8; ++i)
         if (high(c, dac, i)) n |= 1 << i;

@@ -1,6 +1,6 @@
 #include "circuit/catalog.h"
 
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 
 const char *const PinKindNames[11] = {
     "ANALOG_IN",    "ANALOG_OUT",    "DIGITAL_IN",   "DIGITAL_OUT",   "DIGITAL_BID", "SWITCH_CONN",
@@ -14,11 +14,11 @@ constexpr PinSpec MotorPins[] = {
     {"A", 10, 50, MOTOR_PWM_IN, 0, 0},
     {"B", 60, 50, MOTOR_PWM_IN, 0, 0},
 };
-constexpr PinSpec ResistancePins[] = {{"W", 65, 83, ANALOG_OUT, 0, 0}};
-constexpr PinSpec LEDAPins[] = {{"K", 24, 126, DIGITAL_IN, 0, 0}};
-constexpr PinSpec LEDBPins[] = {{"A", 24, 8, DIGITAL_IN, 0, 0}};
-constexpr PinSpec AnNiuPins[] = {{"S", 50, 65, DIGITAL_OUT, 1, 0}};
-constexpr PinSpec ZhaDaoPins[] = {
+constexpr PinSpec PotentiometerPins[] = {{"W", 65, 83, ANALOG_OUT, 0, 0}};
+constexpr PinSpec CathodeLedPins[] = {{"K", 24, 126, DIGITAL_IN, 0, 0}};
+constexpr PinSpec AnodeLedPins[] = {{"A", 24, 8, DIGITAL_IN, 0, 0}};
+constexpr PinSpec PushButtonPins[] = {{"S", 50, 65, DIGITAL_OUT, 1, 0}};
+constexpr PinSpec ToggleSwitchPins[] = {
     {"1", 10, 26, SWITCH_CONN, 0, 0},
     {"2", 95, 26, SWITCH_CONN, 0, 0},
 };
@@ -129,82 +129,82 @@ constexpr PinSpec JkffPins[] = {
     {"R", 43, 101, DIGITAL_IN, 0, 0},   {"Q", 176, 38, DIGITAL_OUT, 0, 0},
     {"/Q", 176, 92, DIGITAL_OUT, 1, 0},
 };
-constexpr PinSpec VoMeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
+constexpr PinSpec VoltmeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
 
 // In class (owner code) order: class, name, body W x H, pins, document TYPE,
 // multi-variant.
 const ClassSpec ClassTable[PartClassCount] = {
-    {PartClass::Motor, "TSimuMotor", 70, 73, MotorPins, 1, true},
-    {PartClass::Resistance, "TSimuResistance", 72, 179, ResistancePins, 2, false},
-    {PartClass::LEDA, "TSimuLEDA", 62, 138, LEDAPins, 3, true},
-    {PartClass::LEDB, "TSimuLEDB", 62, 154, LEDBPins, 24, true},
-    {PartClass::AnNiuSwitch, "TSimuAnNiuSwitch", 64, 143, AnNiuPins, 4, true},
-    {PartClass::ZhaDaoSwitch, "TSimuZhaDaoSwitch", 105, 38, ZhaDaoPins, 5, true},
-    {PartClass::MCU, "TSimuMCU", 205, 264, McuPins, 6, false},
-    {PartClass::VCC, "TSimuVCC", 36, 50, VCCPins, 7, false},
-    {PartClass::GND, "TSimuGND", 50, 60, GNDPins, 8, false},
-    {PartClass::Speaker, "TSimuSpeaker", 104, 74, SpeakerPins, 9, false},
-    {PartClass::Keypad, "TSimuKeypad", 260, 191, KeypadPins, 10, false},
-    {PartClass::Micphone, "TSimuMicphone", 114, 66, MicPins, 11, false},
-    {PartClass::Servo, "TSimuServo", 128, 144, ServoPins, 12, false},
-    {PartClass::SegDispTwo, "TSimuSegDispTwo", 172, 142, SegTwoPins, 13, false},
-    {PartClass::SegDispSix, "TSimuSegDispSix", 389, 125, SegSixPins, 15, false},
-    {PartClass::LCD1602, "TSimuLCD1602", 291, 119, LcdPins, 16, false},
-    {PartClass::OScopes, "TSimuOScopes", 117, 100, ScopePins, 17, false},
-    {PartClass::Audioas, "TSimuAudioas", 80, 79, AudioPins, 19, false},
-    {PartClass::DAC8Bit, "TSimuDAC8Bit", 73, 140, DacPins, 18, false},
-    {PartClass::BitDisp, "TSimuBitDisp", 198, 90, BitDispPins, 14, false},
-    {PartClass::NOTGate, "TSimuNOTGate", 111, 79, NotPins, 20, true},
-    {PartClass::ANDGate, "TSimuANDGate", 111, 79, GatePins, 22, true},
-    {PartClass::ORGate, "TSimuORGate", 111, 79, GatePins, 23, true},
-    {PartClass::ANDNGate, "TSimuANDNGate", 111, 79, GatePins, 25, true},
-    {PartClass::ORNGate, "TSimuORNGate", 111, 79, GatePins, 26, true},
-    {PartClass::DFlipFlop, "TSimuDFlipFlop", 219, 105, DffPins, 27, true},
-    {PartClass::JKFlipFlop, "TSimuJKFlipFlop", 219, 123, JkffPins, 28, true},
-    {PartClass::VoMeter, "TSimuVoMeter", 109, 109, VoMeterPins, 21, false},
+    {PartClass::Motor, "Motor", 70, 73, MotorPins, 1, true},
+    {PartClass::Potentiometer, "Potentiometer", 72, 179, PotentiometerPins, 2, false},
+    {PartClass::CathodeLed, "CathodeLed", 62, 138, CathodeLedPins, 3, true},
+    {PartClass::AnodeLed, "AnodeLed", 62, 154, AnodeLedPins, 24, true},
+    {PartClass::PushButton, "PushButton", 64, 143, PushButtonPins, 4, true},
+    {PartClass::ToggleSwitch, "ToggleSwitch", 105, 38, ToggleSwitchPins, 5, true},
+    {PartClass::Microcontroller, "Microcontroller", 205, 264, McuPins, 6, false},
+    {PartClass::PowerRail, "PowerRail", 36, 50, VCCPins, 7, false},
+    {PartClass::GroundRail, "GroundRail", 50, 60, GNDPins, 8, false},
+    {PartClass::Speaker, "Speaker", 104, 74, SpeakerPins, 9, false},
+    {PartClass::Keypad, "Keypad", 260, 191, KeypadPins, 10, false},
+    {PartClass::Microphone, "Microphone", 114, 66, MicPins, 11, false},
+    {PartClass::Servo, "Servo", 128, 144, ServoPins, 12, false},
+    {PartClass::TwoDigitDisplay, "TwoDigitDisplay", 172, 142, SegTwoPins, 13, false},
+    {PartClass::SixDigitDisplay, "SixDigitDisplay", 389, 125, SegSixPins, 15, false},
+    {PartClass::LcdModule, "LcdModule", 291, 119, LcdPins, 16, false},
+    {PartClass::Oscilloscope, "Oscilloscope", 117, 100, ScopePins, 17, false},
+    {PartClass::AudioAnalyser, "AudioAnalyser", 80, 79, AudioPins, 19, false},
+    {PartClass::Dac8Bit, "Dac8Bit", 73, 140, DacPins, 18, false},
+    {PartClass::LedBar, "LedBar", 198, 90, BitDispPins, 14, false},
+    {PartClass::NotGate, "NotGate", 111, 79, NotPins, 20, true},
+    {PartClass::AndGate, "AndGate", 111, 79, GatePins, 22, true},
+    {PartClass::OrGate, "OrGate", 111, 79, GatePins, 23, true},
+    {PartClass::NandGate, "NandGate", 111, 79, GatePins, 25, true},
+    {PartClass::NorGate, "NorGate", 111, 79, GatePins, 26, true},
+    {PartClass::DFlipFlop, "DFlipFlop", 219, 105, DffPins, 27, true},
+    {PartClass::JkFlipFlop, "JkFlipFlop", 219, 123, JkffPins, 28, true},
+    {PartClass::Voltmeter, "Voltmeter", 109, 109, VoltmeterPins, 21, false},
 };
 
 template <typename T> T *make() {
     return new T();
 }
 
-TSimuPart *allocate(PartClass cls) {
+Part *allocate(PartClass cls) {
     switch (cls) {
-    case PartClass::Motor: return make<TSimuMotor>();
-    case PartClass::Resistance: return make<TSimuResistance>();
-    case PartClass::LEDA: return make<TSimuLEDA>();
-    case PartClass::LEDB: return make<TSimuLEDB>();
-    case PartClass::AnNiuSwitch: return make<TSimuAnNiuSwitch>();
-    case PartClass::ZhaDaoSwitch: return make<TSimuZhaDaoSwitch>();
-    case PartClass::MCU: return make<TSimuMCU>();
-    case PartClass::VCC: return make<TSimuVCC>();
-    case PartClass::GND: return make<TSimuGND>();
-    case PartClass::Speaker: return make<TSimuSpeaker>();
-    case PartClass::Keypad: return make<TSimuKeypad>();
-    case PartClass::Micphone: return make<TSimuMicphone>();
-    case PartClass::Servo: return make<TSimuServo>();
-    case PartClass::SegDispTwo: return make<TSimuSegDispTwo>();
-    case PartClass::SegDispSix: return make<TSimuSegDispSix>();
-    case PartClass::LCD1602: return make<TSimuLCD1602>();
-    case PartClass::OScopes: return make<TSimuOScopes>();
-    case PartClass::Audioas: return make<TSimuAudioas>();
-    case PartClass::DAC8Bit: return make<TSimuDAC8Bit>();
-    case PartClass::BitDisp: return make<TSimuBitDisp>();
-    case PartClass::NOTGate: return make<TSimuNOTGate>();
-    case PartClass::ANDGate: return make<TSimuANDGate>();
-    case PartClass::ORGate: return make<TSimuORGate>();
-    case PartClass::ANDNGate: return make<TSimuANDNGate>();
-    case PartClass::ORNGate: return make<TSimuORNGate>();
-    case PartClass::DFlipFlop: return make<TSimuDFlipFlop>();
-    case PartClass::JKFlipFlop: return make<TSimuJKFlipFlop>();
-    case PartClass::VoMeter: return make<TSimuVoMeter>();
+    case PartClass::Motor: return make<Motor>();
+    case PartClass::Potentiometer: return make<Potentiometer>();
+    case PartClass::CathodeLed: return make<CathodeLed>();
+    case PartClass::AnodeLed: return make<AnodeLed>();
+    case PartClass::PushButton: return make<PushButton>();
+    case PartClass::ToggleSwitch: return make<ToggleSwitch>();
+    case PartClass::Microcontroller: return make<Microcontroller>();
+    case PartClass::PowerRail: return make<PowerRail>();
+    case PartClass::GroundRail: return make<GroundRail>();
+    case PartClass::Speaker: return make<Speaker>();
+    case PartClass::Keypad: return make<Keypad>();
+    case PartClass::Microphone: return make<Microphone>();
+    case PartClass::Servo: return make<Servo>();
+    case PartClass::TwoDigitDisplay: return make<TwoDigitDisplay>();
+    case PartClass::SixDigitDisplay: return make<SixDigitDisplay>();
+    case PartClass::LcdModule: return make<LcdModule>();
+    case PartClass::Oscilloscope: return make<Oscilloscope>();
+    case PartClass::AudioAnalyser: return make<AudioAnalyser>();
+    case PartClass::Dac8Bit: return make<Dac8Bit>();
+    case PartClass::LedBar: return make<LedBar>();
+    case PartClass::NotGate: return make<NotGate>();
+    case PartClass::AndGate: return make<AndGate>();
+    case PartClass::OrGate: return make<OrGate>();
+    case PartClass::NandGate: return make<NandGate>();
+    case PartClass::NorGate: return make<NorGate>();
+    case PartClass::DFlipFlop: return make<DFlipFlop>();
+    case PartClass::JkFlipFlop: return make<JkFlipFlop>();
+    case PartClass::Voltmeter: return make<Voltmeter>();
     }
     return nullptr;
 }
 
 // The potentiometer is the one part with more than pins and a body: a hidden
 // track between two hidden end objects, and a knob that slides along it.
-void buildResistance(TdxCustomFlowChart &canvas, TSimuResistance *r) {
+void buildResistance(Canvas &canvas, Potentiometer *r) {
     r->LowerEnd = canvas.NewObject(47, 122, 0, 0, fcsNone);
     r->UpperEnd = canvas.NewObject(47, 44, 0, 0, fcsNone);
     r->Track = canvas.NewConnection(r->LowerEnd, r->UpperEnd, 0, 0);
@@ -213,8 +213,8 @@ void buildResistance(TdxCustomFlowChart &canvas, TSimuResistance *r) {
     r->Track->SetVisible(false);
     r->LowerEnd->SetVisible(false);
     r->UpperEnd->SetVisible(false);
-    const PinSpec &w = ResistancePins[0];
-    TdxFcObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, fcsNone);
+    const PinSpec &w = PotentiometerPins[0];
+    CanvasObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, fcsNone);
     r->Pins.push_back(wiper);
     r->Body = canvas.NewObject(0, 0, r->Width, r->Height, fcsNone);
     r->Knob = canvas.NewObject(34, 114, 27, 17, fcsNone);
@@ -236,52 +236,52 @@ const std::array<const char *, 4> PaletteGroupCaptions = {"输入元件", "输�
 // clang-format off
 const std::array<PaletteItem, PaletteSlotCount> PaletteItems = {{
     // group "输入元件"
-    {GroupInput, "开关K0", 0, PartClass::ZhaDaoSwitch, "K0", 1, false},
-    {GroupInput, "开关K1", 0, PartClass::ZhaDaoSwitch, "K1", 2, false},
-    {GroupInput, "开关K2", 0, PartClass::ZhaDaoSwitch, "K2", 3, false},
-    {GroupInput, "开关K3", 0, PartClass::ZhaDaoSwitch, "K3", 4, false},
-    {GroupInput, "常开按钮S1", 1, PartClass::AnNiuSwitch, "S1", 1, false},
-    {GroupInput, "常闭按钮S2", 3, PartClass::AnNiuSwitch, "S2", 2, true},
-    {GroupInput, "可调电阻R", 2, PartClass::Resistance, "R", 0, false},
-    {GroupInput, "麦克风", 12, PartClass::Micphone, "Q3", 0, false},
+    {GroupInput, "开关K0", 0, PartClass::ToggleSwitch, "K0", 1, false},
+    {GroupInput, "开关K1", 0, PartClass::ToggleSwitch, "K1", 2, false},
+    {GroupInput, "开关K2", 0, PartClass::ToggleSwitch, "K2", 3, false},
+    {GroupInput, "开关K3", 0, PartClass::ToggleSwitch, "K3", 4, false},
+    {GroupInput, "常开按钮S1", 1, PartClass::PushButton, "S1", 1, false},
+    {GroupInput, "常闭按钮S2", 3, PartClass::PushButton, "S2", 2, true},
+    {GroupInput, "可调电阻R", 2, PartClass::Potentiometer, "R", 0, false},
+    {GroupInput, "麦克风", 12, PartClass::Microphone, "Q3", 0, false},
     {GroupInput, "4×4键盘", 14, PartClass::Keypad, "K1", 0, false},
     // group "输出元件"
-    {GroupOutput, "发光二极管LED0", 4, PartClass::LEDA, "LED0", 1, false},
-    {GroupOutput, "发光二极管LED1", 4, PartClass::LEDA, "LED1", 2, false},
-    {GroupOutput, "发光二极管LED2", 4, PartClass::LEDA, "LED2", 3, false},
-    {GroupOutput, "发光二极管LED3", 24, PartClass::LEDB, "LED3", 1, false},
-    {GroupOutput, "发光二极管LED4", 24, PartClass::LEDB, "LED4", 2, false},
+    {GroupOutput, "发光二极管LED0", 4, PartClass::CathodeLed, "LED0", 1, false},
+    {GroupOutput, "发光二极管LED1", 4, PartClass::CathodeLed, "LED1", 2, false},
+    {GroupOutput, "发光二极管LED2", 4, PartClass::CathodeLed, "LED2", 3, false},
+    {GroupOutput, "发光二极管LED3", 24, PartClass::AnodeLed, "LED3", 1, false},
+    {GroupOutput, "发光二极管LED4", 24, PartClass::AnodeLed, "LED4", 2, false},
     {GroupOutput, "电机MOTOR1", 5, PartClass::Motor, "Motor1", 1, false},
     {GroupOutput, "电机MOTOR2", 5, PartClass::Motor, "Motor2", 2, false},
     {GroupOutput, "喇叭Y1", 9, PartClass::Speaker, "Y1", 0, false},
-    {GroupOutput, "2位数码管", 10, PartClass::SegDispTwo, "K1", 0, false},
+    {GroupOutput, "2位数码管", 10, PartClass::TwoDigitDisplay, "K1", 0, false},
     {GroupOutput, "舵机", 11, PartClass::Servo, "Y1", 0, false},
-    {GroupOutput, "8位发光二极管", 13, PartClass::BitDisp, "K1", 0, false},
-    {GroupOutput, "6位数码管", 15, PartClass::SegDispSix, "K1", 0, false},
-    {GroupOutput, "LCD1602", 16, PartClass::LCD1602, "K1", 0, false},
+    {GroupOutput, "8位发光二极管", 13, PartClass::LedBar, "K1", 0, false},
+    {GroupOutput, "6位数码管", 15, PartClass::SixDigitDisplay, "K1", 0, false},
+    {GroupOutput, "LCD1602", 16, PartClass::LcdModule, "K1", 0, false},
     // group "逻辑电路"
-    {GroupLogic, "非门1", 20, PartClass::NOTGate, "NOT1", 1, false},
-    {GroupLogic, "非门2", 20, PartClass::NOTGate, "NOT2", 2, false},
-    {GroupLogic, "与门1", 22, PartClass::ANDGate, "AND1", 1, false},
-    {GroupLogic, "与门2", 22, PartClass::ANDGate, "AND2", 2, false},
-    {GroupLogic, "或门1", 23, PartClass::ORGate, "OR1", 1, false},
-    {GroupLogic, "或门2", 23, PartClass::ORGate, "OR2", 2, false},
-    {GroupLogic, "与非门1", 25, PartClass::ANDNGate, "NAND1", 1, false},
-    {GroupLogic, "与非门2", 25, PartClass::ANDNGate, "NAND2", 2, false},
-    {GroupLogic, "或非门1", 26, PartClass::ORNGate, "NOR1", 1, false},
-    {GroupLogic, "或非门2", 26, PartClass::ORNGate, "NOR2", 2, false},
+    {GroupLogic, "非门1", 20, PartClass::NotGate, "NOT1", 1, false},
+    {GroupLogic, "非门2", 20, PartClass::NotGate, "NOT2", 2, false},
+    {GroupLogic, "与门1", 22, PartClass::AndGate, "AND1", 1, false},
+    {GroupLogic, "与门2", 22, PartClass::AndGate, "AND2", 2, false},
+    {GroupLogic, "或门1", 23, PartClass::OrGate, "OR1", 1, false},
+    {GroupLogic, "或门2", 23, PartClass::OrGate, "OR2", 2, false},
+    {GroupLogic, "与非门1", 25, PartClass::NandGate, "NAND1", 1, false},
+    {GroupLogic, "与非门2", 25, PartClass::NandGate, "NAND2", 2, false},
+    {GroupLogic, "或非门1", 26, PartClass::NorGate, "NOR1", 1, false},
+    {GroupLogic, "或非门2", 26, PartClass::NorGate, "NOR2", 2, false},
     {GroupLogic, "D触发器1", 27, PartClass::DFlipFlop, "D F/F 1", 1, false},
     {GroupLogic, "D触发器2", 27, PartClass::DFlipFlop, "D F/F 2", 2, false},
-    {GroupLogic, "JK触发器1", 28, PartClass::JKFlipFlop, "JK F/F 1", 1, false},
-    {GroupLogic, "JK触发器2", 28, PartClass::JKFlipFlop, "JK F/F 2", 2, false},
+    {GroupLogic, "JK触发器1", 28, PartClass::JkFlipFlop, "JK F/F 1", 1, false},
+    {GroupLogic, "JK触发器2", 28, PartClass::JkFlipFlop, "JK F/F 2", 2, false},
     // group "其它元件"
-    {GroupOther, "电源正VCC", 6, PartClass::VCC, "VCC", 0, false},
-    {GroupOther, "电源负GND", 7, PartClass::GND, "GND", 0, false},
-    {GroupOther, "单片机MCU", 8, PartClass::MCU, "MCU", 0, false},
-    {GroupOther, "示波器", 17, PartClass::OScopes, "K1", 0, false},
-    {GroupOther, "DAC数模转换器", 18, PartClass::DAC8Bit, "K1", 0, false},
-    {GroupOther, "音频分析", 19, PartClass::Audioas, "K1", 0, false},
-    {GroupOther, "电压表", 21, PartClass::VoMeter, "Y1", 0, false},
+    {GroupOther, "电源正VCC", 6, PartClass::PowerRail, "VCC", 0, false},
+    {GroupOther, "电源负GND", 7, PartClass::GroundRail, "GND", 0, false},
+    {GroupOther, "单片机MCU", 8, PartClass::Microcontroller, "MCU", 0, false},
+    {GroupOther, "示波器", 17, PartClass::Oscilloscope, "K1", 0, false},
+    {GroupOther, "DAC数模转换器", 18, PartClass::Dac8Bit, "K1", 0, false},
+    {GroupOther, "音频分析", 19, PartClass::AudioAnalyser, "K1", 0, false},
+    {GroupOther, "电压表", 21, PartClass::Voltmeter, "Y1", 0, false},
 }};
 // clang-format on
 
@@ -305,25 +305,25 @@ int paletteSlotOf(PartClass cls, int variant) {
     return -1;
 }
 
-TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
+Part *constructPart(Canvas &canvas, PartClass cls) {
     const ClassSpec &info = classSpec(cls);
-    TSimuPart *part = allocate(cls);
+    Part *part = allocate(cls);
     part->Width = info.width;
     part->Height = info.height;
-    part->Canvas = &canvas;
-    if (cls == PartClass::Resistance) {
-        buildResistance(canvas, static_cast<TSimuResistance *>(part));
+    part->ParentCanvas = &canvas;
+    if (cls == PartClass::Potentiometer) {
+        buildResistance(canvas, static_cast<Potentiometer *>(part));
     } else {
         for (const PinSpec &p : info.pins)
             part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
         part->Body = canvas.NewObject(0, 0, info.width, info.height, fcsNone);
-        for (TdxFcObject *pin : part->Pins) {
+        for (CanvasObject *pin : part->Pins) {
             pin->SetVisible(false);
             part->Body->AddChild(pin);
         }
     }
     for (int i = 0; i < int(info.pins.size()); ++i) {
-        auto rec = std::make_unique<TSimuPortInfo>();
+        auto rec = std::make_unique<PinRecord>();
         rec->Owner = part;
         rec->OwnerCode = quint8(cls);
         rec->Kind = info.pins[i].kind;
@@ -333,13 +333,13 @@ TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
         rec->Value = info.pins[i].value;
         rec->NextValue = rec->Value;
         rec->Index = i;
-        part->Pins[i]->PinRecord = rec.get();
+        part->Pins[i]->Record = rec.get();
         part->Records.push_back(std::move(rec));
     }
     // Contact partners: the toggle switch's two pins face each other; a keypad
     // row line v meets column line 4 + k through key contact k, and a column
     // line meets row line k.
-    if (cls == PartClass::ZhaDaoSwitch) {
+    if (cls == PartClass::ToggleSwitch) {
         part->pin(0)->Partners[0] = part->Pins[1];
         part->pin(1)->Partners[0] = part->Pins[0];
     } else if (cls == PartClass::Keypad) {
@@ -351,10 +351,10 @@ TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls) {
     return part;
 }
 
-void destroyPart(TSimuPart *part) {
+void destroyPart(Part *part) {
     if (!part) return;
-    TdxCustomFlowChart &canvas = *part->Canvas;
-    if (auto *r = partAs<TSimuResistance>(part)) {
+    Canvas &canvas = *part->ParentCanvas;
+    if (auto *r = partAs<Potentiometer>(part)) {
         // Track first, then its ends, the wiper, the body and the knob last.
         canvas.RemoveConnection(r->Track);
         canvas.RemoveObject(r->LowerEnd);
@@ -363,7 +363,7 @@ void destroyPart(TSimuPart *part) {
         canvas.RemoveObject(r->Body);
         canvas.RemoveObject(r->Knob);
     } else {
-        for (TdxFcObject *pin : part->Pins) canvas.RemoveObject(pin);
+        for (CanvasObject *pin : part->Pins) canvas.RemoveObject(pin);
         canvas.RemoveObject(part->Body);
     }
     delete part; // frees the pin records

@@ -16,7 +16,7 @@ struct PinSpec {
 
 struct ClassSpec {
     PartClass cls;
-    const char *className; // "TSimuMotor", ...
+    const char *className; // "Motor", ...
     int width, height;
     std::span<const PinSpec> pins;
     int docType;       // TYPE code of the document format
@@ -51,11 +51,11 @@ int paletteSlotOf(PartClass cls, int variant);
 // Builds a part of `cls` on the canvas with its body at (0, 0): pin objects, body,
 // children, pin records and the class's starting state. It neither names the part
 // nor lists it anywhere.
-TSimuPart *constructPart(TdxCustomFlowChart &canvas, PartClass cls);
+Part *constructPart(Canvas &canvas, PartClass cls);
 
 // Removes the part's canvas objects (and with them every wire on its pins) and
 // frees the part and its pin records.
-void destroyPart(TSimuPart *part);
+void destroyPart(Part *part);
 
 // The MCU pins by package function.
 constexpr std::array<int, 7> AnalogChannelPins = {22, 23, 24, 25, 26, 27, 0};

@@ -6,11 +6,11 @@
 namespace {
 constexpr std::size_t kPendingReserve = 4096;
 
-bool contactClosed(const TSimuPortInfo *rec, int k) {
-    if (rec->OwnerCode == quint8(PartClass::ZhaDaoSwitch))
-        return k == 0 && static_cast<const TSimuZhaDaoSwitch *>(rec->Owner)->Closed != 0;
+bool contactClosed(const PinRecord *rec, int k) {
+    if (rec->OwnerCode == quint8(PartClass::ToggleSwitch))
+        return k == 0 && static_cast<const ToggleSwitch *>(rec->Owner)->Closed != 0;
     if (rec->OwnerCode == quint8(PartClass::Keypad)) {
-        const auto *pad = static_cast<const TSimuKeypad *>(rec->Owner);
+        const auto *pad = static_cast<const Keypad *>(rec->Owner);
         // Row line v meets column k through the key in row v, column k; column
         // line 4 + u meets row k through the key in row k, column u.
         const int i = rec->Index;
@@ -31,19 +31,19 @@ Circuit::~Circuit() {
 
 // ------------------------------------------------------------- part list
 
-int Circuit::indexOfPart(const TSimuPart *p) const {
+int Circuit::indexOfPart(const Part *p) const {
     for (int i = 0; i < partCount(); ++i)
         if (m_parts[i].part == p) return i;
     return -1;
 }
 
-TSimuPart *Circuit::partOfBody(const TdxFcObject *body) const {
+Part *Circuit::partOfBody(const CanvasObject *body) const {
     for (const PartEntry &e : m_parts)
         if (e.body == body) return e.part;
     return nullptr;
 }
 
-std::pair<int, int> Circuit::findPartPin(const TdxFcObject *pin) const {
+std::pair<int, int> Circuit::findPartPin(const CanvasObject *pin) const {
     for (int i = partCount() - 1; i >= 0; --i) {
         const auto &pins = m_parts[i].part->Pins;
         for (int j = 0; j < int(pins.size()); ++j)
@@ -52,27 +52,27 @@ std::pair<int, int> Circuit::findPartPin(const TdxFcObject *pin) const {
     return {-1, -1};
 }
 
-TdxFcObject *Circuit::pinAt(int partIndex, int pinIndex) const {
+CanvasObject *Circuit::pinAt(int partIndex, int pinIndex) const {
     if (partIndex < 0 || partIndex >= partCount()) return nullptr;
-    const TSimuPart *p = m_parts[partIndex].part;
+    const Part *p = m_parts[partIndex].part;
     if (pinIndex < 0 || pinIndex >= p->pinCount()) return nullptr;
     return p->Pins[pinIndex];
 }
 
-int Circuit::slotOf(const TSimuPart *p) const {
+int Circuit::slotOf(const Part *p) const {
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (p && m_slots[s] == p) return s;
     return -1;
 }
 
-TSimuPart *Circuit::createInSlot(int s) {
+Part *Circuit::createInSlot(int s) {
     if (s < 0 || s >= PaletteSlotCount) return nullptr;
     const PaletteItem &item = PaletteItems[s];
-    TSimuPart *p = constructPart(m_canvas, item.cls);
+    Part *p = constructPart(m_canvas, item.cls);
     m_parts.push_back({p, p->Body});
     p->Name = QString::fromUtf8(item.name);
     if (item.normallyClosed) {
-        auto *b = static_cast<TSimuAnNiuSwitch *>(p);
+        auto *b = static_cast<PushButton *>(p);
         b->Closed = 1;
         b->NormallyClosed = 1;
         b->pin(0)->Level = 0;
@@ -82,19 +82,19 @@ TSimuPart *Circuit::createInSlot(int s) {
     return p;
 }
 
-TSimuPart *Circuit::paletteItemClick(int s) {
+Part *Circuit::paletteItemClick(int s) {
     if (s < 0 || s >= PaletteSlotCount || m_slots[s]) return nullptr;
     return createInSlot(s);
 }
 
-void Circuit::unpend(const TSimuPart *p) {
-    std::erase_if(m_pending, [p](const TSimuPortInfo *r) { return r->Owner == p; });
+void Circuit::unpend(const Part *p) {
+    std::erase_if(m_pending, [p](const PinRecord *r) { return r->Owner == p; });
 }
 
-void Circuit::deletePart(TSimuPart *p) {
+void Circuit::deletePart(Part *p) {
     const int i = indexOfPart(p);
     if (i < 0) return;
-    for (TSimuPart *&s : m_slots)
+    for (Part *&s : m_slots)
         if (s == p) s = nullptr;
     m_parts.erase(m_parts.begin() + i);
     unpend(p);
@@ -105,7 +105,7 @@ void Circuit::deletePart(TSimuPart *p) {
 void Circuit::removeAll() {
     const bool any = !m_parts.empty();
     while (!m_parts.empty()) {
-        TSimuPart *p = m_parts.back().part;
+        Part *p = m_parts.back().part;
         m_parts.pop_back();
         unpend(p);
         destroyPart(p);
@@ -117,22 +117,22 @@ void Circuit::clearSlots() {
     m_slots.fill(nullptr);
 }
 
-TSimuMCU *Circuit::mcu() const {
-    static const int s = paletteSlotOf(PartClass::MCU, 0);
-    return static_cast<TSimuMCU *>(m_slots[s]);
+Microcontroller *Circuit::mcu() const {
+    static const int s = paletteSlotOf(PartClass::Microcontroller, 0);
+    return static_cast<Microcontroller *>(m_slots[s]);
 }
 
-void Circuit::movePartTo(TdxFcObject *body, int x, int y) {
+void Circuit::movePartTo(CanvasObject *body, int x, int y) {
     if (!body) return;
     const int l = body->Left(), t = body->Top();
-    std::vector<TdxFcObject *> objs;
+    std::vector<CanvasObject *> objs;
     // Depth first: the object, then each child with its own children.
-    auto collect = [&objs](auto &&self, TdxFcObject *o) -> void {
+    auto collect = [&objs](auto &&self, CanvasObject *o) -> void {
         objs.push_back(o);
-        for (TdxFcObject *c : o->ChildList()) self(self, c);
+        for (CanvasObject *c : o->ChildList()) self(self, c);
     };
     collect(collect, body);
-    for (TdxFcObject *o : objs) {
+    for (CanvasObject *o : objs) {
         o->SetLeft(x + (o->Left() - l));
         o->SetTop(y + (o->Top() - t));
     }
@@ -140,7 +140,7 @@ void Circuit::movePartTo(TdxFcObject *body, int x, int y) {
 
 // ---------------------------------------------------------- user actions
 
-void Circuit::setButtonPressed(TSimuAnNiuSwitch *b, bool pressed) {
+void Circuit::setButtonPressed(PushButton *b, bool pressed) {
     if (!b) return;
     // A normally-open button closes while pressed; a normally-closed one opens.
     const quint8 closed = b->NormallyClosed ? !pressed : pressed;
@@ -150,23 +150,23 @@ void Circuit::setButtonPressed(TSimuAnNiuSwitch *b, bool pressed) {
     b->Body->RepaintObject();
 }
 
-void Circuit::setSwitchClosed(TSimuZhaDaoSwitch *s, bool closed) {
+void Circuit::setSwitchClosed(ToggleSwitch *s, bool closed) {
     if (!s || s->Closed == quint8(closed)) return;
     s->Closed = closed;
     s->Body->RepaintObject();
 }
 
-void Circuit::setKeyPressed(TSimuKeypad *k, int key, bool pressed) {
+void Circuit::setKeyPressed(Keypad *k, int key, bool pressed) {
     if (!k || key < 0 || key > 15 || k->Keys[key] == quint8(pressed)) return;
     k->Keys[key] = pressed;
     k->Body->RepaintObject();
 }
 
-void Circuit::updateWiperFromKnob(TSimuResistance *r) {
+void Circuit::updateWiperFromKnob(Potentiometer *r) {
     if (r && r->Knob) r->pin(0)->Value = r->Knob->KnobValue;
 }
 
-void Circuit::setKnobValue(TSimuResistance *r, double value) {
+void Circuit::setKnobValue(Potentiometer *r, double value) {
     if (!r || !r->Knob) return;
     r->Knob->KnobValue = std::clamp(value, 0.0, 1.0);
     r->Body->RepaintObject();
@@ -175,27 +175,27 @@ void Circuit::setKnobValue(TSimuResistance *r, double value) {
 
 // ------------------------------------------------------------------ nets
 
-void Circuit::appendPartnersOf(const TdxFcObject *o, std::vector<const TdxFcObject *> &out) const {
-    for (const TdxFcObject *j : o->JoinedObjectList()) out.push_back(j);
-    const TSimuPortInfo *rec = o->PinRecord;
+void Circuit::appendPartnersOf(const CanvasObject *o, std::vector<const CanvasObject *> &out) const {
+    for (const CanvasObject *j : o->JoinedObjectList()) out.push_back(j);
+    const PinRecord *rec = o->Record;
     if (!rec) return;
     for (int k = 0; k < 4; ++k)
         if (rec->Partners[k] && contactClosed(rec, k)) out.push_back(rec->Partners[k]);
 }
 
-int Circuit::CollectNet(const TdxFcObject *pin, QList<int> &out) const {
+int Circuit::CollectNet(const CanvasObject *pin, QList<int> &out) const {
     if (!pin || !m_canvas.Contains(pin)) return 0;
     // Depth first, as the walk visits: joined objects in list order, then the
     // closed contacts. Only the set matters; it is returned in ascending order.
     std::vector<char> visited(m_canvas.ObjectCount(), 0);
-    std::vector<const TdxFcObject *> stack{pin}, next;
+    std::vector<const CanvasObject *> stack{pin}, next;
     visited[pin->Index()] = 1;
     while (!stack.empty()) {
-        const TdxFcObject *o = stack.back();
+        const CanvasObject *o = stack.back();
         stack.pop_back();
         next.clear();
         appendPartnersOf(o, next);
-        for (const TdxFcObject *n : next) {
+        for (const CanvasObject *n : next) {
             if (!m_canvas.Contains(n) || visited[n->Index()]) continue;
             visited[n->Index()] = 1;
             stack.push_back(n);
@@ -229,23 +229,23 @@ void Circuit::rebuildNets() const {
     m_nets.netOfObject.assign(n, -1);
     m_nets.members.clear();
     m_nets.contacts.clear();
-    std::vector<const TSimuPart *> seenOwners;
+    std::vector<const Part *> seenOwners;
     for (int i = 0; i < n; ++i) {
-        const TSimuPortInfo *rec = m_canvas.ObjectAt(i)->PinRecord;
+        const PinRecord *rec = m_canvas.ObjectAt(i)->Record;
         if (!rec || !rec->Owner) continue;
         if (std::find(seenOwners.begin(), seenOwners.end(), rec->Owner) != seenOwners.end())
             continue;
-        if (rec->OwnerCode == quint8(PartClass::ZhaDaoSwitch)) {
+        if (rec->OwnerCode == quint8(PartClass::ToggleSwitch)) {
             seenOwners.push_back(rec->Owner);
-            const auto *s = static_cast<const TSimuZhaDaoSwitch *>(rec->Owner);
+            const auto *s = static_cast<const ToggleSwitch *>(rec->Owner);
             m_nets.contacts.push_back({&s->Closed, s->Closed});
         } else if (rec->OwnerCode == quint8(PartClass::Keypad)) {
             seenOwners.push_back(rec->Owner);
-            const auto *k = static_cast<const TSimuKeypad *>(rec->Owner);
+            const auto *k = static_cast<const Keypad *>(rec->Owner);
             for (const quint8 &key : k->Keys) m_nets.contacts.push_back({&key, key});
         }
     }
-    std::vector<const TdxFcObject *> stack, next;
+    std::vector<const CanvasObject *> stack, next;
     for (int i = 0; i < n; ++i) {
         if (m_nets.netOfObject[i] >= 0) continue;
         const int id = int(m_nets.members.size());
@@ -253,11 +253,11 @@ void Circuit::rebuildNets() const {
         m_nets.netOfObject[i] = id;
         stack.assign(1, m_canvas.ObjectAt(i));
         while (!stack.empty()) {
-            const TdxFcObject *o = stack.back();
+            const CanvasObject *o = stack.back();
             stack.pop_back();
             next.clear();
             appendPartnersOf(o, next);
-            for (const TdxFcObject *x : next) {
+            for (const CanvasObject *x : next) {
                 if (!m_canvas.Contains(x) || m_nets.netOfObject[x->Index()] >= 0) continue;
                 m_nets.netOfObject[x->Index()] = id;
                 stack.push_back(x);
@@ -268,17 +268,17 @@ void Circuit::rebuildNets() const {
         m_nets.members[m_nets.netOfObject[i]].push_back(m_canvas.ObjectAt(i));
 }
 
-const std::vector<TdxFcObject *> &Circuit::netMembers(const TdxFcObject *pin) const {
-    static const std::vector<TdxFcObject *> none;
+const std::vector<CanvasObject *> &Circuit::netMembers(const CanvasObject *pin) const {
+    static const std::vector<CanvasObject *> none;
     if (!pin || !m_canvas.Contains(pin)) return none;
     ensureNets();
     return m_nets.members[m_nets.netOfObject[pin->Index()]];
 }
 
-int Circuit::ReadNetLevel(const TdxFcObject *pin) const {
+int Circuit::ReadNetLevel(const CanvasObject *pin) const {
     bool driven = false, high = true;
-    for (const TdxFcObject *o : netMembers(pin)) {
-        const TSimuPortInfo *r = o->PinRecord;
+    for (const CanvasObject *o : netMembers(pin)) {
+        const PinRecord *r = o->Record;
         if (!r) continue;
         if (r->Kind == ANALOG_OUT) {
             driven = true;
@@ -291,13 +291,13 @@ int Circuit::ReadNetLevel(const TdxFcObject *pin) const {
     return driven ? (high ? 1 : 0) : -1;
 }
 
-TSimuReading Circuit::ReadNetReading(const TdxFcObject *pin) const {
+NetReading Circuit::ReadNetReading(const CanvasObject *pin) const {
     int a = 0, d = 0, m = 0, s = 0;
     double minAnalog = 1.0;
     bool anyLow = false;
-    const TSimuPortInfo *motor = nullptr, *servo = nullptr;
-    for (const TdxFcObject *o : netMembers(pin)) {
-        const TSimuPortInfo *r = o->PinRecord;
+    const PinRecord *motor = nullptr, *servo = nullptr;
+    for (const CanvasObject *o : netMembers(pin)) {
+        const PinRecord *r = o->Record;
         if (!r) continue;
         switch (r->Kind) {
         case ANALOG_OUT:
@@ -326,26 +326,26 @@ TSimuReading Circuit::ReadNetReading(const TdxFcObject *pin) const {
     return {NET_LEVEL, anyLow ? 0.0 : minAnalog};
 }
 
-TSimuPortInfo *Circuit::mcuPin(int index) const {
-    TSimuMCU *m = mcu();
+PinRecord *Circuit::mcuPin(int index) const {
+    Microcontroller *m = mcu();
     if (!m || index < 0 || index >= m->pinCount()) return nullptr;
     return m->pin(index);
 }
 
 bool Circuit::ReadMcuPinLevel(int index) const {
-    TSimuMCU *m = mcu();
+    Microcontroller *m = mcu();
     if (!m || index < 0 || index >= m->pinCount()) return false;
     // An open input reads high.
     return ReadNetLevel(m->Pins[index]) != 0;
 }
 
 double Circuit::ReadMcuPinValue(int index) const {
-    TSimuMCU *m = mcu();
+    Microcontroller *m = mcu();
     if (!m || index < 0 || index >= m->pinCount()) return 0.0;
     double v = 1.0;
     bool driven = false, anyLow = false;
-    for (const TdxFcObject *o : netMembers(m->Pins[index])) {
-        const TSimuPortInfo *r = o->PinRecord;
+    for (const CanvasObject *o : netMembers(m->Pins[index])) {
+        const PinRecord *r = o->Record;
         if (!r) continue;
         if (r->Kind == ANALOG_OUT) {
             driven = true;
@@ -364,7 +364,7 @@ void Circuit::WriteDDR(char port, quint8 value) {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return;
     for (int b = 0; b < 8; ++b) {
-        TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        PinRecord *rec = mcuPin(PortPins[pn][b]);
         if (!rec) continue;
         if (value & (1u << b)) {
             rec->NextKind = DIGITAL_OUT; // the level stays the latch last written
@@ -379,7 +379,7 @@ void Circuit::WritePORT(char port, quint8 value) {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return;
     for (int b = 0; b < 8; ++b) {
-        TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        PinRecord *rec = mcuPin(PortPins[pn][b]);
         if (!rec) continue;
         rec->NextLevel = (value >> b) & 1;
         m_pending.push_back(rec);
@@ -391,7 +391,7 @@ quint8 Circuit::ReadPORT(char port) const {
     if (pn < 0 || !mcu()) return 0;
     quint8 v = 0;
     for (int b = 0; b < 8; ++b) {
-        const TSimuPortInfo *rec = mcuPin(PortPins[pn][b]);
+        const PinRecord *rec = mcuPin(PortPins[pn][b]);
         if (rec && rec->Level != 0) v |= quint8(1u << b);
     }
     return v;
@@ -427,24 +427,24 @@ int Circuit::ReadADC(int channel) {
 
 // --------------------------------------------------------------- staging
 
-void Circuit::StageDigitalOut(TSimuPortInfo *rec, int level) {
+void Circuit::StageDigitalOut(PinRecord *rec, int level) {
     rec->NextKind = DIGITAL_OUT;
     rec->NextLevel = level;
     m_pending.push_back(rec);
 }
 
-void Circuit::StageDigitalIn(TSimuPortInfo *rec) {
+void Circuit::StageDigitalIn(PinRecord *rec) {
     rec->NextKind = DIGITAL_IN;
     m_pending.push_back(rec);
 }
 
-void Circuit::StageAnalogOut(TSimuPortInfo *rec, double value) {
+void Circuit::StageAnalogOut(PinRecord *rec, double value) {
     rec->NextKind = ANALOG_OUT;
     rec->NextValue = value;
     m_pending.push_back(rec);
 }
 
-void Circuit::StagePwmOut(TSimuPortInfo *rec, quint8 kind, double value) {
+void Circuit::StagePwmOut(PinRecord *rec, quint8 kind, double value) {
     rec->NextKind = kind;
     rec->NextValue = value;
     m_pending.push_back(rec);
@@ -455,7 +455,7 @@ void Circuit::ClearPending() {
 }
 
 void Circuit::CommitPending() {
-    for (TSimuPortInfo *r : m_pending) {
+    for (PinRecord *r : m_pending) {
         r->Kind = r->NextKind;
         r->Level = r->NextLevel;
         r->Value = r->NextValue;

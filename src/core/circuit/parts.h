@@ -14,213 +14,213 @@
 #include <memory>
 #include <vector>
 
-class TdxCustomFlowChart;
-class TdxFcObject;
-class TdxFcConnection;
+class Canvas;
+class CanvasObject;
+class Wire;
 
 // Numbered as the pin records' owner codes.
 enum class PartClass : quint8 {
     Motor = 0,
-    Resistance = 1,
-    LEDA = 2,
-    LEDB = 3,
-    AnNiuSwitch = 4,
-    ZhaDaoSwitch = 5,
-    MCU = 6,
-    VCC = 7,
-    GND = 8,
+    Potentiometer = 1,
+    CathodeLed = 2,
+    AnodeLed = 3,
+    PushButton = 4,
+    ToggleSwitch = 5,
+    Microcontroller = 6,
+    PowerRail = 7,
+    GroundRail = 8,
     Speaker = 9,
     Keypad = 10,
-    Micphone = 11,
+    Microphone = 11,
     Servo = 12,
-    SegDispTwo = 13,
-    SegDispSix = 14,
-    LCD1602 = 15,
-    OScopes = 16,
-    Audioas = 17,
-    DAC8Bit = 18,
-    BitDisp = 19,
-    NOTGate = 20,
-    ANDGate = 21,
-    ORGate = 22,
-    ANDNGate = 23,
-    ORNGate = 24,
+    TwoDigitDisplay = 13,
+    SixDigitDisplay = 14,
+    LcdModule = 15,
+    Oscilloscope = 16,
+    AudioAnalyser = 17,
+    Dac8Bit = 18,
+    LedBar = 19,
+    NotGate = 20,
+    AndGate = 21,
+    OrGate = 22,
+    NandGate = 23,
+    NorGate = 24,
     DFlipFlop = 25,
-    JKFlipFlop = 26,
-    VoMeter = 27,
+    JkFlipFlop = 26,
+    Voltmeter = 27,
 };
 constexpr int PartClassCount = 28;
 
-struct TSimuPart {
-    explicit TSimuPart(PartClass k) : kind(k) {}
-    virtual ~TSimuPart() = default;
-    TSimuPart(const TSimuPart &) = delete;
-    TSimuPart &operator=(const TSimuPart &) = delete;
+struct Part {
+    explicit Part(PartClass k) : kind(k) {}
+    virtual ~Part() = default;
+    Part(const Part &) = delete;
+    Part &operator=(const Part &) = delete;
 
     const PartClass kind;
     int Width = 0;
     int Height = 0;
-    TdxCustomFlowChart *Canvas = nullptr;
-    std::vector<TdxFcObject *> Pins; // in pin index order
-    TdxFcObject *Body = nullptr;
+    Canvas *ParentCanvas = nullptr;
+    std::vector<CanvasObject *> Pins; // in pin index order
+    CanvasObject *Body = nullptr;
     QString Name;
-    std::vector<std::unique_ptr<TSimuPortInfo>> Records; // owned, in pin index order
+    std::vector<std::unique_ptr<PinRecord>> Records; // owned, in pin index order
 
     int pinCount() const { return int(Pins.size()); }
-    TSimuPortInfo *pin(int i) const { return Records[i].get(); }
+    PinRecord *pin(int i) const { return Records[i].get(); }
 };
 
-struct TSimuMotor : TSimuPart {
-    TSimuMotor() : TSimuPart(PartClass::Motor) {}
+struct Motor : Part {
+    Motor() : Part(PartClass::Motor) {}
     float Angle = 0.0f;
     float Speed = 0.0f;
     quint8 Forward = 1;
 };
 
-struct TSimuResistance : TSimuPart {
-    TSimuResistance() : TSimuPart(PartClass::Resistance) {}
-    TdxFcConnection *Track = nullptr;
-    TdxFcObject *LowerEnd = nullptr;
-    TdxFcObject *UpperEnd = nullptr;
-    TdxFcObject *Knob = nullptr;
-    TdxFcObject *Wiper() const { return Pins[0]; }
+struct Potentiometer : Part {
+    Potentiometer() : Part(PartClass::Potentiometer) {}
+    Wire *Track = nullptr;
+    CanvasObject *LowerEnd = nullptr;
+    CanvasObject *UpperEnd = nullptr;
+    CanvasObject *Knob = nullptr;
+    CanvasObject *Wiper() const { return Pins[0]; }
 };
 
-struct TSimuLEDA : TSimuPart {
-    TSimuLEDA() : TSimuPart(PartClass::LEDA) {}
+struct CathodeLed : Part {
+    CathodeLed() : Part(PartClass::CathodeLed) {}
     quint8 Lit = 0;
 };
 
-struct TSimuLEDB : TSimuPart {
-    TSimuLEDB() : TSimuPart(PartClass::LEDB) {}
+struct AnodeLed : Part {
+    AnodeLed() : Part(PartClass::AnodeLed) {}
     quint8 Lit = 0;
 };
 
-struct TSimuAnNiuSwitch : TSimuPart {
-    TSimuAnNiuSwitch() : TSimuPart(PartClass::AnNiuSwitch) {}
+struct PushButton : Part {
+    PushButton() : Part(PartClass::PushButton) {}
     quint8 Closed = 0;
     quint8 NormallyClosed = 0;
 };
 
-struct TSimuZhaDaoSwitch : TSimuPart {
-    TSimuZhaDaoSwitch() : TSimuPart(PartClass::ZhaDaoSwitch) {}
+struct ToggleSwitch : Part {
+    ToggleSwitch() : Part(PartClass::ToggleSwitch) {}
     quint8 Closed = 0;
 };
 
-struct TSimuMCU : TSimuPart {
-    TSimuMCU() : TSimuPart(PartClass::MCU) {}
+struct Microcontroller : Part {
+    Microcontroller() : Part(PartClass::Microcontroller) {}
 };
-struct TSimuVCC : TSimuPart {
-    TSimuVCC() : TSimuPart(PartClass::VCC) {}
+struct PowerRail : Part {
+    PowerRail() : Part(PartClass::PowerRail) {}
 };
-struct TSimuGND : TSimuPart {
-    TSimuGND() : TSimuPart(PartClass::GND) {}
+struct GroundRail : Part {
+    GroundRail() : Part(PartClass::GroundRail) {}
 };
-struct TSimuSpeaker : TSimuPart {
-    TSimuSpeaker() : TSimuPart(PartClass::Speaker) {}
+struct Speaker : Part {
+    Speaker() : Part(PartClass::Speaker) {}
 };
-struct TSimuMicphone : TSimuPart {
-    TSimuMicphone() : TSimuPart(PartClass::Micphone) {}
+struct Microphone : Part {
+    Microphone() : Part(PartClass::Microphone) {}
 };
-struct TSimuOScopes : TSimuPart {
-    TSimuOScopes() : TSimuPart(PartClass::OScopes) {}
+struct Oscilloscope : Part {
+    Oscilloscope() : Part(PartClass::Oscilloscope) {}
 };
-struct TSimuAudioas : TSimuPart {
-    TSimuAudioas() : TSimuPart(PartClass::Audioas) {}
+struct AudioAnalyser : Part {
+    AudioAnalyser() : Part(PartClass::AudioAnalyser) {}
 };
-struct TSimuDAC8Bit : TSimuPart {
-    TSimuDAC8Bit() : TSimuPart(PartClass::DAC8Bit) {}
+struct Dac8Bit : Part {
+    Dac8Bit() : Part(PartClass::Dac8Bit) {}
 };
 
-struct TSimuKeypad : TSimuPart {
-    TSimuKeypad() : TSimuPart(PartClass::Keypad) {}
+struct Keypad : Part {
+    Keypad() : Part(PartClass::Keypad) {}
     // 1 = pressed, at column * 4 + row.
     std::array<quint8, 16> Keys{};
 };
 
-struct TSimuServo : TSimuPart {
-    TSimuServo() : TSimuPart(PartClass::Servo) {}
+struct Servo : Part {
+    Servo() : Part(PartClass::Servo) {}
     float Angle = 0.0f;
     float Position = 0.5f;
 };
 
-struct TSimuSegDispTwo : TSimuPart {
-    TSimuSegDispTwo() : TSimuPart(PartClass::SegDispTwo) {}
+struct TwoDigitDisplay : Part {
+    TwoDigitDisplay() : Part(PartClass::TwoDigitDisplay) {}
     std::array<quint8, 2 * 8> Segments{}; // digit d: A..G, DP at d * 8 + 0..7
 };
 
-struct TSimuSegDispSix : TSimuPart {
-    TSimuSegDispSix() : TSimuPart(PartClass::SegDispSix) {}
+struct SixDigitDisplay : Part {
+    SixDigitDisplay() : Part(PartClass::SixDigitDisplay) {}
     std::array<quint8, 6 * 8> Segments{};
 };
 
-struct TSimuLCD1602 : TSimuPart {
-    TSimuLCD1602() : TSimuPart(PartClass::LCD1602) {}
+struct LcdModule : Part {
+    LcdModule() : Part(PartClass::LcdModule) {}
     Lcd1602 Controller;
 };
 
-struct TSimuBitDisp : TSimuPart {
-    TSimuBitDisp() : TSimuPart(PartClass::BitDisp) {}
+struct LedBar : Part {
+    LedBar() : Part(PartClass::LedBar) {}
     std::array<quint8, 8> Leds{};
 };
 
-struct TSimuGate : TSimuPart {
-    using TSimuPart::TSimuPart;
+struct Gate : Part {
+    using Part::Part;
 };
-struct TSimuNOTGate : TSimuGate {
-    TSimuNOTGate() : TSimuGate(PartClass::NOTGate) {}
+struct NotGate : Gate {
+    NotGate() : Gate(PartClass::NotGate) {}
 };
-struct TSimuANDGate : TSimuGate {
-    TSimuANDGate() : TSimuGate(PartClass::ANDGate) {}
+struct AndGate : Gate {
+    AndGate() : Gate(PartClass::AndGate) {}
 };
-struct TSimuORGate : TSimuGate {
-    TSimuORGate() : TSimuGate(PartClass::ORGate) {}
+struct OrGate : Gate {
+    OrGate() : Gate(PartClass::OrGate) {}
 };
-struct TSimuANDNGate : TSimuGate {
-    TSimuANDNGate() : TSimuGate(PartClass::ANDNGate) {}
+struct NandGate : Gate {
+    NandGate() : Gate(PartClass::NandGate) {}
 };
-struct TSimuORNGate : TSimuGate {
-    TSimuORNGate() : TSimuGate(PartClass::ORNGate) {}
+struct NorGate : Gate {
+    NorGate() : Gate(PartClass::NorGate) {}
 };
 
-struct TSimuFlipFlop : TSimuPart {
-    using TSimuPart::TSimuPart;
+struct FlipFlop : Part {
+    using Part::Part;
     quint8 LastClock = 1;
     quint8 Q = 0;
     quint8 QBar = 1;
 };
-struct TSimuDFlipFlop : TSimuFlipFlop {
-    TSimuDFlipFlop() : TSimuFlipFlop(PartClass::DFlipFlop) {}
+struct DFlipFlop : FlipFlop {
+    DFlipFlop() : FlipFlop(PartClass::DFlipFlop) {}
 };
-struct TSimuJKFlipFlop : TSimuFlipFlop {
-    TSimuJKFlipFlop() : TSimuFlipFlop(PartClass::JKFlipFlop) {}
+struct JkFlipFlop : FlipFlop {
+    JkFlipFlop() : FlipFlop(PartClass::JkFlipFlop) {}
 };
 
-struct TSimuVoMeter : TSimuPart {
-    TSimuVoMeter() : TSimuPart(PartClass::VoMeter) {}
+struct Voltmeter : Part {
+    Voltmeter() : Part(PartClass::Voltmeter) {}
     QString Reading = QStringLiteral("0.00000");
 };
 
 // Checked downcast by class; null when the part is of another class.
-template <typename T> T *partAs(TSimuPart *p);
+template <typename T> T *partAs(Part *p);
 #define VEVUZA_PART_CAST(T, K)                                                                     \
-    template <> inline T *partAs<T>(TSimuPart * p) {                                               \
+    template <> inline T *partAs<T>(Part * p) {                                               \
         return p && p->kind == PartClass::K ? static_cast<T *>(p) : nullptr;                       \
     }
-VEVUZA_PART_CAST(TSimuMotor, Motor)
-VEVUZA_PART_CAST(TSimuResistance, Resistance)
-VEVUZA_PART_CAST(TSimuLEDA, LEDA)
-VEVUZA_PART_CAST(TSimuLEDB, LEDB)
-VEVUZA_PART_CAST(TSimuAnNiuSwitch, AnNiuSwitch)
-VEVUZA_PART_CAST(TSimuZhaDaoSwitch, ZhaDaoSwitch)
-VEVUZA_PART_CAST(TSimuMCU, MCU)
-VEVUZA_PART_CAST(TSimuKeypad, Keypad)
-VEVUZA_PART_CAST(TSimuServo, Servo)
-VEVUZA_PART_CAST(TSimuSegDispTwo, SegDispTwo)
-VEVUZA_PART_CAST(TSimuSegDispSix, SegDispSix)
-VEVUZA_PART_CAST(TSimuLCD1602, LCD1602)
-VEVUZA_PART_CAST(TSimuBitDisp, BitDisp)
-VEVUZA_PART_CAST(TSimuDFlipFlop, DFlipFlop)
-VEVUZA_PART_CAST(TSimuJKFlipFlop, JKFlipFlop)
-VEVUZA_PART_CAST(TSimuVoMeter, VoMeter)
+VEVUZA_PART_CAST(Motor, Motor)
+VEVUZA_PART_CAST(Potentiometer, Potentiometer)
+VEVUZA_PART_CAST(CathodeLed, CathodeLed)
+VEVUZA_PART_CAST(AnodeLed, AnodeLed)
+VEVUZA_PART_CAST(PushButton, PushButton)
+VEVUZA_PART_CAST(ToggleSwitch, ToggleSwitch)
+VEVUZA_PART_CAST(Microcontroller, Microcontroller)
+VEVUZA_PART_CAST(Keypad, Keypad)
+VEVUZA_PART_CAST(Servo, Servo)
+VEVUZA_PART_CAST(TwoDigitDisplay, TwoDigitDisplay)
+VEVUZA_PART_CAST(SixDigitDisplay, SixDigitDisplay)
+VEVUZA_PART_CAST(LcdModule, LcdModule)
+VEVUZA_PART_CAST(LedBar, LedBar)
+VEVUZA_PART_CAST(DFlipFlop, DFlipFlop)
+VEVUZA_PART_CAST(JkFlipFlop, JkFlipFlop)
+VEVUZA_PART_CAST(Voltmeter, Voltmeter)
 #undef VEVUZA_PART_CAST

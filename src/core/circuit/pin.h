@@ -4,8 +4,8 @@
 
 #include <QtGlobal>
 
-class TdxFcObject;
-struct TSimuPart;
+class CanvasObject;
+struct Part;
 
 enum PinKind : quint8 {
     ANALOG_IN = 0,
@@ -31,17 +31,17 @@ inline bool isPwmDriver(quint8 kind) {
     return kind == SERVO_PWM_OUT || kind == MOTOR_PWM_OUT;
 }
 
-struct TSimuPortInfo {
+struct PinRecord {
     quint8 Kind = 0;
     quint8 OwnerCode = 0;
-    TSimuPart *Owner = nullptr;
+    Part *Owner = nullptr;
     qint32 Level = 0;
     double Value = 0.0;
     quint8 NextKind = 0;
     qint32 NextLevel = 0;
     double NextValue = 0.0;
     qint32 Index = 0;
-    TdxFcObject *Partners[4] = {nullptr, nullptr, nullptr, nullptr};
+    CanvasObject *Partners[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 enum ReadingKind : quint8 {
@@ -52,7 +52,7 @@ enum ReadingKind : quint8 {
     NET_UNDRIVEN = 4,
 };
 
-struct TSimuReading {
+struct NetReading {
     quint8 Kind = NET_UNDRIVEN;
     double Value = 0.0;
 };

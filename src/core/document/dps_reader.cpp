@@ -288,15 +288,15 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
         wires.push_back(std::move(w));
     }
 
-    TdxCustomFlowChart &canvas = circuit.canvas();
+    Canvas &canvas = circuit.canvas();
     const int base = circuit.partCount();
     canvas.LockRepaint();
     for (const PlannedPart &p : parts) {
-        TSimuPart *part = circuit.createInSlot(p.slot);
+        Part *part = circuit.createInSlot(p.slot);
         circuit.movePartTo(part->Body, p.x, p.y);
     }
     for (const PlannedWire &w : wires) {
-        TdxFcConnection *c = canvas.NewConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
+        Wire *c = canvas.NewConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
                                                   circuit.pinAt(base + w.dstPart, w.dstPin), 0, 0);
         c->SetStyle(w.style);
         for (const QPoint &pt : w.points) c->AppendBendPoint(pt);

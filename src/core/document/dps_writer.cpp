@@ -111,19 +111,19 @@ QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declarati
 
     // Pin objects to (part position, pin index); each pin belongs to one part,
     // so this gives what a search of the part list gives.
-    QHash<const TdxFcObject *, std::pair<int, int>> pinOwners;
+    QHash<const CanvasObject *, std::pair<int, int>> pinOwners;
     for (int i = 0; i < circuit.partCount(); ++i) {
-        const TSimuPart *p = circuit.partAt(i);
+        const Part *p = circuit.partAt(i);
         for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert(p->Pins[j], {i, j});
     }
-    auto ownerOf = [&pinOwners](const TdxFcObject *o) {
+    auto ownerOf = [&pinOwners](const CanvasObject *o) {
         return pinOwners.value(o, std::pair<int, int>{-1, -1});
     };
 
-    const TdxCustomFlowChart &canvas = circuit.canvas();
+    const Canvas &canvas = circuit.canvas();
     bool anyWire = false;
     for (int k = 0; k < canvas.ConnectionCount(); ++k) {
-        const TdxFcConnection *c = canvas.ConnectionAt(k);
+        const Wire *c = canvas.ConnectionAt(k);
         // Internal connections (the potentiometer's track) and loose ends are
         // not wires between pins.
         const auto [st, si] = ownerOf(c->Source());

@@ -1,15 +1,15 @@
 #include "editor/editing.h"
 
-TdxFcObject *Editing::PinAtPoint(QPoint client) const {
+CanvasObject *Editing::PinAtPoint(QPoint client) const {
     const QPoint p = m_circuit.canvas().ClientToCanvas(client);
     const auto &parts = m_circuit.parts();
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-        for (TdxFcObject *pin : it->part->Pins)
+        for (CanvasObject *pin : it->part->Pins)
             if (qAbs(pin->Left() - p.x()) <= 3 && qAbs(pin->Top() - p.y()) <= 3) return pin;
     return nullptr;
 }
 
-std::pair<int, int> Editing::KeyAtPoint(QPoint client, const TSimuKeypad *pad) const {
+std::pair<int, int> Editing::KeyAtPoint(QPoint client, const Keypad *pad) const {
     const QPoint p = m_circuit.canvas().ClientToCanvas(client);
     const int dx = p.x() - pad->Body->Left(), dy = p.y() - pad->Body->Top();
     // Tested in this order, so 135 falls in column 1.
@@ -33,16 +33,16 @@ std::pair<int, int> Editing::KeyAtPoint(QPoint client, const TSimuKeypad *pad) c
     return {col, row};
 }
 
-void Editing::mouseDown(QPoint client, TdxFcObject *object, quint16 hitCode) {
-    TSimuPart *part = m_circuit.partOfBody(object);
+void Editing::mouseDown(QPoint client, CanvasObject *object, quint16 hitCode) {
+    Part *part = m_circuit.partOfBody(object);
     if (!part) return;
-    if (auto *b = partAs<TSimuAnNiuSwitch>(part)) {
+    if (auto *b = partAs<PushButton>(part)) {
         if (hitCode & HitOnConnectionMask) return;
         if (!b->NormallyClosed && !b->Closed)
             m_circuit.setButtonPressed(b, true);
         else if (b->NormallyClosed && b->Closed)
             m_circuit.setButtonPressed(b, true);
-    } else if (auto *k = partAs<TSimuKeypad>(part)) {
+    } else if (auto *k = partAs<Keypad>(part)) {
         if (hitCode & HitOnConnectionMask) return;
         const auto [col, row] = KeyAtPoint(client, k);
         if (col < 0 || row < 0) return;
@@ -50,17 +50,17 @@ void Editing::mouseDown(QPoint client, TdxFcObject *object, quint16 hitCode) {
     }
 }
 
-void Editing::mouseUp(QPoint client, TdxFcObject *object) {
+void Editing::mouseUp(QPoint client, CanvasObject *object) {
     // Wiring: two releases on two different pins make a straight wire from the
     // first to the second, unless the two are already wired either way.
-    if (TdxFcObject *pin = PinAtPoint(client)) {
+    if (CanvasObject *pin = PinAtPoint(client)) {
         m_pending[m_pendingCount++] = pin;
         if (m_pendingCount == 2) {
             if (m_pending[1] == m_pending[0]) {
                 m_pendingCount = 1;
             } else {
                 if (!m_pending[0]->JoinedObjectList().contains(m_pending[1])) {
-                    TdxFcConnection *w =
+                    Wire *w =
                         m_circuit.canvas().NewConnection(m_pending[0], m_pending[1], 0, 0);
                     w->SetStyle(fclStraight);
                 }
@@ -71,44 +71,44 @@ void Editing::mouseUp(QPoint client, TdxFcObject *object) {
         forgetPendingPins();
     }
 
-    TSimuPart *part = m_circuit.partOfBody(object);
+    Part *part = m_circuit.partOfBody(object);
     if (!part) return;
-    if (auto *b = partAs<TSimuAnNiuSwitch>(part)) {
+    if (auto *b = partAs<PushButton>(part)) {
         if (b->NormallyClosed && !b->Closed)
             m_circuit.setButtonPressed(b, false);
         else if (!b->NormallyClosed && b->Closed)
             m_circuit.setButtonPressed(b, false);
-    } else if (auto *k = partAs<TSimuKeypad>(part)) {
+    } else if (auto *k = partAs<Keypad>(part)) {
         // The key under the pointer now, not necessarily the one pressed.
         const auto [col, row] = KeyAtPoint(client, k);
         if (col >= 0 && row >= 0) m_circuit.setKeyPressed(k, col * 4 + row, false);
     }
 }
 
-PendingWindow Editing::objectClick(TdxFcObject *object, QPoint pointer) {
-    TSimuPart *part = m_circuit.partOfBody(object);
+PendingWindow Editing::objectClick(CanvasObject *object, QPoint pointer) {
+    Part *part = m_circuit.partOfBody(object);
     if (!part) return WindowNone;
-    if (auto *s = partAs<TSimuZhaDaoSwitch>(part)) {
+    if (auto *s = partAs<ToggleSwitch>(part)) {
         m_circuit.setSwitchClosed(s, !s->Closed);
         return WindowNone;
     }
-    if (part->kind == PartClass::OScopes || part->kind == PartClass::Audioas) {
+    if (part->kind == PartClass::Oscilloscope || part->kind == PartClass::AudioAnalyser) {
         if (PinAtPoint(pointer)) return WindowNone; // the click was meant for wiring
-        return part->kind == PartClass::OScopes ? WindowOScopes : WindowAudioas;
+        return part->kind == PartClass::Oscilloscope ? WindowOscilloscope : WindowAudioAnalyser;
     }
     return WindowNone;
 }
 
-Editing::DoubleClick Editing::doubleClickTarget(TdxFcConnection **wire, TSimuPart **part) const {
-    const TdxCustomFlowChart &fc = m_circuit.canvas();
+Editing::DoubleClick Editing::doubleClickTarget(Wire **wire, Part **part) const {
+    const Canvas &fc = m_circuit.canvas();
     if (fc.SelectedConnectionCount() > 0) {
-        TdxFcConnection *c = fc.SingleSelectedConnection();
+        Wire *c = fc.SingleSelectedConnection();
         if (!c) return DoubleClick::Nothing;
         *wire = c;
         return DoubleClick::WireStyle;
     }
     if (fc.SelectedObjectCount() > 0) {
-        TSimuPart *p = m_circuit.partOfBody(fc.SingleSelectedObject());
+        Part *p = m_circuit.partOfBody(fc.SingleSelectedObject());
         if (!p) return DoubleClick::Nothing;
         *part = p;
         return DoubleClick::DeletePart;
@@ -125,7 +125,7 @@ int Editing::radioForStyle(quint8 style) {
     }
 }
 
-void Editing::applyWireDialog(TdxFcConnection *wire, int modalResult, int checkedRadio) {
+void Editing::applyWireDialog(Wire *wire, int modalResult, int checkedRadio) {
     if (!wire || !m_circuit.canvas().Contains(wire)) return;
     if (modalResult == 1) {
         static const quint8 styles[3] = {fclStraight, fclRectH, fclRectV};
@@ -135,14 +135,14 @@ void Editing::applyWireDialog(TdxFcConnection *wire, int modalResult, int checke
     }
 }
 
-PendingWindow Editing::deletePart(TSimuPart *part) {
+PendingWindow Editing::deletePart(Part *part) {
     if (m_circuit.indexOfPart(part) < 0) return WindowNone;
     const bool inSlot = m_circuit.slotOf(part) >= 0;
     const PartClass k = part->kind;
     forgetPendingPins();
     m_circuit.deletePart(part);
     if (!inSlot) return WindowNone;
-    return k == PartClass::OScopes   ? WindowOScopes
-           : k == PartClass::Audioas ? WindowAudioas
+    return k == PartClass::Oscilloscope   ? WindowOscilloscope
+           : k == PartClass::AudioAnalyser ? WindowAudioAnalyser
                                      : WindowNone;
 }

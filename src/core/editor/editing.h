@@ -12,7 +12,7 @@
 // Hit-code bits that mean "on some part of a connection".
 constexpr quint16 HitOnConnectionMask = 0x0078;
 
-enum PendingWindow : int { WindowNone = 0, WindowOScopes = 1, WindowAudioas = 2 };
+enum PendingWindow : int { WindowNone = 0, WindowOscilloscope = 1, WindowAudioAnalyser = 2 };
 
 class Editing {
 public:
@@ -25,30 +25,30 @@ public:
 
     // The first pin, searching parts from the last and each part's pins in order,
     // within 3 canvas units of the point in x and in y.
-    TdxFcObject *PinAtPoint(QPoint client) const;
+    CanvasObject *PinAtPoint(QPoint client) const;
     // (column, row) of the keypad key under the point; -1 where outside the cells.
-    std::pair<int, int> KeyAtPoint(QPoint client, const TSimuKeypad *pad) const;
+    std::pair<int, int> KeyAtPoint(QPoint client, const Keypad *pad) const;
 
     // Left button without Shift, Alt or Ctrl only; the caller filters.
-    void mouseDown(QPoint client, TdxFcObject *objectAtPoint, quint16 hitCode);
-    void mouseUp(QPoint client, TdxFcObject *objectAtPoint);
+    void mouseDown(QPoint client, CanvasObject *objectAtPoint, quint16 hitCode);
+    void mouseUp(QPoint client, CanvasObject *objectAtPoint);
     // A click on an object. Returns the window to schedule on the click timer
     // (WindowNone when nothing is to open). `pointer` is the pointer's position now.
-    PendingWindow objectClick(TdxFcObject *object, QPoint pointer);
+    PendingWindow objectClick(CanvasObject *object, QPoint pointer);
 
     // The double-click acts on the current selection.
     enum class DoubleClick { Nothing, WireStyle, DeletePart };
-    DoubleClick doubleClickTarget(TdxFcConnection **wire, TSimuPart **part) const;
+    DoubleClick doubleClickTarget(Wire **wire, Part **part) const;
     // Radio button for a wire's style: 0 "直线", 1 "肘形水平", 2 "肘形垂直", -1 none.
     static int radioForStyle(quint8 style);
     // Modal results of the wire style dialog: 1 OK, 2 cancel, 7 delete.
-    void applyWireDialog(TdxFcConnection *wire, int modalResult, int checkedRadio);
+    void applyWireDialog(Wire *wire, int modalResult, int checkedRadio);
     // Deletes the part (its wires go with it) and frees its palette slot. Returns
     // the instrument window to hide, if the part was one in its slot.
-    PendingWindow deletePart(TSimuPart *part);
+    PendingWindow deletePart(Part *part);
 
     int pendingCount() const { return m_pendingCount; }
-    TdxFcObject *pendingPin(int i) const { return m_pending[i]; }
+    CanvasObject *pendingPin(int i) const { return m_pending[i]; }
     // Called whenever parts are removed, so a pending pin never outlives its part.
     void forgetPendingPins() {
         m_pendingCount = 0;
@@ -57,6 +57,6 @@ public:
 
 private:
     Circuit &m_circuit;
-    TdxFcObject *m_pending[2] = {nullptr, nullptr};
+    CanvasObject *m_pending[2] = {nullptr, nullptr};
     int m_pendingCount = 0;
 };

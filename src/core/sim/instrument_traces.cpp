@@ -3,7 +3,7 @@
 #include <algorithm>
 
 InstrumentTraces::InstrumentTraces(int traceCount) : m_traces(std::max(traceCount, 0)) {
-    FormCreate();
+    resetSession();
 }
 
 void InstrumentTraces::append(int trace, float v) {
@@ -51,7 +51,7 @@ void InstrumentTraces::ScrollTo(qint64 minimum) {
     ++m_revision;
 }
 
-void InstrumentTraces::FormCreate() {
+void InstrumentTraces::resetSession() {
     for (Trace &t : m_traces) t = Trace{};
     m_capturing = false;
     m_buttons = {true, false, false};
@@ -60,7 +60,7 @@ void InstrumentTraces::FormCreate() {
 
 // Each handler does nothing while its button is disabled, as the window would
 // not let it be pressed.
-void InstrumentTraces::ButtonRunClick() {
+void InstrumentTraces::startCapture() {
     if (!m_buttons.run) return;
     m_capturing = true;
     m_buttons = {false, true, false};
@@ -71,14 +71,14 @@ void InstrumentTraces::ButtonRunClick() {
     ++m_revision;
 }
 
-void InstrumentTraces::ButtonStopClick() {
+void InstrumentTraces::stopCapture() {
     if (!m_buttons.stop) return;
     m_capturing = false;
     m_buttons = {true, false, true};
     ++m_revision;
 }
 
-void InstrumentTraces::ButtonClearClick() {
+void InstrumentTraces::clearCapture() {
     if (!m_buttons.clear) return;
     for (Trace &t : m_traces) t = Trace{};
     m_axisMin = 0;

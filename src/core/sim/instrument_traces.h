@@ -24,7 +24,7 @@ public:
     static constexpr int BlockPoints = 1 << BlockShift;
     static constexpr qint64 PageWidth = 100;
 
-    // Enabled state of ButtonRun, ButtonStop, ButtonClear.
+    // Enabled state of runButton, stopButton, clearButton.
     struct Buttons {
         bool run = true;
         bool stop = false;
@@ -71,10 +71,10 @@ public:
 
     // ---- the window's buttons
     const Buttons &buttons() const { return m_buttons; }
-    void FormCreate();
-    void ButtonRunClick();
-    void ButtonStopClick();
-    void ButtonClearClick();
+    void resetSession();
+    void startCapture();
+    void stopCapture();
+    void clearCapture();
 
     // Bumped on every change a window would show (points, range, buttons).
     quint64 Revision() const { return m_revision; }

@@ -25,7 +25,7 @@ void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
 
 // ------------------------------------------------------------ run control
 
-void Simulator::ButtonRUNClick(const QStringList &editorLines) {
+void Simulator::run(const QStringList &editorLines) {
     if (!m_circuit.mcu()) return;
     m_program.BuildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
@@ -45,17 +45,17 @@ void Simulator::ButtonRUNClick(const QStringList &editorLines) {
     setButtons(false, true, false, true);
 }
 
-void Simulator::ButtonPAUSEClick() {
+void Simulator::pause() {
     m_run.paused = true;
     setButtons(false, false, true, false);
 }
 
-void Simulator::ButtonCONTINUEClick() {
+void Simulator::resume() {
     m_run.paused = false;
     setButtons(false, true, false, true);
 }
 
-void Simulator::ButtonSTOPClick() {
+void Simulator::stop() {
     m_run.stopRequested = true;
     setButtons(false, false, false, false);
 }
@@ -70,13 +70,13 @@ void Simulator::FinishRun() {
 
 void Simulator::StopMotors() {
     for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
-        if (TSimuPortInfo *rec = m_circuit.mcuPin(p)) m_circuit.StageDigitalOut(rec, 0);
+        if (PinRecord *rec = m_circuit.mcuPin(p)) m_circuit.StageDigitalOut(rec, 0);
 }
 
 // ------------------------------------------------------------------- tick
 
-void Simulator::GLCadencer1Progress(double deltaTime, double newTime) {
-    if (m_perfTestEnabled) {
+void Simulator::tick(double deltaTime, double newTime) {
+    if (m_calibrating) {
         calibrationFrame();
         return;
     }
@@ -86,16 +86,16 @@ void Simulator::GLCadencer1Progress(double deltaTime, double newTime) {
     // Index loop: a step never adds or removes parts, but stays safe if it did.
     const auto &parts = m_circuit.parts();
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        TSimuPart *p = parts[i].part;
-        if (p->kind == PartClass::MCU)
-            ExecuteStep(static_cast<TSimuMCU *>(p), deltaTime, newTime);
+        Part *p = parts[i].part;
+        if (p->kind == PartClass::Microcontroller)
+            ExecuteStep(static_cast<Microcontroller *>(p), deltaTime, newTime);
         else
             stepPart(ctx, p, deltaTime, newTime);
     }
     m_circuit.CommitPending();
 }
 
-void Simulator::ExecuteStep(TSimuMCU *, double, double) {
+void Simulator::ExecuteStep(Microcontroller *, double, double) {
     // Paused or minimized: nothing runs and no wait counts down. A stop request
     // is served at the first step that is neither.
     if (m_run.minimized || m_run.paused || !m_run.running) return;
@@ -110,7 +110,7 @@ void Simulator::ExecuteStep(TSimuMCU *, double, double) {
 // ------------------------------------------------------------ calibration
 
 void Simulator::startCalibration() {
-    m_perfTestEnabled = true;
+    m_calibrating = true;
     m_calibrationFrames = 0;
     m_measuredFrameRate = 0.0f;
     m_counterFrequency = m_clock->frequency();
@@ -140,8 +140,8 @@ double Simulator::motorRateFor(double frameRate) {
     return std::clamp(0.4 * frameRate, 60.0, 300.0);
 }
 
-void Simulator::TimerPerfTestTimer() {
-    m_perfTestEnabled = false;
+void Simulator::calibrationTimeout() {
+    m_calibrating = false;
     if (m_measuredFrameRate > 0.0f) {
         m_sleepLength = sleepLengthFor(m_measuredFrameRate);
         m_motorRate = motorRateFor(m_measuredFrameRate);

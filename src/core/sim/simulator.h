@@ -2,7 +2,7 @@
 // The simulator: owns the circuit, the program table, the interpreter registers,
 // the run state and the calibration values, and runs the simulation tick.
 //
-// Timing model: the frame clock calls GLCadencer1Progress; each tick clears the
+// Timing model: the frame clock calls tick; each tick clears the
 // pending pin list, steps every part once in part-list order (the
 // microcontroller's step runs one VAREDUD statement) and commits. Every reading
 // in a tick therefore sees the pin state the previous tick left, and a signal
@@ -14,9 +14,9 @@
 #include "basic/sound_services.h"
 #include "circuit/behaviours.h"
 #include "circuit/circuit.h"
-#include "sim/clock.h"
+#include "basic/clock.h"
 #include "sim/instrument_traces.h"
-#include "sim/message_pane.h"
+#include "basic/message_pane.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ struct RunState {
     bool minimized = false;
 };
 
-// Enabled state of ButtonRUN, ButtonPAUSE, ButtonCONTINUE, ButtonSTOP.
+// Enabled state of the Run, Pause, Continue and Stop buttons.
 struct RunButtons {
     bool run = true;
     bool pause = false;
@@ -46,7 +46,7 @@ public:
     Simulator &operator=(const Simulator &) = delete;
 
     Circuit &circuit() { return m_circuit; }
-    TdxCustomFlowChart &canvas() { return m_circuit.canvas(); }
+    Canvas &canvas() { return m_circuit.canvas(); }
     ProgramTable &program() { return m_program; }
     InterpreterRegisters &regs() { return m_regs; }
     MessagePane &messages() { return m_messages; }
@@ -69,28 +69,36 @@ public:
 
     std::function<void()> onButtonsChanged;
 
-    // ---- run control
-    void ButtonRUNClick(const QStringList &editorLines);
-    void ButtonPAUSEClick();
-    void ButtonCONTINUEClick();
-    void ButtonSTOPClick();
+    // ---- run control (the window's Run, Pause, Continue and Stop buttons)
+    // Builds the program table from the editor's lines and starts at line 1; does
+    // nothing unless a microcontroller is placed and the first row is the header.
+    void run(const QStringList &editorLines);
+    void pause();
+    void resume();
+    // Only a request: the run ends at the microcontroller's next step, so a
+    // statement is never cut in half and "结束" follows the last one that ran.
+    void stop();
     void FinishRun();
     void StopMotors();
-    void ApplicationEvents1Minimize() { m_run.minimized = true; }
-    void ApplicationEvents1Restore() { m_run.minimized = false; }
+    // While the window is minimized the program stands still (no statement, no
+    // WAIT countdown) but the parts keep stepping, as with Pause.
+    void windowMinimized() { m_run.minimized = true; }
+    void windowRestored() { m_run.minimized = false; }
 
-    // ---- the tick
-    void GLCadencer1Progress(double deltaTime, double newTime);
+    // ---- the tick: one frame of the frame clock (see the timing model above)
+    void tick(double deltaTime, double newTime);
     quint64 tickCount() const { return m_ticks; }
 
-    // ---- calibration: frames while TimerPerfTest is enabled, then the formulas
+    // ---- calibration: for the first two seconds every frame only paints and is
+    // counted; when the window's calibration timer fires, the measured frame rate
+    // sets the frame clock's sleep length and the motors' rate.
     void startCalibration();
-    bool TimerPerfTestEnabled() const { return m_perfTestEnabled; }
+    bool calibrating() const { return m_calibrating; }
     // Paints the canvas off-screen during a calibration frame; set by the window.
     std::function<void()> calibrationPainter;
-    void TimerPerfTestTimer();
+    void calibrationTimeout();
     // Skips calibration (headless runs and tests): keeps 10 ms and rate 200.
-    void skipCalibration() { m_perfTestEnabled = false; }
+    void skipCalibration() { m_calibrating = false; }
 
     int sleepLength() const { return m_sleepLength; }
     double motorRate() const { return m_motorRate; }
@@ -103,7 +111,7 @@ public:
 private:
     void setButtons(bool run, bool pause, bool cont, bool stop);
     void calibrationFrame();
-    void ExecuteStep(TSimuMCU *mcu, double deltaTime, double newTime);
+    void ExecuteStep(Microcontroller *mcu, double deltaTime, double newTime);
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
@@ -120,7 +128,7 @@ private:
     InstrumentTraces m_audioTraces{1};
     quint64 m_ticks = 0;
 
-    bool m_perfTestEnabled = false;
+    bool m_calibrating = false;
     int m_calibrationFrames = 0;
     qint64 m_calibrationStart = 0;
     qint64 m_counterFrequency = 1;

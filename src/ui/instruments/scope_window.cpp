@@ -45,12 +45,12 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
     ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
     ScrollBar->setSingleStep(ScopeScrollModel::SmallChange);
     m_panel = new QWidget(this);
-    ButtonRun = makeButton(m_panel, "ButtonRun", QStringLiteral("运行"), 16);
-    ButtonStop = makeButton(m_panel, "ButtonStop", QStringLiteral("停止"), 48);
-    ButtonClear = makeButton(m_panel, "ButtonClear", QStringLiteral("清除"), 80);
-    connect(ButtonRun, &QPushButton::clicked, this, &ScopeWindow::ButtonRunClick);
-    connect(ButtonStop, &QPushButton::clicked, this, &ScopeWindow::ButtonStopClick);
-    connect(ButtonClear, &QPushButton::clicked, this, &ScopeWindow::ButtonClearClick);
+    runButton = makeButton(m_panel, "runButton", QStringLiteral("运行"), 16);
+    stopButton = makeButton(m_panel, "stopButton", QStringLiteral("停止"), 48);
+    clearButton = makeButton(m_panel, "clearButton", QStringLiteral("清除"), 80);
+    connect(runButton, &QPushButton::clicked, this, &ScopeWindow::startCapture);
+    connect(stopButton, &QPushButton::clicked, this, &ScopeWindow::stopCapture);
+    connect(clearButton, &QPushButton::clicked, this, &ScopeWindow::clearCapture);
     connect(ScrollBar, &QScrollBar::actionTriggered, this, &ScopeWindow::scrollBarAction);
     connect(ScrollBar, &QScrollBar::valueChanged, this, &ScopeWindow::showPageAt);
 
@@ -62,21 +62,21 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
     refresh();
 }
 
-void ScopeWindow::ButtonRunClick() {
-    m_traces.ButtonRunClick();
+void ScopeWindow::startCapture() {
+    m_traces.startCapture();
     refresh();
 }
 
-void ScopeWindow::ButtonStopClick() {
+void ScopeWindow::stopCapture() {
     if (!m_traces.buttons().stop) return;
-    m_traces.ButtonStopClick();
+    m_traces.stopCapture();
     recomputeScrollBar();
     refresh();
 }
 
-void ScopeWindow::ButtonClearClick() {
+void ScopeWindow::clearCapture() {
     if (!m_traces.buttons().clear) return;
-    m_traces.ButtonClearClick();
+    m_traces.clearCapture();
     recomputeScrollBar();
     refresh();
 }
@@ -87,9 +87,9 @@ void ScopeWindow::refresh() {
     m_seen = revision;
     m_seenAny = true;
     const InstrumentTraces::Buttons &b = m_traces.buttons();
-    ButtonRun->setEnabled(b.run);
-    ButtonStop->setEnabled(b.stop);
-    ButtonClear->setEnabled(b.clear);
+    runButton->setEnabled(b.run);
+    stopButton->setEnabled(b.stop);
+    clearButton->setEnabled(b.clear);
     Chart->update();
 }
 
@@ -153,12 +153,12 @@ void ScopeWindow::resizeEvent(QResizeEvent *e) {
     m_panel->setGeometry(width() - PanelWidth, 0, PanelWidth, height());
 }
 
-TFormOScopes::TFormOScopes(Simulator &sim, QWidget *parent)
+OscilloscopeWindow::OscilloscopeWindow(Simulator &sim, QWidget *parent)
     : ScopeWindow(sim.scopeTraces(), 8, QStringLiteral("示波器"), parent) {
-    setObjectName(QStringLiteral("FormOScopes"));
+    setObjectName(QStringLiteral("oscilloscopeWindow"));
 }
 
-TFormAudioas::TFormAudioas(Simulator &sim, QWidget *parent)
+AudioAnalyserWindow::AudioAnalyserWindow(Simulator &sim, QWidget *parent)
     : ScopeWindow(sim.audioTraces(), 1, QStringLiteral("单通道示波器"), parent) {
-    setObjectName(QStringLiteral("FormAudioas"));
+    setObjectName(QStringLiteral("audioAnalyserWindow"));
 }

@@ -31,9 +31,9 @@ public:
     InstrumentTraces &traces() const { return m_traces; }
     const ScopeScrollModel &scrollModel() const { return m_scroll; }
 
-    void ButtonRunClick();
-    void ButtonStopClick();
-    void ButtonClearClick();
+    void startCapture();
+    void stopCapture();
+    void clearCapture();
 
     // Shows whatever changed in the traces since the last look; cheap when
     // nothing did.
@@ -41,9 +41,9 @@ public:
 
     TracePlot *Chart = nullptr;
     QScrollBar *ScrollBar = nullptr;
-    QPushButton *ButtonRun = nullptr;
-    QPushButton *ButtonStop = nullptr;
-    QPushButton *ButtonClear = nullptr;
+    QPushButton *runButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QPushButton *clearButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *) override;
@@ -65,15 +65,15 @@ private:
 };
 
 // The oscilloscope: eight probes, eight bands.
-class TFormOScopes : public ScopeWindow {
+class OscilloscopeWindow : public ScopeWindow {
     Q_OBJECT
 public:
-    explicit TFormOScopes(Simulator &sim, QWidget *parent = nullptr);
+    explicit OscilloscopeWindow(Simulator &sim, QWidget *parent = nullptr);
 };
 
 // The audio analyser, which presents itself as a single-channel oscilloscope.
-class TFormAudioas : public ScopeWindow {
+class AudioAnalyserWindow : public ScopeWindow {
     Q_OBJECT
 public:
-    explicit TFormAudioas(Simulator &sim, QWidget *parent = nullptr);
+    explicit AudioAnalyserWindow(Simulator &sim, QWidget *parent = nullptr);
 };

@@ -1,9 +1,9 @@
 #include "mainwindow/main_window.h"
 
-#include "canvas/flowchart_view.h"
-#include "dialogs/form_shanchu.h"
-#include "dialogs/form_xian.h"
-#include "mainwindow/nav_bar.h"
+#include "canvas/canvas_view.h"
+#include "dialogs/delete_part_dialog.h"
+#include "dialogs/wire_style_dialog.h"
+#include "mainwindow/part_palette.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
@@ -37,14 +37,14 @@ QPushButton *topButton(QWidget *parent, const char *name, const QString &caption
 }
 } // namespace
 
-QString TFormVEVuza::applicationTitle() {
+QString MainWindow::applicationTitle() {
     return DocumentState::applicationTitle();
 }
 
-TFormVEVuza::TFormVEVuza(Clock *clock, DocumentUi *ui, QWidget *parent)
+MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     : QWidget(parent), m_ownClock(clock ? nullptr : new SystemClock),
       m_sim(clock ? clock : m_ownClock.get()), m_editing(m_sim.circuit()) {
-    setObjectName(QStringLiteral("FormVEVuza"));
+    setObjectName(QStringLiteral("mainWindow"));
     if (!ui) {
         m_ownUi = std::make_unique<WindowDocumentUi>(this);
         ui = m_ownUi.get();
@@ -53,172 +53,172 @@ TFormVEVuza::TFormVEVuza(Clock *clock, DocumentUi *ui, QWidget *parent)
     runModal = [](QDialog *d) { return d->exec(); };
     buildLayout();
     connectCanvas();
-    FormCreate();
+    resetSession();
 }
 
-TFormVEVuza::~TFormVEVuza() {
+MainWindow::~MainWindow() {
     // FormDestroy: the parts go before the widgets that show them.
-    GLCadencer1->stop();
-    dxFlowChart1->OnDrawObject = nullptr;
+    frameTimer->stop();
+    canvasView->OnDrawObject = nullptr;
     m_sim.circuit().removeAll();
 }
 
-void TFormVEVuza::buildLayout() {
+void MainWindow::buildLayout() {
     resize(828, 589);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    PanelTop = new QWidget(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setFixedHeight(50);
-    PanelTop->setFont(QFont(QStringLiteral("宋体"), 9));
-    ButtonRUN = topButton(PanelTop, "ButtonRUN", QStringLiteral("运行"), 2);
-    ButtonPAUSE = topButton(PanelTop, "ButtonPAUSE", QStringLiteral("暂停"), 49);
-    ButtonCONTINUE = topButton(PanelTop, "ButtonCONTINUE", QStringLiteral("继续"), 96);
-    ButtonSTOP = topButton(PanelTop, "ButtonSTOP", QStringLiteral("停止"), 143);
-    ButtonNew = topButton(PanelTop, "ButtonNew", QStringLiteral("新建"), 308);
-    ButtonOpen = topButton(PanelTop, "ButtonOpen", QStringLiteral("打开"), 355);
-    ButtonSave = topButton(PanelTop, "ButtonSave", QStringLiteral("保存"), 402);
-    ButtonSaveAs = topButton(PanelTop, "ButtonSaveAs", QStringLiteral("另存"), 449);
-    ButtonExit = topButton(PanelTop, "ButtonExit", QStringLiteral("退出"), 559);
-    ButtonOpenBas = topButton(PanelTop, "ButtonOpenBas", QString(), 627, 56);
-    ButtonSaveBas = topButton(PanelTop, "ButtonSaveBas", QString(), 684, 56);
-    outer->addWidget(PanelTop);
+    topPanel = new QWidget(this);
+    topPanel->setObjectName(QStringLiteral("topPanel"));
+    topPanel->setFixedHeight(50);
+    topPanel->setFont(QFont(QStringLiteral("宋体"), 9));
+    runButton = topButton(topPanel, "runButton", QStringLiteral("运行"), 2);
+    pauseButton = topButton(topPanel, "pauseButton", QStringLiteral("暂停"), 49);
+    continueButton = topButton(topPanel, "continueButton", QStringLiteral("继续"), 96);
+    stopButton = topButton(topPanel, "stopButton", QStringLiteral("停止"), 143);
+    newButton = topButton(topPanel, "newButton", QStringLiteral("新建"), 308);
+    openButton = topButton(topPanel, "openButton", QStringLiteral("打开"), 355);
+    saveButton = topButton(topPanel, "saveButton", QStringLiteral("保存"), 402);
+    saveAsButton = topButton(topPanel, "saveAsButton", QStringLiteral("另存"), 449);
+    exitButton = topButton(topPanel, "exitButton", QStringLiteral("退出"), 559);
+    openProgramButton = topButton(topPanel, "openProgramButton", QString(), 627, 56);
+    saveProgramButton = topButton(topPanel, "saveProgramButton", QString(), 684, 56);
+    outer->addWidget(topPanel);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(5);
-    Splitter1->setChildrenCollapsible(false);
+    mainSplitter = new QSplitter(Qt::Horizontal, this);
+    mainSplitter->setObjectName(QStringLiteral("mainSplitter"));
+    mainSplitter->setHandleWidth(5);
+    mainSplitter->setChildrenCollapsible(false);
 
-    PanelGL = new QWidget(Splitter1);
-    PanelGL->setObjectName(QStringLiteral("PanelGL"));
-    auto *gl = new QHBoxLayout(PanelGL);
+    canvasPanel = new QWidget(mainSplitter);
+    canvasPanel->setObjectName(QStringLiteral("canvasPanel"));
+    auto *gl = new QHBoxLayout(canvasPanel);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(0);
-    dxNavBar1 = new TdxNavBar(render::paletteIcon, PanelGL);
-    dxNavBar1->setFixedWidth(145);
-    gl->addWidget(dxNavBar1);
-    dxFlowChart1 = new TdxFlowChart(&m_sim.canvas(), PanelGL);
-    dxFlowChart1->setObjectName(QStringLiteral("dxFlowChart1"));
-    gl->addWidget(dxFlowChart1, 1);
-    PanelGL->setMinimumWidth(128 + 145);
+    partPalette = new PartPalette(render::paletteIcon, canvasPanel);
+    partPalette->setFixedWidth(145);
+    gl->addWidget(partPalette);
+    canvasView = new CanvasView(&m_sim.canvas(), canvasPanel);
+    canvasView->setObjectName(QStringLiteral("canvasView"));
+    gl->addWidget(canvasView, 1);
+    canvasPanel->setMinimumWidth(128 + 145);
 
-    PanelEdit = new QWidget(Splitter1);
-    PanelEdit->setObjectName(QStringLiteral("PanelEdit"));
-    PanelEdit->setMinimumWidth(128);
-    auto *edit = new QVBoxLayout(PanelEdit);
+    editorPanel = new QWidget(mainSplitter);
+    editorPanel->setObjectName(QStringLiteral("editorPanel"));
+    editorPanel->setMinimumWidth(128);
+    auto *edit = new QVBoxLayout(editorPanel);
     edit->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, PanelEdit);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setHandleWidth(5);
-    Splitter2->setChildrenCollapsible(false);
-    MemoEditor = new QPlainTextEdit(Splitter2);
-    MemoEditor->setObjectName(QStringLiteral("MemoEditor"));
-    MemoEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MemoEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoMessage = new QPlainTextEdit(Splitter2);
-    MemoMessage->setObjectName(QStringLiteral("MemoMessage"));
-    MemoMessage->setReadOnly(true);
-    MemoMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MemoMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MemoMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit->addWidget(Splitter2);
-    Splitter2->setSizes({589 - 50 - 160 - 5, 160});
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
+    editorSplitter = new QSplitter(Qt::Vertical, editorPanel);
+    editorSplitter->setObjectName(QStringLiteral("editorSplitter"));
+    editorSplitter->setHandleWidth(5);
+    editorSplitter->setChildrenCollapsible(false);
+    programEditor = new QPlainTextEdit(editorSplitter);
+    programEditor->setObjectName(QStringLiteral("programEditor"));
+    programEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    programEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    programEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageView = new QPlainTextEdit(editorSplitter);
+    messageView->setObjectName(QStringLiteral("messageView"));
+    messageView->setReadOnly(true);
+    messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->addWidget(editorSplitter);
+    editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
+    editorSplitter->setStretchFactor(0, 1);
+    editorSplitter->setStretchFactor(1, 0);
 
-    Splitter1->setSizes({620, 828 - 620 - 5});
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
-    outer->addWidget(Splitter1, 1);
+    mainSplitter->setSizes({620, 828 - 620 - 5});
+    mainSplitter->setStretchFactor(0, 1);
+    mainSplitter->setStretchFactor(1, 0);
+    outer->addWidget(mainSplitter, 1);
 
-    GLCadencer1 = new QTimer(this);
-    GLCadencer1->setObjectName(QStringLiteral("GLCadencer1"));
-    GLCadencer1->setTimerType(Qt::PreciseTimer);
-    TimerPerfTest = new QTimer(this);
-    TimerPerfTest->setObjectName(QStringLiteral("TimerPerfTest"));
-    TimerPerfTest->setSingleShot(true);
-    TimerPerfTest->setInterval(kCalibrationMs);
-    ClickTimer = new QTimer(this);
-    ClickTimer->setObjectName(QStringLiteral("ClickTimer"));
-    ClickTimer->setSingleShot(true);
+    frameTimer = new QTimer(this);
+    frameTimer->setObjectName(QStringLiteral("frameTimer"));
+    frameTimer->setTimerType(Qt::PreciseTimer);
+    calibrationTimer = new QTimer(this);
+    calibrationTimer->setObjectName(QStringLiteral("calibrationTimer"));
+    calibrationTimer->setSingleShot(true);
+    calibrationTimer->setInterval(kCalibrationMs);
+    doubleClickTimer = new QTimer(this);
+    doubleClickTimer->setObjectName(QStringLiteral("doubleClickTimer"));
+    doubleClickTimer->setSingleShot(true);
 
-    connect(ButtonRUN, &QPushButton::clicked, this, [this] { ButtonRUNClick(); });
-    connect(ButtonPAUSE, &QPushButton::clicked, this, [this] { m_sim.ButtonPAUSEClick(); });
-    connect(ButtonCONTINUE, &QPushButton::clicked, this, [this] { m_sim.ButtonCONTINUEClick(); });
-    connect(ButtonSTOP, &QPushButton::clicked, this, [this] { m_sim.ButtonSTOPClick(); });
-    connect(ButtonNew, &QPushButton::clicked, this, [this] { m_document->newDocument(); });
-    connect(ButtonOpen, &QPushButton::clicked, this, [this] { m_document->openDocument(); });
-    connect(ButtonSave, &QPushButton::clicked, this, [this] { m_document->saveDocument(); });
-    connect(ButtonSaveAs, &QPushButton::clicked, this, [this] { m_document->saveDocumentAs(); });
-    connect(ButtonExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(ButtonOpenBas, &QPushButton::clicked, this, [this] { m_document->openProgramText(); });
-    connect(ButtonSaveBas, &QPushButton::clicked, this, [this] { m_document->saveProgramText(); });
-    connect(GLCadencer1, &QTimer::timeout, this, [this] { GLCadencer1Progress(); });
-    connect(TimerPerfTest, &QTimer::timeout, this, [this] { TimerPerfTestTimer(); });
-    connect(ClickTimer, &QTimer::timeout, this, [this] { ClickTimerTimer(); });
-    dxNavBar1->onItemClick = [this](int slot) { dxNavBar1ItemClick(slot); };
+    connect(runButton, &QPushButton::clicked, this, [this] { run(); });
+    connect(pauseButton, &QPushButton::clicked, this, [this] { m_sim.pause(); });
+    connect(continueButton, &QPushButton::clicked, this, [this] { m_sim.resume(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { m_sim.stop(); });
+    connect(newButton, &QPushButton::clicked, this, [this] { m_document->newDocument(); });
+    connect(openButton, &QPushButton::clicked, this, [this] { m_document->openDocument(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { m_document->saveDocument(); });
+    connect(saveAsButton, &QPushButton::clicked, this, [this] { m_document->saveDocumentAs(); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(openProgramButton, &QPushButton::clicked, this, [this] { m_document->openProgramText(); });
+    connect(saveProgramButton, &QPushButton::clicked, this, [this] { m_document->saveProgramText(); });
+    connect(frameTimer, &QTimer::timeout, this, [this] { tick(); });
+    connect(calibrationTimer, &QTimer::timeout, this, [this] { calibrationTimeout(); });
+    connect(doubleClickTimer, &QTimer::timeout, this, [this] { openPendingWindow(); });
+    partPalette->onItemClick = [this](int slot) { paletteItemClicked(slot); };
 }
 
-void TFormVEVuza::connectCanvas() {
-    dxFlowChart1->OnDrawObject = [this](TdxFlowChart *, TdxFcObject *o, QPainter &p,
+void MainWindow::connectCanvas() {
+    canvasView->OnDrawObject = [this](CanvasView *, CanvasObject *o, QPainter &p,
                                         const QRect &r) { drawObject(o, p, r); };
     // A canvas drag stands the simulation still and merges its repaints into one.
-    dxFlowChart1->OnDragHandlerOn = [this](TdxFlowChart *) {
-        GLCadencer1->stop();
-        dxFlowChart1->LockRepaint();
+    canvasView->OnDragStart = [this](CanvasView *) {
+        frameTimer->stop();
+        canvasView->LockRepaint();
     };
-    dxFlowChart1->OnDragHandlerOff = [this](TdxFlowChart *) {
-        dxFlowChart1->UnlockRepaint();
+    canvasView->OnDragEnd = [this](CanvasView *) {
+        canvasView->UnlockRepaint();
         m_frameClock.restart();
         m_lastFrameNs = 0;
-        GLCadencer1->start();
+        frameTimer->start();
     };
-    dxFlowChart1->OnObjectClick = [this](TdxFlowChart *, TdxFcObject *o) {
-        dxFlowChart1ObjectClick(o);
+    canvasView->OnObjectClick = [this](CanvasView *, CanvasObject *o) {
+        canvasObjectClicked(o);
     };
-    dxFlowChart1->OnMouseDown = [this](TdxFlowChart *, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                       int x, int y) { dxFlowChart1MouseDown(b, m, x, y); };
-    dxFlowChart1->OnMouseUp = [this](TdxFlowChart *, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                     int x, int y) { dxFlowChart1MouseUp(b, m, x, y); };
-    dxFlowChart1->OnDblClick = [this](TdxFlowChart *) { dxFlowChart1DblClick(); };
+    canvasView->OnMouseDown = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
+                                       int x, int y) { canvasMousePressed(b, m, x, y); };
+    canvasView->OnMouseUp = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
+                                     int x, int y) { canvasMouseReleased(b, m, x, y); };
+    canvasView->OnDblClick = [this](CanvasView *) { canvasDoubleClicked(); };
 }
 
-void TFormVEVuza::FormCreate() {
+void MainWindow::resetSession() {
     m_document->setCurrentFile(QString());
     setWindowTitle(m_document->caption());
     m_document->onCaptionChanged = [this] { setWindowTitle(m_document->caption()); };
     m_sim.runState().minimized = false;
     m_sim.runState().paused = false;
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    MemoMessage->clear();
-    MemoEditor->clear();
-    m_sim.messages().onAppend = [this](const QString &line) { MemoMessage->appendPlainText(line); };
-    m_sim.messages().onClear = [this] { MemoMessage->clear(); };
+    messageView->clear();
+    programEditor->clear();
+    m_sim.messages().onAppend = [this](const QString &line) { messageView->appendPlainText(line); };
+    m_sim.messages().onClear = [this] { messageView->clear(); };
     m_sim.onButtonsChanged = [this] { refreshButtons(); };
     refreshButtons();
-    ButtonOpenBas->setText(QStringLiteral("打开\nVAREDUD"));
-    ButtonSaveBas->setText(QStringLiteral("保存\nVAREDUD"));
+    openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
+    saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));
     m_sim.canvas().HandleResize = false;
     m_sim.canvas().Options = fcoCanDrag | fcoCanSelect;
     m_sim.canvas().DoubleBuffered = true;
-    ClickTimer->stop();
-    ClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
+    doubleClickTimer->stop();
+    doubleClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
     m_pendingWindow = 0;
-    dxNavBar1->setItemCaption(paletteSlotOf(PartClass::Audioas, 0), QStringLiteral("单通道示波器"));
+    partPalette->setItemCaption(paletteSlotOf(PartClass::AudioAnalyser, 0), QStringLiteral("单通道示波器"));
 }
 
-void TFormVEVuza::setSecondaryWindows(TFormXian *xian, TFormShanChu *shanChu, QWidget *oscopes,
-                                      QWidget *audioas) {
-    m_formXian = xian;
-    m_formShanChu = shanChu;
-    m_formOScopes = oscopes;
-    m_formAudioas = audioas;
+void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart, QWidget *oscilloscope,
+                                      QWidget *audioAnalyser) {
+    m_wireStyleDialog = wireStyle;
+    m_deletePartDialog = deletePart;
+    m_oscilloscopeWindow = oscilloscope;
+    m_audioAnalyserWindow = audioAnalyser;
 }
 
-void TFormVEVuza::showEvent(QShowEvent *e) {
+void MainWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!m_started) {
         m_started = true;
@@ -226,10 +226,10 @@ void TFormVEVuza::showEvent(QShowEvent *e) {
     }
 }
 
-void TFormVEVuza::startCalibration() {
+void MainWindow::startCalibration() {
     // The banner covers the canvas's client area at start-up; the calibration
     // frames paint it off-screen to measure how fast this machine paints.
-    const QSize client = dxFlowChart1->viewport()->size();
+    const QSize client = canvasView->viewport()->size();
     m_banner = m_sim.canvas().NewObject(10, 10, std::max(1, client.width() - 20),
                                         std::max(1, client.height() - 20), fcsRectangle);
     m_banner->Text = QStringLiteral("欢迎使用云岫软件");
@@ -243,61 +243,61 @@ void TFormVEVuza::startCalibration() {
     auto bitmap = std::make_shared<QImage>(client.expandedTo(QSize(1, 1)), QImage::Format_RGB888);
     m_sim.calibrationPainter = [this, bitmap] {
         QPainter p(bitmap.get());
-        dxFlowChart1->PaintCanvas(p, bitmap->rect());
+        canvasView->PaintCanvas(p, bitmap->rect());
     };
     m_sim.startCalibration();
-    TimerPerfTest->start();
+    calibrationTimer->start();
     m_frameClock.start();
     m_lastFrameNs = 0;
-    GLCadencer1->setInterval(0);
-    GLCadencer1->start();
+    frameTimer->setInterval(0);
+    frameTimer->start();
 }
 
-void TFormVEVuza::TimerPerfTestTimer() {
-    TimerPerfTest->stop();
-    m_sim.TimerPerfTestTimer();
+void MainWindow::calibrationTimeout() {
+    calibrationTimer->stop();
+    m_sim.calibrationTimeout();
     m_sim.calibrationPainter = nullptr;
     if (m_banner) {
         m_sim.canvas().RemoveObject(m_banner);
         m_banner = nullptr;
     }
-    GLCadencer1->setInterval(std::max(0, m_sim.sleepLength()));
+    frameTimer->setInterval(std::max(0, m_sim.sleepLength()));
 }
 
-void TFormVEVuza::GLCadencer1Progress() {
+void MainWindow::tick() {
     const qint64 now = m_frameClock.nsecsElapsed();
     const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
     m_lastFrameNs = now;
-    m_sim.GLCadencer1Progress(deltaTime, double(now) * 1e-9);
+    m_sim.tick(deltaTime, double(now) * 1e-9);
 }
 
-void TFormVEVuza::refreshButtons() {
+void MainWindow::refreshButtons() {
     const RunButtons &b = m_sim.buttons();
-    ButtonRUN->setEnabled(b.run);
-    ButtonPAUSE->setEnabled(b.pause);
-    ButtonCONTINUE->setEnabled(b.cont);
-    ButtonSTOP->setEnabled(b.stop);
+    runButton->setEnabled(b.run);
+    pauseButton->setEnabled(b.pause);
+    continueButton->setEnabled(b.cont);
+    stopButton->setEnabled(b.stop);
 }
 
-void TFormVEVuza::ButtonRUNClick() {
-    m_sim.ButtonRUNClick(lines());
+void MainWindow::run() {
+    m_sim.run(lines());
 }
 
-void TFormVEVuza::dxNavBar1ItemClick(int slot) {
+void MainWindow::paletteItemClicked(int slot) {
     m_sim.circuit().paletteItemClick(slot);
 }
 
 // ------------------------------------------------------------- canvas events
 
-void TFormVEVuza::drawObject(TdxFcObject *object, QPainter &painter, const QRect &r) {
+void MainWindow::drawObject(CanvasObject *object, QPainter &painter, const QRect &r) {
     if (object == m_banner) {
         drawWelcomeBanner(painter, object, r);
         return;
     }
-    dxFlowChart1DrawObject(painter, m_sim.circuit(), object, r);
+    paintPartBody(painter, m_sim.circuit(), object, r);
 }
 
-void TFormVEVuza::drawWelcomeBanner(QPainter &p, const TdxFcObject *o, const QRect &r) {
+void MainWindow::drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r) {
     p.save();
     p.fillRect(r, QColor::fromRgba(o->BkColor));
     // A raised edge, outer and inner.
@@ -325,55 +325,55 @@ void TFormVEVuza::drawWelcomeBanner(QPainter &p, const TdxFcObject *o, const QRe
     p.restore();
 }
 
-void TFormVEVuza::dxFlowChart1MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+void MainWindow::canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    TdxFcObject *o = dxFlowChart1->ObjectAtPoint(x, y);
-    const quint16 code = dxFlowChart1->HitCodeAtPoint(x, y);
+    CanvasObject *o = canvasView->ObjectAtPoint(x, y);
+    const quint16 code = canvasView->HitCodeAtPoint(x, y);
     m_editing.mouseDown(QPoint(x, y), o, code);
 }
 
-void TFormVEVuza::dxFlowChart1MouseUp(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+void MainWindow::canvasMouseReleased(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    m_editing.mouseUp(QPoint(x, y), dxFlowChart1->ObjectAtPoint(x, y));
+    m_editing.mouseUp(QPoint(x, y), canvasView->ObjectAtPoint(x, y));
 }
 
-void TFormVEVuza::dxFlowChart1ObjectClick(TdxFcObject *item) {
-    const QPoint pointer = dxFlowChart1->viewport()->mapFromGlobal(QCursor::pos());
+void MainWindow::canvasObjectClicked(CanvasObject *item) {
+    const QPoint pointer = canvasView->viewport()->mapFromGlobal(QCursor::pos());
     const PendingWindow w = m_editing.objectClick(item, pointer);
     if (w == WindowNone) return;
     // Restart, so the full double-click time passes before the window opens.
-    ClickTimer->stop();
-    ClickTimer->start();
+    doubleClickTimer->stop();
+    doubleClickTimer->start();
     m_pendingWindow = w;
 }
 
-void TFormVEVuza::ClickTimerTimer() {
-    ClickTimer->stop();
-    QWidget *w = m_pendingWindow == WindowOScopes   ? m_formOScopes
-                 : m_pendingWindow == WindowAudioas ? m_formAudioas
+void MainWindow::openPendingWindow() {
+    doubleClickTimer->stop();
+    QWidget *w = m_pendingWindow == WindowOscilloscope   ? m_oscilloscopeWindow
+                 : m_pendingWindow == WindowAudioAnalyser ? m_audioAnalyserWindow
                                                     : nullptr;
     if (!w) return;
     w->setWindowState(Qt::WindowNoState);
     w->show();
 }
 
-void TFormVEVuza::dxFlowChart1DblClick() {
-    TdxFcConnection *wire = nullptr;
-    TSimuPart *part = nullptr;
+void MainWindow::canvasDoubleClicked() {
+    Wire *wire = nullptr;
+    Part *part = nullptr;
     switch (m_editing.doubleClickTarget(&wire, &part)) {
     case Editing::DoubleClick::WireStyle: {
-        if (!m_formXian) return;
-        m_formXian->checkRadio(Editing::radioForStyle(wire->Style()));
-        const int r = runModal(m_formXian);
-        m_editing.applyWireDialog(wire, r, m_formXian->checkedRadio());
+        if (!m_wireStyleDialog) return;
+        m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->Style()));
+        const int r = runModal(m_wireStyleDialog);
+        m_editing.applyWireDialog(wire, r, m_wireStyleDialog->checkedRadio());
         return;
     }
     case Editing::DoubleClick::DeletePart: {
-        ClickTimer->stop(); // a window scheduled by the first click never opens
-        if (!m_formShanChu) return;
-        if (runModal(m_formShanChu) != TFormShanChu::ResultDelete) return;
+        doubleClickTimer->stop(); // a window scheduled by the first click never opens
+        if (!m_deletePartDialog) return;
+        if (runModal(m_deletePartDialog) != DeletePartDialog::ResultDelete) return;
         hideInstrumentWindow(m_editing.deletePart(part));
         return;
     }
@@ -381,14 +381,14 @@ void TFormVEVuza::dxFlowChart1DblClick() {
     }
 }
 
-void TFormVEVuza::hideInstrumentWindow(int kind) {
-    if (kind == WindowOScopes && m_formOScopes) m_formOScopes->hide();
-    if (kind == WindowAudioas && m_formAudioas) m_formAudioas->hide();
+void MainWindow::hideInstrumentWindow(int kind) {
+    if (kind == WindowOscilloscope && m_oscilloscopeWindow) m_oscilloscopeWindow->hide();
+    if (kind == WindowAudioAnalyser && m_audioAnalyserWindow) m_audioAnalyserWindow->hide();
 }
 
 // ----------------------------------------------------------- window events
 
-void TFormVEVuza::closeEvent(QCloseEvent *e) {
+void MainWindow::closeEvent(QCloseEvent *e) {
     if (!m_document->closeQuery()) {
         e->ignore();
         return;
@@ -396,30 +396,30 @@ void TFormVEVuza::closeEvent(QCloseEvent *e) {
     e->accept();
 }
 
-void TFormVEVuza::changeEvent(QEvent *e) {
+void MainWindow::changeEvent(QEvent *e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange) return;
     if (windowState() & Qt::WindowMinimized)
-        m_sim.ApplicationEvents1Minimize();
+        m_sim.windowMinimized();
     else
-        m_sim.ApplicationEvents1Restore();
+        m_sim.windowRestored();
 }
 
 // ------------------------------------------------------ the program editor
 
-QStringList TFormVEVuza::lines() const {
+QStringList MainWindow::lines() const {
     // As a memo counts lines: an empty memo has none, and a final line break
     // opens no further line.
-    QString text = MemoEditor->toPlainText();
+    QString text = programEditor->toPlainText();
     if (text.isEmpty()) return {};
     if (text.endsWith(u'\n')) text.chop(1);
     return text.split(u'\n');
 }
 
-void TFormVEVuza::setLines(const QStringList &lines) {
-    MemoEditor->setPlainText(lines.join(u'\n'));
+void MainWindow::setLines(const QStringList &lines) {
+    programEditor->setPlainText(lines.join(u'\n'));
 }
 
-void TFormVEVuza::clear() {
-    MemoEditor->clear();
+void MainWindow::clear() {
+    programEditor->clear();
 }

@@ -19,18 +19,18 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTimer;
-class TdxFlowChart;
-class TdxNavBar;
-class TFormShanChu;
-class TFormXian;
+class CanvasView;
+class PartPalette;
+class DeletePartDialog;
+class WireStyleDialog;
 
-class TFormVEVuza : public QWidget, public EditorText {
+class MainWindow : public QWidget, public EditorText {
     Q_OBJECT
 public:
     // `clock` and `ui` stand in for the system's clock and real dialogs in tests.
-    explicit TFormVEVuza(Clock *clock = nullptr, DocumentUi *ui = nullptr,
+    explicit MainWindow(Clock *clock = nullptr, DocumentUi *ui = nullptr,
                          QWidget *parent = nullptr);
-    ~TFormVEVuza() override;
+    ~MainWindow() override;
 
     static QString applicationTitle();
 
@@ -39,36 +39,36 @@ public:
     Editing &editing() { return m_editing; }
 
     // The secondary windows, created by the program entry after this one.
-    void setSecondaryWindows(TFormXian *xian, TFormShanChu *shanChu, QWidget *oscopes,
-                             QWidget *audioas);
+    void setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart, QWidget *oscilloscope,
+                             QWidget *audioAnalyser);
     // How modal dialogs run; tests answer them without an event loop of their own.
     std::function<int(QDialog *)> runModal;
 
     // Controls, by their names.
-    QWidget *PanelTop;
-    QPushButton *ButtonRUN, *ButtonPAUSE, *ButtonCONTINUE, *ButtonSTOP;
-    QPushButton *ButtonNew, *ButtonOpen, *ButtonSave, *ButtonSaveAs, *ButtonExit;
-    QPushButton *ButtonOpenBas, *ButtonSaveBas;
-    QWidget *PanelGL;
-    TdxNavBar *dxNavBar1;
-    TdxFlowChart *dxFlowChart1;
-    QSplitter *Splitter1, *Splitter2;
-    QWidget *PanelEdit;
-    QPlainTextEdit *MemoEditor;
-    QPlainTextEdit *MemoMessage;
-    QTimer *GLCadencer1;
-    QTimer *TimerPerfTest;
-    QTimer *ClickTimer;
+    QWidget *topPanel;
+    QPushButton *runButton, *pauseButton, *continueButton, *stopButton;
+    QPushButton *newButton, *openButton, *saveButton, *saveAsButton, *exitButton;
+    QPushButton *openProgramButton, *saveProgramButton;
+    QWidget *canvasPanel;
+    PartPalette *partPalette;
+    CanvasView *canvasView;
+    QSplitter *mainSplitter, *editorSplitter;
+    QWidget *editorPanel;
+    QPlainTextEdit *programEditor;
+    QPlainTextEdit *messageView;
+    QTimer *frameTimer;
+    QTimer *calibrationTimer;
+    QTimer *doubleClickTimer;
 
-    TdxFcObject *welcomeBanner() const { return m_banner; }
+    CanvasObject *welcomeBanner() const { return m_banner; }
     int pendingWindow() const { return m_pendingWindow; }
 
     // Handlers, public so tests can drive them like the toolkit does.
-    void ButtonRUNClick();
-    void dxNavBar1ItemClick(int slot);
-    void ClickTimerTimer();
-    void TimerPerfTestTimer();
-    void GLCadencer1Progress();
+    void run();
+    void paletteItemClicked(int slot);
+    void openPendingWindow();
+    void calibrationTimeout();
+    void tick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -83,15 +83,15 @@ private:
 
     void buildLayout();
     void connectCanvas();
-    void FormCreate();
+    void resetSession();
     void startCalibration();
     void refreshButtons();
-    void drawObject(TdxFcObject *object, QPainter &painter, const QRect &r);
-    void drawWelcomeBanner(QPainter &p, const TdxFcObject *o, const QRect &r);
-    void dxFlowChart1MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
-    void dxFlowChart1MouseUp(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
-    void dxFlowChart1ObjectClick(TdxFcObject *item);
-    void dxFlowChart1DblClick();
+    void drawObject(CanvasObject *object, QPainter &painter, const QRect &r);
+    void drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r);
+    void canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
+    void canvasMouseReleased(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
+    void canvasObjectClicked(CanvasObject *item);
+    void canvasDoubleClicked();
     void hideInstrumentWindow(int kind);
 
     std::unique_ptr<Clock> m_ownClock;
@@ -99,11 +99,11 @@ private:
     Editing m_editing;
     std::unique_ptr<DocumentUi> m_ownUi;
     std::unique_ptr<DocumentState> m_document;
-    TFormXian *m_formXian = nullptr;
-    TFormShanChu *m_formShanChu = nullptr;
-    QWidget *m_formOScopes = nullptr;
-    QWidget *m_formAudioas = nullptr;
-    TdxFcObject *m_banner = nullptr;
+    WireStyleDialog *m_wireStyleDialog = nullptr;
+    DeletePartDialog *m_deletePartDialog = nullptr;
+    QWidget *m_oscilloscopeWindow = nullptr;
+    QWidget *m_audioAnalyserWindow = nullptr;
+    CanvasObject *m_banner = nullptr;
     int m_pendingWindow = 0;
     bool m_started = false;
     QElapsedTimer m_frameClock;

@@ -22,7 +22,7 @@ constexpr int CaptionHeight = 18;
 struct Exhibit {
     PartClass cls;
     QString caption;
-    std::function<void(Circuit &, TSimuPart *)> dress;
+    std::function<void(Circuit &, Part *)> dress;
 };
 
 void setDigits(quint8 *segments, const std::vector<int> &digits, int dpDigit) {
@@ -32,7 +32,7 @@ void setDigits(quint8 *segments, const std::vector<int> &digits, int dpDigit) {
     }
 }
 
-TSimuPart *addPart(Circuit &c, PartClass cls) {
+Part *addPart(Circuit &c, PartClass cls) {
     // Several exhibits share a class; each gets a slot of its own class so the
     // circuit lists it like a placed part.
     for (int s = 0; s < PaletteSlotCount; ++s)
@@ -47,94 +47,94 @@ TSimuPart *addPart(Circuit &c, PartClass cls) {
 QImage renderPartGallery() {
     using PC = PartClass;
     auto lit = [](bool on) {
-        return [on](Circuit &, TSimuPart *p) {
-            if (p->kind == PC::LEDA) static_cast<TSimuLEDA *>(p)->Lit = on;
-            if (p->kind == PC::LEDB) static_cast<TSimuLEDB *>(p)->Lit = on;
+        return [on](Circuit &, Part *p) {
+            if (p->kind == PC::CathodeLed) static_cast<CathodeLed *>(p)->Lit = on;
+            if (p->kind == PC::AnodeLed) static_cast<AnodeLed *>(p)->Lit = on;
         };
     };
-    auto none = [](Circuit &, TSimuPart *) {};
+    auto none = [](Circuit &, Part *) {};
     auto button = [](bool normallyClosed, bool closed) {
-        return [=](Circuit &, TSimuPart *p) {
-            auto *b = static_cast<TSimuAnNiuSwitch *>(p);
+        return [=](Circuit &, Part *p) {
+            auto *b = static_cast<PushButton *>(p);
             b->NormallyClosed = normallyClosed;
             b->Closed = closed;
         };
     };
     const std::vector<Exhibit> exhibits = {
-        {PC::LEDA, QStringLiteral("LED to VCC, lit"), lit(true)},
-        {PC::LEDA, QStringLiteral("LED to VCC, dark"), lit(false)},
-        {PC::LEDB, QStringLiteral("LED to GND, lit"), lit(true)},
-        {PC::LEDB, QStringLiteral("LED to GND, dark"), lit(false)},
-        {PC::AnNiuSwitch, QStringLiteral("NO button, released"), button(false, false)},
-        {PC::AnNiuSwitch, QStringLiteral("NO button, pressed"), button(false, true)},
-        {PC::AnNiuSwitch, QStringLiteral("NC button, released"), button(true, true)},
-        {PC::AnNiuSwitch, QStringLiteral("NC button, pressed"), button(true, false)},
-        {PC::Resistance, QStringLiteral("potentiometer, knob 3/4 up"),
-         [](Circuit &, TSimuPart *p) {
-             auto *r = static_cast<TSimuResistance *>(p);
+        {PC::CathodeLed, QStringLiteral("LED to VCC, lit"), lit(true)},
+        {PC::CathodeLed, QStringLiteral("LED to VCC, dark"), lit(false)},
+        {PC::AnodeLed, QStringLiteral("LED to GND, lit"), lit(true)},
+        {PC::AnodeLed, QStringLiteral("LED to GND, dark"), lit(false)},
+        {PC::PushButton, QStringLiteral("NO button, released"), button(false, false)},
+        {PC::PushButton, QStringLiteral("NO button, pressed"), button(false, true)},
+        {PC::PushButton, QStringLiteral("NC button, released"), button(true, true)},
+        {PC::PushButton, QStringLiteral("NC button, pressed"), button(true, false)},
+        {PC::Potentiometer, QStringLiteral("potentiometer, knob 3/4 up"),
+         [](Circuit &, Part *p) {
+             auto *r = static_cast<Potentiometer *>(p);
              // Along the track from the lower end (y 122) to the upper (y 44).
              const int cy = 122 - (122 - 44) * 3 / 4;
              r->Knob->SetTop(r->Body->Top() + cy - r->Knob->Height() / 2);
              r->Knob->KnobValue = 0.75;
          }},
-        {PC::ZhaDaoSwitch, QStringLiteral("switch open"), none},
-        {PC::ZhaDaoSwitch, QStringLiteral("switch closed"),
-         [](Circuit &c, TSimuPart *p) {
-             c.setSwitchClosed(static_cast<TSimuZhaDaoSwitch *>(p), true);
+        {PC::ToggleSwitch, QStringLiteral("switch open"), none},
+        {PC::ToggleSwitch, QStringLiteral("switch closed"),
+         [](Circuit &c, Part *p) {
+             c.setSwitchClosed(static_cast<ToggleSwitch *>(p), true);
          }},
         {PC::Motor, QStringLiteral("motor at 0"), none},
         {PC::Motor, QStringLiteral("motor turned 50"),
-         [](Circuit &, TSimuPart *p) { static_cast<TSimuMotor *>(p)->Angle = 50; }},
+         [](Circuit &, Part *p) { static_cast<Motor *>(p)->Angle = 50; }},
         {PC::Servo, QStringLiteral("servo turned 45"),
-         [](Circuit &, TSimuPart *p) { static_cast<TSimuServo *>(p)->Angle = 45; }},
-        {PC::VCC, QStringLiteral("VCC"), none},
-        {PC::GND, QStringLiteral("GND"), none},
+         [](Circuit &, Part *p) { static_cast<Servo *>(p)->Angle = 45; }},
+        {PC::PowerRail, QStringLiteral("VCC"), none},
+        {PC::GroundRail, QStringLiteral("GND"), none},
         {PC::Speaker, QStringLiteral("speaker"), none},
-        {PC::Micphone, QStringLiteral("microphone"), none},
+        {PC::Microphone, QStringLiteral("microphone"), none},
         {PC::Keypad, QStringLiteral("keypad, key 5 pressed"),
-         [](Circuit &c, TSimuPart *p) { c.setKeyPressed(static_cast<TSimuKeypad *>(p), 5, true); }},
-        {PC::MCU, QStringLiteral("microcontroller"), none},
-        {PC::SegDispTwo, QStringLiteral("2 digits \"4.2\""),
-         [](Circuit &, TSimuPart *p) {
-             setDigits(static_cast<TSimuSegDispTwo *>(p)->Segments.data(), {4, 2}, 0);
+         [](Circuit &c, Part *p) { c.setKeyPressed(static_cast<Keypad *>(p), 5, true); }},
+        {PC::Microcontroller, QStringLiteral("microcontroller"), none},
+        {PC::TwoDigitDisplay, QStringLiteral("2 digits \"4.2\""),
+         [](Circuit &, Part *p) {
+             setDigits(static_cast<TwoDigitDisplay *>(p)->Segments.data(), {4, 2}, 0);
          }},
-        {PC::SegDispSix, QStringLiteral("6 digits \"1234.56\""),
-         [](Circuit &, TSimuPart *p) {
-             setDigits(static_cast<TSimuSegDispSix *>(p)->Segments.data(), {1, 2, 3, 4, 5, 6}, 3);
+        {PC::SixDigitDisplay, QStringLiteral("6 digits \"1234.56\""),
+         [](Circuit &, Part *p) {
+             setDigits(static_cast<SixDigitDisplay *>(p)->Segments.data(), {1, 2, 3, 4, 5, 6}, 3);
          }},
-        {PC::LCD1602, QStringLiteral("LCD, two lines and cursor"), none},
-        {PC::BitDisp, QStringLiteral("8 LEDs 10110010"),
-         [](Circuit &, TSimuPart *p) {
-             auto *b = static_cast<TSimuBitDisp *>(p);
+        {PC::LcdModule, QStringLiteral("LCD, two lines and cursor"), none},
+        {PC::LedBar, QStringLiteral("8 LEDs 10110010"),
+         [](Circuit &, Part *p) {
+             auto *b = static_cast<LedBar *>(p);
              for (int i = 0; i < 8; ++i) b->Leds[i] = (0x4D >> i) & 1;
          }},
-        {PC::OScopes, QStringLiteral("oscilloscope"), none},
-        {PC::Audioas, QStringLiteral("audio analyser"), none},
-        {PC::DAC8Bit, QStringLiteral("DAC"), none},
-        {PC::VoMeter, QStringLiteral("voltmeter 3.51563"),
-         [](Circuit &, TSimuPart *p) {
-             static_cast<TSimuVoMeter *>(p)->Reading = QStringLiteral("3.51563");
+        {PC::Oscilloscope, QStringLiteral("oscilloscope"), none},
+        {PC::AudioAnalyser, QStringLiteral("audio analyser"), none},
+        {PC::Dac8Bit, QStringLiteral("DAC"), none},
+        {PC::Voltmeter, QStringLiteral("voltmeter 3.51563"),
+         [](Circuit &, Part *p) {
+             static_cast<Voltmeter *>(p)->Reading = QStringLiteral("3.51563");
          }},
-        {PC::NOTGate, QStringLiteral("NOT"), none},
-        {PC::ANDGate, QStringLiteral("AND"), none},
-        {PC::ORGate, QStringLiteral("OR"), none},
-        {PC::ANDNGate, QStringLiteral("NAND"), none},
-        {PC::ORNGate, QStringLiteral("NOR"), none},
+        {PC::NotGate, QStringLiteral("NOT"), none},
+        {PC::AndGate, QStringLiteral("AND"), none},
+        {PC::OrGate, QStringLiteral("OR"), none},
+        {PC::NandGate, QStringLiteral("NAND"), none},
+        {PC::NorGate, QStringLiteral("NOR"), none},
         {PC::DFlipFlop, QStringLiteral("D flip-flop"), none},
-        {PC::JKFlipFlop, QStringLiteral("JK flip-flop"), none},
+        {PC::JkFlipFlop, QStringLiteral("JK flip-flop"), none},
     };
 
     // Lay the exhibits out in rows first, so the sheet's height is known.
     Circuit circuit;
     struct Placed {
-        TSimuPart *part;
+        Part *part;
         QString caption;
         QPoint at;
     };
     std::vector<Placed> placed;
     int x = Margin, y = Margin, rowHeight = 0;
     for (const Exhibit &e : exhibits) {
-        TSimuPart *part = addPart(circuit, e.cls);
+        Part *part = addPart(circuit, e.cls);
         if (!part) continue;
         const int w = std::max(part->Width, 150);
         if (x + w > SheetWidth - Margin && x > Margin) {
@@ -156,7 +156,7 @@ QImage renderPartGallery() {
     for (const Placed &pl : placed) {
         drawLabel(p, pl.at.x(), pl.at.y(), pl.caption, 9, false, Grey);
         const QRect r = pl.part->Body->BoundsRect();
-        if (pl.part->kind == PartClass::LCD1602) {
+        if (pl.part->kind == PartClass::LcdModule) {
             quint8 dots[LcdDotBytes];
             fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
             p.save();
@@ -164,7 +164,7 @@ QImage renderPartGallery() {
             paintLcdDots(p, dots);
             p.restore();
         } else {
-            dxFlowChart1DrawObject(p, circuit, pl.part->Body, r);
+            paintPartBody(p, circuit, pl.part->Body, r);
         }
     }
     p.end();

@@ -4,7 +4,7 @@
 
 namespace render {
 
-const quint8 *lcdDotImage(const TSimuLCD1602 &lcd) {
+const quint8 *lcdDotImage(const LcdModule &lcd) {
     return lcd.Controller.Dots.data();
 }
 

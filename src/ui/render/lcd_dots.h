@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-struct TSimuLCD1602;
+struct LcdModule;
 
 namespace render {
 
@@ -15,6 +15,6 @@ constexpr int LcdDotBytes = LcdCells * LcdCellBytes;
 // The 32 cells' dots, cell by cell, row-major with the top row and left dot
 // first: 0 dot off, 1 dot on, 2 nothing shown. Null when the controller keeps
 // no image, which paints like a freshly powered display.
-const quint8 *lcdDotImage(const TSimuLCD1602 &lcd);
+const quint8 *lcdDotImage(const LcdModule &lcd);
 
 } // namespace render

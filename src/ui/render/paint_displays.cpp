@@ -100,15 +100,15 @@ QPainterPath cardinalCurve(const std::vector<QPointF> &pts, qreal tension) {
 
 } // namespace
 
-void paintSegDispTwo(QPainter &p, const TSimuSegDispTwo &d) {
+void paintSegDispTwo(QPainter &p, const TwoDigitDisplay &d) {
     paintSegDisplay(p, TwoDigits, d.Segments.data(), 2);
 }
 
-void paintSegDispSix(QPainter &p, const TSimuSegDispSix &d) {
+void paintSegDispSix(QPainter &p, const SixDigitDisplay &d) {
     paintSegDisplay(p, SixDigits, d.Segments.data(), 6);
 }
 
-void paintLcd(QPainter &p, const TSimuLCD1602 &lcd) {
+void paintLcd(QPainter &p, const LcdModule &lcd) {
     paintLcdDots(p, lcdDotImage(lcd));
 }
 
@@ -137,7 +137,7 @@ void paintLcdDots(QPainter &p, const quint8 *dots) {
     }
 }
 
-void paintOScopes(QPainter &p, const TSimuOScopes &) {
+void paintOscilloscope(QPainter &p, const Oscilloscope &) {
     instrumentCase(p, 116, 99);
     fillRect(p, 10, 10, 94, 67, Black);
     for (int i = 0; i < 8; ++i) drawMarker(p, 11 + 12 * i, 89);
@@ -151,7 +151,7 @@ void paintOScopes(QPainter &p, const TSimuOScopes &) {
     p.drawPath(curve);
 }
 
-void paintAudioas(QPainter &p, const TSimuAudioas &) {
+void paintAudioAnalyser(QPainter &p, const AudioAnalyser &) {
     instrumentCase(p, 79, 78);
     fillRect(p, 10, 10, 57, 46, Black);
     drawMarker(p, 34, 68);
@@ -168,7 +168,7 @@ void paintAudioas(QPainter &p, const TSimuAudioas &) {
                              {66, 33}}));
 }
 
-void paintDac(QPainter &p, const TSimuDAC8Bit &) {
+void paintDac(QPainter &p, const Dac8Bit &) {
     setPen(p, Black);
     p.drawRect(-1, -1, 72, 139);
     for (int i = 0; i < 8; ++i) {
@@ -180,7 +180,7 @@ void paintDac(QPainter &p, const TSimuDAC8Bit &) {
     drawLabel(p, 20, 80, QStringLiteral("DAC"), 12, true, Blue);
 }
 
-void paintBitDisp(QPainter &p, const TSimuBitDisp &b) {
+void paintBitDisp(QPainter &p, const LedBar &b) {
     instrumentCase(p, 197, 89);
     fillRect(p, 10, 10, 175, 57, Black);
     for (int i = 0; i < 8; ++i) drawMarker(p, 51 + 12 * i, 79);
@@ -188,7 +188,7 @@ void paintBitDisp(QPainter &p, const TSimuBitDisp &b) {
     for (int i = 0; i < 8; ++i) fillRect(p, 17 + 21 * i, 20, 14, 37, b.Leds[i] ? Red : DarkRed);
 }
 
-void paintVoMeter(QPainter &p, const TSimuVoMeter &v) {
+void paintVoltmeter(QPainter &p, const Voltmeter &v) {
     p.setPen(argb(Black));
     p.setBrush(argb(LightGrey));
     p.drawEllipse(4, 4, 98, 98);

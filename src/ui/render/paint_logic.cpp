@@ -24,11 +24,11 @@ struct GateLayout {
 
 // clang-format off
 constexpr GateLayout Gates[] = {
-    {PartClass::NOTGate,  33, false, true,  "l",  45, false},
-    {PartClass::ANDGate,  37, true,  false, "＆", 45, false},
-    {PartClass::ORGate,   37, true,  false, "≥",  42, true},
-    {PartClass::ANDNGate, 33, true,  true,  "＆", 45, false},
-    {PartClass::ORNGate,  33, true,  true,  "≥",  42, true},
+    {PartClass::NotGate,  33, false, true,  "l",  45, false},
+    {PartClass::AndGate,  37, true,  false, "＆", 45, false},
+    {PartClass::OrGate,   37, true,  false, "≥",  42, true},
+    {PartClass::NandGate, 33, true,  true,  "＆", 45, false},
+    {PartClass::NorGate,  33, true,  true,  "≥",  42, true},
 };
 // clang-format on
 
@@ -52,7 +52,7 @@ void directInputLabel(QPainter &p, const char *name, int y) {
 
 } // namespace
 
-void paintGate(QPainter &p, const TSimuPart &gate) {
+void paintGate(QPainter &p, const Part &gate) {
     const GateLayout *g = nullptr;
     for (const GateLayout &l : Gates)
         if (l.cls == gate.kind) g = &l;
@@ -80,7 +80,7 @@ void paintGate(QPainter &p, const TSimuPart &gate) {
     if (g->orMark) drawLabel(p, 56, 19, QStringLiteral("l"), 11);
 }
 
-void paintDFlipFlop(QPainter &p, const TSimuDFlipFlop &f) {
+void paintDFlipFlop(QPainter &p, const DFlipFlop &f) {
     for (int i = 0; i < 4; ++i) drawMarker(p, 38, 24 + 18 * i);
     drawMarker(p, 171, 33);
     drawMarker(p, 171, 69);
@@ -110,7 +110,7 @@ void paintDFlipFlop(QPainter &p, const TSimuDFlipFlop &f) {
     circle8(p, 144, 69);
 }
 
-void paintJKFlipFlop(QPainter &p, const TSimuJKFlipFlop &f) {
+void paintJKFlipFlop(QPainter &p, const JkFlipFlop &f) {
     for (int i = 0; i < 5; ++i) drawMarker(p, 38, 24 + 18 * i);
     drawMarker(p, 171, 33);
     drawMarker(p, 171, 87);

@@ -10,35 +10,35 @@ class QPainter;
 
 namespace render {
 
-void paintMotor(QPainter &p, const TSimuMotor &m);
+void paintMotor(QPainter &p, const Motor &m);
 // kyLocal: the knob centre's y relative to the body's top.
-void paintPotentiometer(QPainter &p, const TSimuResistance &r, int kyLocal);
-void paintLedToVcc(QPainter &p, const TSimuLEDA &led);
-void paintLedToGnd(QPainter &p, const TSimuLEDB &led);
-void paintPushButton(QPainter &p, const TSimuAnNiuSwitch &b);
-void paintToggleSwitch(QPainter &p, const TSimuZhaDaoSwitch &s);
-void paintMcu(QPainter &p, const TSimuMCU &m);
-void paintVcc(QPainter &p, const TSimuVCC &v);
-void paintGnd(QPainter &p, const TSimuGND &g);
-void paintSpeaker(QPainter &p, const TSimuSpeaker &s);
-void paintKeypad(QPainter &p, const TSimuKeypad &k);
-void paintMicrophone(QPainter &p, const TSimuMicphone &m);
-void paintServo(QPainter &p, const TSimuServo &s);
+void paintPotentiometer(QPainter &p, const Potentiometer &r, int kyLocal);
+void paintLedToVcc(QPainter &p, const CathodeLed &led);
+void paintLedToGnd(QPainter &p, const AnodeLed &led);
+void paintPushButton(QPainter &p, const PushButton &b);
+void paintToggleSwitch(QPainter &p, const ToggleSwitch &s);
+void paintMcu(QPainter &p, const Microcontroller &m);
+void paintVcc(QPainter &p, const PowerRail &v);
+void paintGnd(QPainter &p, const GroundRail &g);
+void paintSpeaker(QPainter &p, const Speaker &s);
+void paintKeypad(QPainter &p, const Keypad &k);
+void paintMicrophone(QPainter &p, const Microphone &m);
+void paintServo(QPainter &p, const Servo &s);
 
-void paintGate(QPainter &p, const TSimuPart &gate);
-void paintDFlipFlop(QPainter &p, const TSimuDFlipFlop &f);
-void paintJKFlipFlop(QPainter &p, const TSimuJKFlipFlop &f);
+void paintGate(QPainter &p, const Part &gate);
+void paintDFlipFlop(QPainter &p, const DFlipFlop &f);
+void paintJKFlipFlop(QPainter &p, const JkFlipFlop &f);
 
-void paintSegDispTwo(QPainter &p, const TSimuSegDispTwo &d);
-void paintSegDispSix(QPainter &p, const TSimuSegDispSix &d);
-void paintLcd(QPainter &p, const TSimuLCD1602 &lcd);
+void paintSegDispTwo(QPainter &p, const TwoDigitDisplay &d);
+void paintSegDispSix(QPainter &p, const SixDigitDisplay &d);
+void paintLcd(QPainter &p, const LcdModule &lcd);
 // The LCD drawn from an explicit dot image (layout as lcdDotImage); null draws
 // the power-on look: line 1 all dots off, line 2 not shown.
 void paintLcdDots(QPainter &p, const quint8 *dots);
-void paintOScopes(QPainter &p, const TSimuOScopes &s);
-void paintAudioas(QPainter &p, const TSimuAudioas &a);
-void paintDac(QPainter &p, const TSimuDAC8Bit &d);
-void paintBitDisp(QPainter &p, const TSimuBitDisp &b);
-void paintVoMeter(QPainter &p, const TSimuVoMeter &v);
+void paintOscilloscope(QPainter &p, const Oscilloscope &s);
+void paintAudioAnalyser(QPainter &p, const AudioAnalyser &a);
+void paintDac(QPainter &p, const Dac8Bit &d);
+void paintBitDisp(QPainter &p, const LedBar &b);
+void paintVoltmeter(QPainter &p, const Voltmeter &v);
 
 } // namespace render

@@ -64,14 +64,14 @@ void paintDiode(QPainter &p, int top) {
 
 } // namespace
 
-void paintMotor(QPainter &p, const TSimuMotor &m) {
+void paintMotor(QPainter &p, const Motor &m) {
     drawPictureTurned(p, PicMotor, QRectF(10, 5, 50, 50), QPointF(33.24, 28.24), m.Angle);
     drawMarker(p, 5, 45);
     drawMarker(p, 55, 45, Red);
     drawLabel(p, 14, 56, m.Name);
 }
 
-void paintPotentiometer(QPainter &p, const TSimuResistance &r, int ky) {
+void paintPotentiometer(QPainter &p, const Potentiometer &r, int ky) {
     drawPicture(p, PicPotentiometer, QRectF(1, 15, 47, 156));
     drawMarker(p, 60, 78);
     drawLabel(p, 46, 126, r.Name);
@@ -85,7 +85,7 @@ void paintPotentiometer(QPainter &p, const TSimuResistance &r, int ky) {
     fillPolygon(p, QPolygon({QPoint(34, ky), QPoint(44, ky + 7), QPoint(44, ky - 7)}), Blue);
 }
 
-void paintLedToVcc(QPainter &p, const TSimuLEDA &led) {
+void paintLedToVcc(QPainter &p, const CathodeLed &led) {
     setPen(p, Black);
     line(p, 10, 15, 36, 15);
     line(p, 23, 15, 23, 35);
@@ -99,7 +99,7 @@ void paintLedToVcc(QPainter &p, const TSimuLEDA &led) {
     paintLens(p, 68, QPoint(13, 77), led.Lit != 0);
 }
 
-void paintLedToGnd(QPainter &p, const TSimuLEDB &led) {
+void paintLedToGnd(QPainter &p, const AnodeLed &led) {
     setPen(p, Black);
     line(p, 23, 9, 23, 29);
     p.drawRect(17, 29, 12, 23);
@@ -117,7 +117,7 @@ void paintLedToGnd(QPainter &p, const TSimuLEDB &led) {
     paintLens(p, 62, QPoint(13, 71), led.Lit != 0);
 }
 
-void paintPushButton(QPainter &p, const TSimuAnNiuSwitch &b) {
+void paintPushButton(QPainter &p, const PushButton &b) {
     drawPicture(p, PicPushButton, QRectF(5, 15, 44, 120));
     drawMarker(p, 45, 60);
     drawLabel(p, 44, 94, b.Name);
@@ -130,7 +130,7 @@ void paintPushButton(QPainter &p, const TSimuAnNiuSwitch &b) {
     line(p, x, 88, x + 10, 88);
 }
 
-void paintToggleSwitch(QPainter &p, const TSimuZhaDaoSwitch &s) {
+void paintToggleSwitch(QPainter &p, const ToggleSwitch &s) {
     drawPicture(p, PicToggleSwitch, QRectF(11, 20, 83, 11));
     drawMarker(p, 5, 21);
     drawMarker(p, 90, 21);
@@ -142,7 +142,7 @@ void paintToggleSwitch(QPainter &p, const TSimuZhaDaoSwitch &s) {
         line(p, 38, 24, 60, 5);
 }
 
-void paintMcu(QPainter &p, const TSimuMCU &) {
+void paintMcu(QPainter &p, const Microcontroller &) {
     static const char *const rows[14][4] = {
         {"PC6", "1", "28", "PC5"},  {"PD0", "2", "27", "PC4"},  {"PD1", "3", "26", "PC3"},
         {"PD2", "4", "25", "PC2"},  {"PD3", "5", "24", "PC1"},  {"PD4", "6", "23", "PC0"},
@@ -172,33 +172,33 @@ void paintMcu(QPainter &p, const TSimuMCU &) {
     }
 }
 
-void paintVcc(QPainter &p, const TSimuVCC &) {
+void paintVcc(QPainter &p, const PowerRail &) {
     drawPicture(p, PicVcc, QRectF(6, 15, 24, 22));
     drawMarker(p, 13, 33);
     drawLabel(p, 3, 2, QStringLiteral("+VCC"));
 }
 
-void paintGnd(QPainter &p, const TSimuGND &) {
+void paintGnd(QPainter &p, const GroundRail &) {
     drawPicture(p, PicGnd, QRectF(6, 10, 38, 34));
     drawMarker(p, 20, 5);
     drawLabel(p, 13, 44, QStringLiteral("GND"));
 }
 
-void paintSpeaker(QPainter &p, const TSimuSpeaker &s) {
+void paintSpeaker(QPainter &p, const Speaker &s) {
     drawPicture(p, PicSpeaker, QRectF(10, 2, 88, 73));
     drawMarker(p, 74, 22);
     drawLabel(p, 4, 25, s.Name);
     drawLabel(p, 29, 58, QStringLiteral("SOUND"));
 }
 
-void paintMicrophone(QPainter &p, const TSimuMicphone &m) {
+void paintMicrophone(QPainter &p, const Microphone &m) {
     drawPicture(p, PicMicrophone, QRectF(10, 5, 95, 54));
     drawMarker(p, 24, 15);
     drawLabel(p, 43, 4, m.Name);
     drawLabel(p, 60, 38, QStringLiteral("MIC"));
 }
 
-void paintServo(QPainter &p, const TSimuServo &s) {
+void paintServo(QPainter &p, const Servo &s) {
     filledOutlinedRect(p, 40, 34, 46, 100, White, Black);
     setPen(p, Black);
     p.drawEllipse(42, 37, 42, 42);
@@ -206,7 +206,7 @@ void paintServo(QPainter &p, const TSimuServo &s) {
     drawPictureTurned(p, PicServoHorn, QRectF(54, 4, 21, 67), QPointF(63, 58), s.Angle);
 }
 
-void paintKeypad(QPainter &p, const TSimuKeypad &k) {
+void paintKeypad(QPainter &p, const Keypad &k) {
     static const int barX[4] = {43, 96, 148, 201};
     static const int legendX[4] = {51, 104, 156, 209};
     drawPicture(p, PicKeypad, QRectF(-6, 11, 260, 162));

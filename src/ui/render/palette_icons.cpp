@@ -1,6 +1,6 @@
 #include "render/palette_icons.h"
 
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 #include "circuit/catalog.h"
 #include "render/lcd_dots.h"
 #include "render/paint_routines.h"
@@ -25,73 +25,73 @@ struct IconSource {
 
 // clang-format off
 const IconSource Sources[] = {
-    {0,  PartClass::ZhaDaoSwitch, {24, 0, 52, 34}},
-    {1,  PartClass::AnNiuSwitch,  {4, 58, 50, 52}},
-    {2,  PartClass::Resistance,   {8, 12, 62, 156}},
-    {3,  PartClass::AnNiuSwitch,  {4, 58, 50, 52}},
-    {4,  PartClass::LEDA,         {2, 64, 50, 50}},
+    {0,  PartClass::ToggleSwitch, {24, 0, 52, 34}},
+    {1,  PartClass::PushButton,  {4, 58, 50, 52}},
+    {2,  PartClass::Potentiometer,   {8, 12, 62, 156}},
+    {3,  PartClass::PushButton,  {4, 58, 50, 52}},
+    {4,  PartClass::CathodeLed,         {2, 64, 50, 50}},
     {5,  PartClass::Motor,        {6, 2, 58, 58}},
-    {6,  PartClass::VCC,          {0, 0, 36, 42}},
-    {7,  PartClass::GND,          {4, 2, 42, 44}},
-    {8,  PartClass::MCU,          {36, 2, 130, 130}},
+    {6,  PartClass::PowerRail,          {0, 0, 36, 42}},
+    {7,  PartClass::GroundRail,          {4, 2, 42, 44}},
+    {8,  PartClass::Microcontroller,          {36, 2, 130, 130}},
     {9,  PartClass::Speaker,      {10, 2, 88, 73}},
-    {10, PartClass::SegDispTwo,   {-1, -1, 172, 142}},
+    {10, PartClass::TwoDigitDisplay,   {-1, -1, 172, 142}},
     {11, PartClass::Servo,        {36, 0, 54, 138}},
-    {12, PartClass::Micphone,     {24, 2, 84, 44}},
-    {13, PartClass::BitDisp,      {-1, -1, 198, 90}},
+    {12, PartClass::Microphone,     {24, 2, 84, 44}},
+    {13, PartClass::LedBar,      {-1, -1, 198, 90}},
     {14, PartClass::Keypad,       {0, 0, 254, 175}},
-    {15, PartClass::SegDispSix,   {-1, -1, 200, 110}},
-    {16, PartClass::LCD1602,      {6, 6, 140, 96}},
-    {17, PartClass::OScopes,      {-1, -1, 117, 100}},
-    {18, PartClass::DAC8Bit,      {-1, 40, 74, 74}},
-    {19, PartClass::Audioas,      {-1, -1, 80, 79}},
-    {20, PartClass::NOTGate,      {2, 12, 104, 62}},
-    {21, PartClass::VoMeter,      {2, 2, 103, 103}},
-    {22, PartClass::ANDGate,      {2, 12, 104, 62}},
-    {23, PartClass::ORGate,       {2, 12, 104, 62}},
-    {24, PartClass::LEDB,         {2, 58, 50, 50}},
-    {25, PartClass::ANDNGate,     {2, 12, 104, 62}},
-    {26, PartClass::ORNGate,      {2, 12, 104, 62}},
+    {15, PartClass::SixDigitDisplay,   {-1, -1, 200, 110}},
+    {16, PartClass::LcdModule,      {6, 6, 140, 96}},
+    {17, PartClass::Oscilloscope,      {-1, -1, 117, 100}},
+    {18, PartClass::Dac8Bit,      {-1, 40, 74, 74}},
+    {19, PartClass::AudioAnalyser,      {-1, -1, 80, 79}},
+    {20, PartClass::NotGate,      {2, 12, 104, 62}},
+    {21, PartClass::Voltmeter,      {2, 2, 103, 103}},
+    {22, PartClass::AndGate,      {2, 12, 104, 62}},
+    {23, PartClass::OrGate,       {2, 12, 104, 62}},
+    {24, PartClass::AnodeLed,         {2, 58, 50, 50}},
+    {25, PartClass::NandGate,     {2, 12, 104, 62}},
+    {26, PartClass::NorGate,      {2, 12, 104, 62}},
     {27, PartClass::DFlipFlop,    {30, 12, 152, 88}},
-    {28, PartClass::JKFlipFlop,   {30, 12, 152, 106}},
+    {28, PartClass::JkFlipFlop,   {30, 12, 152, 106}},
 };
 // clang-format on
 
 // A lively state for the parts whose look changes, so the icon says what the
 // part does.
-void dressForIcon(TSimuPart *part, int icon) {
+void dressForIcon(Part *part, int icon) {
     switch (part->kind) {
-    case PartClass::ZhaDaoSwitch: break;
-    case PartClass::AnNiuSwitch:
+    case PartClass::ToggleSwitch: break;
+    case PartClass::PushButton:
         if (icon == 3) {
-            auto *b = static_cast<TSimuAnNiuSwitch *>(part);
+            auto *b = static_cast<PushButton *>(part);
             b->NormallyClosed = 1;
             b->Closed = 1;
         }
         break;
-    case PartClass::LEDA: static_cast<TSimuLEDA *>(part)->Lit = 1; break;
-    case PartClass::LEDB: static_cast<TSimuLEDB *>(part)->Lit = 1; break;
-    case PartClass::SegDispTwo: {
-        auto *d = static_cast<TSimuSegDispTwo *>(part);
+    case PartClass::CathodeLed: static_cast<CathodeLed *>(part)->Lit = 1; break;
+    case PartClass::AnodeLed: static_cast<AnodeLed *>(part)->Lit = 1; break;
+    case PartClass::TwoDigitDisplay: {
+        auto *d = static_cast<TwoDigitDisplay *>(part);
         for (int s = 0; s < 7; ++s) {
             d->Segments[s] = (digitSegments(1) >> s) & 1;
             d->Segments[8 + s] = (digitSegments(2) >> s) & 1;
         }
         break;
     }
-    case PartClass::SegDispSix: {
-        auto *d = static_cast<TSimuSegDispSix *>(part);
+    case PartClass::SixDigitDisplay: {
+        auto *d = static_cast<SixDigitDisplay *>(part);
         for (int dg = 0; dg < 6; ++dg)
             for (int s = 0; s < 7; ++s) d->Segments[dg * 8 + s] = (digitSegments(dg + 1) >> s) & 1;
         break;
     }
-    case PartClass::BitDisp: {
-        auto *b = static_cast<TSimuBitDisp *>(part);
+    case PartClass::LedBar: {
+        auto *b = static_cast<LedBar *>(part);
         for (int i = 0; i < 8; ++i) b->Leds[i] = (0xB5 >> i) & 1;
         break;
     }
-    case PartClass::VoMeter:
-        static_cast<TSimuVoMeter *>(part)->Reading = QStringLiteral("5.00");
+    case PartClass::Voltmeter:
+        static_cast<Voltmeter *>(part)->Reading = QStringLiteral("5.00");
         break;
     default: break;
     }
@@ -122,15 +122,15 @@ QImage thicken(const QImage &in, int radius) {
 }
 
 QPixmap makeIcon(const IconSource &src) {
-    TdxCustomFlowChart canvas;
-    TSimuPart *part = constructPart(canvas, src.cls);
+    Canvas canvas;
+    Part *part = constructPart(canvas, src.cls);
     dressForIcon(part, src.icon);
     QImage body(part->Width + 2, part->Height + 2, QImage::Format_ARGB32_Premultiplied);
     body.fill(Qt::transparent);
     {
         QPainter p(&body);
         const QRect r(1, 1, part->Width, part->Height);
-        if (src.cls == PartClass::LCD1602) {
+        if (src.cls == PartClass::LcdModule) {
             quint8 dots[LcdDotBytes];
             fillSampleLcdDots(dots, "HELLO", "12:30", -1);
             p.translate(r.topLeft());

@@ -11,19 +11,19 @@ namespace {
 
 // The knob centre's height relative to the body. Both are canvas objects, so
 // the scroll offset cancels out.
-int knobCentreY(const TSimuResistance &r) {
+int knobCentreY(const Potentiometer &r) {
     if (!r.Knob || !r.Body) return 83;
     return r.Knob->Top() + r.Knob->Height() / 2 - r.Body->Top();
 }
 
-template <typename T> const T &as(const TSimuPart *part) {
+template <typename T> const T &as(const Part *part) {
     return *static_cast<const T *>(part);
 }
 
 } // namespace
 
 // The one dispatch over part classes for drawing.
-void paintPart(QPainter &p, const TSimuPart *part, const QRect &R) {
+void paintPart(QPainter &p, const Part *part, const QRect &R) {
     if (!part) return;
     p.save();
     p.translate(R.topLeft());
@@ -31,44 +31,44 @@ void paintPart(QPainter &p, const TSimuPart *part, const QRect &R) {
     // pixels, as the coordinates were laid out for.
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (part->kind) {
-    case PartClass::Motor: paintMotor(p, as<TSimuMotor>(part)); break;
-    case PartClass::Resistance:
-        paintPotentiometer(p, as<TSimuResistance>(part), knobCentreY(as<TSimuResistance>(part)));
+    case PartClass::Motor: paintMotor(p, as<Motor>(part)); break;
+    case PartClass::Potentiometer:
+        paintPotentiometer(p, as<Potentiometer>(part), knobCentreY(as<Potentiometer>(part)));
         break;
-    case PartClass::LEDA: paintLedToVcc(p, as<TSimuLEDA>(part)); break;
-    case PartClass::LEDB: paintLedToGnd(p, as<TSimuLEDB>(part)); break;
-    case PartClass::AnNiuSwitch: paintPushButton(p, as<TSimuAnNiuSwitch>(part)); break;
-    case PartClass::ZhaDaoSwitch: paintToggleSwitch(p, as<TSimuZhaDaoSwitch>(part)); break;
-    case PartClass::MCU: paintMcu(p, as<TSimuMCU>(part)); break;
-    case PartClass::VCC: paintVcc(p, as<TSimuVCC>(part)); break;
-    case PartClass::GND: paintGnd(p, as<TSimuGND>(part)); break;
-    case PartClass::Speaker: paintSpeaker(p, as<TSimuSpeaker>(part)); break;
-    case PartClass::Keypad: paintKeypad(p, as<TSimuKeypad>(part)); break;
-    case PartClass::Micphone: paintMicrophone(p, as<TSimuMicphone>(part)); break;
-    case PartClass::Servo: paintServo(p, as<TSimuServo>(part)); break;
-    case PartClass::SegDispTwo: paintSegDispTwo(p, as<TSimuSegDispTwo>(part)); break;
-    case PartClass::SegDispSix: paintSegDispSix(p, as<TSimuSegDispSix>(part)); break;
-    case PartClass::LCD1602: paintLcd(p, as<TSimuLCD1602>(part)); break;
-    case PartClass::OScopes: paintOScopes(p, as<TSimuOScopes>(part)); break;
-    case PartClass::Audioas: paintAudioas(p, as<TSimuAudioas>(part)); break;
-    case PartClass::DAC8Bit: paintDac(p, as<TSimuDAC8Bit>(part)); break;
-    case PartClass::BitDisp: paintBitDisp(p, as<TSimuBitDisp>(part)); break;
-    case PartClass::NOTGate:
-    case PartClass::ANDGate:
-    case PartClass::ORGate:
-    case PartClass::ANDNGate:
-    case PartClass::ORNGate: paintGate(p, *part); break;
-    case PartClass::DFlipFlop: paintDFlipFlop(p, as<TSimuDFlipFlop>(part)); break;
-    case PartClass::JKFlipFlop: paintJKFlipFlop(p, as<TSimuJKFlipFlop>(part)); break;
-    case PartClass::VoMeter: paintVoMeter(p, as<TSimuVoMeter>(part)); break;
+    case PartClass::CathodeLed: paintLedToVcc(p, as<CathodeLed>(part)); break;
+    case PartClass::AnodeLed: paintLedToGnd(p, as<AnodeLed>(part)); break;
+    case PartClass::PushButton: paintPushButton(p, as<PushButton>(part)); break;
+    case PartClass::ToggleSwitch: paintToggleSwitch(p, as<ToggleSwitch>(part)); break;
+    case PartClass::Microcontroller: paintMcu(p, as<Microcontroller>(part)); break;
+    case PartClass::PowerRail: paintVcc(p, as<PowerRail>(part)); break;
+    case PartClass::GroundRail: paintGnd(p, as<GroundRail>(part)); break;
+    case PartClass::Speaker: paintSpeaker(p, as<Speaker>(part)); break;
+    case PartClass::Keypad: paintKeypad(p, as<Keypad>(part)); break;
+    case PartClass::Microphone: paintMicrophone(p, as<Microphone>(part)); break;
+    case PartClass::Servo: paintServo(p, as<Servo>(part)); break;
+    case PartClass::TwoDigitDisplay: paintSegDispTwo(p, as<TwoDigitDisplay>(part)); break;
+    case PartClass::SixDigitDisplay: paintSegDispSix(p, as<SixDigitDisplay>(part)); break;
+    case PartClass::LcdModule: paintLcd(p, as<LcdModule>(part)); break;
+    case PartClass::Oscilloscope: paintOscilloscope(p, as<Oscilloscope>(part)); break;
+    case PartClass::AudioAnalyser: paintAudioAnalyser(p, as<AudioAnalyser>(part)); break;
+    case PartClass::Dac8Bit: paintDac(p, as<Dac8Bit>(part)); break;
+    case PartClass::LedBar: paintBitDisp(p, as<LedBar>(part)); break;
+    case PartClass::NotGate:
+    case PartClass::AndGate:
+    case PartClass::OrGate:
+    case PartClass::NandGate:
+    case PartClass::NorGate: paintGate(p, *part); break;
+    case PartClass::DFlipFlop: paintDFlipFlop(p, as<DFlipFlop>(part)); break;
+    case PartClass::JkFlipFlop: paintJKFlipFlop(p, as<JkFlipFlop>(part)); break;
+    case PartClass::Voltmeter: paintVoltmeter(p, as<Voltmeter>(part)); break;
     }
     p.restore();
 }
 
-void dxFlowChart1DrawObject(QPainter &p, Circuit &circuit, TdxFcObject *AObject, const QRect &R) {
-    TSimuPart *part = circuit.partOfBody(AObject);
+void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *AObject, const QRect &R) {
+    Part *part = circuit.partOfBody(AObject);
     if (!part) return;
     paintPart(p, part, R);
-    if (part->kind == PartClass::Resistance)
-        circuit.updateWiperFromKnob(static_cast<TSimuResistance *>(part));
+    if (part->kind == PartClass::Potentiometer)
+        circuit.updateWiperFromKnob(static_cast<Potentiometer *>(part));
 }

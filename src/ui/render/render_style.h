@@ -10,7 +10,8 @@
 
 namespace render {
 
-// ARGB, as the parts' artwork was specified.
+// ARGB. The LED lens colours carry alpha so that whatever is drawn beneath the lens
+// (the body's outline and shading) shows through it, lit or dark.
 inline constexpr QRgb Black = 0xFF000000;
 inline constexpr QRgb Grey = 0xFF808080;
 inline constexpr QRgb LightGrey = 0xFFC0C0C0;

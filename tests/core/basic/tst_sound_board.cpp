@@ -1,7 +1,7 @@
 #include "basic/simulated_sound.h"
 #include "basic/sound_board.h"
 #include "basic/talking_clock.h"
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 
 #include <QDir>
@@ -85,7 +85,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         RecordingMidiPort port;
-        TMidiGen midi(&port);
+        NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
         SoundBoard board(midi, clips, clock, dir.path());
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
     void boardJoinsGeneratorAndClock() {
         RecordingMidiPort port;
-        TMidiGen midi(&port);
+        NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
         SoundBoard board(midi, clips, clock, QString());
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void boardWithoutOutput() {
         RecordingMidiPort port;
         port.available = false;
-        TMidiGen midi(&port);
+        NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
         SoundBoard board(midi, clips, clock, QString());

@@ -99,7 +99,7 @@ class TestDocumentState : public QObject {
     // A saved document with a supply and an LED, current and unmodified.
     void savedDocument(const QString &file) {
         place(circuit(), "电源正VCC");
-        TSimuPart *led = place(circuit(), "发光二极管LED0");
+        Part *led = place(circuit(), "发光二极管LED0");
         circuit().movePartTo(led->Body, 100, 50);
         m_ui->documentsToSave << file;
         QCOMPARE(m_doc->saveDocumentAs(), DocumentState::SaveResult::Written);
@@ -181,7 +181,7 @@ private Q_SLOTS:
             savedDocument(file);
             if (setup == 3) {
                 circuit().setSwitchClosed(nullptr, true);
-                auto *s = placeAs<TSimuZhaDaoSwitch>(circuit(), "开关K2");
+                auto *s = placeAs<ToggleSwitch>(circuit(), "开关K2");
                 QVERIFY(m_doc->saveDocument() == DocumentState::SaveResult::Written);
                 circuit().setSwitchClosed(s, true);
             }
@@ -222,12 +222,12 @@ private Q_SLOTS:
     void editsThatModify() {
         QFETCH(int, edit);
         QFETCH(bool, modified);
-        TSimuPart *vcc = place(circuit(), "电源正VCC");
-        TSimuPart *led = place(circuit(), "发光二极管LED0");
-        auto *r = placeAs<TSimuResistance>(circuit(), "可调电阻R");
-        auto *k = placeAs<TSimuKeypad>(circuit(), "4×4键盘");
-        auto *b = placeAs<TSimuAnNiuSwitch>(circuit(), "常开按钮S1");
-        TdxFcConnection *w = wire(circuit(), vcc, 0, led, 0);
+        Part *vcc = place(circuit(), "电源正VCC");
+        Part *led = place(circuit(), "发光二极管LED0");
+        auto *r = placeAs<Potentiometer>(circuit(), "可调电阻R");
+        auto *k = placeAs<Keypad>(circuit(), "4×4键盘");
+        auto *b = placeAs<PushButton>(circuit(), "常开按钮S1");
+        Wire *w = wire(circuit(), vcc, 0, led, 0);
         m_ui->documentsToSave << path("m.dps");
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         switch (edit) {

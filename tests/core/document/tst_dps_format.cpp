@@ -40,10 +40,10 @@ bool circuitIsEmpty(const Circuit &c) {
 }
 
 // The connections that join two pins, as the writer would see them.
-QList<TdxFcConnection *> pinWires(const Circuit &c) {
-    QList<TdxFcConnection *> out;
+QList<Wire *> pinWires(const Circuit &c) {
+    QList<Wire *> out;
     for (int i = 0; i < c.canvas().ConnectionCount(); ++i) {
-        TdxFcConnection *w = c.canvas().ConnectionAt(i);
+        Wire *w = c.canvas().ConnectionAt(i);
         if (c.findPartPin(w->Source()).first >= 0 && c.findPartPin(w->Destination()).first >= 0)
             out.append(w);
     }
@@ -57,13 +57,13 @@ class TestDpsFormat : public QObject {
 private Q_SLOTS:
     void writesTheExampleByteForByte() {
         Circuit c;
-        TSimuPart *mcu = place(c, "单片机MCU");
-        TSimuPart *vcc = place(c, "电源正VCC");
-        TSimuPart *k0 = place(c, "开关K0");
+        Part *mcu = place(c, "单片机MCU");
+        Part *vcc = place(c, "电源正VCC");
+        Part *k0 = place(c, "开关K0");
         c.movePartTo(mcu->Body, 240, 96);
         c.movePartTo(vcc->Body, 64, 32);
         c.movePartTo(k0->Body, 64, 200);
-        TdxFcConnection *w = wire(c, vcc, 0, mcu, 6);
+        Wire *w = wire(c, vcc, 0, mcu, 6);
         w->SetStyle(fclRectH);
         w->AppendBendPoint(QPoint(150, 40));
         QCOMPARE(writeDocument(c), fixture("example.dps"));
@@ -85,15 +85,15 @@ private Q_SLOTS:
         QVERIFY(r.ok());
         QCOMPARE(r.droppedWires, 0);
         QCOMPARE(c.partCount(), 3);
-        QCOMPARE(c.partAt(0)->kind, PartClass::MCU);
-        QCOMPARE(c.partAt(1)->kind, PartClass::VCC);
+        QCOMPARE(c.partAt(0)->kind, PartClass::Microcontroller);
+        QCOMPARE(c.partAt(1)->kind, PartClass::PowerRail);
         QCOMPARE(c.partAt(2)->Name, QStringLiteral("K0"));
         QCOMPARE(c.slot(slotOf("开关K0")), c.partAt(2));
         QCOMPARE(c.mcu(), c.partAt(0));
         // The whole part moved: pins keep their place on the body.
         QCOMPARE(c.partAt(0)->Pins[6]->Left(), 240 + 43);
         QCOMPARE(c.partAt(0)->Pins[6]->Top(), 96 + 25 + 16 * 6);
-        const QList<TdxFcConnection *> wires = pinWires(c);
+        const QList<Wire *> wires = pinWires(c);
         QCOMPARE(wires.size(), 1);
         QCOMPARE(wires[0]->Source(), c.partAt(1)->Pins[0]);
         QCOMPARE(wires[0]->Destination(), c.partAt(0)->Pins[6]);
@@ -129,23 +129,23 @@ private Q_SLOTS:
             QVERIFY(c.slot(s));
             QCOMPARE(c.slot(s)->Name, QString::fromUtf8(PaletteItems[s].name));
         }
-        auto *s2 = static_cast<TSimuAnNiuSwitch *>(c.slot(slotOf("常闭按钮S2")));
+        auto *s2 = static_cast<PushButton *>(c.slot(slotOf("常闭按钮S2")));
         QCOMPARE(s2->NormallyClosed, quint8(1));
         QCOMPARE(s2->pin(0)->Level, 0);
         // The potentiometer's knob moved with its body.
-        auto *r = static_cast<TSimuResistance *>(c.slot(slotOf("可调电阻R")));
+        auto *r = static_cast<Potentiometer *>(c.slot(slotOf("可调电阻R")));
         QCOMPARE(r->Knob->Left() - r->Body->Left(), 34);
         QCOMPARE(r->LowerEnd->Top() - r->Body->Top(), 122);
     }
 
     void wiresAreWrittenInConnectionOrderAndStyle() {
         Circuit c;
-        TSimuPart *r = place(c, "可调电阻R"); // brings an internal track connection
-        TSimuPart *led = place(c, "发光二极管LED3");
-        TSimuPart *gate = place(c, "与门2");
-        TdxFcConnection *curved = wire(c, gate, 2, led, 0);
+        Part *r = place(c, "可调电阻R"); // brings an internal track connection
+        Part *led = place(c, "发光二极管LED3");
+        Part *gate = place(c, "与门2");
+        Wire *curved = wire(c, gate, 2, led, 0);
         curved->SetStyle(fclCurved);
-        TdxFcConnection *v = wire(c, r, 0, gate, 1);
+        Wire *v = wire(c, r, 0, gate, 1);
         v->SetStyle(fclRectV);
         c.canvas().NewConnection(gate->Pins[0], nullptr, 0, 0); // loose end: not saved
         const QByteArray text = writeDocument(c);
@@ -165,7 +165,7 @@ private Q_SLOTS:
         // Read back, the curved wire is straight and the text is otherwise the same.
         Circuit back;
         QVERIFY(readDocument(text, back).ok());
-        const QList<TdxFcConnection *> wires = pinWires(back);
+        const QList<Wire *> wires = pinWires(back);
         QCOMPARE(wires.size(), 2);
         QCOMPARE(wires[0]->Style(), quint8(fclStraight));
         QCOMPARE(wires[1]->Style(), quint8(fclRectV));
@@ -220,51 +220,51 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("expected"); // kind@x,y per part, then wires
 
-        QTest::newRow("other root name") << compact(part(7, "1", "2"), "", "CIRCUIT") << "VCC@1,2";
+        QTest::newRow("other root name") << compact(part(7, "1", "2"), "", "CIRCUIT") << "PowerRail@1,2";
         QTest::newRow("64-bit values, low 32 bits")
             << compact("<record><CtrlNode TYPE=\"4294967303\"><POSX>4294967396</POSX>"
                        "<POSY>-4294967286</POSY></CtrlNode></record>",
                        "")
-            << "VCC@100,10";
+            << "PowerRail@100,10";
         QTest::newRow("missing and malformed positions")
             << compact("<record><CtrlNode TYPE=\"8\"><POSY>1x</POSY></CtrlNode></record>", "")
-            << "GND@-1,-1";
+            << "GroundRail@-1,-1";
         QTest::newRow("whitespace around a number")
-            << compact(part(8, " 12 ", "\n7\t"), "") << "GND@12,7";
+            << compact(part(8, " 12 ", "\n7\t"), "") << "GroundRail@12,7";
         QTest::newRow("out-of-64-bit number reads as -1")
-            << compact(part(8, "99999999999999999999", "3"), "") << "GND@-1,3";
+            << compact(part(8, "99999999999999999999", "3"), "") << "GroundRail@-1,3";
         QTest::newRow("records that create nothing")
             << compact(part(0, "1", "1") + part(29, "1", "1") + part(5, "1", "1") +
                            part(5, "1", "1", "5") + part(5, "1", "1", "0") + "<record/>" +
                            part(6, "9", "9", "1"),
                        "")
-            << "MCU@9,9";
+            << "Microcontroller@9,9";
         QTest::newRow("record element names are not examined")
             << compact("<item><Node TYPE=\"7\"><POSX>3</POSX><POSY>4</POSY></Node></item>", "")
-            << "VCC@3,4";
+            << "PowerRail@3,4";
         QTest::newRow("a second record for a filled slot creates nothing")
             << compact(part(6, "1", "1") + part(6, "2", "2") + part(7, "3", "3"),
                        wireRec(2, 0, 0, 6))
-            << "MCU@1,1 VCC@3,3 wire 1.0-0.6";
+            << "Microcontroller@1,1 PowerRail@3,3 wire 1.0-0.6";
         QTest::newRow("wires name parts by record position")
             << compact(part(99, "0", "0") + part(7, "1", "1") + part(6, "2", "2"),
                        wireRec(1, 0, 2, 6))
-            << "VCC@1,1 MCU@2,2 wire 0.0-1.6";
+            << "PowerRail@1,1 Microcontroller@2,2 wire 0.0-1.6";
         QTest::newRow("wire without POINT")
             << compact(part(7, "1", "1") + part(8, "2", "2"), wireRec(0, 0, 1, 0, ""))
-            << "VCC@1,1 GND@2,2 wire 0.0-1.0";
+            << "PowerRail@1,1 GroundRail@2,2 wire 0.0-1.0";
         QTest::newRow("unknown wire TYPE is straight, bend points kept")
             << compact(part(7, "1", "1") + part(8, "2", "2"),
                        "<record><CtrlNode TYPE=\"9\"><SRCT>0</SRCT><SRCI>0</SRCI><DSTT>1</DSTT>"
                        "<DSTI>0</DSTI><POINT><record><CtrlNode><POSX>5</POSX></CtrlNode></record>"
                        "<record/><record><CtrlNode><POSY>6</POSY><POSX>7</POSX></CtrlNode>"
                        "</record></POINT></CtrlNode></record>")
-            << "VCC@1,1 GND@2,2 wire 0.0-1.0 s0 (5,-1) (7,6)";
+            << "PowerRail@1,1 GroundRail@2,2 wire 0.0-1.0 s0 (5,-1) (7,6)";
         QTest::newRow("comments, CDATA and foreign elements")
             << QByteArray("<!-- saved by hand --><VEVUZA><extra/><COMP><record><CtrlNode "
                           "TYPE=\"7\"><POSX><![CDATA[8]]></POSX><POSY>9</POSY><note/></CtrlNode>"
                           "</record></COMP><CONN/></VEVUZA>")
-            << "VCC@8,9";
+            << "PowerRail@8,9";
     }
     void readsLeniently() {
         QFETCH(QByteArray, text);
@@ -275,10 +275,10 @@ private Q_SLOTS:
         QStringList got;
         for (const PartEntry &e : c.parts())
             got << QStringLiteral("%1@%2,%3")
-                       .arg(QString::fromLatin1(classSpec(e.part->kind).className).mid(5))
+                       .arg(QString::fromLatin1(classSpec(e.part->kind).className))
                        .arg(e.body->Left())
                        .arg(e.body->Top());
-        for (TdxFcConnection *w : pinWires(c)) {
+        for (Wire *w : pinWires(c)) {
             const auto [st, si] = c.findPartPin(w->Source());
             const auto [dt, di] = c.findPartPin(w->Destination());
             QString s = QStringLiteral("wire %1.%2-%3.%4").arg(st).arg(si).arg(dt).arg(di);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(r.ok());
         QCOMPARE(r.droppedWires, dropped);
         QCOMPARE(c.partCount(), 2);
-        const QList<TdxFcConnection *> wires = pinWires(c);
+        const QList<Wire *> wires = pinWires(c);
         QCOMPARE(wires.size(), 1);
         QCOMPARE(wires[0]->Source(), c.partAt(0)->Pins[0]);
         QCOMPARE(wires[0]->Destination(), c.partAt(1)->Pins[1]);
@@ -383,9 +383,9 @@ private Q_SLOTS:
     void aSavedCircuitReadsBackAsTheSameCircuit() {
         // Built by hand the way a student would, not from a fixture.
         Circuit c;
-        TSimuPart *k = place(c, "4×4键盘");
-        TSimuPart *m = place(c, "单片机MCU");
-        TSimuPart *jk = place(c, "JK触发器2");
+        Part *k = place(c, "4×4键盘");
+        Part *m = place(c, "单片机MCU");
+        Part *jk = place(c, "JK触发器2");
         c.movePartTo(k->Body, -30, 400);
         c.movePartTo(m->Body, 300, 20);
         c.movePartTo(jk->Body, 600, 300);

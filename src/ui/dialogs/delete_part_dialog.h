@@ -3,9 +3,9 @@
 
 #include <QDialog>
 
-class TFormShanChu : public QDialog {
+class DeletePartDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormShanChu(QWidget *parent = nullptr);
+    explicit DeletePartDialog(QWidget *parent = nullptr);
     enum Result { ResultCancel = 2, ResultDelete = 7 };
 };

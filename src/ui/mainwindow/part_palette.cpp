@@ -1,15 +1,15 @@
-#include "mainwindow/nav_bar.h"
+#include "mainwindow/part_palette.h"
 
 #include "circuit/catalog.h"
 
 #include <QListWidget>
 
-TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
+PartPalette::PartPalette(const std::function<QPixmap(int)> &icon, QWidget *parent)
     : QToolBox(parent), m_items(PaletteSlotCount, nullptr) {
-    setObjectName(QStringLiteral("dxNavBar1"));
+    setObjectName(QStringLiteral("partPalette"));
     for (int g = 0; g < 4; ++g) {
         auto *list = new QListWidget(this);
-        list->setObjectName(QStringLiteral("dxNavBar1Group%1").arg(g + 1));
+        list->setObjectName(QStringLiteral("paletteGroup%1").arg(g + 1));
         // Picture beside its caption: the captions stay whole in the narrow column.
         list->setViewMode(QListView::ListMode);
         list->setFlow(QListView::TopToBottom);
@@ -38,10 +38,10 @@ TdxNavBar::TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent)
     setCurrentIndex(0);
 }
 
-void TdxNavBar::setItemCaption(int slot, const QString &caption) {
+void PartPalette::setItemCaption(int slot, const QString &caption) {
     m_items[slot]->setText(caption);
 }
 
-QString TdxNavBar::itemCaption(int slot) const {
+QString PartPalette::itemCaption(int slot) const {
     return m_items[slot]->text();
 }

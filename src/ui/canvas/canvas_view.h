@@ -1,13 +1,13 @@
 #pragma once
 // The schematic canvas on screen. It owns no diagram state: the model
-// (TdxCustomFlowChart) holds objects, connections and the selection, and the
+// (Canvas) holds objects, connections and the selection, and the
 // input machine (CanvasInteraction) decides what presses, moves, releases and
 // keys mean. This widget paints the model into a back buffer, repaints only the
 // rectangles the model asks for, draws drag feedback over the picture, and turns
 // Qt events into the machine's records and the machine's reports into the
 // owner's handlers.
 
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 #include "canvas/interaction.h"
 
 #include <QAbstractScrollArea>
@@ -18,27 +18,27 @@
 
 class QPainter;
 
-class TdxFlowChart : public QAbstractScrollArea, public RepaintListener {
+class CanvasView : public QAbstractScrollArea, public RepaintListener {
     Q_OBJECT
 public:
-    explicit TdxFlowChart(TdxCustomFlowChart *chart, QWidget *parent = nullptr);
-    ~TdxFlowChart() override;
+    explicit CanvasView(Canvas *chart, QWidget *parent = nullptr);
+    ~CanvasView() override;
 
-    TdxCustomFlowChart *Chart() const { return m_chart; }
+    Canvas *Chart() const { return m_chart; }
     CanvasInteraction &Interaction() { return m_in; }
 
     // The owner's handlers; each may be left empty. OnDrawObject receives the
     // object's rectangle in client coordinates and replaces the default drawing of
     // the object's text (DefaultDrawObject draws it on request).
-    using DrawObjectHandler = std::function<void(TdxFlowChart *sender, TdxFcObject *object,
+    using DrawObjectHandler = std::function<void(CanvasView *sender, CanvasObject *object,
                                                  QPainter &painter, const QRect &r)>;
-    using NotifyHandler = std::function<void(TdxFlowChart *sender)>;
-    using ObjectHandler = std::function<void(TdxFlowChart *sender, TdxFcObject *item)>;
-    using MouseHandler = std::function<void(TdxFlowChart *sender, Qt::MouseButton button,
+    using NotifyHandler = std::function<void(CanvasView *sender)>;
+    using ObjectHandler = std::function<void(CanvasView *sender, CanvasObject *item)>;
+    using MouseHandler = std::function<void(CanvasView *sender, Qt::MouseButton button,
                                             Qt::KeyboardModifiers shift, int x, int y)>;
     DrawObjectHandler OnDrawObject;
-    NotifyHandler OnDragHandlerOn;
-    NotifyHandler OnDragHandlerOff;
+    NotifyHandler OnDragStart;
+    NotifyHandler OnDragEnd;
     ObjectHandler OnObjectClick;
     MouseHandler OnMouseDown;
     MouseHandler OnMouseUp;
@@ -49,13 +49,13 @@ public:
     QPoint CanvasToClient(QPoint p) const { return m_chart->CanvasToClient(p); }
     QPoint ClientToCanvas(int x, int y) const { return ClientToCanvas(QPoint(x, y)); }
     QPoint CanvasToClient(int x, int y) const { return CanvasToClient(QPoint(x, y)); }
-    TdxFcObject *ObjectAtPoint(int x, int y) { return m_in.ObjectAtPoint(x, y); }
+    CanvasObject *ObjectAtPoint(int x, int y) { return m_in.ObjectAtPoint(x, y); }
     quint16 HitCodeAtPoint(int x, int y) { return m_in.HitCodeAtPoint(x, y); }
     void LockRepaint() { m_chart->LockRepaint(); }
     void UnlockRepaint() { m_chart->UnlockRepaint(); }
 
     // The object's text, centred or placed as its text positions say.
-    void DefaultDrawObject(QPainter &p, TdxFcObject *object, const QRect &r);
+    void DefaultDrawObject(QPainter &p, CanvasObject *object, const QRect &r);
     // Paints the part of the diagram under `clientArea` in the canvas order:
     // background, connections below objects, objects, other connections, handles.
     void PaintCanvas(QPainter &p, const QRect &clientArea);
@@ -87,10 +87,10 @@ private:
     // share the events' names, so the listener cannot be this class itself).
     class Events final : public CanvasListener {
     public:
-        explicit Events(TdxFlowChart *v) : view(v) {}
-        void OnDragHandlerOn() override;
-        void OnDragHandlerOff() override;
-        void OnObjectClick(TdxFcObject *item) override;
+        explicit Events(CanvasView *v) : view(v) {}
+        void OnDragStart() override;
+        void OnDragEnd() override;
+        void OnObjectClick(CanvasObject *item) override;
         void OnMouseDown(const CanvasMouse &m) override;
         void OnMouseUp(const CanvasMouse &m) override;
         void OnClick() override;
@@ -98,18 +98,18 @@ private:
         void ConfinePointer(bool confine) override;
         void DragFeedbackChanged() override;
         void ScrollIntoView(const QRect &canvasRect) override;
-        TdxFlowChart *view;
+        CanvasView *view;
     };
 
     CanvasMouse toCanvasMouse(QMouseEvent *e, bool doubleClick);
     void scheduleExtentUpdate();
     void updateScrollBars();
-    void drawConnection(QPainter &p, const TdxFcConnection *c);
-    void drawShape(QPainter &p, const TdxFcObject *o, const QRect &r);
+    void drawConnection(QPainter &p, const Wire *c);
+    void drawShape(QPainter &p, const CanvasObject *o, const QRect &r);
     void drawFeedback(QPainter &p);
     QRect feedbackClientRect() const;
 
-    TdxCustomFlowChart *m_chart;
+    Canvas *m_chart;
     CanvasInteraction m_in;
     Events m_events{this};
     QImage m_buffer;

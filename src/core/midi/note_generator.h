@@ -1,5 +1,5 @@
 #pragma once
-// TMidiGen: turns a note or a short score into a timed stream of MIDI messages
+// NoteGenerator: turns a note or a short score into a timed stream of MIDI messages
 // and plays it on a MidiPort without blocking the caller for the music's length.
 //
 // Play state machine: idle (ready) -> play request (not ready; an old stream is
@@ -15,7 +15,7 @@
 
 #include <vector>
 
-enum TMGNote {
+enum PitchClass {
     mgC,
     mgCsharp,
     mgD,
@@ -30,7 +30,7 @@ enum TMGNote {
     mgB,
 };
 
-enum TMGChannel {
+enum MidiChannel {
     mgCh01,
     mgCh02,
     mgCh03,
@@ -50,7 +50,7 @@ enum TMGChannel {
 };
 
 // The 128 General MIDI programs, then the percussion keys 35..81.
-enum TMGInstrument {
+enum GmInstrument {
     mgAcousticGrandPiano,
     mgBrightAcousticPiano,
     mgElectricGrandPiano,
@@ -231,30 +231,30 @@ enum TMGInstrument {
 static_assert(mgOpenTriangle == 174, "175 instruments");
 
 // One event of a parsed score, before encoding.
-struct TMGScoreEvent {
+struct ScoreEvent {
     enum Kind { ProgramChange, NoteOn, NoteOff };
     quint32 time = 0; // ticks from the score's start
     Kind kind = NoteOn;
     int value = 0; // program, key, or the percussion instrument value
     int channel = 0;
-    friend bool operator==(const TMGScoreEvent &, const TMGScoreEvent &) = default;
+    friend bool operator==(const ScoreEvent &, const ScoreEvent &) = default;
 };
 
-struct TMGParsedScore {
-    std::vector<TMGScoreEvent> events;
+struct ParsedScore {
+    std::vector<ScoreEvent> events;
     bool singleChord = true;
 };
 
-class TMidiGen final : public MidiPortListener {
+class NoteGenerator final : public MidiPortListener {
 public:
     static constexpr int PercussionChannel = 9;
     static constexpr int TicksPerQuarter = 50; // at the default tempo one tick is 10 ms
     static constexpr int MaxStreamBytes = 65536;
 
-    explicit TMidiGen(MidiPort *port);
-    ~TMidiGen() override;
-    TMidiGen(const TMidiGen &) = delete;
-    TMidiGen &operator=(const TMidiGen &) = delete;
+    explicit NoteGenerator(MidiPort *port);
+    ~NoteGenerator() override;
+    NoteGenerator(const NoteGenerator &) = delete;
+    NoteGenerator &operator=(const NoteGenerator &) = delete;
 
     // Published properties; setters clamp silently and never touch a playing stream.
     int Volume() const { return m_volume; }
@@ -277,13 +277,13 @@ public:
     void SetPBDuration(int v);
     quint32 Duration() const { return m_duration; }
     void SetDuration(quint32 v) { m_duration = v; }
-    TMGNote Note() const { return m_note; }
+    PitchClass Note() const { return m_note; }
     void SetNote(int v);
     int Octave() const { return m_octave; }
     void SetOctave(int v);
-    TMGInstrument Instrument() const { return m_instrument; }
+    GmInstrument Instrument() const { return m_instrument; }
     void SetInstrument(int v);
-    TMGChannel Channel() const { return m_channel; }
+    MidiChannel Channel() const { return m_channel; }
     void SetChannel(int v);
     quint32 Loops() const { return m_loops; }
     void SetLoops(quint32 v) { m_loops = v; }
@@ -298,9 +298,9 @@ public:
 
     // The parse of PlayString on its own, with the properties as they are now
     // and the given current channel.
-    TMGParsedScore ParseScore(const QString &score, int currentChannel) const;
+    ParsedScore ParseScore(const QString &score, int currentChannel) const;
     // The encoded stream for score events as the stream builder makes it.
-    std::vector<MidiStreamRecord> EncodeStream(const std::vector<TMGScoreEvent> &events,
+    std::vector<MidiStreamRecord> EncodeStream(const std::vector<ScoreEvent> &events,
                                                int currentChannel, bool bendAllowed) const;
 
     // MidiPortListener
@@ -309,7 +309,7 @@ public:
 
 private:
     bool beginPlayRequest();
-    bool buildAndStart(const std::vector<TMGScoreEvent> &events, bool bendAllowed);
+    bool buildAndStart(const std::vector<ScoreEvent> &events, bool bendAllowed);
     void finishBuffer();
     void abandonRequest();
     void closeStream();
@@ -325,10 +325,10 @@ private:
     int m_pbDelay = 0;
     int m_pbDuration = 100;
     quint32 m_duration = 50;
-    TMGNote m_note = mgC;
+    PitchClass m_note = mgC;
     int m_octave = 4;
-    TMGInstrument m_instrument = mgAcousticGrandPiano;
-    TMGChannel m_channel = mgCh01;
+    GmInstrument m_instrument = mgAcousticGrandPiano;
+    MidiChannel m_channel = mgCh01;
     quint32 m_loops = 1;
     bool m_isPlaying = false;
 

@@ -5,16 +5,16 @@
 
 class QRadioButton;
 
-class TFormXian : public QDialog {
+class WireStyleDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormXian(QWidget *parent = nullptr);
+    explicit WireStyleDialog(QWidget *parent = nullptr);
     // Modal results as the editor reads them.
     enum Result { ResultOk = 1, ResultCancel = 2, ResultDelete = 7 };
 
-    QRadioButton *RadioButton1; // "直线"
-    QRadioButton *RadioButton2; // "肘形水平"
-    QRadioButton *RadioButton3; // "肘形垂直"
+    QRadioButton *straightRadio; // "直线"
+    QRadioButton *horizontalElbowRadio; // "肘形水平"
+    QRadioButton *verticalElbowRadio; // "肘形垂直"
 
     // -1 when none is checked.
     int checkedRadio() const;

@@ -1,4 +1,4 @@
-#include "canvas/flowchart_view.h"
+#include "canvas/canvas_view.h"
 
 #include "canvas/hit_test.h"
 
@@ -26,7 +26,7 @@ QColor argb(quint32 c) {
 
 } // namespace
 
-TdxFlowChart::TdxFlowChart(TdxCustomFlowChart *chart, QWidget *parent)
+CanvasView::CanvasView(Canvas *chart, QWidget *parent)
     : QAbstractScrollArea(parent), m_chart(chart), m_in(*chart) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -42,14 +42,14 @@ TdxFlowChart::TdxFlowChart(TdxCustomFlowChart *chart, QWidget *parent)
     updateScrollBars();
 }
 
-TdxFlowChart::~TdxFlowChart() {
+CanvasView::~CanvasView() {
     m_in.SetListener(nullptr);
     m_chart->SetRepaintListener(nullptr);
 }
 
 // ---------------------------------------------------------------- repaints
 
-void TdxFlowChart::canvasRepaintRect(const QRect &canvasRect) {
+void CanvasView::canvasRepaintRect(const QRect &canvasRect) {
     const QRect r = QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size())
                         .intersected(viewport()->rect());
     if (!r.isEmpty()) {
@@ -59,13 +59,13 @@ void TdxFlowChart::canvasRepaintRect(const QRect &canvasRect) {
     scheduleExtentUpdate();
 }
 
-void TdxFlowChart::canvasRepaintAll() {
+void CanvasView::canvasRepaintAll() {
     m_dirty = QRegion(viewport()->rect());
     viewport()->update();
     scheduleExtentUpdate();
 }
 
-void TdxFlowChart::scheduleExtentUpdate() {
+void CanvasView::scheduleExtentUpdate() {
     // Objects move and wires change through repaint requests; the extent is
     // worked out once after a burst of them, not per request.
     if (m_extentPending) return;
@@ -76,7 +76,7 @@ void TdxFlowChart::scheduleExtentUpdate() {
     });
 }
 
-void TdxFlowChart::updateScrollBars() {
+void CanvasView::updateScrollBars() {
     const QRect extent = m_chart->DiagramExtent();
     const QSize view = viewport()->size();
     QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
@@ -91,13 +91,13 @@ void TdxFlowChart::updateScrollBars() {
     }
 }
 
-void TdxFlowChart::scrollContentsBy(int, int) {
+void CanvasView::scrollContentsBy(int, int) {
     m_chart->SetScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     m_dirty = QRegion(viewport()->rect());
     viewport()->update();
 }
 
-void TdxFlowChart::resizeEvent(QResizeEvent *e) {
+void CanvasView::resizeEvent(QResizeEvent *e) {
     QAbstractScrollArea::resizeEvent(e);
     updateScrollBars();
     m_dirty = QRegion(viewport()->rect());
@@ -105,7 +105,7 @@ void TdxFlowChart::resizeEvent(QResizeEvent *e) {
 
 // ---------------------------------------------------------------- painting
 
-void TdxFlowChart::paintEvent(QPaintEvent *) {
+void CanvasView::paintEvent(QPaintEvent *) {
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize want = viewport()->size() * dpr;
     if (m_buffer.size() != want) {
@@ -126,16 +126,16 @@ void TdxFlowChart::paintEvent(QPaintEvent *) {
     drawFeedback(p);
 }
 
-void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
+void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     const QPoint scroll = m_chart->ScrollOffset();
     const QRect area = clientArea.translated(scroll); // canvas coordinates
     const int n = m_chart->ObjectCount();
 
     // Which objects meet the area, decided from the top down.
-    std::vector<TdxFcObject *> meeting;
+    std::vector<CanvasObject *> meeting;
     meeting.reserve(n);
     for (int i = n - 1; i >= 0; --i) {
-        TdxFcObject *o = m_chart->ObjectAt(i);
+        CanvasObject *o = m_chart->ObjectAt(i);
         if (!o->Visible()) continue;
         QRect r = o->BoundsRect();
         if (o->Selected())
@@ -151,7 +151,7 @@ void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
         p.save();
         p.translate(-scroll);
         for (int i = 0; i < cn; ++i) {
-            const TdxFcConnection *c = m_chart->ConnectionAt(i);
+            const Wire *c = m_chart->ConnectionAt(i);
             if (!c->Visible() || c->BelowObjects() != below) continue;
             if (!c->BoundsRect().intersects(area)) continue;
             drawConnection(p, c);
@@ -160,7 +160,7 @@ void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
     };
     drawConnections(true);
 
-    for (TdxFcObject *o : meeting) {
+    for (CanvasObject *o : meeting) {
         const QRect r(CanvasToClient(o->Left(), o->Top()), QSize(o->Width(), o->Height()));
         if (o->Shape() != fcsNone) drawShape(p, o, r);
         p.save();
@@ -185,7 +185,7 @@ void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
                          2 * kHandleHalf + 1));
     };
     for (int i = 0; i < m_chart->SelectedObjectCount(); ++i) {
-        const TdxFcObject *o = m_chart->SelectedObjects(i);
+        const CanvasObject *o = m_chart->SelectedObjects(i);
         if (!o->Visible() || o->KnobKind != fkNone) continue;
         for (int h = 0; h < 8; ++h) handle(HandlePoint(o, h));
     }
@@ -194,7 +194,7 @@ void TdxFlowChart::PaintCanvas(QPainter &p, const QRect &clientArea) {
     p.restore();
 }
 
-void TdxFlowChart::drawConnection(QPainter &p, const TdxFcConnection *c) {
+void CanvasView::drawConnection(QPainter &p, const Wire *c) {
     const QList<QPoint> drawn = c->DrawnPoints();
     if (drawn.size() < 2) return;
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
@@ -216,7 +216,7 @@ void TdxFlowChart::drawConnection(QPainter &p, const TdxFcConnection *c) {
     p.drawPolyline(routed.constData(), int(routed.size()));
 }
 
-void TdxFlowChart::drawShape(QPainter &p, const TdxFcObject *o, const QRect &r) {
+void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
     if (r.isEmpty()) return;
     p.fillRect(r, argb(o->HasBkColor ? o->BkColor : m_chart->Color));
     const quint8 sides = o->BorderSides;
@@ -235,7 +235,7 @@ void TdxFlowChart::drawShape(QPainter &p, const TdxFcObject *o, const QRect &r) 
     }
 }
 
-void TdxFlowChart::DefaultDrawObject(QPainter &p, TdxFcObject *o, const QRect &r) {
+void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r) {
     if (o->Text.isEmpty() || r.isEmpty()) return;
     QFont f = font();
     if (!o->FontName.isEmpty()) f.setFamily(o->FontName);
@@ -253,13 +253,13 @@ void TdxFlowChart::DefaultDrawObject(QPainter &p, TdxFcObject *o, const QRect &r
                o->Text);
 }
 
-QRect TdxFlowChart::feedbackClientRect() const {
+QRect CanvasView::feedbackClientRect() const {
     const QRect b = m_in.Feedback().bounds();
     if (b.isNull()) return QRect();
     return QRect(CanvasToClient(b.topLeft()), b.size()).adjusted(-1, -1, 1, 1);
 }
 
-void TdxFlowChart::drawFeedback(QPainter &p) {
+void CanvasView::drawFeedback(QPainter &p) {
     const DragFeedback &fb = m_in.Feedback();
     if (fb.isEmpty()) return;
     p.save();
@@ -275,7 +275,7 @@ void TdxFlowChart::drawFeedback(QPainter &p) {
 
 // ------------------------------------------------------------------- input
 
-CanvasMouse TdxFlowChart::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
+CanvasMouse CanvasView::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
     QPoint pos = e->position().toPoint();
     const QRect client = viewport()->rect();
     if (m_confined && !client.contains(pos)) {
@@ -295,29 +295,29 @@ CanvasMouse TdxFlowChart::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
     return m;
 }
 
-void TdxFlowChart::mousePressEvent(QMouseEvent *e) {
+void CanvasView::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
     m_in.Press(toCanvasMouse(e, false));
     e->accept();
 }
 
 // Qt delivers the second press of a double-click as this event alone.
-void TdxFlowChart::mouseDoubleClickEvent(QMouseEvent *e) {
+void CanvasView::mouseDoubleClickEvent(QMouseEvent *e) {
     m_in.Press(toCanvasMouse(e, true));
     e->accept();
 }
 
-void TdxFlowChart::mouseMoveEvent(QMouseEvent *e) {
+void CanvasView::mouseMoveEvent(QMouseEvent *e) {
     m_in.Move(toCanvasMouse(e, false));
     e->accept();
 }
 
-void TdxFlowChart::mouseReleaseEvent(QMouseEvent *e) {
+void CanvasView::mouseReleaseEvent(QMouseEvent *e) {
     m_in.Release(toCanvasMouse(e, false));
     e->accept();
 }
 
-void TdxFlowChart::keyPressEvent(QKeyEvent *e) {
+void CanvasView::keyPressEvent(QKeyEvent *e) {
     if (m_in.KeyDown(e->key(), e->modifiers())) {
         e->accept();
         return;
@@ -348,7 +348,7 @@ void TdxFlowChart::keyPressEvent(QKeyEvent *e) {
     e->ignore();
 }
 
-void TdxFlowChart::wheelEvent(QWheelEvent *e) {
+void CanvasView::wheelEvent(QWheelEvent *e) {
     // Scrolling under a running drag would shift its client coordinates.
     if (m_in.Drag() != CanvasInteraction::DragNone) {
         e->accept();
@@ -357,7 +357,7 @@ void TdxFlowChart::wheelEvent(QWheelEvent *e) {
     QAbstractScrollArea::wheelEvent(e);
 }
 
-void TdxFlowChart::hideEvent(QHideEvent *e) {
+void CanvasView::hideEvent(QHideEvent *e) {
     // A drag cut short by the view going away still ends, so the owner's
     // pause is lifted.
     if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
@@ -366,39 +366,39 @@ void TdxFlowChart::hideEvent(QHideEvent *e) {
 
 // ------------------------------------------------------- machine's reports
 
-void TdxFlowChart::Events::OnDragHandlerOn() {
-    if (view->OnDragHandlerOn) view->OnDragHandlerOn(view);
+void CanvasView::Events::OnDragStart() {
+    if (view->OnDragStart) view->OnDragStart(view);
 }
 
-void TdxFlowChart::Events::OnDragHandlerOff() {
-    if (view->OnDragHandlerOff) view->OnDragHandlerOff(view);
+void CanvasView::Events::OnDragEnd() {
+    if (view->OnDragEnd) view->OnDragEnd(view);
 }
 
-void TdxFlowChart::Events::OnObjectClick(TdxFcObject *item) {
+void CanvasView::Events::OnObjectClick(CanvasObject *item) {
     if (view->OnObjectClick) view->OnObjectClick(view, item);
 }
 
-void TdxFlowChart::Events::OnMouseDown(const CanvasMouse &m) {
+void CanvasView::Events::OnMouseDown(const CanvasMouse &m) {
     if (view->OnMouseDown) view->OnMouseDown(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
 }
 
-void TdxFlowChart::Events::OnMouseUp(const CanvasMouse &m) {
+void CanvasView::Events::OnMouseUp(const CanvasMouse &m) {
     if (view->OnMouseUp) view->OnMouseUp(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
 }
 
-void TdxFlowChart::Events::OnClick() {
+void CanvasView::Events::OnClick() {
     if (view->OnClick) view->OnClick(view);
 }
 
-void TdxFlowChart::Events::OnDblClick() {
+void CanvasView::Events::OnDblClick() {
     if (view->OnDblClick) view->OnDblClick(view);
 }
 
-void TdxFlowChart::Events::ConfinePointer(bool confine) {
+void CanvasView::Events::ConfinePointer(bool confine) {
     view->m_confined = confine;
 }
 
-void TdxFlowChart::Events::DragFeedbackChanged() {
+void CanvasView::Events::DragFeedbackChanged() {
     const QRect now = view->feedbackClientRect();
     const QRect old = view->m_feedbackShown;
     view->m_feedbackShown = now;
@@ -406,7 +406,7 @@ void TdxFlowChart::Events::DragFeedbackChanged() {
     if (!now.isEmpty()) view->viewport()->update(now);
 }
 
-void TdxFlowChart::Events::ScrollIntoView(const QRect &canvasRect) {
+void CanvasView::Events::ScrollIntoView(const QRect &canvasRect) {
     QScrollBar *h = view->horizontalScrollBar(), *v = view->verticalScrollBar();
     view->updateScrollBars();
     const QSize vs = view->viewport()->size();

@@ -1,30 +1,30 @@
-#include "talking_clock_thread.h"
+#include "talking_clock_worker.h"
 
-JvThreadClock::JvThreadClock(ClipPlayer &player, TimeSource timeOfDay)
+TalkingClockWorker::TalkingClockWorker(ClipPlayer &player, TimeSource timeOfDay)
     : m_player(player), m_timeOfDay(std::move(timeOfDay)) {
     if (!m_timeOfDay) m_timeOfDay = [] { return QTime::currentTime(); };
 }
 
-JvThreadClock::~JvThreadClock() {
+TalkingClockWorker::~TalkingClockWorker() {
     wait();
 }
 
-void JvThreadClock::start() {
+void TalkingClockWorker::start() {
     bool expected = false;
     if (!m_running.compare_exchange_strong(expected, true)) return; // one at a time
     // The previous thread has finished its sentence; collect it before reuse.
     if (m_thread.joinable()) m_thread.join();
     m_thread = std::thread([this] {
-        JvThreadClockExecute();
+        speakTime();
         m_running.store(false);
     });
 }
 
-void JvThreadClock::wait() {
+void TalkingClockWorker::wait() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void JvThreadClock::JvThreadClockExecute() {
+void TalkingClockWorker::speakTime() {
     m_player.playResourceSync(timeClipResource(QStringLiteral("XZ")));
     // The time is read after the first word, as the sentence starts with "now".
     const QStringList clips = talkingClockClips(m_timeOfDay());

@@ -9,11 +9,11 @@
 class QListWidget;
 class QListWidgetItem;
 
-class TdxNavBar : public QToolBox {
+class PartPalette : public QToolBox {
     Q_OBJECT
 public:
     // `icon` gives the picture for an icon number of the palette table.
-    explicit TdxNavBar(const std::function<QPixmap(int)> &icon, QWidget *parent = nullptr);
+    explicit PartPalette(const std::function<QPixmap(int)> &icon, QWidget *parent = nullptr);
 
     // The item of a palette slot, for its caption and tests.
     QListWidgetItem *item(int slot) const { return m_items[slot]; }

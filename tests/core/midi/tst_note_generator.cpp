@@ -1,4 +1,4 @@
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 
 #include <QTest>
@@ -12,12 +12,12 @@ struct Ev {
     int channel;
 };
 
-QList<Ev> simplify(const TMGParsedScore &s) {
+QList<Ev> simplify(const ParsedScore &s) {
     QList<Ev> out;
-    for (const TMGScoreEvent &e : s.events)
+    for (const ScoreEvent &e : s.events)
         out.append({e.time,
-                    e.kind == TMGScoreEvent::ProgramChange ? 'P'
-                    : e.kind == TMGScoreEvent::NoteOn      ? '+'
+                    e.kind == ScoreEvent::ProgramChange ? 'P'
+                    : e.kind == ScoreEvent::NoteOn      ? '+'
                                                            : '-',
                     e.value, e.channel});
     return out;
@@ -39,7 +39,7 @@ constexpr int Preamble = 16;
 
 } // namespace
 
-class TestMidiGen : public QObject {
+class TestNoteGenerator : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void scoreSyntax_data() {
@@ -92,16 +92,16 @@ private Q_SLOTS:
         QFETCH(QString, events);
         QFETCH(bool, singleChord);
         RecordingMidiPort port;
-        TMidiGen gen(&port);
+        NoteGenerator gen(&port);
         gen.SetInstrument(instrument);
-        const TMGParsedScore parsed = gen.ParseScore(score, channel);
+        const ParsedScore parsed = gen.ParseScore(score, channel);
         QCOMPARE(describe(simplify(parsed)), events);
         if (!parsed.events.empty()) QCOMPARE(parsed.singleChord, singleChord);
     }
 
     void propertiesClampAndDefault() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QCOMPARE(g.Volume(), 100);
         QCOMPARE(g.PBDuration(), 100);
         QCOMPARE(g.Duration(), 50u);
@@ -127,7 +127,7 @@ private Q_SLOTS:
     // The whole encoded stream of a short score, record by record.
     void encodedStream() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetSustain(true);
         g.SetPan(50);
         g.SetVolume(50);
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void percussionInstrumentPlaysKey35() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetInstrument(mgAcousticBassDrum);
         QVERIFY(g.PlayString("C4;10,10;G6;10"));
         const auto &r = port.lastQueued;
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
     void channel10SendsNoProgramChange() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetChannel(mgCh10);
         QVERIFY(g.PlayString("I40,C4"));
         const auto &r = port.lastQueued;
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void pitchBendRampOnSingleChord() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetPitchBend(120);
         g.SetPBDelay(50);
         g.SetDuration(10);
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
     void overflowCutsAt5461Records() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QStringList tokens;
         for (int i = 0; i < 3000; ++i) tokens << QStringLiteral("1;C4;1");
         QVERIFY(g.PlayString(tokens.join(QLatin1Char(','))));
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void playStateMachine() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QVERIFY(!g.IsPlaying());
         QVERIFY(g.PlayString("C4"));
         QVERIFY(g.IsPlaying());
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
     void newRequestCutsPlayingStream() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetLoops(0);
         QVERIFY(g.PlayString("C4"));
         port.advanceTo(100);
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
     void loops() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetLoops(2);
         QVERIFY(g.PlayString("C4;10"));
         port.advanceTo(100);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
     void loopsZeroRepeatsUntilStop() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetLoops(0);
         QVERIFY(g.PlayString("C4;10"));
         port.advanceTo(10000);
@@ -296,7 +296,7 @@ private Q_SLOTS:
 
     void zeroLengthLoopDoesNotSpin() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetLoops(0);
         QVERIFY(g.PlayString("C4;0,E4;0"));
         port.advanceTo(1000); // must return
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void stopBeforeFirstEventOnlyCancelsLoops() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetLoops(0);
         QVERIFY(g.PlayString("C4;10"));
         g.Stop();
@@ -319,7 +319,7 @@ private Q_SLOTS:
     void noOutputRefusesEverything() {
         RecordingMidiPort port;
         port.available = false;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QVERIFY(!g.MidiAvailable());
         QVERIFY(!g.PlayString("C4"));
         QVERIFY(!g.PlayNote(60));
@@ -331,7 +331,7 @@ private Q_SLOTS:
     void setDevice() {
         RecordingMidiPort port;
         port.devices = 2;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QVERIFY(g.SetDevice(-1));
         QVERIFY(g.SetDevice(1));
         QVERIFY(!g.SetDevice(2));
@@ -340,7 +340,7 @@ private Q_SLOTS:
     // A request that starts no stream must not leave the generator refusing forever.
     void requestWithoutStreamRearms() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         QVERIFY(!g.PlayString(""));
         QVERIFY(!g.IsPlaying());
         QVERIFY(!g.PlayString("H4"));
@@ -355,7 +355,7 @@ private Q_SLOTS:
     void failureAfterOpenClosesStream() {
         QFETCH(bool, failQueue);
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         port.failQueue = failQueue;
         port.failRestart = !failQueue;
         QVERIFY(!g.PlayString("C4"));
@@ -370,7 +370,7 @@ private Q_SLOTS:
 
     void playUsesNoteAndOctave() {
         RecordingMidiPort port;
-        TMidiGen g(&port);
+        NoteGenerator g(&port);
         g.SetNote(mgA);
         g.SetOctave(5);
         g.SetDuration(7);
@@ -381,5 +381,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestMidiGen)
+QTEST_APPLESS_MAIN(TestNoteGenerator)
 #include "tst_midigen.moc"

@@ -1,4 +1,4 @@
-#include "canvas/flowchart.h"
+#include "canvas/canvas.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ constexpr std::size_t kMaxLoggedRects = 256;
 
 // ---------------------------------------------------------------- objects
 
-void TdxFcObject::SetBounds(int left, int top, int width, int height) {
+void CanvasObject::SetBounds(int left, int top, int width, int height) {
     // A resize to nothing is refused; an object created empty may stay empty.
     if ((width <= 0 || height <= 0) && (width != m_width || height != m_height)) {
         width = m_width;
@@ -17,52 +17,52 @@ void TdxFcObject::SetBounds(int left, int top, int width, int height) {
     }
     if (left == m_left && top == m_top && width == m_width && height == m_height) return;
     RepaintObject();
-    for (TdxFcConnection *c : m_connections) c->Repaint();
+    for (Wire *c : m_connections) c->Repaint();
     m_left = left;
     m_top = top;
     m_width = quint16(width);
     m_height = quint16(height);
     RepaintObject();
-    for (TdxFcConnection *c : m_connections) c->Repaint();
+    for (Wire *c : m_connections) c->Repaint();
 }
 
-void TdxFcObject::SetLeft(int left) {
+void CanvasObject::SetLeft(int left) {
     SetBounds(left, m_top, m_width, m_height);
 }
-void TdxFcObject::SetTop(int top) {
+void CanvasObject::SetTop(int top) {
     SetBounds(m_left, top, m_width, m_height);
 }
 
-void TdxFcObject::SetVisible(bool visible) {
+void CanvasObject::SetVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
     m_owner->RequestRepaint(RepaintRect());
 }
 
-QRect TdxFcObject::RepaintRect() const {
+QRect CanvasObject::RepaintRect() const {
     QRect r(m_left, m_top, m_width, m_height);
     if (m_selected)
         r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
     return r;
 }
 
-void TdxFcObject::RepaintObject() {
+void CanvasObject::RepaintObject() {
     m_owner->RequestRepaint(RepaintRect());
 }
 
-bool TdxFcObject::HasDescendant(const TdxFcObject *o) const {
-    for (const TdxFcObject *c : m_children)
+bool CanvasObject::HasDescendant(const CanvasObject *o) const {
+    for (const CanvasObject *c : m_children)
         if (c == o || c->HasDescendant(o)) return true;
     return false;
 }
 
-bool TdxFcObject::AddChild(TdxFcObject *child) {
+bool CanvasObject::AddChild(CanvasObject *child) {
     if (child == nullptr || child == this || HasDescendant(child)) return false;
     m_children.append(child);
     return true;
 }
 
-QPoint TdxFcObject::LinkPoint(int n) const {
+QPoint CanvasObject::LinkPoint(int n) const {
     if (m_width == 0 && m_height == 0) return QPoint(m_left, m_top);
     // Five points along the top edge (corners included), three down the right,
     // five back along the bottom, three up the left: clockwise from the top-left.
@@ -76,52 +76,52 @@ QPoint TdxFcObject::LinkPoint(int n) const {
 
 // ------------------------------------------------------------ connections
 
-void TdxFcConnection::SetStyle(quint8 style) {
+void Wire::SetStyle(quint8 style) {
     if (m_style == style) return;
     Repaint();
     m_style = style;
     Repaint();
 }
 
-void TdxFcConnection::SetBelowObjects(bool below) {
+void Wire::SetBelowObjects(bool below) {
     if (m_below == below) return;
     m_below = below;
     Repaint();
 }
 
-void TdxFcConnection::SetVisible(bool visible) {
+void Wire::SetVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
     m_owner->RequestRepaint(BoundsRect());
 }
 
-void TdxFcConnection::AppendBendPoint(QPoint p) {
+void Wire::AppendBendPoint(QPoint p) {
     Repaint();
     m_points.append(p);
     Repaint();
 }
 
-void TdxFcConnection::InsertBendPoint(int index, QPoint p) {
+void Wire::InsertBendPoint(int index, QPoint p) {
     Repaint();
     m_points.insert(qBound(0, index, int(m_points.size())), p);
     Repaint();
 }
 
-void TdxFcConnection::SetBendPoint(int index, QPoint p) {
+void Wire::SetBendPoint(int index, QPoint p) {
     if (index < 0 || index >= m_points.size()) return;
     Repaint();
     m_points[index] = p;
     Repaint();
 }
 
-void TdxFcConnection::RemoveBendPoint(int index) {
+void Wire::RemoveBendPoint(int index) {
     if (index < 0 || index >= m_points.size()) return;
     Repaint();
     m_points.removeAt(index);
     Repaint();
 }
 
-QList<QPoint> TdxFcConnection::DrawnPoints() const {
+QList<QPoint> Wire::DrawnPoints() const {
     QList<QPoint> pts;
     pts.reserve(m_points.size() + 2);
     if (m_source) pts.append(m_source->LinkPoint(m_sourcePoint));
@@ -130,7 +130,7 @@ QList<QPoint> TdxFcConnection::DrawnPoints() const {
     return pts;
 }
 
-QList<QPoint> TdxFcConnection::RoutedPoints() const {
+QList<QPoint> Wire::RoutedPoints() const {
     const QList<QPoint> pts = DrawnPoints();
     if (pts.size() < 2 || (m_style != fclRectH && m_style != fclRectV)) return pts;
     QList<QPoint> out;
@@ -147,7 +147,7 @@ QList<QPoint> TdxFcConnection::RoutedPoints() const {
     return out;
 }
 
-QRect TdxFcConnection::BoundsRect() const {
+QRect Wire::BoundsRect() const {
     const QList<QPoint> pts = RoutedPoints();
     if (pts.isEmpty()) return QRect();
     int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
@@ -161,28 +161,28 @@ QRect TdxFcConnection::BoundsRect() const {
     return QRect(QPoint(x0, y0), QPoint(x1, y1)).adjusted(-6, -6, 6, 6);
 }
 
-void TdxFcConnection::Repaint() {
+void Wire::Repaint() {
     if (m_visible) m_owner->RequestRepaint(BoundsRect());
 }
 
 // ----------------------------------------------------------------- canvas
 
-TdxCustomFlowChart::TdxCustomFlowChart() {
+Canvas::Canvas() {
     m_log.rects.reserve(kMaxLoggedRects);
 }
 
-TdxCustomFlowChart::~TdxCustomFlowChart() {
+Canvas::~Canvas() {
     m_listener = nullptr;
     Clear();
 }
 
-void TdxCustomFlowChart::Clear() {
+void Canvas::Clear() {
     while (!m_objects.empty()) RemoveObject(m_objects.back());
     while (!m_connections.empty()) RemoveConnection(m_connections.back());
 }
 
-TdxFcObject *TdxCustomFlowChart::NewObject(int left, int top, int width, int height, quint8 shape) {
-    auto *o = new TdxFcObject(this, left, top, std::max(0, width), std::max(0, height), shape);
+CanvasObject *Canvas::NewObject(int left, int top, int width, int height, quint8 shape) {
+    auto *o = new CanvasObject(this, left, top, std::max(0, width), std::max(0, height), shape);
     o->m_index = int(m_objects.size());
     m_objects.push_back(o);
     ++m_generation;
@@ -190,9 +190,9 @@ TdxFcObject *TdxCustomFlowChart::NewObject(int left, int top, int width, int hei
     return o;
 }
 
-TdxFcConnection *TdxCustomFlowChart::NewConnection(TdxFcObject *source, TdxFcObject *destination,
+Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination,
                                                    quint8 sourcePoint, quint8 destinationPoint) {
-    auto *c = new TdxFcConnection(this, source, destination, sourcePoint, destinationPoint);
+    auto *c = new Wire(this, source, destination, sourcePoint, destinationPoint);
     m_connections.push_back(c);
     if (source) source->m_connections.append(c);
     if (destination && destination != source) destination->m_connections.append(c);
@@ -205,8 +205,8 @@ TdxFcConnection *TdxCustomFlowChart::NewConnection(TdxFcObject *source, TdxFcObj
     return c;
 }
 
-void TdxCustomFlowChart::detach(TdxFcConnection *c) {
-    TdxFcObject *s = c->m_source, *d = c->m_destination;
+void Canvas::detach(Wire *c) {
+    CanvasObject *s = c->m_source, *d = c->m_destination;
     if (s) s->m_connections.removeOne(c);
     if (d && d != s) d->m_connections.removeOne(c);
     if (s && d) {
@@ -217,12 +217,12 @@ void TdxCustomFlowChart::detach(TdxFcConnection *c) {
     c->m_destination = nullptr;
 }
 
-void TdxCustomFlowChart::RemoveConnection(TdxFcConnection *c) {
+void Canvas::RemoveConnection(Wire *c) {
     auto it = std::find(m_connections.begin(), m_connections.end(), c);
     if (it == m_connections.end()) return;
     c->Repaint();
     // A knob whose track goes away is no longer active.
-    for (TdxFcObject *o : m_objects)
+    for (CanvasObject *o : m_objects)
         if (o->KnobTrack == c) o->KnobTrack = nullptr;
     detach(c);
     m_selectedConnections.removeOne(c);
@@ -231,18 +231,18 @@ void TdxCustomFlowChart::RemoveConnection(TdxFcConnection *c) {
     delete c;
 }
 
-void TdxCustomFlowChart::renumberFrom(int i) {
+void Canvas::renumberFrom(int i) {
     for (int n = int(m_objects.size()); i < n; ++i) m_objects[i]->m_index = i;
 }
 
-void TdxCustomFlowChart::RemoveObject(TdxFcObject *o) {
+void Canvas::RemoveObject(CanvasObject *o) {
     if (!o || o->m_owner != this || o->m_index < 0 || o->m_index >= int(m_objects.size()) ||
         m_objects[o->m_index] != o)
         return;
     o->RepaintObject();
     m_selectedObjects.removeOne(o);
     while (!o->m_connections.isEmpty()) RemoveConnection(o->m_connections.back());
-    for (TdxFcObject *other : m_objects) {
+    for (CanvasObject *other : m_objects) {
         if (other == o) continue;
         other->m_children.removeAll(o);
         if (other->KnobParent == o) other->KnobParent = nullptr;
@@ -258,32 +258,32 @@ void TdxCustomFlowChart::RemoveObject(TdxFcObject *o) {
     delete o;
 }
 
-int TdxCustomFlowChart::IndexOfConnection(const TdxFcConnection *c) const {
+int Canvas::IndexOfConnection(const Wire *c) const {
     auto it = std::find(m_connections.begin(), m_connections.end(), c);
     return it == m_connections.end() ? -1 : int(it - m_connections.begin());
 }
 
-bool TdxCustomFlowChart::Contains(const TdxFcObject *o) const {
+bool Canvas::Contains(const CanvasObject *o) const {
     return o && o->m_index >= 0 && o->m_index < int(m_objects.size()) && m_objects[o->m_index] == o;
 }
 
-bool TdxCustomFlowChart::Contains(const TdxFcConnection *c) const {
+bool Canvas::Contains(const Wire *c) const {
     return IndexOfConnection(c) >= 0;
 }
 
-TdxFcObject *TdxCustomFlowChart::SingleSelectedObject() const {
+CanvasObject *Canvas::SingleSelectedObject() const {
     return m_selectedObjects.size() == 1 && m_selectedConnections.isEmpty()
                ? m_selectedObjects.front()
                : nullptr;
 }
 
-TdxFcConnection *TdxCustomFlowChart::SingleSelectedConnection() const {
+Wire *Canvas::SingleSelectedConnection() const {
     return m_selectedConnections.size() == 1 && m_selectedObjects.isEmpty()
                ? m_selectedConnections.front()
                : nullptr;
 }
 
-void TdxCustomFlowChart::SetSelected(TdxFcObject *o, bool selected) {
+void Canvas::SetSelected(CanvasObject *o, bool selected) {
     if (!o || o->m_selected == selected) return;
     if (selected && !(Options & fcoCanSelect)) return;
     if (!selected) o->RepaintObject(); // the grown rectangle, before it shrinks
@@ -296,7 +296,7 @@ void TdxCustomFlowChart::SetSelected(TdxFcObject *o, bool selected) {
     }
 }
 
-void TdxCustomFlowChart::SetSelected(TdxFcConnection *c, bool selected) {
+void Canvas::SetSelected(Wire *c, bool selected) {
     if (!c || c->m_selected == selected) return;
     if (selected && !(Options & fcoCanSelect)) return;
     c->m_selected = selected;
@@ -307,25 +307,25 @@ void TdxCustomFlowChart::SetSelected(TdxFcConnection *c, bool selected) {
     c->Repaint();
 }
 
-void TdxCustomFlowChart::ClearSelection() {
+void Canvas::ClearSelection() {
     while (!m_selectedObjects.isEmpty()) SetSelected(m_selectedObjects.back(), false);
     while (!m_selectedConnections.isEmpty()) SetSelected(m_selectedConnections.back(), false);
 }
 
-QRect TdxCustomFlowChart::DiagramExtent() const {
+QRect Canvas::DiagramExtent() const {
     QRect r(0, 0, 0, 0);
-    for (const TdxFcObject *o : m_objects)
+    for (const CanvasObject *o : m_objects)
         if (o->m_visible) r = r.united(o->BoundsRect());
-    for (const TdxFcConnection *c : m_connections)
+    for (const Wire *c : m_connections)
         if (c->m_visible) r = r.united(c->BoundsRect());
     return QRect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
 }
 
-void TdxCustomFlowChart::LockRepaint() {
+void Canvas::LockRepaint() {
     ++m_lockCount;
 }
 
-void TdxCustomFlowChart::UnlockRepaint() {
+void Canvas::UnlockRepaint() {
     if (m_lockCount == 0) return;
     if (--m_lockCount == 0 && m_repaintPending) {
         m_repaintPending = false;
@@ -333,7 +333,7 @@ void TdxCustomFlowChart::UnlockRepaint() {
     }
 }
 
-void TdxCustomFlowChart::RequestRepaint(const QRect &canvasRect) {
+void Canvas::RequestRepaint(const QRect &canvasRect) {
     if (m_lockCount > 0) {
         m_repaintPending = true;
         return;
@@ -348,7 +348,7 @@ void TdxCustomFlowChart::RequestRepaint(const QRect &canvasRect) {
     if (m_listener) m_listener->canvasRepaintRect(canvasRect);
 }
 
-void TdxCustomFlowChart::RequestRepaintAll() {
+void Canvas::RequestRepaintAll() {
     if (m_lockCount > 0) {
         m_repaintPending = true;
         return;
@@ -358,7 +358,7 @@ void TdxCustomFlowChart::RequestRepaintAll() {
     if (m_listener) m_listener->canvasRepaintAll();
 }
 
-TdxCustomFlowChart::RepaintLog TdxCustomFlowChart::TakeRepaints() {
+Canvas::RepaintLog Canvas::TakeRepaints() {
     RepaintLog out;
     out.rects.reserve(kMaxLoggedRects);
     std::swap(out, m_log);

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-struct TSimuPortInfo;
-class TdxCustomFlowChart;
-class TdxFcConnection;
+struct PinRecord;
+class Canvas;
+class Wire;
 
-enum TdxFcOption : quint32 {
+enum CanvasOption : quint32 {
     fcoCanDelete = 1u << 0,
     fcoCanDrag = 1u << 1,
     fcoCanSelect = 1u << 2,
@@ -24,33 +24,33 @@ enum TdxFcOption : quint32 {
     fcoDelOnClick = 1u << 5,
 };
 
-enum TdxFcShape : quint8 { fcsNone = 0, fcsRectangle = 1 };
+enum ObjectShape : quint8 { fcsNone = 0, fcsRectangle = 1 };
 
-enum TdxFcConnectionStyle : quint8 {
+enum WireStyle : quint8 {
     fclStraight = 0,
     fclCurved = 1,
     fclRectH = 2, // horizontal elbow
     fclRectV = 3, // vertical elbow
 };
 
-enum TdxFcKnobKind : quint8 { fkNone = 0, fkSlide = 1, fkStep = 2 };
+enum KnobMode : quint8 { fkNone = 0, fkSlide = 1, fkStep = 2 };
 
-class TdxFcItem {
+class CanvasItem {
 public:
-    virtual ~TdxFcItem() = default;
-    TdxCustomFlowChart *Owner() const { return m_owner; }
+    virtual ~CanvasItem() = default;
+    Canvas *Owner() const { return m_owner; }
     bool Visible() const { return m_visible; }
     bool Selected() const { return m_selected; }
 
 protected:
-    explicit TdxFcItem(TdxCustomFlowChart *owner) : m_owner(owner) {}
-    TdxCustomFlowChart *m_owner;
+    explicit CanvasItem(Canvas *owner) : m_owner(owner) {}
+    Canvas *m_owner;
     bool m_visible = true;
     bool m_selected = false;
-    friend class TdxCustomFlowChart;
+    friend class Canvas;
 };
 
-class TdxFcObject final : public TdxFcItem {
+class CanvasObject final : public CanvasItem {
 public:
     int Left() const { return m_left; }
     int Top() const { return m_top; }
@@ -68,25 +68,25 @@ public:
     void RepaintObject();
 
     // The canvas never reads the pin record, and removing the object leaves it alone.
-    TSimuPortInfo *PinRecord = nullptr;
+    PinRecord *Record = nullptr;
 
     // Children: appended unless none, the object itself, or already a descendant.
-    bool AddChild(TdxFcObject *child);
+    bool AddChild(CanvasObject *child);
     int ChildCount() const { return int(m_children.size()); }
-    TdxFcObject *Children(int i) const { return m_children[i]; }
-    const QList<TdxFcObject *> &ChildList() const { return m_children; }
-    bool HasDescendant(const TdxFcObject *o) const;
+    CanvasObject *Children(int i) const { return m_children[i]; }
+    const QList<CanvasObject *> &ChildList() const { return m_children; }
+    bool HasDescendant(const CanvasObject *o) const;
 
     int JoinedObjectCount() const { return int(m_joined.size()); }
-    TdxFcObject *JoinedObjects(int i) const { return m_joined[i]; }
-    const QList<TdxFcObject *> &JoinedObjectList() const { return m_joined; }
+    CanvasObject *JoinedObjects(int i) const { return m_joined[i]; }
+    const QList<CanvasObject *> &JoinedObjectList() const { return m_joined; }
     int ConnectionCount() const { return int(m_connections.size()); }
-    TdxFcConnection *Connections(int i) const { return m_connections[i]; }
+    Wire *Connections(int i) const { return m_connections[i]; }
 
     // Knob fields; a knob is active when KnobKind is set and both references are.
     quint8 KnobKind = fkNone;
-    TdxFcObject *KnobParent = nullptr;
-    TdxFcConnection *KnobTrack = nullptr;
+    CanvasObject *KnobParent = nullptr;
+    Wire *KnobTrack = nullptr;
     double KnobValue = 0.0;
     bool IsActiveKnob() const {
         return KnobKind != fkNone && KnobParent != nullptr && KnobTrack != nullptr;
@@ -113,8 +113,8 @@ public:
     quint8 BorderSides = 0x0F;
 
 private:
-    TdxFcObject(TdxCustomFlowChart *owner, int l, int t, int w, int h, quint8 shape)
-        : TdxFcItem(owner), m_left(l), m_top(t), m_width(quint16(w)), m_height(quint16(h)),
+    CanvasObject(Canvas *owner, int l, int t, int w, int h, quint8 shape)
+        : CanvasItem(owner), m_left(l), m_top(t), m_width(quint16(w)), m_height(quint16(h)),
           m_shape(shape) {}
     QRect RepaintRect() const;
 
@@ -122,17 +122,17 @@ private:
     quint16 m_width, m_height;
     quint8 m_shape;
     int m_index = -1;
-    QList<TdxFcObject *> m_children;
-    QList<TdxFcConnection *> m_connections;
-    QList<TdxFcObject *> m_joined;
-    friend class TdxCustomFlowChart;
-    friend class TdxFcConnection;
+    QList<CanvasObject *> m_children;
+    QList<Wire *> m_connections;
+    QList<CanvasObject *> m_joined;
+    friend class Canvas;
+    friend class Wire;
 };
 
-class TdxFcConnection final : public TdxFcItem {
+class Wire final : public CanvasItem {
 public:
-    TdxFcObject *Source() const { return m_source; }
-    TdxFcObject *Destination() const { return m_destination; }
+    CanvasObject *Source() const { return m_source; }
+    CanvasObject *Destination() const { return m_destination; }
     quint8 SourcePoint() const { return m_sourcePoint; }
     quint8 DestinationPoint() const { return m_destinationPoint; }
     quint8 Style() const { return m_style; }
@@ -161,17 +161,17 @@ public:
     void Repaint();
 
 private:
-    TdxFcConnection(TdxCustomFlowChart *owner, TdxFcObject *s, TdxFcObject *d, quint8 sp, quint8 dp)
-        : TdxFcItem(owner), m_source(s), m_destination(d), m_sourcePoint(sp),
+    Wire(Canvas *owner, CanvasObject *s, CanvasObject *d, quint8 sp, quint8 dp)
+        : CanvasItem(owner), m_source(s), m_destination(d), m_sourcePoint(sp),
           m_destinationPoint(dp) {}
 
-    TdxFcObject *m_source;
-    TdxFcObject *m_destination;
+    CanvasObject *m_source;
+    CanvasObject *m_destination;
     quint8 m_sourcePoint, m_destinationPoint;
     quint8 m_style = fclStraight;
     bool m_below = false;
     QList<QPoint> m_points;
-    friend class TdxCustomFlowChart;
+    friend class Canvas;
 };
 
 // Receives the canvas's repaint requests (canvas coordinates); the window's view
@@ -183,37 +183,37 @@ public:
     virtual void canvasRepaintAll() = 0;
 };
 
-class TdxCustomFlowChart {
+class Canvas {
 public:
-    TdxCustomFlowChart();
-    ~TdxCustomFlowChart();
-    TdxCustomFlowChart(const TdxCustomFlowChart &) = delete;
-    TdxCustomFlowChart &operator=(const TdxCustomFlowChart &) = delete;
+    Canvas();
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
 
-    TdxFcObject *NewObject(int left, int top, int width, int height, quint8 shape);
-    TdxFcConnection *NewConnection(TdxFcObject *source, TdxFcObject *destination,
+    CanvasObject *NewObject(int left, int top, int width, int height, quint8 shape);
+    Wire *NewConnection(CanvasObject *source, CanvasObject *destination,
                                    quint8 sourcePoint, quint8 destinationPoint);
-    void RemoveObject(TdxFcObject *object);
-    void RemoveConnection(TdxFcConnection *connection);
+    void RemoveObject(CanvasObject *object);
+    void RemoveConnection(Wire *connection);
     void Clear();
 
     int ObjectCount() const { return int(m_objects.size()); }
-    TdxFcObject *ObjectAt(int i) const { return m_objects[i]; }
+    CanvasObject *ObjectAt(int i) const { return m_objects[i]; }
     int ConnectionCount() const { return int(m_connections.size()); }
-    TdxFcConnection *ConnectionAt(int i) const { return m_connections[i]; }
-    int IndexOfConnection(const TdxFcConnection *c) const;
-    bool Contains(const TdxFcObject *o) const;
-    bool Contains(const TdxFcConnection *c) const;
+    Wire *ConnectionAt(int i) const { return m_connections[i]; }
+    int IndexOfConnection(const Wire *c) const;
+    bool Contains(const CanvasObject *o) const;
+    bool Contains(const Wire *c) const;
 
     // Selection.
     int SelectedObjectCount() const { return int(m_selectedObjects.size()); }
     int SelectedConnectionCount() const { return int(m_selectedConnections.size()); }
-    TdxFcObject *SelectedObjects(int i) const { return m_selectedObjects[i]; }
-    TdxFcConnection *SelectedConnections(int i) const { return m_selectedConnections[i]; }
-    TdxFcObject *SingleSelectedObject() const;
-    TdxFcConnection *SingleSelectedConnection() const;
-    void SetSelected(TdxFcObject *o, bool selected);
-    void SetSelected(TdxFcConnection *c, bool selected);
+    CanvasObject *SelectedObjects(int i) const { return m_selectedObjects[i]; }
+    Wire *SelectedConnections(int i) const { return m_selectedConnections[i]; }
+    CanvasObject *SingleSelectedObject() const;
+    Wire *SingleSelectedConnection() const;
+    void SetSelected(CanvasObject *o, bool selected);
+    void SetSelected(Wire *c, bool selected);
     void ClearSelection();
 
     quint32 Options = fcoCanDelete | fcoCanDrag | fcoCanSelect | fcoMultiSelect;
@@ -255,13 +255,13 @@ public:
     quint64 TopologyGeneration() const { return m_generation; }
 
 private:
-    void detach(TdxFcConnection *c);
+    void detach(Wire *c);
     void renumberFrom(int i);
 
-    std::vector<TdxFcObject *> m_objects;
-    std::vector<TdxFcConnection *> m_connections;
-    QList<TdxFcObject *> m_selectedObjects;
-    QList<TdxFcConnection *> m_selectedConnections;
+    std::vector<CanvasObject *> m_objects;
+    std::vector<Wire *> m_connections;
+    QList<CanvasObject *> m_selectedObjects;
+    QList<Wire *> m_selectedConnections;
     QPoint m_scroll;
     int m_lockCount = 0;
     bool m_repaintPending = false;

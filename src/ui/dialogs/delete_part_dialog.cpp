@@ -1,9 +1,9 @@
-#include "dialogs/form_shanchu.h"
+#include "dialogs/delete_part_dialog.h"
 
 #include <QPushButton>
 
-TFormShanChu::TFormShanChu(QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FormShanChu"));
+DeletePartDialog::DeletePartDialog(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("deletePartDialog"));
     setWindowTitle(QStringLiteral("删除元件"));
     setFont(QFont(QStringLiteral("宋体"), 9));
     setFixedSize(194, 40);

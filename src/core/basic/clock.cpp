@@ -1,4 +1,4 @@
-#include "sim/clock.h"
+#include "basic/clock.h"
 
 #include <chrono>
 #include <random>

@@ -1,4 +1,4 @@
-#include "midi/midigen.h"
+#include "midi/note_generator.h"
 
 #include <algorithm>
 
@@ -43,7 +43,7 @@ public:
         if (m_full) return;
         // The buffer stays below 64 KiB: the event that would reach it is dropped,
         // and everything after it with it, so the stream is cut, never reordered.
-        if ((m_out.size() + 1) * sizeof(MidiStreamRecord) >= size_t(TMidiGen::MaxStreamBytes)) {
+        if ((m_out.size() + 1) * sizeof(MidiStreamRecord) >= size_t(NoteGenerator::MaxStreamBytes)) {
             m_full = true;
             return;
         }
@@ -57,9 +57,9 @@ private:
 
 } // namespace
 
-TMidiGen::TMidiGen(MidiPort *port) : m_port(port) {}
+NoteGenerator::NoteGenerator(MidiPort *port) : m_port(port) {}
 
-TMidiGen::~TMidiGen() {
+NoteGenerator::~NoteGenerator() {
     Stop();
     if (m_streamOpen) {
         m_port->stopStream();
@@ -67,58 +67,58 @@ TMidiGen::~TMidiGen() {
     }
 }
 
-void TMidiGen::SetVolume(int v) {
+void NoteGenerator::SetVolume(int v) {
     m_volume = clampInt(v, 0, 100);
 }
-void TMidiGen::SetPan(int v) {
+void NoteGenerator::SetPan(int v) {
     m_pan = clampInt(v, -100, 100);
 }
-void TMidiGen::SetReverb(int v) {
+void NoteGenerator::SetReverb(int v) {
     m_reverb = clampInt(v, 0, 100);
 }
-void TMidiGen::SetChorus(int v) {
+void NoteGenerator::SetChorus(int v) {
     m_chorus = clampInt(v, 0, 100);
 }
-void TMidiGen::SetModulation(int v) {
+void NoteGenerator::SetModulation(int v) {
     m_modulation = clampInt(v, 0, 100);
 }
-void TMidiGen::SetPitchBend(int v) {
+void NoteGenerator::SetPitchBend(int v) {
     m_pitchBend = clampInt(v, -120, 120);
 }
-void TMidiGen::SetPBDelay(int v) {
+void NoteGenerator::SetPBDelay(int v) {
     m_pbDelay = clampInt(v, 0, 100);
 }
-void TMidiGen::SetPBDuration(int v) {
+void NoteGenerator::SetPBDuration(int v) {
     m_pbDuration = clampInt(v, 0, 100);
 }
-void TMidiGen::SetNote(int v) {
-    m_note = TMGNote(clampInt(v, mgC, mgB));
+void NoteGenerator::SetNote(int v) {
+    m_note = PitchClass(clampInt(v, mgC, mgB));
 }
-void TMidiGen::SetOctave(int v) {
+void NoteGenerator::SetOctave(int v) {
     m_octave = clampInt(v, 0, 10);
 }
-void TMidiGen::SetInstrument(int v) {
-    m_instrument = TMGInstrument(clampInt(v, mgAcousticGrandPiano, mgOpenTriangle));
+void NoteGenerator::SetInstrument(int v) {
+    m_instrument = GmInstrument(clampInt(v, mgAcousticGrandPiano, mgOpenTriangle));
 }
-void TMidiGen::SetChannel(int v) {
-    m_channel = TMGChannel(clampInt(v, mgCh01, mgCh16));
+void NoteGenerator::SetChannel(int v) {
+    m_channel = MidiChannel(clampInt(v, mgCh01, mgCh16));
 }
 
-bool TMidiGen::MidiAvailable() {
+bool NoteGenerator::MidiAvailable() {
     return m_streamOpen || m_port->canOpen(m_device);
 }
 
-bool TMidiGen::SetDevice(int device) {
+bool NoteGenerator::SetDevice(int device) {
     m_device = device;
     const int count = m_port->deviceCount();
     return count > 0 && device < count;
 }
 
-bool TMidiGen::Play() {
+bool NoteGenerator::Play() {
     return PlayNote(int(m_note) + 12 * m_octave);
 }
 
-bool TMidiGen::beginPlayRequest() {
+bool NoteGenerator::beginPlayRequest() {
     if (!m_ready || !MidiAvailable()) return false;
     m_ready = false;
     m_keepLooping = false;
@@ -133,26 +133,26 @@ bool TMidiGen::beginPlayRequest() {
     return true;
 }
 
-bool TMidiGen::PlayNote(int key) {
+bool NoteGenerator::PlayNote(int key) {
     if (!beginPlayRequest()) return false;
     const int c = m_currentChannel;
-    std::vector<TMGScoreEvent> events;
+    std::vector<ScoreEvent> events;
     int channel = PercussionChannel;
     if (c != PercussionChannel) {
         channel = m_instrument >= 128 ? PercussionChannel : c;
-        events.push_back({0, TMGScoreEvent::ProgramChange, int(m_instrument), channel});
+        events.push_back({0, ScoreEvent::ProgramChange, int(m_instrument), channel});
     }
     key = clampInt(key, 0, 127);
     const int value =
         (c != PercussionChannel && channel == PercussionChannel) ? int(m_instrument) : key;
-    events.push_back({0, TMGScoreEvent::NoteOn, value, channel});
-    events.push_back({m_duration, TMGScoreEvent::NoteOff, value, channel});
+    events.push_back({0, ScoreEvent::NoteOn, value, channel});
+    events.push_back({m_duration, ScoreEvent::NoteOff, value, channel});
     return buildAndStart(events, true);
 }
 
-bool TMidiGen::PlayString(const QString &score) {
+bool NoteGenerator::PlayString(const QString &score) {
     if (!beginPlayRequest()) return false;
-    const TMGParsedScore parsed = ParseScore(score, m_currentChannel);
+    const ParsedScore parsed = ParseScore(score, m_currentChannel);
     if (parsed.events.empty()) {
         abandonRequest();
         return false;
@@ -160,8 +160,8 @@ bool TMidiGen::PlayString(const QString &score) {
     return buildAndStart(parsed.events, parsed.singleChord);
 }
 
-TMGParsedScore TMidiGen::ParseScore(const QString &score, int currentChannel) const {
-    TMGParsedScore result;
+ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) const {
+    ParsedScore result;
     QString text = score.trimmed().toUpper();
     text.remove(QLatin1Char(' '));
     if (text.isEmpty()) return result;
@@ -240,36 +240,36 @@ TMGParsedScore TMidiGen::ParseScore(const QString &score, int currentChannel) co
             } else if (instrument < 128) {
                 noteChannel = currentChannel;
                 result.events.push_back(
-                    {scoreTime, TMGScoreEvent::ProgramChange, instrument, noteChannel});
+                    {scoreTime, ScoreEvent::ProgramChange, instrument, noteChannel});
             } else {
                 noteChannel = PercussionChannel;
                 percussion = instrument;
                 result.events.push_back(
-                    {scoreTime, TMGScoreEvent::ProgramChange, instrument, noteChannel});
+                    {scoreTime, ScoreEvent::ProgramChange, instrument, noteChannel});
             }
         } else {
             const int value =
                 (noteChannel == PercussionChannel && currentChannel != PercussionChannel)
                     ? percussion
                     : key;
-            result.events.push_back({scoreTime, TMGScoreEvent::NoteOn, value, noteChannel});
+            result.events.push_back({scoreTime, ScoreEvent::NoteOn, value, noteChannel});
             result.events.push_back(
-                {scoreTime + quint32(duration), TMGScoreEvent::NoteOff, value, noteChannel});
+                {scoreTime + quint32(duration), ScoreEvent::NoteOff, value, noteChannel});
         }
     }
 
     // Program changes go first among equal times. The rest keeps its written
     // order, so a zero-length note's off never lands before its on.
     std::stable_sort(result.events.begin(), result.events.end(),
-                     [](const TMGScoreEvent &a, const TMGScoreEvent &b) {
+                     [](const ScoreEvent &a, const ScoreEvent &b) {
                          if (a.time != b.time) return a.time < b.time;
-                         return a.kind == TMGScoreEvent::ProgramChange &&
-                                b.kind != TMGScoreEvent::ProgramChange;
+                         return a.kind == ScoreEvent::ProgramChange &&
+                                b.kind != ScoreEvent::ProgramChange;
                      });
     return result;
 }
 
-std::vector<MidiStreamRecord> TMidiGen::EncodeStream(const std::vector<TMGScoreEvent> &events,
+std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<ScoreEvent> &events,
                                                      int c, bool bendAllowed) const {
     std::vector<MidiStreamRecord> out;
     StreamWriter w(out);
@@ -293,20 +293,20 @@ std::vector<MidiStreamRecord> TMidiGen::EncodeStream(const std::vector<TMGScoreE
     w.append(0, cc | c, 91, m_reverb * 127 / 100);
     w.append(0, cc | c, 93, m_chorus * 127 / 100);
 
-    if (events.empty() || events.front().kind != TMGScoreEvent::ProgramChange)
+    if (events.empty() || events.front().kind != ScoreEvent::ProgramChange)
         w.append(0, 0xC0 | c, std::min(int(m_instrument), 127), 0);
 
     const bool bendActive = m_pitchBend != 0 && bendAllowed;
     bool firstNoteOff = true;
     quint32 previous = 0;
-    for (const TMGScoreEvent &e : events) {
+    for (const ScoreEvent &e : events) {
         const quint32 delta = e.time - previous;
         previous = e.time;
-        if (e.kind == TMGScoreEvent::ProgramChange) {
+        if (e.kind == ScoreEvent::ProgramChange) {
             w.append(delta, 0xC0 | e.channel, std::min(e.value, 127), 0);
             continue;
         }
-        const bool off = e.kind == TMGScoreEvent::NoteOff;
+        const bool off = e.kind == ScoreEvent::NoteOff;
         if (off && bendActive && firstNoteOff && delta != 0 && m_pbDuration != 0 &&
             m_pbDelay != 100) {
             const int d = int(delta);
@@ -332,7 +332,7 @@ std::vector<MidiStreamRecord> TMidiGen::EncodeStream(const std::vector<TMGScoreE
     return out;
 }
 
-bool TMidiGen::buildAndStart(const std::vector<TMGScoreEvent> &events, bool bendAllowed) {
+bool NoteGenerator::buildAndStart(const std::vector<ScoreEvent> &events, bool bendAllowed) {
     m_buffer = EncodeStream(events, m_currentChannel, bendAllowed);
     if (!m_port->openStream(m_device, this)) {
         abandonRequest();
@@ -355,14 +355,14 @@ bool TMidiGen::buildAndStart(const std::vector<TMGScoreEvent> &events, bool bend
     return true;
 }
 
-void TMidiGen::abandonRequest() {
+void NoteGenerator::abandonRequest() {
     // A request that starts no stream re-arms the generator and keeps nothing
     // of its events for the next one.
     m_buffer.clear();
     m_ready = true;
 }
 
-void TMidiGen::Stop() {
+void NoteGenerator::Stop() {
     m_keepLooping = false;
     if (m_streamOpen && m_ready) {
         m_port->stopStream();
@@ -370,11 +370,11 @@ void TMidiGen::Stop() {
     }
 }
 
-void TMidiGen::streamPositionReached() {
+void NoteGenerator::streamPositionReached() {
     m_ready = true;
 }
 
-void TMidiGen::streamBufferDone() {
+void NoteGenerator::streamBufferDone() {
     if (!m_streamOpen) return;
     if (m_keepLooping && (m_loopsLeft == 0 || m_loopsLeft > 1)) {
         if (m_port->queueBuffer(m_buffer) && m_port->restartStream()) {
@@ -386,14 +386,14 @@ void TMidiGen::streamBufferDone() {
     finishBuffer();
 }
 
-void TMidiGen::finishBuffer() {
+void NoteGenerator::finishBuffer() {
     m_port->stopStream();
     m_port->resetOutput();
     m_buffer.clear();
     closeStream();
 }
 
-void TMidiGen::closeStream() {
+void NoteGenerator::closeStream() {
     m_port->closeStream();
     // The close notification, handled at once.
     m_streamOpen = false;

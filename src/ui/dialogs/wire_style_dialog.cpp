@@ -1,4 +1,4 @@
-#include "dialogs/form_xian.h"
+#include "dialogs/wire_style_dialog.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -36,8 +36,8 @@ private:
 };
 } // namespace
 
-TFormXian::TFormXian(QWidget *parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FormXian"));
+WireStyleDialog::WireStyleDialog(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("wireStyleDialog"));
     setWindowTitle(QStringLiteral("连接线"));
     setFont(QFont(QStringLiteral("宋体"), 9));
     setFixedSize(313, 163);
@@ -46,7 +46,7 @@ TFormXian::TFormXian(QWidget *parent) : QDialog(parent) {
     auto *box = new QGroupBox(QStringLiteral("请选择"), this);
     box->setGeometry(12, 8, 200, 140);
     const char *captions[3] = {"直线", "肘形水平", "肘形垂直"};
-    QRadioButton **radios[3] = {&RadioButton1, &RadioButton2, &RadioButton3};
+    QRadioButton **radios[3] = {&straightRadio, &horizontalElbowRadio, &verticalElbowRadio};
     auto *group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
         auto *rb = new QRadioButton(box);
@@ -60,7 +60,7 @@ TFormXian::TFormXian(QWidget *parent) : QDialog(parent) {
         label->setText(QString::fromUtf8(captions[i]));
         label->setGeometry(60, 28 + 36 * i, 120, 18);
     }
-    RadioButton1->setChecked(true);
+    straightRadio->setChecked(true);
 
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -74,18 +74,18 @@ TFormXian::TFormXian(QWidget *parent) : QDialog(parent) {
     connect(del, &QPushButton::clicked, this, [this] { done(ResultDelete); });
 }
 
-int TFormXian::checkedRadio() const {
-    if (RadioButton1->isChecked()) return 0;
-    if (RadioButton2->isChecked()) return 1;
-    if (RadioButton3->isChecked()) return 2;
+int WireStyleDialog::checkedRadio() const {
+    if (straightRadio->isChecked()) return 0;
+    if (horizontalElbowRadio->isChecked()) return 1;
+    if (verticalElbowRadio->isChecked()) return 2;
     return -1;
 }
 
-void TFormXian::checkRadio(int i) {
+void WireStyleDialog::checkRadio(int i) {
     if (i == 0)
-        RadioButton1->setChecked(true);
+        straightRadio->setChecked(true);
     else if (i == 1)
-        RadioButton2->setChecked(true);
+        horizontalElbowRadio->setChecked(true);
     else if (i == 2)
-        RadioButton3->setChecked(true);
+        verticalElbowRadio->setChecked(true);
 }

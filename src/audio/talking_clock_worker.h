@@ -1,5 +1,5 @@
 #pragma once
-// JvThreadClock: speaks the time on a worker thread, one sentence at a time.
+// TalkingClockWorker: speaks the time on a worker thread, one sentence at a time.
 // The thread reads the time of day and plays clips synchronously; it shares
 // nothing with the simulation but the running flag.
 
@@ -12,13 +12,13 @@
 #include <functional>
 #include <thread>
 
-class JvThreadClock final : public TalkingClock {
+class TalkingClockWorker final : public TalkingClock {
 public:
     using TimeSource = std::function<QTime()>;
     // timeOfDay is called on the worker thread; the default is the local time.
-    explicit JvThreadClock(ClipPlayer &player, TimeSource timeOfDay = {});
+    explicit TalkingClockWorker(ClipPlayer &player, TimeSource timeOfDay = {});
     // Waits for a sentence being spoken; cut its clips first to make that quick.
-    ~JvThreadClock() override;
+    ~TalkingClockWorker() override;
 
     void start() override;
     bool running() const override { return m_running.load(); }
@@ -26,7 +26,7 @@ public:
     void wait();
 
 private:
-    void JvThreadClockExecute();
+    void speakTime();
 
     ClipPlayer &m_player;
     TimeSource m_timeOfDay;
