@@ -382,4 +382,4 @@ private Q_SLOTS:
 };
 
 QTEST_APPLESS_MAIN(TestNoteGenerator)
-#include "tst_midigen.moc"
+#include "tst_note_generator.moc"
