@@ -25,7 +25,7 @@ public:
     virtual Answer askSaveChanges(const QString &text, const QString &title) = 0;
     // The file dialogs; an empty path means the user cancelled.
     virtual QString chooseDocumentToOpen() = 0; // OpenDialog1
-    virtual QString chooseDocumentToSave() = 0; // SaveDialog1
+    virtual QString chooseDocumentToSave() = 0; // the save-as file dialog
     virtual QString chooseProgramToOpen() = 0;  // OpenDialog2
     virtual QString chooseProgramToSave() = 0;  // SaveDialog2
     // The application's standard error box.

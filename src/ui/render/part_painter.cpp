@@ -65,10 +65,10 @@ void paintPart(QPainter &p, const Part *part, const QRect &R) {
     p.restore();
 }
 
-void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *AObject, const QRect &R) {
-    Part *part = circuit.partOfBody(AObject);
+void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *body, const QRect &rect) {
+    Part *part = circuit.partOfBody(body);
     if (!part) return;
-    paintPart(p, part, R);
+    paintPart(p, part, rect);
     if (part->kind == PartClass::Potentiometer)
         circuit.updateWiperFromKnob(static_cast<Potentiometer *>(part));
 }

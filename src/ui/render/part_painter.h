@@ -10,11 +10,11 @@ class Circuit;
 class CanvasObject;
 struct Part;
 
-// Draws the part whose body object is `AObject` into `R` (the body's rectangle
+// Draws the part whose body object is `body` into `rect` (the body's rectangle
 // in client coordinates). Any other object (pins, the knob, decorations) gets
 // nothing. After a potentiometer is drawn its wiper takes the knob's value, so
 // every knob movement, which repaints the body, reaches the circuit.
-void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *AObject, const QRect &R);
+void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *body, const QRect &rect);
 
 // Draws one part with its body's top-left corner at R.topLeft(), without any
 // side effect on the circuit (palette icons, the gallery, tests).
