@@ -31,10 +31,10 @@ struct FullCircuit {
         constexpr int PB[8] = {13, 14, 15, 16, 17, 18, 8, 9};
         constexpr int PC[6] = {22, 23, 24, 25, 26, 27};
         Part *lcd = part(PartClass::LcdModule), *six = part(PartClass::SixDigitDisplay),
-                  *two = part(PartClass::TwoDigitDisplay), *bar = part(PartClass::LedBar),
-                  *dac = part(PartClass::Dac8Bit), *scope = part(PartClass::Oscilloscope),
-                  *audio = part(PartClass::AudioAnalyser), *meter = part(PartClass::Voltmeter),
-                  *vcc = part(PartClass::PowerRail), *gnd = part(PartClass::GroundRail);
+             *two = part(PartClass::TwoDigitDisplay), *bar = part(PartClass::LedBar),
+             *dac = part(PartClass::Dac8Bit), *scope = part(PartClass::Oscilloscope),
+             *audio = part(PartClass::AudioAnalyser), *meter = part(PartClass::Voltmeter),
+             *vcc = part(PartClass::PowerRail), *gnd = part(PartClass::GroundRail);
         // The data bus: LCD, both displays' segments, the LED bar and the DAC.
         for (int i = 0; i < 8; ++i) {
             wire(mcu, PD[i], lcd, 3 + i);

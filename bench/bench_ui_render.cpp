@@ -36,8 +36,7 @@ void BM_FullRepaintAllParts(benchmark::State &state) {
     for (auto _ : state) {
         QPainter p(&canvas);
         p.fillRect(canvas.rect(), Qt::white);
-        for (const PartEntry &e : c.parts())
-            paintPartBody(p, c, e.body, e.body->BoundsRect());
+        for (const PartEntry &e : c.parts()) paintPartBody(p, c, e.body, e.body->BoundsRect());
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }

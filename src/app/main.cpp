@@ -40,7 +40,8 @@ int main(int argc, char **argv) {
     DeletePartDialog deletePartDialog(&mainWindow);
     OscilloscopeWindow oscilloscopeWindow(mainWindow.simulator());
     AudioAnalyserWindow audioAnalyserWindow(mainWindow.simulator());
-    mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow, &audioAnalyserWindow);
+    mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow,
+                                   &audioAnalyserWindow);
     mainWindow.show();
     // Loading the SoundFont takes a moment: do it once the window is up.
     QTimer::singleShot(0, &mainWindow, [&] {

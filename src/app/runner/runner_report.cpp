@@ -1,7 +1,7 @@
 #include "runner_report.h"
 
-#include "midi/sound_event_log.h"
 #include "circuit/catalog.h"
+#include "midi/sound_event_log.h"
 #include "sim/instrument_traces.h"
 #include "sim/simulator.h"
 
@@ -109,9 +109,9 @@ QJsonObject partStateJson(Simulator &sim, Part *p) {
         s[QStringLiteral("Lines")] = QJsonArray::fromStringList(x->Controller.shownLines());
         s[QStringLiteral("Dots")] = x->Controller.dotRows();
     }
-    const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope   ? &sim.scopeTraces()
+    const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope    ? &sim.scopeTraces()
                                      : p->kind == PartClass::AudioAnalyser ? &sim.audioTraces()
-                                                                     : nullptr;
+                                                                           : nullptr;
     if (traces) {
         // Points as recorded, null for a gap; the last 1000 at most per trace.
         QJsonArray all;

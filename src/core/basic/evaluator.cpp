@@ -1,8 +1,8 @@
 #include "basic/evaluator.h"
 
+#include "basic/clock.h"
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
-#include "basic/clock.h"
 
 #include <cmath>
 #include <numbers>

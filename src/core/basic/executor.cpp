@@ -1,9 +1,9 @@
 #include "basic/executor.h"
 
+#include "basic/message_pane.h"
 #include "basic/play_notes.h"
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
-#include "basic/message_pane.h"
 
 #include <algorithm>
 

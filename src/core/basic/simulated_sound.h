@@ -6,8 +6,8 @@
 // another clip cuts it (one channel, as live).
 
 #include "basic/clip_player.h"
-#include "midi/sound_event_log.h"
 #include "basic/talking_clock.h"
+#include "midi/sound_event_log.h"
 
 #include <QTime>
 

@@ -190,8 +190,8 @@ CanvasObject *Canvas::NewObject(int left, int top, int width, int height, quint8
     return o;
 }
 
-Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination,
-                                                   quint8 sourcePoint, quint8 destinationPoint) {
+Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination, quint8 sourcePoint,
+                            quint8 destinationPoint) {
     auto *c = new Wire(this, source, destination, sourcePoint, destinationPoint);
     m_connections.push_back(c);
     if (source) source->m_connections.append(c);

@@ -191,8 +191,8 @@ public:
     Canvas &operator=(const Canvas &) = delete;
 
     CanvasObject *NewObject(int left, int top, int width, int height, quint8 shape);
-    Wire *NewConnection(CanvasObject *source, CanvasObject *destination,
-                                   quint8 sourcePoint, quint8 destinationPoint);
+    Wire *NewConnection(CanvasObject *source, CanvasObject *destination, quint8 sourcePoint,
+                        quint8 destinationPoint);
     void RemoveObject(CanvasObject *object);
     void RemoveConnection(Wire *connection);
     void Clear();
