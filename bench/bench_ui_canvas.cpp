@@ -23,7 +23,7 @@ struct Scene {
 
     Scene() {
         Canvas &fc = c.canvas();
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
         // Rows of parts flowing across a 1280-wide canvas, as a full circuit
         // would be laid out; the lower rows lie below the view.
@@ -46,7 +46,9 @@ struct Scene {
             CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
             Wire *w = fc.NewConnection(a, b, 0, 0);
             w->AppendBendPoint(QPoint((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
-            w->SetStyle(i % 3 == 0 ? fclStraight : i % 3 == 1 ? fclRectH : fclRectV);
+            w->SetStyle(i % 3 == 0   ? WireStraight
+                        : i % 3 == 1 ? WireElbowHorizontal
+                                     : WireElbowVertical);
         }
         fc.SetSelected(parts[5]->Body, true);
 

@@ -9,13 +9,13 @@ class TestCanvas : public QObject {
 private Q_SLOTS:
     void connectionsMaintainJoinedObjectsPerConnection() {
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 0, 0, fcsNone);
-        auto *b = fc.NewObject(10, 10, 0, 0, fcsNone);
+        auto *a = fc.NewObject(0, 0, 0, 0, ShapeNone);
+        auto *b = fc.NewObject(10, 10, 0, 0, ShapeNone);
         auto *c1 = fc.NewConnection(a, b, 0, 0);
         auto *c2 = fc.NewConnection(b, a, 0, 0);
         QCOMPARE(a->JoinedObjectCount(), 2); // once per connection
         QCOMPARE(b->JoinedObjects(0), a);
-        QCOMPARE(c1->Style(), quint8(fclStraight));
+        QCOMPARE(c1->Style(), quint8(WireStraight));
         QCOMPARE(c1->PointCount(), 0);
         fc.RemoveConnection(c1);
         QCOMPARE(a->JoinedObjectCount(), 1);
@@ -26,9 +26,9 @@ private Q_SLOTS:
 
     void removeObjectTakesWiresAndChildLinksButNotPinRecord() {
         Canvas fc;
-        auto *body = fc.NewObject(0, 0, 50, 50, fcsNone);
-        auto *pin = fc.NewObject(5, 5, 0, 0, fcsNone);
-        auto *other = fc.NewObject(100, 100, 0, 0, fcsNone);
+        auto *body = fc.NewObject(0, 0, 50, 50, ShapeNone);
+        auto *pin = fc.NewObject(5, 5, 0, 0, ShapeNone);
+        auto *other = fc.NewObject(100, 100, 0, 0, ShapeNone);
         PinRecord *rec = reinterpret_cast<PinRecord *>(0x1234); // never dereferenced
         pin->Record = rec;
         QVERIFY(body->AddChild(pin));
@@ -46,9 +46,9 @@ private Q_SLOTS:
 
     void addChildRefusals() {
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 10, 10, fcsNone);
-        auto *b = fc.NewObject(0, 0, 10, 10, fcsNone);
-        auto *c = fc.NewObject(0, 0, 10, 10, fcsNone);
+        auto *a = fc.NewObject(0, 0, 10, 10, ShapeNone);
+        auto *b = fc.NewObject(0, 0, 10, 10, ShapeNone);
+        auto *c = fc.NewObject(0, 0, 10, 10, ShapeNone);
         QVERIFY(!a->AddChild(nullptr));
         QVERIFY(!a->AddChild(a));
         QVERIFY(a->AddChild(b));
@@ -60,9 +60,9 @@ private Q_SLOTS:
 
     void linkPointsOfEmptyObjectAreItsCorner() {
         Canvas fc;
-        auto *pin = fc.NewObject(17, 23, 0, 0, fcsNone);
+        auto *pin = fc.NewObject(17, 23, 0, 0, ShapeNone);
         for (int n = 0; n < 16; ++n) QCOMPARE(pin->LinkPoint(n), QPoint(17, 23));
-        auto *pin2 = fc.NewObject(40, 5, 0, 0, fcsNone);
+        auto *pin2 = fc.NewObject(40, 5, 0, 0, ShapeNone);
         auto *w = fc.NewConnection(pin, pin2, 0, 0);
         w->AppendBendPoint(QPoint(30, 30));
         QCOMPARE(w->DrawnPoints(), (QList<QPoint>{{17, 23}, {30, 30}, {40, 5}}));
@@ -71,15 +71,15 @@ private Q_SLOTS:
     void elbowRouting_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<QPoint>("corner");
-        QTest::newRow("horizontal elbow") << int(fclRectH) << QPoint(10, 0);
-        QTest::newRow("vertical elbow") << int(fclRectV) << QPoint(0, 20);
+        QTest::newRow("horizontal elbow") << int(WireElbowHorizontal) << QPoint(10, 0);
+        QTest::newRow("vertical elbow") << int(WireElbowVertical) << QPoint(0, 20);
     }
     void elbowRouting() {
         QFETCH(int, style);
         QFETCH(QPoint, corner);
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 0, 0, fcsNone);
-        auto *b = fc.NewObject(10, 20, 0, 0, fcsNone);
+        auto *a = fc.NewObject(0, 0, 0, 0, ShapeNone);
+        auto *b = fc.NewObject(10, 20, 0, 0, ShapeNone);
         auto *w = fc.NewConnection(a, b, 0, 0);
         w->SetStyle(quint8(style));
         QCOMPARE(w->RoutedPoints(), (QList<QPoint>{{0, 0}, corner, {10, 20}}));
@@ -87,8 +87,8 @@ private Q_SLOTS:
 
     void invisibleTrackKeepsGeometry() {
         Canvas fc;
-        auto *lo = fc.NewObject(47, 122, 0, 0, fcsNone);
-        auto *hi = fc.NewObject(47, 44, 0, 0, fcsNone);
+        auto *lo = fc.NewObject(47, 122, 0, 0, ShapeNone);
+        auto *hi = fc.NewObject(47, 44, 0, 0, ShapeNone);
         auto *track = fc.NewConnection(lo, hi, 0, 0);
         track->SetVisible(false);
         QCOMPARE(track->DrawnPoints().size(), 2);
@@ -96,12 +96,12 @@ private Q_SLOTS:
 
     void knobFieldsResetWhenTheirTargetsGo() {
         Canvas fc;
-        auto *lo = fc.NewObject(0, 0, 0, 0, fcsNone);
-        auto *hi = fc.NewObject(0, 50, 0, 0, fcsNone);
-        auto *body = fc.NewObject(0, 0, 60, 60, fcsNone);
-        auto *knob = fc.NewObject(0, 0, 10, 10, fcsNone);
+        auto *lo = fc.NewObject(0, 0, 0, 0, ShapeNone);
+        auto *hi = fc.NewObject(0, 50, 0, 0, ShapeNone);
+        auto *body = fc.NewObject(0, 0, 60, 60, ShapeNone);
+        auto *knob = fc.NewObject(0, 0, 10, 10, ShapeNone);
         auto *track = fc.NewConnection(lo, hi, 0, 0);
-        knob->KnobKind = fkSlide;
+        knob->KnobKind = KnobSlide;
         knob->KnobParent = body;
         knob->KnobTrack = track;
         QVERIFY(knob->IsActiveKnob());
@@ -111,8 +111,8 @@ private Q_SLOTS:
 
     void singleSelection() {
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 10, 10, fcsNone);
-        auto *b = fc.NewObject(20, 0, 10, 10, fcsNone);
+        auto *a = fc.NewObject(0, 0, 10, 10, ShapeNone);
+        auto *b = fc.NewObject(20, 0, 10, 10, ShapeNone);
         auto *w = fc.NewConnection(a, b, 0, 0);
         fc.SetSelected(a, true);
         QCOMPARE(fc.SingleSelectedObject(), a);
@@ -121,14 +121,14 @@ private Q_SLOTS:
         QCOMPARE(fc.SingleSelectedObject(), nullptr);
         fc.SetSelected(a, false);
         QCOMPARE(fc.SingleSelectedConnection(), w);
-        fc.Options &= ~fcoCanSelect;
+        fc.Options &= ~OptionCanSelect;
         fc.SetSelected(b, true);
         QCOMPARE(fc.SelectedObjectCount(), 0);
     }
 
     void repaintRequestsAreRecordedAndMergedUnderLock() {
         Canvas fc;
-        auto *a = fc.NewObject(10, 10, 20, 20, fcsNone);
+        auto *a = fc.NewObject(10, 10, 20, 20, ShapeNone);
         fc.TakeRepaints();
         a->RepaintObject();
         auto log = fc.TakeRepaints();
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void repaintLogIsBounded() {
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 5, 5, fcsNone);
+        auto *a = fc.NewObject(0, 0, 5, 5, ShapeNone);
         for (int i = 0; i < 10000; ++i) a->RepaintObject();
         const auto &log = fc.PendingRepaints();
         QVERIFY(log.all);
@@ -164,7 +164,7 @@ private Q_SLOTS:
 
     void sizeChangeToNothingIsIgnored() {
         Canvas fc;
-        auto *a = fc.NewObject(0, 0, 30, 40, fcsNone);
+        auto *a = fc.NewObject(0, 0, 30, 40, ShapeNone);
         a->SetBounds(5, 6, 0, 10);
         QCOMPARE(a->BoundsRect(), QRect(5, 6, 30, 40));
     }

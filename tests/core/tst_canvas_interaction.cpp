@@ -35,16 +35,16 @@ struct Board {
     CanvasInteraction in{fc};
     Recorder rec;
     Board() {
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
         in.LineTolerance = 3;
         in.SetListener(&rec);
     }
     // A part: a body with one hidden pin child at its left edge's middle.
     CanvasObject *part(int x, int y, int w = 80, int h = 60, CanvasObject **pinOut = nullptr) {
-        CanvasObject *pin = fc.NewObject(x, y + h / 2, 0, 0, fcsNone);
+        CanvasObject *pin = fc.NewObject(x, y + h / 2, 0, 0, ShapeNone);
         pin->SetVisible(false);
-        CanvasObject *body = fc.NewObject(x, y, w, h, fcsNone);
+        CanvasObject *body = fc.NewObject(x, y, w, h, ShapeNone);
         body->AddChild(pin);
         if (pinOut) *pinOut = pin;
         return body;
@@ -157,7 +157,7 @@ private Q_SLOTS:
         CanvasObject *a = b.part(100, 100, 80, 60, &pa);
         b.part(400, 100, 80, 60, &pb);
         // A second pin on part a, wired to its own first pin: both ends move.
-        CanvasObject *pa2 = b.fc.NewObject(180, 130, 0, 0, fcsNone);
+        CanvasObject *pa2 = b.fc.NewObject(180, 130, 0, 0, ShapeNone);
         pa2->SetVisible(false);
         a->AddChild(pa2);
         pc = pa2;
@@ -308,7 +308,7 @@ private Q_SLOTS:
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         Canvas &fc = c.canvas();
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
         fc.SetScrollOffset(QPoint(10, 20)); // client = canvas - (10, 20)
         c.movePartTo(r->Body, 110, 120);
@@ -398,7 +398,7 @@ private Q_SLOTS:
         Wire *w = wire(c, r, 0, led, 0);
         w->AppendBendPoint(QPoint(200, 300));
         Canvas &fc = c.canvas();
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         CanvasInteraction in(fc);
         fc.SetSelected(r->Body, true);
         const QPoint knob(r->Knob->Left(), r->Knob->Top());
@@ -437,11 +437,11 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, expected);
         Board b;
-        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
+        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, ShapeNone);
         QList<CanvasObject *> cand;
         for (QPoint p : {QPoint(150, 100), QPoint(120, 105), QPoint(60, 100), QPoint(100, 200),
                          QPoint(100, 160)})
-            cand << b.fc.NewObject(p.x(), p.y(), 10, 10, fcsNone);
+            cand << b.fc.NewObject(p.x(), p.y(), 10, 10, ShapeNone);
         b.fc.SetSelected(from, true);
         b.in.KeyDown(key, Qt::NoModifier);
         QCOMPARE(b.fc.SelectedObjects(0), cand[expected]);
@@ -450,10 +450,10 @@ private Q_SLOTS:
 
     void arrowTieGoesToTheEarliest() {
         Board b;
-        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, fcsNone);
-        CanvasObject *first = b.fc.NewObject(140, 110, 10, 10, fcsNone);
-        b.fc.NewObject(140, 90, 10, 10, fcsNone);
-        CanvasObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, fcsNone);
+        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, ShapeNone);
+        CanvasObject *first = b.fc.NewObject(140, 110, 10, 10, ShapeNone);
+        b.fc.NewObject(140, 90, 10, 10, ShapeNone);
+        CanvasObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, ShapeNone);
         hiddenNearer->SetVisible(false);
         b.fc.SetSelected(from, true);
         b.in.KeyDown(Qt::Key_Right, Qt::NoModifier);

@@ -46,7 +46,7 @@ private Q_SLOTS:
             Wire *w = c.canvas().ConnectionAt(0);
             QCOMPARE(w->Source(), vcc->Pins[0]); // first clicked is the source
             QCOMPARE(w->Destination(), led->Pins[0]);
-            QCOMPARE(w->Style(), quint8(fclStraight));
+            QCOMPARE(w->Style(), quint8(WireStraight));
             QCOMPARE(w->PointCount(), 0);
         }
     }
@@ -121,11 +121,11 @@ private Q_SLOTS:
         c.canvas().SetSelected(w, true);
         QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::WireStyle);
         QCOMPARE(wireOut, w);
-        QCOMPARE(Editing::radioForStyle(fclCurved), -1);
+        QCOMPARE(Editing::radioForStyle(WireCurved), -1);
         e.applyWireDialog(w, 1, 2);
-        QCOMPARE(w->Style(), quint8(fclRectV));
+        QCOMPARE(w->Style(), quint8(WireElbowVertical));
         e.applyWireDialog(w, 2, 0);
-        QCOMPARE(w->Style(), quint8(fclRectV));
+        QCOMPARE(w->Style(), quint8(WireElbowVertical));
         e.applyWireDialog(w, 7, 0);
         QCOMPARE(c.canvas().ConnectionCount(), 0);
 

@@ -17,11 +17,11 @@ struct Scene {
     Wire *track;
 
     Scene() {
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
         pinA = hidden(50, 130);
         pinB = hidden(250, 130);
-        body = fc.NewObject(100, 100, 80, 60, fcsNone);
+        body = fc.NewObject(100, 100, 80, 60, ShapeNone);
         wire = fc.NewConnection(pinA, pinB, 0, 0);
         pinC = hidden(50, 300);
         pinD = hidden(250, 300);
@@ -33,14 +33,14 @@ struct Scene {
         track = fc.NewConnection(lowEnd, highEnd, 0, 0);
         track->SetBelowObjects(true);
         track->SetVisible(false);
-        pot = fc.NewObject(400, 100, 72, 179, fcsNone);
-        knob = fc.NewObject(434, 214, 27, 17, fcsNone);
-        knob->KnobKind = fkSlide;
+        pot = fc.NewObject(400, 100, 72, 179, ShapeNone);
+        knob = fc.NewObject(434, 214, 27, 17, ShapeNone);
+        knob->KnobKind = KnobSlide;
         knob->KnobParent = pot;
         knob->KnobTrack = track;
     }
     CanvasObject *hidden(int x, int y) {
-        CanvasObject *o = fc.NewObject(x, y, 0, 0, fcsNone);
+        CanvasObject *o = fc.NewObject(x, y, 0, 0, ShapeNone);
         o->SetVisible(false);
         return o;
     }
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void elbowIsHitOnItsCorner() {
         Scene s;
-        s.bent->SetStyle(fclRectH);
+        s.bent->SetStyle(WireElbowHorizontal);
         // Horizontal elbow from (50,300) to (150,350): corner at (150,300).
         QCOMPARE(HitTest(s.fc, QPoint(150, 310), 1).code, quint16(0x0008));
         QCOMPARE(HitTest(s.fc, QPoint(100, 325), 1).code, quint16(0x0001));

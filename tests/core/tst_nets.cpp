@@ -86,7 +86,7 @@ private Q_SLOTS:
                 break;
             default: rec->Kind = DIGITAL_IN; break;
             }
-            auto *o = c.canvas().NewObject(0, 0, 0, 0, fcsNone);
+            auto *o = c.canvas().NewObject(0, 0, 0, 0, ShapeNone);
             o->Record = rec.get();
             c.canvas().NewConnection(first, o, 0, 0);
             recs.push_back(std::move(rec));

@@ -21,7 +21,7 @@ struct Bench {
 
     Bench() {
         Canvas &fc = c.canvas();
-        fc.Options = fcoCanDrag | fcoCanSelect;
+        fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
         fc.DoubleBuffered = true;
         view.OnDrawObject = [](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
@@ -41,8 +41,9 @@ struct Bench {
             log << "objclick";
             clicked = o;
         };
-        view.OnMouseDown = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                  int) { log << "down"; };
+        view.OnMouseDown = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+            log << "down";
+        };
         view.OnMouseUp = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             log << "up";
         };
@@ -277,28 +278,28 @@ private Q_SLOTS:
         Bench b;
         QVERIFY(b.ready());
         Canvas &fc = b.c.canvas();
-        CanvasObject *a = fc.NewObject(40, 40, 100, 60, fcsNone);
-        CanvasObject *z = fc.NewObject(300, 200, 100, 60, fcsRectangle);
+        CanvasObject *a = fc.NewObject(40, 40, 100, 60, ShapeNone);
+        CanvasObject *z = fc.NewObject(300, 200, 100, 60, ShapeRectangle);
         z->BkColor = 0xFFFFEBAA;
         z->HasBkColor = true;
         z->Text = "banner";
         z->HorzTextPos = z->VertTextPos = 1;
-        CanvasObject *pa = fc.NewObject(90, 70, 0, 0, fcsNone);
-        CanvasObject *pz = fc.NewObject(350, 230, 0, 0, fcsNone);
+        CanvasObject *pa = fc.NewObject(90, 70, 0, 0, ShapeNone);
+        CanvasObject *pz = fc.NewObject(350, 230, 0, 0, ShapeNone);
         pa->SetVisible(false);
         pz->SetVisible(false);
         fc.NewConnection(pa, pz, 0, 0); // straight
         Wire *below = fc.NewConnection(pa, pz, 0, 0);
-        below->SetStyle(fclRectH); // corner at (350, 70)
+        below->SetStyle(WireElbowHorizontal); // corner at (350, 70)
         below->SetBelowObjects(true);
         Wire *vert = fc.NewConnection(pa, pz, 0, 0);
-        vert->SetStyle(fclRectV); // corner at (90, 230)
+        vert->SetStyle(WireElbowVertical); // corner at (90, 230)
         Wire *curved = fc.NewConnection(pa, pz, 0, 0);
-        curved->SetStyle(fclCurved);
+        curved->SetStyle(WireCurved);
         curved->AppendBendPoint(QPoint(250, 380));
         fc.SetSelected(a, true);
         b.view.OnDrawObject = [](CanvasView *v, CanvasObject *o, QPainter &p, const QRect &r) {
-            if (o->Shape() != fcsNone) {
+            if (o->Shape() != ShapeNone) {
                 v->DefaultDrawObject(p, o, r);
                 return;
             }

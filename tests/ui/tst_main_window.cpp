@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         w->simulator().circuit().removeAll(); // nothing to ask at close
-        wireStyle.reset();                         // children of the window: go before it
+        wireStyle.reset();                    // children of the window: go before it
         deletePart.reset();
         w.reset();
     }
@@ -210,7 +210,8 @@ private Q_SLOTS:
         circuit().canvas().NewConnection(vcc->Pins[0], scope->Pins[0], 0, 0);
         const QPoint mid = client(scope->Body, 60, 40);
         QTest::mouseClick(view(), Qt::LeftButton, {}, mid);
-        QVERIFY(w->doubleClickTimer->isActive()); // the window would open after the double-click time
+        QVERIFY(
+            w->doubleClickTimer->isActive()); // the window would open after the double-click time
         modalAnswer = DeletePartDialog::ResultCancel;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
         QCOMPARE(modalShown, QStringList{"删除元件"});
@@ -283,7 +284,8 @@ private Q_SLOTS:
         prog.close();
         ui.openProgram = prog.fileName();
         QTest::mouseClick(w->openProgramButton, Qt::LeftButton);
-        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
+        QCOMPARE(w->programEditor->toPlainText(),
+                 QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
 
         // Closing with changes asks; cancelling keeps the window and everything.
@@ -305,9 +307,8 @@ private Q_SLOTS:
         circuit().movePartTo(mcu->Body, 170, 20);
         circuit().movePartTo(led->Body, 20, 200);
         circuit().movePartTo(vcc->Body, 40, 30);
-        Wire *c =
-            circuit().canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
-        c->SetStyle(fclRectV);
+        Wire *c = circuit().canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
+        c->SetStyle(WireElbowVertical);
         w->programEditor->setPlainText(blinkProgram.join(u'\n'));
         QTest::mouseClick(w->runButton, Qt::LeftButton);
         for (int i = 0; i < 10; ++i) w->tick();
@@ -327,9 +328,9 @@ private Q_SLOTS:
             circuit().canvas().NewConnection(mcu->Pins[PortPins[0][i]], scope->Pins[i], 0, 0);
         OscilloscopeWindow window(w->simulator());
         w->programEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
-                                                "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
-                                                "40 REM \"GOTO 20\""}
-                                        .join(u'\n'));
+                                                   "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
+                                                   "40 REM \"GOTO 20\""}
+                                           .join(u'\n'));
         QTest::mouseClick(w->runButton, Qt::LeftButton);
         w->simulator().scopeTraces().startCapture();
         for (int i = 0; i < 180; ++i) w->tick();

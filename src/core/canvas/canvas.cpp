@@ -132,7 +132,8 @@ QList<QPoint> Wire::DrawnPoints() const {
 
 QList<QPoint> Wire::RoutedPoints() const {
     const QList<QPoint> pts = DrawnPoints();
-    if (pts.size() < 2 || (m_style != fclRectH && m_style != fclRectV)) return pts;
+    if (pts.size() < 2 || (m_style != WireElbowHorizontal && m_style != WireElbowVertical))
+        return pts;
     QList<QPoint> out;
     out.reserve(pts.size() * 2);
     out.append(pts[0]);
@@ -140,7 +141,8 @@ QList<QPoint> Wire::RoutedPoints() const {
         const QPoint a = pts[i - 1], b = pts[i];
         // Horizontal elbow leaves horizontally and arrives vertically; the
         // vertical elbow the other way round.
-        const QPoint corner = m_style == fclRectH ? QPoint(b.x(), a.y()) : QPoint(a.x(), b.y());
+        const QPoint corner =
+            m_style == WireElbowHorizontal ? QPoint(b.x(), a.y()) : QPoint(a.x(), b.y());
         if (corner != a && corner != b) out.append(corner);
         out.append(b);
     }
@@ -247,7 +249,7 @@ void Canvas::RemoveObject(CanvasObject *o) {
         other->m_children.removeAll(o);
         if (other->KnobParent == o) other->KnobParent = nullptr;
     }
-    o->KnobKind = fkNone;
+    o->KnobKind = KnobNone;
     o->KnobParent = nullptr;
     o->KnobTrack = nullptr;
     o->KnobValue = 0.0;
@@ -285,7 +287,7 @@ Wire *Canvas::SingleSelectedConnection() const {
 
 void Canvas::SetSelected(CanvasObject *o, bool selected) {
     if (!o || o->m_selected == selected) return;
-    if (selected && !(Options & fcoCanSelect)) return;
+    if (selected && !(Options & OptionCanSelect)) return;
     if (!selected) o->RepaintObject(); // the grown rectangle, before it shrinks
     o->m_selected = selected;
     if (selected) {
@@ -298,7 +300,7 @@ void Canvas::SetSelected(CanvasObject *o, bool selected) {
 
 void Canvas::SetSelected(Wire *c, bool selected) {
     if (!c || c->m_selected == selected) return;
-    if (selected && !(Options & fcoCanSelect)) return;
+    if (selected && !(Options & OptionCanSelect)) return;
     c->m_selected = selected;
     if (selected)
         m_selectedConnections.append(c);

@@ -16,24 +16,24 @@ class Canvas;
 class Wire;
 
 enum CanvasOption : quint32 {
-    fcoCanDelete = 1u << 0,
-    fcoCanDrag = 1u << 1,
-    fcoCanSelect = 1u << 2,
-    fcoMultiSelect = 1u << 3,
-    fcoHideSelection = 1u << 4,
-    fcoDelOnClick = 1u << 5,
+    OptionCanDelete = 1u << 0,
+    OptionCanDrag = 1u << 1,
+    OptionCanSelect = 1u << 2,
+    OptionMultiSelect = 1u << 3,
+    OptionHideSelection = 1u << 4,
+    OptionDeleteOnClick = 1u << 5,
 };
 
-enum ObjectShape : quint8 { fcsNone = 0, fcsRectangle = 1 };
+enum ObjectShape : quint8 { ShapeNone = 0, ShapeRectangle = 1 };
 
 enum WireStyle : quint8 {
-    fclStraight = 0,
-    fclCurved = 1,
-    fclRectH = 2, // horizontal elbow
-    fclRectV = 3, // vertical elbow
+    WireStraight = 0,
+    WireCurved = 1,
+    WireElbowHorizontal = 2,
+    WireElbowVertical = 3,
 };
 
-enum KnobMode : quint8 { fkNone = 0, fkSlide = 1, fkStep = 2 };
+enum KnobMode : quint8 { KnobNone = 0, KnobSlide = 1, KnobStep = 2 };
 
 class CanvasItem {
 public:
@@ -84,12 +84,12 @@ public:
     Wire *Connections(int i) const { return m_connections[i]; }
 
     // Knob fields; a knob is active when KnobKind is set and both references are.
-    quint8 KnobKind = fkNone;
+    quint8 KnobKind = KnobNone;
     CanvasObject *KnobParent = nullptr;
     Wire *KnobTrack = nullptr;
     double KnobValue = 0.0;
     bool IsActiveKnob() const {
-        return KnobKind != fkNone && KnobParent != nullptr && KnobTrack != nullptr;
+        return KnobKind != KnobNone && KnobParent != nullptr && KnobTrack != nullptr;
     }
 
     // Link points 0..15 on the outline; all at (Left, Top) for a 0 by 0 object.
@@ -168,7 +168,7 @@ private:
     CanvasObject *m_source;
     CanvasObject *m_destination;
     quint8 m_sourcePoint, m_destinationPoint;
-    quint8 m_style = fclStraight;
+    quint8 m_style = WireStraight;
     bool m_below = false;
     QList<QPoint> m_points;
     friend class Canvas;
@@ -216,7 +216,7 @@ public:
     void SetSelected(Wire *c, bool selected);
     void ClearSelection();
 
-    quint32 Options = fcoCanDelete | fcoCanDrag | fcoCanSelect | fcoMultiSelect;
+    quint32 Options = OptionCanDelete | OptionCanDrag | OptionCanSelect | OptionMultiSelect;
     bool HandleResize = true;
     bool DoubleBuffered = false;
     quint32 Color = 0xFFFFFFFF; // background, ARGB

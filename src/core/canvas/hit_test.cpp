@@ -83,7 +83,7 @@ QList<CubicPiece> CurvePieces(const QList<QPoint> &points) {
 
 QList<QPointF> StrokedLine(const Wire *c) {
     QList<QPointF> out;
-    if (c->Style() == fclCurved) {
+    if (c->Style() == WireCurved) {
         const QList<QPoint> pts = c->DrawnPoints();
         const QList<CubicPiece> pieces = CurvePieces(pts);
         if (!pieces.isEmpty()) {
@@ -173,7 +173,7 @@ HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
             code |= HitOnHandle;
             if (sel != r.object) code &= quint16(~HitOnObject);
             r.object = sel;
-            if (sel->KnobKind != fkNone) {
+            if (sel->KnobKind != KnobNone) {
                 code &= quint16(~HitOnHandle);
                 if (code == (HitNearObject | HitOnObject) && sel->IsActiveKnob()) code |= HitOnKnob;
             }

@@ -56,8 +56,8 @@ bool CanvasInteraction::alive(const Wire *c) const {
 // ------------------------------------------------------------- selection
 
 void CanvasInteraction::selectOnly(CanvasObject *o) {
-    if (!(m_fc.Options & fcoCanSelect)) return;
-    if (!(m_fc.Options & fcoMultiSelect)) {
+    if (!(m_fc.Options & OptionCanSelect)) return;
+    if (!(m_fc.Options & OptionMultiSelect)) {
         for (int i = m_fc.SelectedObjectCount() - 1; i >= 0; --i)
             if (m_fc.SelectedObjects(i) != o) m_fc.SetSelected(m_fc.SelectedObjects(i), false);
         while (m_fc.SelectedConnectionCount() > 0)
@@ -67,8 +67,8 @@ void CanvasInteraction::selectOnly(CanvasObject *o) {
 }
 
 void CanvasInteraction::selectOnly(Wire *c) {
-    if (!(m_fc.Options & fcoCanSelect)) return;
-    if (!(m_fc.Options & fcoMultiSelect)) {
+    if (!(m_fc.Options & OptionCanSelect)) return;
+    if (!(m_fc.Options & OptionMultiSelect)) {
         while (m_fc.SelectedObjectCount() > 0) m_fc.SetSelected(m_fc.SelectedObjects(0), false);
         for (int i = m_fc.SelectedConnectionCount() - 1; i >= 0; --i)
             if (m_fc.SelectedConnections(i) != c)
@@ -79,7 +79,7 @@ void CanvasInteraction::selectOnly(Wire *c) {
 
 void CanvasInteraction::selectAgain(CanvasObject *o) {
     selectOnly(o);
-    if (!(m_fc.Options & fcoMultiSelect) || !(m_fc.Options & fcoCanSelect)) return;
+    if (!(m_fc.Options & OptionMultiSelect) || !(m_fc.Options & OptionCanSelect)) return;
     auto children = [this](auto &&self, CanvasObject *p) -> void {
         for (CanvasObject *c : p->ChildList()) {
             m_fc.SetSelected(c, true);
@@ -196,7 +196,7 @@ void CanvasInteraction::Release(const CanvasMouse &m) {
 
 bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                      bool doubleClick) {
-    if (m_drag != DragNone || !(m_fc.Options & fcoCanDrag)) return false;
+    if (m_drag != DragNone || !(m_fc.Options & OptionCanDrag)) return false;
     if (!plainLeft(buttons, mods, doubleClick)) return false;
     const quint16 code = m_pressHit.code;
     CanvasObject *obj = m_pressHit.object;
@@ -373,7 +373,7 @@ void CanvasInteraction::knobStep(QPoint client) {
     QList<QPoint> track = knob->KnobTrack->DrawnPoints();
     for (QPoint &p : track) p = m_fc.CanvasToClient(p);
     const KnobPlacement at =
-        knob->KnobKind == fkStep ? PlaceStepKnob(track, target) : PlaceSlideKnob(track, target);
+        knob->KnobKind == KnobStep ? PlaceStepKnob(track, target) : PlaceSlideKnob(track, target);
     if (!at.valid) return;
     const QPoint c = m_fc.ClientToCanvas(at.point);
     knob->SetBounds(c.x() - knob->Width() / 2, c.y() - knob->Height() / 2, knob->Width(),
@@ -418,7 +418,7 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
 
 bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
     CanvasObject *o = m_fc.SingleSelectedObject();
-    if (!o || !(m_fc.Options & fcoCanDrag) || o->KnobKind != fkNone) return false;
+    if (!o || !(m_fc.Options & OptionCanDrag) || o->KnobKind != KnobNone) return false;
     const int w = o->Width() + delta.x(), h = o->Height() + delta.y();
     if (w <= 0 || h <= 0) return false;
     o->SetBounds(o->Left(), o->Top(), w, h);
@@ -427,7 +427,7 @@ bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
 }
 
 bool CanvasInteraction::SelectNeighbour(int key) {
-    if (m_fc.SelectedObjectCount() != 1 || !(m_fc.Options & fcoCanSelect)) return false;
+    if (m_fc.SelectedObjectCount() != 1 || !(m_fc.Options & OptionCanSelect)) return false;
     const CanvasObject *from = m_fc.SelectedObjects(0);
     CanvasObject *best = nullptr;
     double bestScore = 0;
@@ -458,7 +458,7 @@ bool CanvasInteraction::SelectNeighbour(int key) {
 }
 
 void CanvasInteraction::DeleteSelection() {
-    if (!(m_fc.Options & fcoCanDelete)) return;
+    if (!(m_fc.Options & OptionCanDelete)) return;
     while (m_fc.SelectedConnectionCount() > 0) m_fc.RemoveConnection(m_fc.SelectedConnections(0));
     while (m_fc.SelectedObjectCount() > 0) m_fc.RemoveObject(m_fc.SelectedObjects(0));
 }

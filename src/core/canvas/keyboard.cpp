@@ -37,17 +37,17 @@ bool CanvasInteraction::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const bool ctrl = modifiers & Qt::ControlModifier;
 
     if (!v.isNull() && alt && !ctrl) {
-        if (!(m_fc.Options & fcoCanDrag)) return false;
+        if (!(m_fc.Options & OptionCanDrag)) return false;
         MoveSelection(v);
         return true;
     }
     if (!v.isNull() && shift && !ctrl) {
-        if (!(m_fc.Options & fcoCanDrag)) return false;
+        if (!(m_fc.Options & OptionCanDrag)) return false;
         ResizeSelectedBy(v);
         return true;
     }
     if (isArrow(key) && !alt && !shift && !ctrl) return SelectNeighbour(key);
-    if (key == Qt::Key_Delete && !alt && !shift && !ctrl && (m_fc.Options & fcoCanDelete)) {
+    if (key == Qt::Key_Delete && !alt && !shift && !ctrl && (m_fc.Options & OptionCanDelete)) {
         DeleteSelection();
         return true;
     }

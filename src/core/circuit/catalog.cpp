@@ -205,25 +205,25 @@ Part *allocate(PartClass cls) {
 // The potentiometer is the one part with more than pins and a body: a hidden
 // track between two hidden end objects, and a knob that slides along it.
 void buildResistance(Canvas &canvas, Potentiometer *r) {
-    r->LowerEnd = canvas.NewObject(47, 122, 0, 0, fcsNone);
-    r->UpperEnd = canvas.NewObject(47, 44, 0, 0, fcsNone);
+    r->LowerEnd = canvas.NewObject(47, 122, 0, 0, ShapeNone);
+    r->UpperEnd = canvas.NewObject(47, 44, 0, 0, ShapeNone);
     r->Track = canvas.NewConnection(r->LowerEnd, r->UpperEnd, 0, 0);
-    r->Track->SetStyle(fclStraight);
+    r->Track->SetStyle(WireStraight);
     r->Track->SetBelowObjects(true);
     r->Track->SetVisible(false);
     r->LowerEnd->SetVisible(false);
     r->UpperEnd->SetVisible(false);
     const PinSpec &w = PotentiometerPins[0];
-    CanvasObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, fcsNone);
+    CanvasObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, ShapeNone);
     r->Pins.push_back(wiper);
-    r->Body = canvas.NewObject(0, 0, r->Width, r->Height, fcsNone);
-    r->Knob = canvas.NewObject(34, 114, 27, 17, fcsNone);
+    r->Body = canvas.NewObject(0, 0, r->Width, r->Height, ShapeNone);
+    r->Knob = canvas.NewObject(34, 114, 27, 17, ShapeNone);
     r->Body->AddChild(r->LowerEnd);
     r->Body->AddChild(r->UpperEnd);
     wiper->SetVisible(false);
     r->Body->AddChild(wiper);
     r->Body->AddChild(r->Knob);
-    r->Knob->KnobKind = fkSlide;
+    r->Knob->KnobKind = KnobSlide;
     r->Knob->KnobParent = r->Body;
     r->Knob->KnobTrack = r->Track;
 }
@@ -315,8 +315,8 @@ Part *constructPart(Canvas &canvas, PartClass cls) {
         buildResistance(canvas, static_cast<Potentiometer *>(part));
     } else {
         for (const PinSpec &p : info.pins)
-            part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, fcsNone));
-        part->Body = canvas.NewObject(0, 0, info.width, info.height, fcsNone);
+            part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, ShapeNone));
+        part->Body = canvas.NewObject(0, 0, info.width, info.height, ShapeNone);
         for (CanvasObject *pin : part->Pins) {
             pin->SetVisible(false);
             part->Body->AddChild(pin);

@@ -183,9 +183,9 @@ QString refusal(const QString &fileName, const QString &detail) {
 
 quint8 styleOfWireType(qint32 type) {
     switch (type) {
-    case 2: return fclRectH;
-    case 3: return fclRectV;
-    default: return fclStraight; // 1, and anything else: a new wire's default
+    case 2: return WireElbowHorizontal;
+    case 3: return WireElbowVertical;
+    default: return WireStraight; // 1, and anything else: a new wire's default
     }
 }
 
@@ -297,7 +297,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
     }
     for (const PlannedWire &w : wires) {
         Wire *c = canvas.NewConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
-                                                  circuit.pinAt(base + w.dstPart, w.dstPin), 0, 0);
+                                       circuit.pinAt(base + w.dstPart, w.dstPin), 0, 0);
         c->SetStyle(w.style);
         for (const QPoint &pt : w.points) c->AppendBendPoint(pt);
     }

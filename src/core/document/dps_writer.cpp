@@ -73,9 +73,9 @@ QByteArray declarationLine(const XmlDeclaration &d) {
 
 int wireTypeOfStyle(int style) {
     switch (style) {
-    case fclStraight: return 1;
-    case fclRectH: return 2;
-    case fclRectV: return 3;
+    case WireStraight: return 1;
+    case WireElbowHorizontal: return 2;
+    case WireElbowVertical: return 3;
     default: return 0;
     }
 }

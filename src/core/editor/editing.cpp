@@ -60,9 +60,8 @@ void Editing::mouseUp(QPoint client, CanvasObject *object) {
                 m_pendingCount = 1;
             } else {
                 if (!m_pending[0]->JoinedObjectList().contains(m_pending[1])) {
-                    Wire *w =
-                        m_circuit.canvas().NewConnection(m_pending[0], m_pending[1], 0, 0);
-                    w->SetStyle(fclStraight);
+                    Wire *w = m_circuit.canvas().NewConnection(m_pending[0], m_pending[1], 0, 0);
+                    w->SetStyle(WireStraight);
                 }
                 forgetPendingPins();
             }
@@ -118,9 +117,9 @@ Editing::DoubleClick Editing::doubleClickTarget(Wire **wire, Part **part) const 
 
 int Editing::radioForStyle(quint8 style) {
     switch (style) {
-    case fclStraight: return 0;
-    case fclRectH: return 1;
-    case fclRectV: return 2;
+    case WireStraight: return 0;
+    case WireElbowHorizontal: return 1;
+    case WireElbowVertical: return 2;
     default: return -1;
     }
 }
@@ -128,7 +127,7 @@ int Editing::radioForStyle(quint8 style) {
 void Editing::applyWireDialog(Wire *wire, int modalResult, int checkedRadio) {
     if (!wire || !m_circuit.canvas().Contains(wire)) return;
     if (modalResult == 1) {
-        static const quint8 styles[3] = {fclStraight, fclRectH, fclRectV};
+        static const quint8 styles[3] = {WireStraight, WireElbowHorizontal, WireElbowVertical};
         if (checkedRadio >= 0 && checkedRadio < 3) wire->SetStyle(styles[checkedRadio]);
     } else if (modalResult == 7) {
         m_circuit.canvas().RemoveConnection(wire);
@@ -142,7 +141,7 @@ PendingWindow Editing::deletePart(Part *part) {
     forgetPendingPins();
     m_circuit.deletePart(part);
     if (!inSlot) return WindowNone;
-    return k == PartClass::Oscilloscope   ? WindowOscilloscope
+    return k == PartClass::Oscilloscope    ? WindowOscilloscope
            : k == PartClass::AudioAnalyser ? WindowAudioAnalyser
-                                     : WindowNone;
+                                           : WindowNone;
 }

@@ -43,7 +43,8 @@ public:
         if (m_full) return;
         // The buffer stays below 64 KiB: the event that would reach it is dropped,
         // and everything after it with it, so the stream is cut, never reordered.
-        if ((m_out.size() + 1) * sizeof(MidiStreamRecord) >= size_t(NoteGenerator::MaxStreamBytes)) {
+        if ((m_out.size() + 1) * sizeof(MidiStreamRecord) >=
+            size_t(NoteGenerator::MaxStreamBytes)) {
             m_full = true;
             return;
         }
@@ -92,16 +93,16 @@ void NoteGenerator::SetPBDuration(int v) {
     m_pbDuration = clampInt(v, 0, 100);
 }
 void NoteGenerator::SetNote(int v) {
-    m_note = PitchClass(clampInt(v, mgC, mgB));
+    m_note = PitchClass(clampInt(v, NoteC, NoteB));
 }
 void NoteGenerator::SetOctave(int v) {
     m_octave = clampInt(v, 0, 10);
 }
 void NoteGenerator::SetInstrument(int v) {
-    m_instrument = GmInstrument(clampInt(v, mgAcousticGrandPiano, mgOpenTriangle));
+    m_instrument = GmInstrument(clampInt(v, GmAcousticGrandPiano, GmOpenTriangle));
 }
 void NoteGenerator::SetChannel(int v) {
-    m_channel = MidiChannel(clampInt(v, mgCh01, mgCh16));
+    m_channel = MidiChannel(clampInt(v, Channel01, Channel16));
 }
 
 bool NoteGenerator::MidiAvailable() {
@@ -260,17 +261,16 @@ ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) 
 
     // Program changes go first among equal times. The rest keeps its written
     // order, so a zero-length note's off never lands before its on.
-    std::stable_sort(result.events.begin(), result.events.end(),
-                     [](const ScoreEvent &a, const ScoreEvent &b) {
-                         if (a.time != b.time) return a.time < b.time;
-                         return a.kind == ScoreEvent::ProgramChange &&
-                                b.kind != ScoreEvent::ProgramChange;
-                     });
+    std::stable_sort(
+        result.events.begin(), result.events.end(), [](const ScoreEvent &a, const ScoreEvent &b) {
+            if (a.time != b.time) return a.time < b.time;
+            return a.kind == ScoreEvent::ProgramChange && b.kind != ScoreEvent::ProgramChange;
+        });
     return result;
 }
 
 std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<ScoreEvent> &events,
-                                                     int c, bool bendAllowed) const {
+                                                          int c, bool bendAllowed) const {
     std::vector<MidiStreamRecord> out;
     StreamWriter w(out);
     const int p = PercussionChannel;

@@ -162,7 +162,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
 
     for (CanvasObject *o : meeting) {
         const QRect r(CanvasToClient(o->Left(), o->Top()), QSize(o->Width(), o->Height()));
-        if (o->Shape() != fcsNone) drawShape(p, o, r);
+        if (o->Shape() != ShapeNone) drawShape(p, o, r);
         p.save();
         if (OnDrawObject) {
             ++m_drawnObjects;
@@ -175,7 +175,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
 
     drawConnections(false);
 
-    if ((m_chart->Options & fcoHideSelection) && !hasFocus()) return;
+    if ((m_chart->Options & OptionHideSelection) && !hasFocus()) return;
     p.save();
     p.translate(-scroll);
     p.setPen(Qt::NoPen);
@@ -186,7 +186,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     };
     for (int i = 0; i < m_chart->SelectedObjectCount(); ++i) {
         const CanvasObject *o = m_chart->SelectedObjects(i);
-        if (!o->Visible() || o->KnobKind != fkNone) continue;
+        if (!o->Visible() || o->KnobKind != KnobNone) continue;
         for (int h = 0; h < 8; ++h) handle(HandlePoint(o, h));
     }
     for (int i = 0; i < m_chart->SelectedConnectionCount(); ++i)
@@ -199,7 +199,7 @@ void CanvasView::drawConnection(QPainter &p, const Wire *c) {
     if (drawn.size() < 2) return;
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
-    if (c->Style() == fclCurved) {
+    if (c->Style() == WireCurved) {
         const QList<CubicPiece> pieces = CurvePieces(drawn);
         if (!pieces.isEmpty()) {
             QPainterPath path(pieces.first().p0);

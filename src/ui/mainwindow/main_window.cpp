@@ -154,8 +154,10 @@ void MainWindow::buildLayout() {
     connect(saveButton, &QPushButton::clicked, this, [this] { m_document->saveDocument(); });
     connect(saveAsButton, &QPushButton::clicked, this, [this] { m_document->saveDocumentAs(); });
     connect(exitButton, &QPushButton::clicked, this, [this] { close(); });
-    connect(openProgramButton, &QPushButton::clicked, this, [this] { m_document->openProgramText(); });
-    connect(saveProgramButton, &QPushButton::clicked, this, [this] { m_document->saveProgramText(); });
+    connect(openProgramButton, &QPushButton::clicked, this,
+            [this] { m_document->openProgramText(); });
+    connect(saveProgramButton, &QPushButton::clicked, this,
+            [this] { m_document->saveProgramText(); });
     connect(frameTimer, &QTimer::timeout, this, [this] { tick(); });
     connect(calibrationTimer, &QTimer::timeout, this, [this] { calibrationTimeout(); });
     connect(doubleClickTimer, &QTimer::timeout, this, [this] { openPendingWindow(); });
@@ -163,8 +165,9 @@ void MainWindow::buildLayout() {
 }
 
 void MainWindow::connectCanvas() {
-    canvasView->OnDrawObject = [this](CanvasView *, CanvasObject *o, QPainter &p,
-                                        const QRect &r) { drawObject(o, p, r); };
+    canvasView->OnDrawObject = [this](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
+        drawObject(o, p, r);
+    };
     // A canvas drag stands the simulation still and merges its repaints into one.
     canvasView->OnDragStart = [this](CanvasView *) {
         frameTimer->stop();
@@ -176,13 +179,11 @@ void MainWindow::connectCanvas() {
         m_lastFrameNs = 0;
         frameTimer->start();
     };
-    canvasView->OnObjectClick = [this](CanvasView *, CanvasObject *o) {
-        canvasObjectClicked(o);
-    };
+    canvasView->OnObjectClick = [this](CanvasView *, CanvasObject *o) { canvasObjectClicked(o); };
     canvasView->OnMouseDown = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                       int x, int y) { canvasMousePressed(b, m, x, y); };
-    canvasView->OnMouseUp = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                     int x, int y) { canvasMouseReleased(b, m, x, y); };
+                                     int x, int y) { canvasMousePressed(b, m, x, y); };
+    canvasView->OnMouseUp = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { canvasMouseReleased(b, m, x, y); };
     canvasView->OnDblClick = [this](CanvasView *) { canvasDoubleClicked(); };
 }
 
@@ -202,16 +203,17 @@ void MainWindow::resetSession() {
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
     saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));
     m_sim.canvas().HandleResize = false;
-    m_sim.canvas().Options = fcoCanDrag | fcoCanSelect;
+    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect;
     m_sim.canvas().DoubleBuffered = true;
     doubleClickTimer->stop();
     doubleClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
     m_pendingWindow = 0;
-    partPalette->setItemCaption(paletteSlotOf(PartClass::AudioAnalyser, 0), QStringLiteral("单通道示波器"));
+    partPalette->setItemCaption(paletteSlotOf(PartClass::AudioAnalyser, 0),
+                                QStringLiteral("单通道示波器"));
 }
 
-void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart, QWidget *oscilloscope,
-                                      QWidget *audioAnalyser) {
+void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart,
+                                     QWidget *oscilloscope, QWidget *audioAnalyser) {
     m_wireStyleDialog = wireStyle;
     m_deletePartDialog = deletePart;
     m_oscilloscopeWindow = oscilloscope;
@@ -231,7 +233,7 @@ void MainWindow::startCalibration() {
     // frames paint it off-screen to measure how fast this machine paints.
     const QSize client = canvasView->viewport()->size();
     m_banner = m_sim.canvas().NewObject(10, 10, std::max(1, client.width() - 20),
-                                        std::max(1, client.height() - 20), fcsRectangle);
+                                        std::max(1, client.height() - 20), ShapeRectangle);
     m_banner->Text = QStringLiteral("欢迎使用云岫软件");
     m_banner->BkColor = 0xFFFFEBAA;
     m_banner->HasBkColor = true;
@@ -351,9 +353,9 @@ void MainWindow::canvasObjectClicked(CanvasObject *item) {
 
 void MainWindow::openPendingWindow() {
     doubleClickTimer->stop();
-    QWidget *w = m_pendingWindow == WindowOscilloscope   ? m_oscilloscopeWindow
+    QWidget *w = m_pendingWindow == WindowOscilloscope    ? m_oscilloscopeWindow
                  : m_pendingWindow == WindowAudioAnalyser ? m_audioAnalyserWindow
-                                                    : nullptr;
+                                                          : nullptr;
     if (!w) return;
     w->setWindowState(Qt::WindowNoState);
     w->show();

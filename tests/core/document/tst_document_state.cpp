@@ -233,7 +233,7 @@ private Q_SLOTS:
         switch (edit) {
         case 1: circuit().movePartTo(led->Body, 0, 1); break;
         case 2: wire(circuit(), r, 0, led, 0); break;
-        case 3: w->SetStyle(fclRectV); break;
+        case 3: w->SetStyle(WireElbowVertical); break;
         case 4: w->AppendBendPoint(QPoint(3, 4)); break;
         case 5: circuit().canvas().RemoveConnection(w); break;
         case 6:

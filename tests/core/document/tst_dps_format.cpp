@@ -64,7 +64,7 @@ private Q_SLOTS:
         c.movePartTo(vcc->Body, 64, 32);
         c.movePartTo(k0->Body, 64, 200);
         Wire *w = wire(c, vcc, 0, mcu, 6);
-        w->SetStyle(fclRectH);
+        w->SetStyle(WireElbowHorizontal);
         w->AppendBendPoint(QPoint(150, 40));
         QCOMPARE(writeDocument(c), fixture("example.dps"));
     }
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(wires.size(), 1);
         QCOMPARE(wires[0]->Source(), c.partAt(1)->Pins[0]);
         QCOMPARE(wires[0]->Destination(), c.partAt(0)->Pins[6]);
-        QCOMPARE(wires[0]->Style(), quint8(fclRectH));
+        QCOMPARE(wires[0]->Style(), quint8(WireElbowHorizontal));
         QCOMPARE(wires[0]->PointList(), QList<QPoint>{QPoint(150, 40)});
         // The supply drives the microcontroller's pin through the wire.
         QCOMPARE(c.ReadMcuPinLevel(6), true);
@@ -144,9 +144,9 @@ private Q_SLOTS:
         Part *led = place(c, "发光二极管LED3");
         Part *gate = place(c, "与门2");
         Wire *curved = wire(c, gate, 2, led, 0);
-        curved->SetStyle(fclCurved);
+        curved->SetStyle(WireCurved);
         Wire *v = wire(c, r, 0, gate, 1);
-        v->SetStyle(fclRectV);
+        v->SetStyle(WireElbowVertical);
         c.canvas().NewConnection(gate->Pins[0], nullptr, 0, 0); // loose end: not saved
         const QByteArray text = writeDocument(c);
         QCOMPARE(text.count("<SRCT>"), 2);
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QVERIFY(readDocument(text, back).ok());
         const QList<Wire *> wires = pinWires(back);
         QCOMPARE(wires.size(), 2);
-        QCOMPARE(wires[0]->Style(), quint8(fclStraight));
-        QCOMPARE(wires[1]->Style(), quint8(fclRectV));
+        QCOMPARE(wires[0]->Style(), quint8(WireStraight));
+        QCOMPARE(wires[1]->Style(), quint8(WireElbowVertical));
         QByteArray expected = text;
         expected.replace("      <CtrlNode>\r\n        <SRCT>2</SRCT>",
                          "      <CtrlNode TYPE=\"1\">\r\n        <SRCT>2</SRCT>");
@@ -220,7 +220,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("expected"); // kind@x,y per part, then wires
 
-        QTest::newRow("other root name") << compact(part(7, "1", "2"), "", "CIRCUIT") << "PowerRail@1,2";
+        QTest::newRow("other root name")
+            << compact(part(7, "1", "2"), "", "CIRCUIT") << "PowerRail@1,2";
         QTest::newRow("64-bit values, low 32 bits")
             << compact("<record><CtrlNode TYPE=\"4294967303\"><POSX>4294967396</POSX>"
                        "<POSY>-4294967286</POSY></CtrlNode></record>",
@@ -390,7 +391,7 @@ private Q_SLOTS:
         c.movePartTo(m->Body, 300, 20);
         c.movePartTo(jk->Body, 600, 300);
         for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(QPoint(i, -i));
-        wire(c, jk, 6, m, 0)->SetStyle(fclRectV);
+        wire(c, jk, 6, m, 0)->SetStyle(WireElbowVertical);
         const QByteArray text = writeDocument(c);
         Circuit back;
         QVERIFY(readDocument(text, back).ok());

@@ -18,7 +18,7 @@ QList<Ev> simplify(const ParsedScore &s) {
         out.append({e.time,
                     e.kind == ScoreEvent::ProgramChange ? 'P'
                     : e.kind == ScoreEvent::NoteOn      ? '+'
-                                                           : '-',
+                                                        : '-',
                     e.value, e.channel});
     return out;
 }
@@ -81,7 +81,7 @@ private Q_SLOTS:
             << "I128,C4" << 0 << 0 << "P128c9@0 +128c9@0 -128c9@50" << true;
         QTest::newRow("channel 10 keeps keys") << "I5,C4" << 0 << 9 << "+48c9@0 -48c9@50" << true;
         QTest::newRow("percussion by instrument")
-            << "C4,G5" << int(mgAcousticBassDrum) << 0 << "+128c9@0 +128c9@0 -128c9@50 -128c9@50"
+            << "C4,G5" << int(GmAcousticBassDrum) << 0 << "+128c9@0 +128c9@0 -128c9@50 -128c9@50"
             << true;
         QTest::newRow("channel 2") << "I40,D4" << 0 << 1 << "P40c1@0 +50c1@0 -50c1@50" << true;
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(g.Duration(), 50u);
         QCOMPARE(g.Octave(), 4);
         QCOMPARE(g.Loops(), 1u);
-        QCOMPARE(g.Channel(), mgCh01);
+        QCOMPARE(g.Channel(), Channel01);
         g.SetVolume(101);
         g.SetPan(-300);
         g.SetPitchBend(121);
@@ -119,9 +119,9 @@ private Q_SLOTS:
         QCOMPARE(g.Pan(), -100);
         QCOMPARE(g.PitchBend(), 120);
         QCOMPARE(g.Octave(), 10);
-        QCOMPARE(g.Instrument(), mgOpenTriangle);
-        QCOMPARE(g.Channel(), mgCh01);
-        QCOMPARE(g.Note(), mgB);
+        QCOMPARE(g.Instrument(), GmOpenTriangle);
+        QCOMPARE(g.Channel(), Channel01);
+        QCOMPARE(g.Note(), NoteB);
     }
 
     // The whole encoded stream of a short score, record by record.
@@ -167,7 +167,7 @@ private Q_SLOTS:
     void percussionInstrumentPlaysKey35() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetInstrument(mgAcousticBassDrum);
+        g.SetInstrument(GmAcousticBassDrum);
         QVERIFY(g.PlayString("C4;10,10;G6;10"));
         const auto &r = port.lastQueued;
         QCOMPARE(int(r.size()), Preamble + 4);
@@ -183,7 +183,7 @@ private Q_SLOTS:
     void channel10SendsNoProgramChange() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetChannel(mgCh10);
+        g.SetChannel(Channel10);
         QVERIFY(g.PlayString("I40,C4"));
         const auto &r = port.lastQueued;
         // Only the default program change ahead of the notes, on channel 10.
@@ -371,7 +371,7 @@ private Q_SLOTS:
     void playUsesNoteAndOctave() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetNote(mgA);
+        g.SetNote(NoteA);
         g.SetOctave(5);
         g.SetDuration(7);
         QVERIFY(g.Play());
