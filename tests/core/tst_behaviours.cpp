@@ -167,7 +167,7 @@ private Q_SLOTS:
         r.forgetRepaints();
         r.tick(3);
         const quint8 state = p->kind == PartClass::CathodeLed ? static_cast<CathodeLed *>(p)->Lit
-                                                        : static_cast<AnodeLed *>(p)->Lit;
+                                                              : static_cast<AnodeLed *>(p)->Lit;
         QCOMPARE(bool(state), lit);
         // One repaint for the change, none for the ticks that changed nothing.
         QCOMPARE(r.repaints(p), lit ? 1 : 0);

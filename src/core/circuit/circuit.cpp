@@ -175,7 +175,8 @@ void Circuit::setKnobValue(Potentiometer *r, double value) {
 
 // ------------------------------------------------------------------ nets
 
-void Circuit::appendPartnersOf(const CanvasObject *o, std::vector<const CanvasObject *> &out) const {
+void Circuit::appendPartnersOf(const CanvasObject *o,
+                               std::vector<const CanvasObject *> &out) const {
     for (const CanvasObject *j : o->JoinedObjectList()) out.push_back(j);
     const PinRecord *rec = o->Record;
     if (!rec) return;

@@ -79,9 +79,7 @@ public:
     double ReadMcuPinValue(int index) const;
     // Pin i of a part, by the ReadNetLevel and ReadNetReading rules.
     int ReadPartPinLevel(const Part *p, int i) const { return ReadNetLevel(p->Pins[i]); }
-    NetReading ReadPartPinReading(const Part *p, int i) const {
-        return ReadNetReading(p->Pins[i]);
-    }
+    NetReading ReadPartPinReading(const Part *p, int i) const { return ReadNetReading(p->Pins[i]); }
     // The pin objects of a net, ascending by object index; valid until the next
     // topology or contact change. Used by behaviours that inspect drivers.
     const std::vector<CanvasObject *> &netMembers(const CanvasObject *pin) const;
@@ -114,7 +112,7 @@ public:
 private:
     struct NetCache {
         std::vector<int> netOfObject;                            // by object index
-        std::vector<std::vector<CanvasObject *>> members;         // by net id
+        std::vector<std::vector<CanvasObject *>> members;        // by net id
         std::vector<std::pair<const quint8 *, quint8>> contacts; // state seen at build
     };
     void ensureNets() const;

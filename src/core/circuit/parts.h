@@ -204,7 +204,7 @@ struct Voltmeter : Part {
 // Checked downcast by class; null when the part is of another class.
 template <typename T> T *partAs(Part *p);
 #define VEVUZA_PART_CAST(T, K)                                                                     \
-    template <> inline T *partAs<T>(Part * p) {                                               \
+    template <> inline T *partAs<T>(Part * p) {                                                    \
         return p && p->kind == PartClass::K ? static_cast<T *>(p) : nullptr;                       \
     }
 VEVUZA_PART_CAST(Motor, Motor)

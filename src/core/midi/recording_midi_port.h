@@ -4,8 +4,8 @@
 // advanceTo passes them. Used by tests and the headless runner, where time is
 // simulated and nothing may wait on the wall clock.
 
-#include "midi/sound_event_log.h"
 #include "midi/midi_port.h"
+#include "midi/sound_event_log.h"
 
 #include <QList>
 

@@ -8,15 +8,15 @@
 // in a tick therefore sees the pin state the previous tick left, and a signal
 // passes one part per tick.
 
+#include "basic/clock.h"
 #include "basic/executor.h"
+#include "basic/message_pane.h"
 #include "basic/program_table.h"
 #include "basic/registers.h"
 #include "basic/sound_services.h"
 #include "circuit/behaviours.h"
 #include "circuit/circuit.h"
-#include "basic/clock.h"
 #include "sim/instrument_traces.h"
-#include "basic/message_pane.h"
 
 #include <functional>
 #include <memory>

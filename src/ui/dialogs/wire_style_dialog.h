@@ -12,9 +12,9 @@ public:
     // Modal results as the editor reads them.
     enum Result { ResultOk = 1, ResultCancel = 2, ResultDelete = 7 };
 
-    QRadioButton *straightRadio; // "直线"
+    QRadioButton *straightRadio;        // "直线"
     QRadioButton *horizontalElbowRadio; // "肘形水平"
-    QRadioButton *verticalElbowRadio; // "肘形垂直"
+    QRadioButton *verticalElbowRadio;   // "肘形垂直"
 
     // -1 when none is checked.
     int checkedRadio() const;

@@ -29,7 +29,7 @@ class MainWindow : public QWidget, public EditorText {
 public:
     // `clock` and `ui` stand in for the system's clock and real dialogs in tests.
     explicit MainWindow(Clock *clock = nullptr, DocumentUi *ui = nullptr,
-                         QWidget *parent = nullptr);
+                        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     static QString applicationTitle();
@@ -39,8 +39,8 @@ public:
     Editing &editing() { return m_editing; }
 
     // The secondary windows, created by the program entry after this one.
-    void setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart, QWidget *oscilloscope,
-                             QWidget *audioAnalyser);
+    void setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialog *deletePart,
+                             QWidget *oscilloscope, QWidget *audioAnalyser);
     // How modal dialogs run; tests answer them without an event loop of their own.
     std::function<int(QDialog *)> runModal;
 

@@ -79,9 +79,7 @@ QImage renderPartGallery() {
          }},
         {PC::ToggleSwitch, QStringLiteral("switch open"), none},
         {PC::ToggleSwitch, QStringLiteral("switch closed"),
-         [](Circuit &c, Part *p) {
-             c.setSwitchClosed(static_cast<ToggleSwitch *>(p), true);
-         }},
+         [](Circuit &c, Part *p) { c.setSwitchClosed(static_cast<ToggleSwitch *>(p), true); }},
         {PC::Motor, QStringLiteral("motor at 0"), none},
         {PC::Motor, QStringLiteral("motor turned 50"),
          [](Circuit &, Part *p) { static_cast<Motor *>(p)->Angle = 50; }},
