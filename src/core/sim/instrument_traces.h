@@ -60,6 +60,10 @@ public:
         const int first = block << BlockShift;
         return {t.blocks[block].get(), std::size_t(std::min(BlockPoints, t.count - first))};
     }
+    // The first position still held. A recording keeps a bounded window of its
+    // newest points; positions keep counting from the start of the capture, and
+    // anything before this one reads as a gap.
+    int FirstKept() const { return 0; }
     // Bytes held for the points of every trace, block slack included.
     std::size_t StorageBytes() const;
 
