@@ -7,16 +7,30 @@
 
 #include <algorithm>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 int formatVoltmeterText(double volts, char *buf, int size) {
     // Fixed, five decimals; beyond 15 significant digits fixed notation would
     // show noise, so such values (never produced by a real circuit) go
-    // scientific.
-    if (std::isfinite(volts) && std::fabs(volts) < 1e15)
-        return std::snprintf(buf, size, "%.5f", volts);
-    return std::snprintf(buf, size, "%.14E", volts);
+    // scientific. std::to_chars ignores the process locale: printf would
+    // follow LC_NUMERIC, which a Qt application takes from the user's
+    // environment, and show "2,50980" under a comma locale.
+    if (size <= 0) return 0;
+    char *const end = buf + size - 1;
+    std::to_chars_result r;
+    if (std::isfinite(volts) && std::fabs(volts) < 1e15) {
+        r = std::to_chars(buf, end, volts, std::chars_format::fixed, 5);
+    } else {
+        r = std::to_chars(buf, end, volts, std::chars_format::scientific, 14);
+        // Upper case, as printf's %E writes the exponent, INF and NAN.
+        std::transform(buf, r.ptr, buf,
+                       [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
+    }
+    if (r.ec != std::errc()) r.ptr = buf;
+    *r.ptr = '\0';
+    return int(r.ptr - buf);
 }
 
 void stepVoltmeter(Circuit &c, Voltmeter *meter) {
