@@ -5,6 +5,7 @@
 #include "dialogs/wire_style_dialog.h"
 #include "fluid_output.h"
 #include "instruments/scope_window.h"
+#include "mainwindow/autosave.h"
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
 #include "render/render_style.h"
@@ -43,6 +44,10 @@ int main(int argc, char **argv) {
     mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow,
                                    &audioAnalyserWindow);
     mainWindow.show();
+    // Work left by a crash is offered once the welcome banner has gone.
+    QObject::connect(
+        mainWindow.calibrationTimer, &QTimer::timeout, &mainWindow,
+        [&] { mainWindow.autosave->offerRecovery(); }, Qt::SingleShotConnection);
     // Loading the SoundFont takes a moment: do it once the window is up.
     QTimer::singleShot(0, &mainWindow, [&] {
         sound = std::make_unique<LiveSound>();

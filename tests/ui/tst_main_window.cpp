@@ -143,7 +143,8 @@ private Q_SLOTS:
         w->calibrationTimeout();
         Part *k1 = clickPalette("开关K1");
         QVERIFY(k1);
-        QCOMPARE(k1->Body->BoundsRect().topLeft(), QPoint(0, 0));
+        // In sight on the canvas (placing clear of other parts: tst_canvas_extras).
+        QVERIFY(QRect(QPoint(0, 0), view()->size()).contains(k1->Body->BoundsRect()));
         clickPalette("开关K1");
         QCOMPARE(circuit().partCount(), 1);
     }

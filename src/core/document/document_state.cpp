@@ -158,12 +158,16 @@ void DocumentState::openProgramText() {
         return;
     }
     m_editor.setLines(decodeProgramText(bytes));
+    if (onProgramFileDone) onProgramFileDone();
 }
 
 void DocumentState::saveProgramText() {
     const QString path = m_ui.chooseProgramToSave();
     if (path.isEmpty()) return;
     QString error;
-    if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error))
+    if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error)) {
         m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1：\n%2").arg(path, error));
+        return;
+    }
+    if (onProgramFileDone) onProgramFileDone();
 }

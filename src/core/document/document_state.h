@@ -59,6 +59,8 @@ public:
     const QByteArray &snapshot() const { return m_snapshot; }
     const XmlDeclaration &fileDeclaration() const { return m_fileDeclaration; }
     std::function<void()> onCaptionChanged;
+    // After the program text was read from or written to a file in full.
+    std::function<void()> onProgramFileDone;
 
     // ---- building blocks
     // Writes the circuit afresh and compares it with the snapshot; stores and

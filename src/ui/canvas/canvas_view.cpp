@@ -175,6 +175,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
 
     drawConnections(false);
 
+    if (!PaintSelectionHandles) return;
     if ((m_chart->Options & OptionHideSelection) && !hasFocus()) return;
     p.save();
     p.translate(-scroll);
@@ -419,4 +420,31 @@ void CanvasView::Events::ScrollIntoView(const QRect &canvasRect) {
         v->setValue(canvasRect.top());
     else if (canvasRect.bottom() >= off.y() + vs.height())
         v->setValue(canvasRect.bottom() + 1 - vs.height());
+}
+
+// ------------------------------------------------------- menu commands
+
+void CanvasView::selectAll() {
+    QList<const Wire *> tracks;
+    for (int i = 0; i < m_chart->ObjectCount(); ++i)
+        if (const Wire *t = m_chart->ObjectAt(i)->KnobTrack) tracks << t;
+    for (int i = 0; i < m_chart->ObjectCount(); ++i) {
+        CanvasObject *o = m_chart->ObjectAt(i);
+        if (o->Visible() && o->KnobKind == KnobNone && !o->BoundsRect().isEmpty())
+            m_chart->SetSelected(o, true);
+    }
+    for (int i = 0; i < m_chart->ConnectionCount(); ++i) {
+        Wire *c = m_chart->ConnectionAt(i);
+        if (c->Visible() && !tracks.contains(c)) m_chart->SetSelected(c, true);
+    }
+}
+
+void CanvasView::fitToWindow() {
+    // Without zoom the best fit is the diagram's top-left corner in view.
+    QRect used;
+    for (int i = 0; i < m_chart->ObjectCount(); ++i)
+        if (m_chart->ObjectAt(i)->Visible()) used |= m_chart->ObjectAt(i)->BoundsRect();
+    updateScrollBars();
+    horizontalScrollBar()->setValue(std::max(0, used.left() - kScrollStep));
+    verticalScrollBar()->setValue(std::max(0, used.top() - kScrollStep));
 }

@@ -66,6 +66,15 @@ public:
     int DrawnObjectCount() const { return m_drawnObjects; }
     void ResetDrawnObjectCount() { m_drawnObjects = 0; }
 
+    // Off while a picture of the diagram is made for export.
+    bool PaintSelectionHandles = true;
+
+    // ---- commands of the canvas's right-click menu
+    // Selects every part body and wire (knobs and their tracks are no parts).
+    void selectAll();
+    // Brings the whole diagram into view.
+    void fitToWindow();
+
     // RepaintListener
     void canvasRepaintRect(const QRect &canvasRect) override;
     void canvasRepaintAll() override;

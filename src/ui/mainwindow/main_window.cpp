@@ -3,6 +3,7 @@
 #include "canvas/canvas_view.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
+#include "mainwindow/autosave.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
@@ -54,6 +55,8 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     buildLayout();
     connectCanvas();
     resetSession();
+    setUpExtras();
+    autosave = new Autosave(this);
 }
 
 MainWindow::~MainWindow() {
@@ -286,7 +289,7 @@ void MainWindow::run() {
 }
 
 void MainWindow::paletteItemClicked(int slot) {
-    m_sim.circuit().paletteItemClick(slot);
+    placeNewPart(m_sim.circuit().paletteItemClick(slot));
 }
 
 // ------------------------------------------------------------- canvas events
@@ -395,6 +398,7 @@ void MainWindow::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
+    autosave->discard();
     e->accept();
 }
 

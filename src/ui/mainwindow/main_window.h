@@ -23,6 +23,10 @@ class CanvasView;
 class PartPalette;
 class DeletePartDialog;
 class WireStyleDialog;
+class Autosave;
+class CanvasOverlay;
+class PaletteDrag;
+class QMenu;
 
 class MainWindow : public QWidget, public EditorText {
     Q_OBJECT
@@ -59,6 +63,21 @@ public:
     QTimer *frameTimer;
     QTimer *calibrationTimer;
     QTimer *doubleClickTimer;
+    Autosave *autosave;
+
+    // ---- menus, tooltips, the pin probe, placing parts and export
+    //      (main_window_extras.cpp)
+    CanvasOverlay *canvasOverlay;
+    PaletteDrag *paletteDrag;
+    QTimer *probeTimer;
+    // The file dialog of 导出图片; tests answer it.
+    std::function<QString()> choosePictureFile;
+    // The right-click menu for what lies at a client point of the canvas.
+    QMenu *openCanvasMenu(QPoint client, QPoint global);
+    bool exportPicture();
+    // A part just created from the palette: at the drop point when dragged
+    // there, otherwise where it covers no other part in the visible canvas.
+    void placeNewPart(Part *part, const QPoint *dropClient = nullptr);
 
     CanvasObject *welcomeBanner() const { return m_banner; }
     int pendingWindow() const { return m_pendingWindow; }
@@ -93,6 +112,9 @@ private:
     void canvasObjectClicked(CanvasObject *item);
     void canvasDoubleClicked();
     void hideInstrumentWindow(int kind);
+    void setUpExtras();
+    bool canvasToolTip(QPoint client, QPoint global);
+    void refreshProbe();
 
     std::unique_ptr<Clock> m_ownClock;
     Simulator m_sim;
@@ -108,4 +130,5 @@ private:
     bool m_started = false;
     QElapsedTimer m_frameClock;
     qint64 m_lastFrameNs = 0;
+    QPoint m_probeClient, m_probeGlobal;
 };

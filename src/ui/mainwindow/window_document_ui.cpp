@@ -1,13 +1,23 @@
 #include "mainwindow/window_document_ui.h"
 
+#include "mainwindow/dialog_folders.h"
+
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 const QString documentFilter = QStringLiteral("单片机仿真文件(*.dps)");
 const QString programFilter = QStringLiteral("VAREDUD文件文本格式(*.txt)");
 } // namespace
+
+WindowDocumentUi::WindowDocumentUi(QWidget *parent, QSettings *settings)
+    : m_parent(parent), m_ownSettings(settings ? nullptr : dialog_folders::openPreferences()),
+      m_settings(settings ? settings : m_ownSettings.get()) {}
+
+WindowDocumentUi::~WindowDocumentUi() = default;
 
 DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const QString &title) {
     QMessageBox box(QMessageBox::Warning, title,
@@ -25,20 +35,26 @@ DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const Q
 }
 
 QString WindowDocumentUi::openFile(const QString &filter) {
-    QFileDialog d(m_parent, QString(), QString(), filter);
+    QFileDialog d(m_parent, QString(),
+                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
+                  filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setOption(QFileDialog::ReadOnly, false);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    dialog_folders::remember(*m_settings, d.selectedFiles().first());
     return d.selectedFiles().first();
 }
 
 QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix) {
-    QFileDialog d(m_parent, QString(), QString(), filter);
+    QFileDialog d(m_parent, QString(),
+                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
+                  filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.setDefaultSuffix(suffix); // the dialog asks before overwriting by default
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+    dialog_folders::remember(*m_settings, d.selectedFiles().first());
     return d.selectedFiles().first();
 }
 

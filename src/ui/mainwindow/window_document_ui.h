@@ -4,11 +4,17 @@
 
 #include "document/document_state.h"
 
+#include <memory>
+
+class QSettings;
 class QWidget;
 
 class WindowDocumentUi : public DocumentUi {
 public:
-    explicit WindowDocumentUi(QWidget *parent) : m_parent(parent) {}
+    // The dialogs start in the folder last used, kept in `settings` (the
+    // window's preferences when none is given).
+    explicit WindowDocumentUi(QWidget *parent, QSettings *settings = nullptr);
+    ~WindowDocumentUi() override;
     Answer askSaveChanges(const QString &text, const QString &title) override;
     QString chooseDocumentToOpen() override;
     QString chooseDocumentToSave() override;
@@ -21,4 +27,6 @@ private:
     QString openFile(const QString &filter);
     QString saveFile(const QString &filter, const QString &suffix);
     QWidget *m_parent;
+    std::unique_ptr<QSettings> m_ownSettings;
+    QSettings *m_settings;
 };

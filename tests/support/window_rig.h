@@ -1,0 +1,64 @@
+#pragma once
+// The main window with its dialogs and stand-in instrument windows, for UI
+// tests that drive it with real events. Header only: the support library links
+// the core alone.
+
+#include "canvas/canvas_view.h"
+#include "circuit_fixture.h"
+#include "dialogs/delete_part_dialog.h"
+#include "dialogs/wire_style_dialog.h"
+#include "mainwindow/main_window.h"
+
+#include <QTest>
+
+#include <memory>
+
+// Document questions answered "no", dialogs cancelled, except the file name
+// given for saving.
+class QuietUi : public DocumentUi {
+public:
+    QString saveTo;
+    Answer askSaveChanges(const QString &, const QString &) override { return Answer::No; }
+    QString chooseDocumentToOpen() override { return QString(); }
+    QString chooseDocumentToSave() override { return saveTo; }
+    QString chooseProgramToOpen() override { return QString(); }
+    QString chooseProgramToSave() override { return saveTo; }
+    void showError(const QString &) override {}
+    void showNotice(const QString &) override {}
+};
+
+struct WindowRig {
+    QuietUi ui;
+    ManualClock clock;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WireStyleDialog> wireStyle;
+    std::unique_ptr<DeletePartDialog> deletePart;
+    std::unique_ptr<QWidget> scopes = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> audio = std::make_unique<QWidget>();
+
+    // Shown, calibrated, dialogs cancelled.
+    bool open() {
+        w = std::make_unique<MainWindow>(&clock, &ui);
+        wireStyle = std::make_unique<WireStyleDialog>(w.get());
+        deletePart = std::make_unique<DeletePartDialog>(w.get());
+        w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
+        w->runModal = [](QDialog *) { return 2; };
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return false;
+        w->calibrationTimeout();
+        return true;
+    }
+    void close() {
+        if (!w) return;
+        w->simulator().circuit().removeAll(); // nothing to ask at close
+        wireStyle.reset();                    // children of the window: go before it
+        deletePart.reset();
+        w.reset();
+    }
+
+    QWidget *view() const { return w->canvasView->viewport(); }
+    Circuit &circuit() { return w->simulator().circuit(); }
+    QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) const {
+        return w->simulator().canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+    }
+};

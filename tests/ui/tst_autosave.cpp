@@ -1,0 +1,188 @@
+// Autosave and recovery seen from the window: what a session leaves behind is
+// offered at the next start, restored as unsaved work, and removed by a save or
+// a clean exit; a damaged copy is reported and set aside.
+#include "circuit_fixture.h"
+#include "document/dps_writer.h"
+#include "mainwindow/autosave.h"
+#include "mainwindow/main_window.h"
+#include "render/render_style.h"
+#include "window_rig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QStringList program = {"0 REM \"VAREDUD\"", "10 REM \"DDRB 1\"", "20 REM \"PORTB 1\""};
+
+// The work of a session that ended without cleaning up, as a kill leaves it.
+RecoverySet leftoverWork(const QString &documentPath) {
+    Simulator sim;
+    Part *mcu = place(sim.circuit(), "单片机MCU");
+    Part *led = place(sim.circuit(), "发光二极管LED3");
+    sim.circuit().movePartTo(led->Body, 300, 40);
+    wireMcu(sim.circuit(), 13, led, 0);
+    Q_UNUSED(mcu);
+    RecoverySet s;
+    s.circuit = writeDocument(sim.circuit());
+    s.program = program;
+    s.documentPath = documentPath;
+    s.savedAt = QDateTime::currentDateTime();
+    return s;
+}
+} // namespace
+
+class TestAutosave : public QObject {
+    Q_OBJECT
+
+    QuietUi ui;
+    ManualClock clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> w;
+    QStringList asked, problems;
+    bool restoreAnswer = true;
+
+    QString folder() const { return dir->filePath(QStringLiteral("recovery")); }
+    // A fresh start of the window, pointed at the test's recovery folder.
+    void start() {
+        w = std::make_unique<MainWindow>(&clock, &ui);
+        w->autosave->setFolder(folder());
+        w->autosave->askRestore = [this](const QString &text) {
+            asked << text;
+            return restoreAnswer;
+        };
+        w->autosave->showProblem = [this](const QString &text) { problems << text; };
+    }
+    void leaveBehind(const RecoverySet &s) {
+        RecoveryFolder ended(folder());
+        QVERIFY(ended.write(s));
+    } // its lock goes with it, as with a killed process
+    QStringList copies() const {
+        return QDir(folder()).entryList({QStringLiteral("*.recovery")}, QDir::Files);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { render::installFontSubstitutions(); }
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        asked.clear();
+        problems.clear();
+        restoreAnswer = true;
+    }
+    void cleanup() {
+        if (w) w->simulator().circuit().removeAll();
+        w.reset();
+    }
+
+    void killedWorkIsOfferedAndRestored() {
+        const QString original = dir->filePath(QStringLiteral("作业.dps"));
+        leaveBehind(leftoverWork(original));
+        start();
+        QVERIFY(w->autosave->offerRecovery());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains(QStringLiteral("作业.dps")));
+        Circuit &c = w->simulator().circuit();
+        QCOMPARE(c.partCount(), 2);
+        QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
+        QCOMPARE(c.partAt(1)->Body->BoundsRect().topLeft(), QPoint(300, 40));
+        QCOMPARE(w->programEditor->toPlainText(), program.join(u'\n'));
+        QCOMPARE(w->document().currentFile(), original);
+        QVERIFY(w->windowTitle().contains(QStringLiteral("作业.dps")));
+        // Restored work is unsaved work: closing asks, and the copy stays
+        // until it is saved.
+        QVERIFY(w->document().modifiedTest());
+        QVERIFY(w->autosave->workModified());
+        QCOMPARE(copies().size(), 1);
+        QVERIFY(w->autosave->folder().hasCopy());
+        // A second start while this one runs offers nothing.
+        MainWindow other(&clock, &ui);
+        other.autosave->setFolder(folder());
+        other.autosave->askRestore = [](const QString &) { return true; };
+        QVERIFY(!other.autosave->offerRecovery());
+        QCOMPARE(other.simulator().circuit().partCount(), 0);
+    }
+
+    void declinedWorkIsRemoved() {
+        leaveBehind(leftoverWork(QString()));
+        restoreAnswer = false;
+        start();
+        QVERIFY(!w->autosave->offerRecovery());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(w->simulator().circuit().partCount(), 0);
+        QVERIFY(copies().isEmpty());
+    }
+
+    void damagedCopiesAreReportedAndSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("truncated") << RecoveryFolder::encode(leftoverWork(QString())).left(200);
+        // Intact as a copy, but the circuit inside is no document.
+        RecoverySet s = leftoverWork(QString());
+        s.circuit = "<DPS><COMP>";
+        QTest::newRow("circuit not a document") << RecoveryFolder::encode(s);
+    }
+    void damagedCopiesAreReportedAndSetAside() {
+        QFETCH(QByteArray, bytes);
+        QDir().mkpath(folder());
+        QFile f(QDir(folder()).filePath(QStringLiteral("session-7-7.recovery")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        start();
+        QVERIFY(!w->autosave->offerRecovery());
+        QCOMPARE(problems.size(), 1);
+        QVERIFY(problems[0].contains(QStringLiteral("损坏")));
+        QCOMPARE(w->simulator().circuit().partCount(), 0);
+        QVERIFY(!f.exists());
+        QCOMPARE(QDir(folder() + QStringLiteral("/damaged")).entryList(QDir::Files).size(), 1);
+        // Never offered or reported again.
+        problems.clear();
+        start();
+        QVERIFY(!w->autosave->offerRecovery());
+        QVERIFY(problems.isEmpty());
+    }
+
+    void writtenWhileModifiedRemovedBySaveAndExit() {
+        start();
+        QVERIFY(w->autosave->timer->isActive());
+        QCOMPARE(w->autosave->timer->interval(), 60 * 1000);
+        w->autosave->update();
+        QVERIFY(copies().isEmpty()); // nothing to lose yet
+        place(w->simulator().circuit(), "电源正VCC");
+        w->autosave->update();
+        QCOMPARE(copies().size(), 1);
+
+        // A save that leaves nothing modified removes the copy.
+        ui.saveTo = dir->filePath(QStringLiteral("saved.dps"));
+        w->saveButton->click();
+        QVERIFY(copies().isEmpty());
+        // A program edit is work too; saving the program removes it again.
+        w->programEditor->setFocus();
+        QTest::keyClicks(w->programEditor, QStringLiteral("10 REM"));
+        w->autosave->update();
+        QCOMPARE(copies().size(), 1);
+        RecoveryFolder reader(folder());
+        RecoverySet back;
+        QFile copy(w->autosave->folder().copyPath());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(RecoveryFolder::decode(copy.readAll(), &back, nullptr));
+        QCOMPARE(back.program, QStringList{QStringLiteral("10 REM")});
+        QCOMPARE(back.documentPath, ui.saveTo);
+        ui.saveTo = dir->filePath(QStringLiteral("program.txt"));
+        w->saveProgramButton->click();
+        QVERIFY(copies().isEmpty());
+
+        // A clean exit removes whatever is left.
+        QTest::keyClicks(w->programEditor, QStringLiteral(" more"));
+        w->autosave->update();
+        QCOMPARE(copies().size(), 1);
+        QVERIFY(w->close());
+        QVERIFY(copies().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAutosave)
+#include "tst_autosave.moc"
