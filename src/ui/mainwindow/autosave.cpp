@@ -26,9 +26,14 @@ Autosave::Autosave(MainWindow *window)
     timer->start();
 
     askRestore = [window](const QString &text) {
-        return QMessageBox::question(window, MainWindow::applicationTitle(), text,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, MainWindow::applicationTitle(), text,
+                        QMessageBox::NoButton, window);
+        QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
     };
     showProblem = [window](const QString &text) {
         QMessageBox::warning(window, MainWindow::applicationTitle(), text);
@@ -45,9 +50,9 @@ Autosave::Autosave(MainWindow *window)
     };
 }
 
-Autosave::~Autosave() {
-    m_window->document().onProgramFileDone = nullptr;
-}
+// The window's document state is gone by the time its children are deleted,
+// and its callback with it: nothing to detach here.
+Autosave::~Autosave() = default;
 
 QString Autosave::defaultFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -98,9 +103,12 @@ bool Autosave::offerRecovery() {
     const QString name = newest.set.documentPath.isEmpty()
                              ? QStringLiteral("未命名电路")
                              : QFileInfo(newest.set.documentPath).fileName();
+    const QString what = newest.set.program.isEmpty()
+                             ? QStringLiteral("电路（%1）").arg(name)
+                             : QStringLiteral("电路（%1）和程序").arg(name);
     const QString text =
-        QStringLiteral("上次没有正常退出。\n找到 %1 自动保存的电路（%2）和程序，是否恢复？")
-            .arg(newest.set.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), name);
+        QStringLiteral("上次没有正常退出。\n找到 %1 自动保存的%2。\n是否恢复？")
+            .arg(newest.set.savedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), what);
     if (!askRestore(text)) {
         m_folder->removeLeftover(newest.file);
         return false;
