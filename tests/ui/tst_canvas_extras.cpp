@@ -163,6 +163,18 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(actionTexts(menu), QStringList{"删除"});
         menu->close();
+
+        // The potentiometer's knob is the part too, not a wire or the canvas.
+        Part *pot = clickPalette("可调电阻R");
+        const CanvasObject *knob = nullptr;
+        for (int i = 0; i < w->simulator().canvas().ObjectCount(); ++i)
+            if (w->simulator().canvas().ObjectAt(i)->KnobParent == pot->Body)
+                knob = w->simulator().canvas().ObjectAt(i);
+        QVERIFY(knob);
+        menu = rightClick(client(knob, knob->Width() / 2, knob->Height() / 2));
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("删除"));
+        QVERIFY(!circuit().slot(slotOf("可调电阻R")));
     }
 
     void wireMenuRestylesAndDeletes() {

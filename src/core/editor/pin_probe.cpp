@@ -41,8 +41,11 @@ QString describePin(const Circuit &circuit, const CanvasObject *pin) {
     for (const CanvasObject *o : circuit.netMembers(pin)) {
         const PinRecord *r = o->Record;
         if (!r || !r->Owner) continue;
-        if (isPlainDriver(r->Kind) || isPwmDriver(r->Kind))
-            drivers << QStringLiteral("%1 %2").arg(r->Owner->Name, pinLabel(r));
+        if (!isPlainDriver(r->Kind) && !isPwmDriver(r->Kind)) continue;
+        // A part with one pin is named alone: "VCC", not "VCC VCC".
+        drivers << (r->Owner->pinCount() == 1
+                        ? r->Owner->Name
+                        : QStringLiteral("%1 %2").arg(r->Owner->Name, pinLabel(r)));
     }
     constexpr int kListed = 4;
     QString driven = drivers.isEmpty() ? QStringLiteral("无") : drivers.mid(0, kListed).join(u'、');

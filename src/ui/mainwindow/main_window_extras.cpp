@@ -211,10 +211,16 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
     } else if (hit.object && (hit.code & HitOnObject)) {
         part = circuit.partOfBody(hit.object);
     }
+    // The potentiometer's knob and its track belong to the part, not the wiring.
+    if (!part && hit.object && hit.object->KnobParent)
+        part = circuit.partOfBody(hit.object->KnobParent);
     Wire *wire = !part && (hit.code & HitConnectionMask) ? hit.connection : nullptr;
-    // The track of the potentiometer's knob belongs to the part, not the wiring.
-    for (int i = 0; wire && i < m_sim.canvas().ObjectCount(); ++i)
-        if (m_sim.canvas().ObjectAt(i)->KnobTrack == wire) wire = nullptr;
+    for (int i = 0; wire && i < m_sim.canvas().ObjectCount(); ++i) {
+        const CanvasObject *knob = m_sim.canvas().ObjectAt(i);
+        if (knob->KnobTrack != wire) continue;
+        part = knob->KnobParent ? circuit.partOfBody(knob->KnobParent) : nullptr;
+        wire = nullptr;
+    }
 
     if (part) {
         const PendingWindow window = instrumentWindowOf(part);
