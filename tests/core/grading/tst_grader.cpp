@@ -39,8 +39,8 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 class TestGrader : public QObject {
     Q_OBJECT
 private slots:
+    void gradesAClassFolder_data();
     void gradesAClassFolder();
-    void gradesTheShippedBlinkExercise();
     void eachCheckTypeLooksAtWhatAStudentSees_data();
     void eachCheckTypeLooksAtWhatAStudentSees();
     void brokenSubmissionsAreFailedRowsWithTheirReason();
@@ -50,45 +50,54 @@ private slots:
     void reportsKeepStudentTextInert();
 };
 
-void TestGrader::gradesAClassFolder() {
+void TestGrader::gradesAClassFolder_data() {
+    QTest::addColumn<QString>("checkFile");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QStringList>("inReport"); // what the HTML must say
+
     // One right program and four wrong ones, each wrong in another way, all run
     // on the teacher's LCD circuit: the CSV names exactly the checks they fail.
-    const GradingSpec spec = loadSpec(Fixtures + QStringLiteral("/lcd_blink/check.json"));
-    QCOMPARE(int(spec.checks.size()), 3);
-    const auto results = gradeFolder(spec, Fixtures + QStringLiteral("/lcd_blink/submissions"));
-    QCOMPARE(QString::fromUtf8(gradesCsv(spec, results)),
-             QStringLiteral("submission,passed,blink,lcd,finished,reason\r\n"
-                            "endless_loop,no,yes,yes,no,\r\n"
-                            "garbage,no,no,no,no,\"程序没有开始运行：第一条程序行应当是 0 REM "
-                            "\"\"VAREDUD\"\"\"\r\n"
-                            "right,yes,yes,yes,yes,\r\n"
-                            "wrong_lcd,no,yes,no,yes,\r\n"
-                            "wrong_timing,no,no,yes,yes,\r\n"));
-
-    // The HTML says what was expected and what was seen.
-    const QString html = QString::fromUtf8(gradesHtml(spec, results));
-    QVERIFY(html.contains(
-        QStringLiteral("第 100～1000 拍 PB0 的每个完整周期：周期 100～110 拍，占空比 45～55%")));
-    QVERIFY2(html.contains(QStringLiteral("周期 65 拍")), qPrintable(html)); // WAIT 30
-    QVERIFY(html.contains(QStringLiteral("第 1 行是“HO”")));
-    QVERIFY(html.contains(QStringLiteral("程序仍在运行")));
-    const QString summary = gradesSummary(spec, results);
-    QVERIFY(summary.startsWith(
-        QStringLiteral("共 5 份作业：通过 1 份，未通过 4 份（其中 1 份不能运行）。")));
+    QTest::newRow("programs on the teacher's circuit")
+        << Fixtures + QStringLiteral("/lcd_blink/check.json")
+        << Fixtures + QStringLiteral("/lcd_blink/submissions")
+        << QStringLiteral("submission,passed,blink,lcd,finished,reason\r\n"
+                          "endless_loop,no,yes,yes,no,\r\n"
+                          "garbage,no,no,no,no,\"程序没有开始运行：第一条程序行应当是 0 REM "
+                          "\"\"VAREDUD\"\"\"\r\n"
+                          "right,yes,yes,yes,yes,\r\n"
+                          "wrong_lcd,no,yes,no,yes,\r\n"
+                          "wrong_timing,no,no,yes,yes,\r\n")
+        << QStringList{
+               QStringLiteral(
+                   "第 100～1000 拍 PB0 的每个完整周期：周期 100～110 拍，占空比 45～55%"),
+               QStringLiteral("周期 65 拍"), // WAIT 30
+               QStringLiteral("第 1 行是“HO”"), QStringLiteral("程序仍在运行"),
+               QStringLiteral("共 5 份作业：通过 1 份，未通过 4 份（其中 1 份不能运行）。")};
+    // The shipped exercise: subfolders and pairs, each with the student's own circuit.
+    QTest::newRow("the blink exercise")
+        << Examples + QStringLiteral("/grading/blink/check.json")
+        << Examples + QStringLiteral("/grading/blink/submissions")
+        << QStringLiteral("submission,passed,PB0闪烁,reason\r\n"
+                          "alice,yes,yes,\r\n"
+                          "bob,no,no,\r\n"
+                          "carol,no,no,\r\n"
+                          "dave,no,no,没有交电路（.dps 文件）\r\n")
+        << QStringList{QStringLiteral("周期 105 拍，占空比 49.5%"), QStringLiteral("周期 55 拍"),
+                       QStringLiteral("占空比 74.5%")};
 }
 
-void TestGrader::gradesTheShippedBlinkExercise() {
-    const GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
-    QVERIFY(spec.studentCircuit());
-    const auto results = gradeFolder(spec, Examples + QStringLiteral("/grading/blink/submissions"));
-    QCOMPARE(QString::fromUtf8(gradesCsv(spec, results)),
-             QStringLiteral("submission,passed,PB0闪烁,reason\r\n"
-                            "alice,yes,yes,\r\n"
-                            "bob,no,no,\r\n"
-                            "carol,no,no,\r\n"
-                            "dave,no,no,没有交电路（.dps 文件）\r\n"));
-    QVERIFY(results[0].outcomes[0].seen.contains(QStringLiteral("周期 105 拍")));
-    QVERIFY(results[2].outcomes[0].seen.contains(QStringLiteral("占空比 74.5%")));
+void TestGrader::gradesAClassFolder() {
+    QFETCH(QString, checkFile);
+    QFETCH(QString, folder);
+    QFETCH(QString, csv);
+    QFETCH(QStringList, inReport);
+    const GradingSpec spec = loadSpec(checkFile);
+    QVERIFY(!spec.checks.empty());
+    const auto results = gradeFolder(spec, folder);
+    QCOMPARE(QString::fromUtf8(gradesCsv(spec, results)), csv);
+    const QString html = QString::fromUtf8(gradesHtml(spec, results));
+    for (const QString &text : inReport) QVERIFY2(html.contains(text), qPrintable(text));
 }
 
 void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
