@@ -49,6 +49,8 @@ FilesToOpen filesOnCommandLine(const QStringList &args) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(MainWindow::applicationTitle());
+    // Lets the desktop match the window to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vevuza.Vevuza"));
     render::installFontSubstitutions();
     const FilesToOpen files = filesOnCommandLine(app.arguments().mid(1));
 

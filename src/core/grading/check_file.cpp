@@ -25,7 +25,7 @@ const TypeName TypeNames[] = {
     {CheckType::Waveform, u"waveform", {u"pin", u"from", u"to", u"period", u"duty"}},
     {CheckType::LcdLine, u"lcd", {u"part", u"line", u"equals", u"contains"}},
     {CheckType::Message, u"message", {u"equals", u"contains", u"lines"}},
-    {CheckType::Variable, u"variable", {u"name", u"value"}},
+    {CheckType::Variable, u"variable", {u"variable", u"value"}},
     {CheckType::Motor, u"motor", {u"part", u"direction", u"speed"}},
     {CheckType::Servo, u"servo", {u"part", u"angle"}},
     {CheckType::Notes, u"notes", {u"equals"}},
@@ -198,9 +198,9 @@ void readCheck(Reader &r, CheckSpec *c, qint64 ticks) {
         }
         break;
     case CheckType::Variable: {
-        const QString name = r.string(u"name", true);
+        const QString name = r.string(u"variable", true);
         if (r.ok() && (name.size() != 1 || name[0] < u'A' || name[0] > u'Z'))
-            r.fail(QStringLiteral("\"name\" 应当是 A 到 Z 中的一个字母"));
+            r.fail(QStringLiteral("\"variable\" 应当是 A 到 Z 中的一个字母"));
         else if (r.ok())
             c->variable = name[0].unicode() - u'A';
         c->hasRange = r.range(u"value", &c->range);

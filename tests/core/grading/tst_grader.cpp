@@ -142,12 +142,12 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
         << "blink" << blink << R"({"type": "lcd", "equals": "HI"})" << false << "电路里没有LCD";
     QTest::newRow("variable") << "lcd8"
                               << "lcd8" << QStringLiteral("\"ticks\": 1000")
-                              << R"({"type": "variable", "name": "C", "value": 69})" << true
+                              << R"({"type": "variable", "variable": "C", "value": 69})" << true
                               << "C = 69";
     QTest::newRow("variable out of range")
         << "lcd8"
         << "lcd8" << QStringLiteral("\"ticks\": 1000")
-        << R"({"type": "variable", "name": "C", "value": [0, 10]})" << false << "C = 69";
+        << R"({"type": "variable", "variable": "C", "value": [0, 10]})" << false << "C = 69";
     const QString print = QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"A = 6 * 7\"\n"
                                          "20 REM \"PRINT A\"\n30 REM \"END\"\n");
     QTest::newRow("printed message")
@@ -347,7 +347,7 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
                 QStringLiteral(R"({"type": "level", "pin": "LED3", "tick": 1, "equals": 1})"))
         << "\"pin\" 应当像 \"PB0\"";
     QTest::newRow("variable name")
-        << file(QString(), QStringLiteral(R"({"type": "variable", "name": "AB", "value": 1})"))
+        << file(QString(), QStringLiteral(R"({"type": "variable", "variable": "AB", "value": 1})"))
         << "A 到 Z 中的一个字母";
     QTest::newRow("lcd with two texts")
         << file(QString(), QStringLiteral(R"({"type": "lcd", "equals": "A", "contains": "B"})"))
