@@ -23,6 +23,7 @@ execute_process(COMMAND ${usr}/bin/vevuza-grade ${ex}/grading/blink/check.json
                         ${ex}/grading/blink/submissions -o ${WORK_DIR}/grades
     WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(READ ${WORK_DIR}/grades/report.csv csv)
-if(NOT rc EQUAL 0 OR NOT csv MATCHES "^submission,passed,[^\r]*\r\nalice,yes,yes,\r\n")
+string(REPLACE "\r" "" csv "${csv}")
+if(NOT rc EQUAL 0 OR NOT csv MATCHES "^submission,passed,[^\n]*\nalice,yes,yes,\nbob,no,no,\n")
     message(FATAL_ERROR "installed vevuza-grade: exit ${rc}\n${err}\n${out}\n${csv}")
 endif()

@@ -292,7 +292,7 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec 
     if (!r.ok()) return false;
 
     if (circuit != u"student") {
-        s.circuitPath = QDir(baseDir).absoluteFilePath(circuit);
+        s.circuitPath = QDir::cleanPath(QDir(baseDir).absoluteFilePath(circuit));
         QString readError;
         if (!readWholeFile(s.circuitPath, &s.circuitBytes, &readError)) {
             *error = QStringLiteral("检查文件：读不了电路 %1：%2").arg(s.circuitPath, readError);
