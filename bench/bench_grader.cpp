@@ -18,10 +18,9 @@ namespace {
 QByteArray blinkCircuit() {
     Simulator sim;
     Circuit &c = sim.circuit();
-    c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
-    c.paletteItemClick(paletteSlotOf(PartClass::CathodeLed, 0));
-    Part *led = c.slot(paletteSlotOf(PartClass::CathodeLed, 0));
-    c.canvas().NewConnection(c.mcu()->Pins[PB0], led->Pins[0], 0, 0);
+    Part *mcu = c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
+    Part *led = c.paletteItemClick(paletteSlotOf(PartClass::AnodeLed, 1)); // LED3
+    c.canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
     return writeDocument(c);
 }
 

@@ -7,12 +7,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vevuza")
 set(CPACK_PACKAGE_CONTACT "Vevuza developers <developers@vevuza.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "microcontroller circuit simulator for teaching")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Students place switches, LEDs, displays, an LCD, motors, a servo, logic gates and\n"
-    "instruments on a schematic, wire them to a 28-pin microcontroller, program it in\n"
-    "the line-numbered BASIC dialect VAREDUD and run it. vevuza-run runs circuits\n"
-    "without a window; vevuza-grade grades a class's submissions against a check file.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "Students place switches, LEDs, displays, an LCD, motors, a servo, logic gates \
+and instruments on a schematic, wire them to a 28-pin microcontroller, program it in the \
+line-numbered BASIC dialect VAREDUD and run it. vevuza-run runs circuits without a window, \
+and vevuza-grade grades a class's submissions against a check file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
