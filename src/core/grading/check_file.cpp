@@ -259,10 +259,13 @@ QString ValueRange::text(const QString &unit) const {
 bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec *spec,
                     QString *error) {
     error->clear();
+    // Teachers' editors save UTF-8 with or without a byte-order mark, or the
+    // Chinese code page: read it as the program texts are read.
+    const QByteArray text = decodeProgramText(json).join(u'\n').toUtf8();
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &pe);
     if (pe.error != QJsonParseError::NoError) {
-        const int line = int(json.left(pe.offset).count('\n')) + 1;
+        const int line = int(text.left(pe.offset).count('\n')) + 1;
         *error = QStringLiteral("检查文件不是正确的 JSON（第 %1 行）：%2")
                      .arg(line)
                      .arg(pe.errorString());

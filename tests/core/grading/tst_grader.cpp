@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,8 @@ private slots:
     void runsStopAtTheWallTimeBound();
     void faultyCheckFilesAreRefusedWithTheKeyAtFault_data();
     void faultyCheckFilesAreRefusedWithTheKeyAtFault();
+    void checkFilesInTheEncodingsEditorsSave_data();
+    void checkFilesInTheEncodingsEditorsSave();
     void reportsKeepStudentTextInert();
 };
 
@@ -305,7 +308,7 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
         return QStringLiteral(R"({"circuit": "student", "ticks": 100%1, "checks": [%2]})")
             .arg(top, checks);
     };
-    QTest::newRow("not json") << "{\"circuit\": \n"
+    QTest::newRow("not json") << "{\"circuit\": \"student\",\r\n \"ticks\" 5}"
                               << "不是正确的 JSON（第 2 行）";
     QTest::newRow("not an object") << "[1, 2]"
                                    << "应当是一个 JSON 对象";
@@ -372,6 +375,24 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault() {
     QString error;
     QVERIFY(!parseCheckFile(json.toUtf8(), Examples, &spec, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestGrader::checkFilesInTheEncodingsEditorsSave_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString json = QStringLiteral(
+        "{\"circuit\": \"student\", \"ticks\": 10,\r\n \"checks\": [{\"name\": \"闪烁\", "
+        "\"type\": \"program\", \"equals\": \"running\"}]}");
+    QTest::newRow("utf-8") << json.toUtf8();
+    QTest::newRow("utf-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + json.toUtf8();
+    QTest::newRow("gb18030") << QByteArray(QStringEncoder("GB18030").encode(json));
+}
+
+void TestGrader::checkFilesInTheEncodingsEditorsSave() {
+    QFETCH(QByteArray, bytes);
+    GradingSpec spec;
+    QString error;
+    QVERIFY2(parseCheckFile(bytes, Examples, &spec, &error), qPrintable(error));
+    QCOMPARE(spec.checks.at(0).name, QStringLiteral("闪烁"));
 }
 
 void TestGrader::reportsKeepStudentTextInert() {
