@@ -1,5 +1,9 @@
 #include "grading/grading.h"
 
+#if __has_include("basic/program_checker.h")
+#include "basic/program_checker.h"
+#define VEVUZA_HAS_PROGRAM_CHECKER 1
+#endif
 #include "document/dps_reader.h"
 #include "document/text_files.h"
 #include "sim/headless_session.h"
@@ -80,12 +84,19 @@ bool SubmissionResult::passed() const {
 }
 
 QStringList programFindings(const QStringList &editorLines, bool microcontrollerPlaced) {
-    // The program checker is being built beside the program table; until it is
-    // there a submission lists no findings. Replace this body with a call to
-    // checkProgram() and one line per finding ("第 N 行：message").
+    // The program checker is built on its own branch beside the program table;
+    // where it is not there yet a submission lists no findings, and the report
+    // shows none.
+#if VEVUZA_HAS_PROGRAM_CHECKER
+    QStringList out;
+    for (const ProgramFinding &f : checkProgram(editorLines, microcontrollerPlaced))
+        out << formatFinding(f);
+    return out;
+#else
     Q_UNUSED(editorLines);
     Q_UNUSED(microcontrollerPlaced);
     return {};
+#endif
 }
 
 SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &sub) {

@@ -51,6 +51,7 @@ private slots:
     void checkFilesInTheEncodingsEditorsSave_data();
     void checkFilesInTheEncodingsEditorsSave();
     void reportsKeepStudentTextInert();
+    void reportListsTheCheckersFindings();
 };
 
 void TestGrader::gradesAClassFolder_data() {
@@ -411,6 +412,26 @@ void TestGrader::reportsKeepStudentTextInert() {
     QVERIFY(!html.contains(QStringLiteral("<script>")));
     QVERIFY(html.contains(QStringLiteral("&lt;script&gt;")));
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;")));
+}
+
+void TestGrader::reportListsTheCheckersFindings() {
+#if __has_include("basic/program_checker.h")
+    // A program without its header cannot start: the row says so, and the
+    // report tells the student what the checker found in it.
+    QTemporaryDir dir;
+    Submission s{QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
+                 dir.filePath(QStringLiteral("p.txt")), QString()};
+    writeFile(s.program, "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
+    const GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    const SubmissionResult r = gradeSubmission(spec, s);
+    QVERIFY(!r.reason.isEmpty());
+    QVERIFY(!r.findings.isEmpty());
+    const QString html = QString::fromUtf8(gradesHtml(spec, {r}));
+    QVERIFY(html.contains(QStringLiteral("程序检查发现")));
+    QVERIFY(html.contains(r.findings.front().toHtmlEscaped()));
+#else
+    QSKIP("this build has no program checker yet");
+#endif
 }
 
 QTEST_MAIN(TestGrader)
