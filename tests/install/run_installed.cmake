@@ -27,3 +27,13 @@ string(REPLACE "\r" "" csv "${csv}")
 if(NOT rc EQUAL 0 OR NOT csv MATCHES "^submission,passed,[^\n]*\nalice,yes,yes,\nbob,no,no,\n")
     message(FATAL_ERROR "installed vevuza-grade: exit ${rc}\n${err}\n${out}\n${csv}")
 endif()
+
+# A teacher's mistakes on the command line end with a message and their own exit status.
+foreach(case "2;" "2;--threads;0;a;b" "3;${WORK_DIR}/missing.json;${ex}" "3;${ex}/grading/blink/check.json;${WORK_DIR}/no-folder")
+    list(POP_FRONT case expected)
+    execute_process(COMMAND ${usr}/bin/vevuza-grade ${case} -o ${WORK_DIR}/grades2
+        WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL expected OR err STREQUAL "" OR EXISTS ${WORK_DIR}/grades2/report.csv)
+        message(FATAL_ERROR "vevuza-grade ${case}: exit ${rc}, expected ${expected}\n${err}")
+    endif()
+endforeach()

@@ -364,7 +364,7 @@ QString expectedText(const CheckSpec &c) {
     const QString quoted =
         c.contains ? QStringLiteral("含有“%1”").arg(c.text) : QStringLiteral("是“%1”").arg(c.text);
     switch (c.type) {
-    case CheckType::Level: return QStringLiteral("%1 %2 为 %3").arg(at, c.pin).arg(c.level);
+    case CheckType::Level: return QStringLiteral("%1，%2 为 %3").arg(at, c.pin).arg(c.level);
     case CheckType::Waveform: {
         QStringList parts;
         if (c.hasPeriod)
@@ -376,30 +376,30 @@ QString expectedText(const CheckSpec &c) {
             .arg(c.pin, parts.join(QStringLiteral("，")));
     }
     case CheckType::LcdLine:
-        return QStringLiteral("%1 LCD 第 %2 行%3").arg(at).arg(c.line).arg(quoted);
+        return QStringLiteral("%1，LCD 第 %2 行%3").arg(at).arg(c.line).arg(quoted);
     case CheckType::Message:
         if (c.wholePane)
-            return QStringLiteral("%1 信息栏是 %2").arg(at, c.lines.join(QStringLiteral(" / ")));
-        return QStringLiteral("%1 信息栏有一行%2").arg(at, quoted);
+            return QStringLiteral("%1，信息栏是 %2").arg(at, c.lines.join(QStringLiteral(" / ")));
+        return QStringLiteral("%1，信息栏有一行%2").arg(at, quoted);
     case CheckType::Variable:
-        return QStringLiteral("%1 变量 %2 = %3").arg(at, QChar(u'A' + c.variable), c.range.text());
+        return QStringLiteral("%1，变量 %2 = %3").arg(at, QChar(u'A' + c.variable), c.range.text());
     case CheckType::Motor: {
         QStringList parts;
         if (c.direction >= 0)
             parts << (c.direction ? QStringLiteral("正转") : QStringLiteral("反转"));
         if (c.hasRange) parts << QStringLiteral("速度 %1").arg(c.range.text());
-        return QStringLiteral("%1 电机%2").arg(at, parts.join(QStringLiteral("，")));
+        return QStringLiteral("%1，电机%2").arg(at, parts.join(QStringLiteral("，")));
     }
     case CheckType::Servo:
-        return QStringLiteral("%1 舵机角度 %2").arg(at, c.range.text(QStringLiteral("°")));
+        return QStringLiteral("%1，舵机角度 %2").arg(at, c.range.text(QStringLiteral("°")));
     case CheckType::Notes: {
         QStringList n;
         for (int x : c.notes) n << QString::number(x);
-        return QStringLiteral("%1 依次奏出音符 %2")
+        return QStringLiteral("%1，依次奏出音符 %2")
             .arg(at, n.isEmpty() ? QStringLiteral("（无）") : n.join(u' '));
     }
     case CheckType::Program:
-        return QStringLiteral("%1 程序%2")
+        return QStringLiteral("%1，程序%2")
             .arg(at, c.finished ? QStringLiteral("已经结束") : QStringLiteral("仍在运行"));
     }
     return QString();
