@@ -1,11 +1,14 @@
 # One-command set-up on a fresh Debian 12:
 #   make run   - install what is missing, build, start the simulator
 #   make test  - install what is missing, build, run every test through CTest
+#   make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
+#   make package - build and make a Debian package (vevuza_VERSION_ARCH.deb) in $(BUILD)
 BUILD ?= build
 JOBS  ?= 2
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz clean format
+.PHONY: all deps configure build run test install package bench fuzz clean format
 
 all: build
 
@@ -25,6 +28,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVUZA_BUILD_BENCH=ON -DVEVUZA_BUILD_TESTS=OFF

@@ -15,7 +15,7 @@ endif()
 
 # Inside the core every include points down the stack, so that each folder can be
 # read, tested and reused with only the folders below it:
-#   canvas -> circuit -> midi -> basic -> sim, editor -> document
+#   canvas -> circuit -> midi -> basic -> sim, editor -> document -> grading
 set(rank_canvas 0)
 set(rank_circuit 1)
 set(rank_midi 2)
@@ -23,6 +23,7 @@ set(rank_basic 3)
 set(rank_sim 4)
 set(rank_editor 4)
 set(rank_document 5)
+set(rank_grading 6)
 set(upward "")
 foreach(f IN LISTS core_files)
     file(RELATIVE_PATH rel "${CORE_DIR}" "${f}")

@@ -12,6 +12,7 @@
 #include "talking_clock_worker.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
@@ -28,12 +29,31 @@ struct LiveSound {
     // A clip still playing would keep a speaking thread waiting for its end.
     ~LiveSound() { out.cutClip(); }
 };
+
+// `vevuza [CIRCUIT.dps] [PROGRAM.txt]`, in either order: a .dps file is the
+// circuit, anything else the program (a double click on a .dps passes one path).
+// Made absolute now, because the window moves the current folder at start-up.
+struct FilesToOpen {
+    QString circuit, program;
+};
+FilesToOpen filesOnCommandLine(const QStringList &args) {
+    FilesToOpen f;
+    for (const QString &a : args) {
+        if (a.startsWith(u'-')) continue;
+        QString &slot = DocumentState::hasDocumentExtension(a) ? f.circuit : f.program;
+        if (slot.isEmpty()) slot = QFileInfo(a).absoluteFilePath();
+    }
+    return f;
+}
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(MainWindow::applicationTitle());
+    // Lets the desktop match the window to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vevuza.Vevuza"));
     render::installFontSubstitutions();
+    const FilesToOpen files = filesOnCommandLine(app.arguments().mid(1));
 
     std::unique_ptr<LiveSound> sound; // outlives the window, which detaches from it
     MainWindow mainWindow;
@@ -44,6 +64,11 @@ int main(int argc, char **argv) {
     mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow,
                                    &audioAnalyserWindow);
     mainWindow.show();
+    // The circuit first: loading it empties the program editor.
+    QTimer::singleShot(0, &mainWindow, [&] {
+        if (!files.circuit.isEmpty()) mainWindow.document().loadFrom(files.circuit);
+        if (!files.program.isEmpty()) mainWindow.document().loadProgramFrom(files.program);
+    });
     // Work left by a crash is offered once the welcome banner has gone.
     QObject::connect(
         mainWindow.calibrationTimer, &QTimer::timeout, &mainWindow,

@@ -2,6 +2,8 @@
 // The headless runner: loads a circuit and a program, runs a number of ticks with
 // scripted user actions, and reports what a student would see as JSON.
 
+#include "sim/scripted_actions.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -9,13 +11,7 @@
 
 #include <vector>
 
-struct RunnerAction {
-    qint64 tick = 1; // applied before the step of this tick (counted from 1)
-    QString verb;    // press, release, key, keyup, toggle, knob, run, pause, ...
-    int part = -1;
-    int key = -1;
-    double value = 0.0;
-};
+using RunnerAction = ScriptedAction;
 
 struct RunnerWatch {
     int part = -1;

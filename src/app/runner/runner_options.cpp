@@ -1,69 +1,6 @@
 #include "runner.h"
 
-namespace {
-bool toInt(const QString &s, qint64 *out) {
-    bool ok = false;
-    const qint64 v = s.toLongLong(&ok);
-    if (ok) *out = v;
-    return ok;
-}
-
-bool parseAction(const QString &text, RunnerAction *a, QString *error) {
-    const QStringList f = text.split(u':');
-    qint64 tick = 0;
-    if (f.size() < 2 || !toInt(f[0], &tick) || tick < 1) {
-        *error = QStringLiteral("--at expects TICK:ACTION with TICK >= 1, got '%1'").arg(text);
-        return false;
-    }
-    a->tick = tick;
-    a->verb = f[1];
-    const QString &v = a->verb;
-    qint64 n = 0;
-    auto needPart = [&](int count) {
-        if (f.size() != count || !toInt(f[2], &n) || n < 0) {
-            *error = QStringLiteral("--at %1: expected %2")
-                         .arg(text, v == u"key" || v == u"keyup"
-                                        ? QStringLiteral("TICK:%1:PART:K").arg(v)
-                                        : QStringLiteral("TICK:%1:PART").arg(v));
-            return false;
-        }
-        a->part = int(n);
-        return true;
-    };
-    if (v == u"press" || v == u"release" || v == u"toggle") return needPart(3);
-    if (v == u"key" || v == u"keyup") {
-        if (!needPart(4)) return false;
-        if (!toInt(f[3], &n) || n < 0 || n > 15) {
-            *error = QStringLiteral("--at %1: key must be 0..15 (column*4+row)").arg(text);
-            return false;
-        }
-        a->key = int(n);
-        return true;
-    }
-    if (v == u"knob") {
-        if (f.size() != 4 || !toInt(f[2], &n) || n < 0) {
-            *error = QStringLiteral("--at %1: expected TICK:knob:PART:V").arg(text);
-            return false;
-        }
-        a->part = int(n);
-        bool ok = false;
-        a->value = f[3].toDouble(&ok);
-        if (!ok || a->value < 0.0 || a->value > 1.0) {
-            *error = QStringLiteral("--at %1: knob value must be from 0 to 1").arg(text);
-            return false;
-        }
-        return true;
-    }
-    if (v == u"capture" && f.size() == 3 && (f[2] == u"on" || f[2] == u"off")) {
-        a->value = f[2] == u"on" ? 1.0 : 0.0;
-        return true;
-    }
-    if ((v == u"run" || v == u"pause" || v == u"continue" || v == u"stop") && f.size() == 2)
-        return true;
-    *error = QStringLiteral("--at %1: unknown action").arg(text);
-    return false;
-}
-} // namespace
+#include "sim/scripted_actions.h"
 
 QString runnerUsage() {
     return QStringLiteral(
@@ -114,7 +51,7 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
             return true;
         } else if (a == u"--ticks") {
             if (!value(&v)) return false;
-            if (!toInt(v, &o->ticks) || o->ticks < 0) {
+            if (!scriptInteger(v, &o->ticks) || o->ticks < 0) {
                 *error = QStringLiteral("--ticks expects a count of 0 or more, got '%1'").arg(v);
                 return false;
             }
@@ -130,13 +67,14 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
         } else if (a == u"--at") {
             if (!value(&v)) return false;
             RunnerAction act;
-            if (!parseAction(v, &act, error)) return false;
+            if (!parseScriptedAction(v, &act, error)) return false;
             o->actions.push_back(act);
         } else if (a == u"--watch") {
             if (!value(&v)) return false;
             const QStringList f = v.split(u':');
             qint64 p = -1, q = -1;
-            if (f.size() != 2 || !toInt(f[0], &p) || !toInt(f[1], &q) || p < 0 || q < 0) {
+            if (f.size() != 2 || !scriptInteger(f[0], &p) || !scriptInteger(f[1], &q) || p < 0 ||
+                q < 0) {
                 *error = QStringLiteral("--watch expects PART:PIN, got '%1'").arg(v);
                 return false;
             }

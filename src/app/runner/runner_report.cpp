@@ -68,13 +68,6 @@ QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
     return out;
 }
 
-void setCapturing(Simulator &sim, bool on) {
-    for (InstrumentTraces *t : {&sim.scopeTraces(), &sim.audioTraces()}) {
-        if (on && !t->Capturing()) t->startCapture();
-        if (!on && t->Capturing()) t->stopCapture();
-    }
-}
-
 QJsonObject partStateJson(Simulator &sim, Part *p) {
     QJsonObject s;
     if (auto *x = partAs<CathodeLed>(p)) s[QStringLiteral("Lit")] = int(x->Lit);

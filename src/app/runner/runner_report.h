@@ -27,5 +27,3 @@ QJsonObject partStateJson(Simulator &sim, Part *part);
 struct SoundEvent;
 // Every MIDI message and clip with the tick and time at which it started.
 QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs);
-// Both instrument windows start or stop capturing.
-void setCapturing(Simulator &sim, bool on);

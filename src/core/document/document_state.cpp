@@ -151,14 +151,19 @@ bool DocumentState::closeQuery() {
 void DocumentState::openProgramText() {
     const QString path = m_ui.chooseProgramToOpen();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    loadProgramFrom(path);
+}
+
+bool DocumentState::loadProgramFrom(const QString &path) {
     QByteArray bytes;
     QString error;
     if (!readWholeFile(path, &bytes, &error)) {
         m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1：\n%2").arg(path, error));
-        return;
+        return false;
     }
     m_editor.setLines(decodeProgramText(bytes));
     if (onProgramFileDone) onProgramFileDone();
+    return true;
 }
 
 void DocumentState::saveProgramText() {

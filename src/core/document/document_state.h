@@ -90,6 +90,9 @@ public:
     // make `path` the current document. False (after the error box) when the
     // document was refused; the circuit is then empty.
     bool loadFrom(const QString &path);
+    // The program text into the editor without the dialog; false (after the
+    // error box) when it cannot be read.
+    bool loadProgramFrom(const QString &path);
     SaveResult saveTo(const QString &path);
 
 private:

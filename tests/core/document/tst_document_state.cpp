@@ -480,6 +480,11 @@ private Q_SLOTS:
         m_doc->saveProgramText();
         QCOMPARE(m_ui->errors.size(), 1);
         QVERIFY(m_ui->errors[0].contains(QStringLiteral("p.txt")));
+        // Named on the command line, a missing program is reported, not skipped.
+        QVERIFY(!m_doc->loadProgramFrom(path("none.txt")));
+        QCOMPARE(m_ui->errors.size(), 2);
+        QVERIFY(m_ui->errors[1].contains(QStringLiteral("none.txt")));
+        QCOMPARE(m_editor->text.size(), 2);
     }
 };
 

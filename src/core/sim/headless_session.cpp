@@ -1,0 +1,44 @@
+#include "sim/headless_session.h"
+
+#include <algorithm>
+#include <cmath>
+
+HeadlessSession::HeadlessSession(double deltaTime, QTime timeOfDay,
+                                 SimulatedClips::LengthOf clipLength, const QString &voiceDir)
+    : m_deltaTime(deltaTime),
+      m_clips(m_log, std::move(clipLength), [this] { return m_clock.timeOfDay(); }),
+      m_board(m_midi, m_clips, m_clips, voiceDir) {
+    m_clock.time = timeOfDay;
+    m_sim.skipCalibration();
+    m_port.log = &m_log;
+    m_midi.SetSustain(true);
+    m_sim.setSound(&m_board);
+}
+
+HeadlessSession::~HeadlessSession() {
+    m_sim.setSound(nullptr);
+}
+
+void HeadlessSession::setActions(std::vector<ScriptedAction> actions, const QStringList &program) {
+    m_actions = std::move(actions);
+    std::stable_sort(
+        m_actions.begin(), m_actions.end(),
+        [](const ScriptedAction &x, const ScriptedAction &y) { return x.tick < y.tick; });
+    m_next = 0;
+    m_program = program;
+}
+
+void HeadlessSession::step(qint64 t) {
+    while (m_next < m_actions.size() && m_actions[m_next].tick <= t) {
+        const ScriptedAction &a = m_actions[m_next++];
+        if (a.tick < t) continue; // a tick already run
+        const QString note = applyScriptedAction(m_sim, a, m_program);
+        if (!note.isEmpty()) m_notes.append(QStringLiteral("tick %1: %2").arg(t).arg(note));
+    }
+    m_clock.now += qint64(m_deltaTime * 1e6);
+    const double tickMs = m_deltaTime * 1000.0;
+    const qint64 nowMs = qint64(std::llround(double(t) * tickMs));
+    m_port.advanceTo(nowMs);
+    m_clips.advanceTo(nowMs);
+    m_sim.tick(m_deltaTime, m_deltaTime * double(t));
+}

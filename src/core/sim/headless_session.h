@@ -1,0 +1,54 @@
+#pragma once
+// A simulator without a window, in simulated time: every tick lasts exactly
+// deltaTime, nothing waits on the wall clock, and sound goes to a recording
+// port and simulated clips, so a PLAY or speech wait lasts as many ticks as it
+// would live and every note is logged. The runner and the grader run their
+// circuits through this, so both see the same run.
+
+#include "basic/simulated_sound.h"
+#include "basic/sound_board.h"
+#include "midi/note_generator.h"
+#include "midi/recording_midi_port.h"
+#include "midi/sound_event_log.h"
+#include "sim/scripted_actions.h"
+#include "sim/simulator.h"
+
+#include <vector>
+
+class HeadlessSession {
+public:
+    // `clipLength` reports a speech clip's playing time in ms; `voiceDir` is the
+    // folder of the optional voice files.
+    HeadlessSession(double deltaTime, QTime timeOfDay, SimulatedClips::LengthOf clipLength,
+                    const QString &voiceDir);
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession &) = delete;
+    HeadlessSession &operator=(const HeadlessSession &) = delete;
+
+    Simulator &simulator() { return m_sim; }
+    const SoundEventLog &soundLog() const { return m_log; }
+    double deltaTime() const { return m_deltaTime; }
+
+    // The scripted actions (any order; several at one tick keep their order) and
+    // the program the run action presses Run with.
+    void setActions(std::vector<ScriptedAction> actions, const QStringList &program);
+    // Runs tick `t` (counted from 1, one after the other): the actions due, then
+    // the clock, the sound and the simulation tick.
+    void step(qint64 t);
+    // "tick N: ..." for every action that named no suitable part.
+    const QStringList &actionNotes() const { return m_notes; }
+
+private:
+    double m_deltaTime;
+    ManualClock m_clock;
+    Simulator m_sim{&m_clock};
+    SoundEventLog m_log;
+    RecordingMidiPort m_port;
+    NoteGenerator m_midi{&m_port};
+    SimulatedClips m_clips;
+    SoundBoard m_board;
+    std::vector<ScriptedAction> m_actions;
+    std::size_t m_next = 0;
+    QStringList m_program;
+    QStringList m_notes;
+};
