@@ -44,6 +44,15 @@ public:
     MouseHandler OnMouseUp;
     NotifyHandler OnClick;
     NotifyHandler OnDblClick;
+    // Bracket each user action on the canvas (a press to its release, one key
+    // press), so the owner can record what the action changed as one edit.
+    // `key` is the key of a key press, 0 for the mouse.
+    NotifyHandler OnActionBegin;
+    std::function<void(CanvasView *sender, int key)> OnActionEnd;
+
+    // Zoom, a view setting only: the document never sees it.
+    static constexpr double MinZoom = 0.25, MaxZoom = 4.0;
+    double zoom() const { return m_chart->Zoom(); }
 
     QPoint ClientToCanvas(QPoint p) const { return m_chart->ClientToCanvas(p); }
     QPoint CanvasToClient(QPoint p) const { return m_chart->CanvasToClient(p); }
@@ -69,6 +78,20 @@ public:
     // RepaintListener
     void canvasRepaintRect(const QRect &canvasRect) override;
     void canvasRepaintAll() override;
+
+public Q_SLOTS:
+    // Clamped to MinZoom..MaxZoom; the canvas point under `anchor` (client
+    // coordinates; the view's centre when omitted) stays where it is.
+    void setZoom(double zoom);
+    void setZoomAt(double zoom, QPoint anchor);
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    // The whole diagram in the view, at most at 100%.
+    void fitToWindow();
+
+Q_SIGNALS:
+    void zoomChanged(double zoom);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -108,6 +131,8 @@ private:
     void drawShape(QPainter &p, const CanvasObject *o, const QRect &r);
     void drawFeedback(QPainter &p);
     QRect feedbackClientRect() const;
+    QRect toClient(const QRect &canvasRect) const;
+    void zoomStep(int steps, QPoint anchor);
 
     Canvas *m_chart;
     CanvasInteraction m_in;
@@ -118,4 +143,5 @@ private:
     bool m_confined = false;
     bool m_extentPending = false;
     int m_drawnObjects = 0;
+    int m_baseLineTolerance = 5;
 };

@@ -43,7 +43,8 @@ QString MainWindow::applicationTitle() {
 
 MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     : QWidget(parent), m_ownClock(clock ? nullptr : new SystemClock),
-      m_sim(clock ? clock : m_ownClock.get()), m_editing(m_sim.circuit()) {
+      m_sim(clock ? clock : m_ownClock.get()), m_editing(m_sim.circuit()),
+      m_history(m_sim.circuit()) {
     setObjectName(QStringLiteral("mainWindow"));
     if (!ui) {
         m_ownUi = std::make_unique<WindowDocumentUi>(this);
@@ -54,6 +55,7 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     buildLayout();
     connectCanvas();
     resetSession();
+    setUpEditing();
 }
 
 MainWindow::~MainWindow() {
@@ -203,7 +205,7 @@ void MainWindow::resetSession() {
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
     saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));
     m_sim.canvas().HandleResize = false;
-    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect;
+    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
     m_sim.canvas().DoubleBuffered = true;
     doubleClickTimer->stop();
     doubleClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
@@ -286,7 +288,9 @@ void MainWindow::run() {
 }
 
 void MainWindow::paletteItemClicked(int slot) {
+    beginEdit();
     m_sim.circuit().paletteItemClick(slot);
+    endEdit();
 }
 
 // ------------------------------------------------------------- canvas events
