@@ -55,10 +55,12 @@ CanvasView::~CanvasView() {
 QRect CanvasView::toClient(const QRect &canvasRect) const {
     if (m_chart->Zoom() == 1.0)
         return QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size());
-    // Every pixel the units touch, and one more for strokes on their edges.
+    // Every pixel the units touch, and the selection handles, which keep their
+    // size on screen and so may reach past the units when zoomed out.
     const QPoint tl = CanvasToClient(canvasRect.topLeft());
     const QPoint br = CanvasToClient(canvasRect.bottomRight() + QPoint(1, 1));
-    return QRect(tl, br).adjusted(-1, -1, 1, 1);
+    constexpr int reach = kHandleHalf + 2;
+    return QRect(tl, br).adjusted(-reach, -reach, reach, reach);
 }
 
 void CanvasView::canvasRepaintRect(const QRect &canvasRect) {

@@ -28,8 +28,9 @@ public:
     CanvasInteraction &Interaction() { return m_in; }
 
     // The owner's handlers; each may be left empty. OnDrawObject receives the
-    // object's rectangle in client coordinates and replaces the default drawing of
-    // the object's text (DefaultDrawObject draws it on request).
+    // object's rectangle in canvas units, with the painter scaled and scrolled to
+    // them, and replaces the default drawing of the object's text
+    // (DefaultDrawObject draws it on request).
     using DrawObjectHandler = std::function<void(CanvasView *sender, CanvasObject *object,
                                                  QPainter &painter, const QRect &r)>;
     using NotifyHandler = std::function<void(CanvasView *sender)>;
