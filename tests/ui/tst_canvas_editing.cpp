@@ -264,6 +264,24 @@ private Q_SLOTS:
         QCOMPARE(w->history().undoText(), QStringLiteral("拐点"));
     }
 
+    // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,
+    // Delete and Ctrl+A act on the text.
+    void theProgramEditorKeepsItsOwnKeys() {
+        Part *k0 = place("开关K0");
+        click(middle(k0));
+        w->programEditor->setFocus();
+        QTest::keyClicks(w->programEditor, QStringLiteral("10 REM"));
+        QTest::keyClick(w->programEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->programEditor, Qt::Key_Delete);
+        QVERIFY(w->programEditor->toPlainText().isEmpty());
+        QTest::keyClick(w->programEditor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("10 REM"));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(circuit().partCount(), 1);
+        QVERIFY(k0->Body->Selected());
+        QCOMPARE(w->history().count(), 1);
+    }
+
     void newDuringARunStopsTheProgram() {
         place("单片机MCU");
         w->programEditor->setPlainText(
