@@ -5,6 +5,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/hit_test.h"
 #include "circuit/circuit.h"
+#include "full_palette.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -25,22 +26,7 @@ struct Scene {
         Canvas &fc = c.canvas();
         fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
-        // Rows of parts flowing across a 1280-wide canvas, as a full circuit
-        // would be laid out; the lower rows lie below the view.
-        int x = 10, y = 10, rowHeight = 0;
-        for (int s = 0; s < PaletteSlotCount; ++s) {
-            Part *p = c.paletteItemClick(s);
-            const QRect r = p->Body->BoundsRect();
-            if (x + r.width() > 1270) {
-                x = 10;
-                y += rowHeight + 20;
-                rowHeight = 0;
-            }
-            c.movePartTo(p->Body, x, y);
-            x += r.width() + 20;
-            rowHeight = std::max(rowHeight, r.height());
-            parts.push_back(p);
-        }
+        parts = placeFullPalette(c);
         // A wire from each part to the next, with one bend, in the three styles.
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();

@@ -238,7 +238,7 @@ private Q_SLOTS:
         const QImage plain = exported(QStringLiteral("plain.") + suffix);
         QVERIFY(!plain.isNull());
         QCOMPARE(plain.size(), canvas_export::pictureRect(*w->canvasView).size());
-        w->canvasView->selectAll();
+        w->selectAll();
         const QImage selected = exported(QStringLiteral("selected.") + suffix);
         QCOMPARE(selected, plain);
         // On screen the selection shows its handles, 5 by 5 black squares; the

@@ -1,6 +1,7 @@
 #include "canvas/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kSelectionGrowth = 3;
@@ -231,6 +232,44 @@ void Canvas::RemoveConnection(Wire *c) {
     m_connections.erase(it);
     ++m_generation;
     delete c;
+}
+
+void Canvas::MoveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before) {
+    std::vector<CanvasObject *> moving;
+    for (CanvasObject *o : objects)
+        if (Contains(o) && o != before) moving.push_back(o);
+    if (moving.empty()) return;
+    std::erase_if(m_objects, [&](CanvasObject *o) {
+        return std::find(moving.begin(), moving.end(), o) != moving.end();
+    });
+    const auto at = std::find(m_objects.begin(), m_objects.end(), before);
+    m_objects.insert(at, moving.begin(), moving.end());
+    renumberFrom(0);
+    ++m_generation;
+    for (CanvasObject *o : moving) o->RepaintObject();
+}
+
+void Canvas::MoveConnectionTo(Wire *c, int index) {
+    auto it = std::find(m_connections.begin(), m_connections.end(), c);
+    if (it == m_connections.end()) return;
+    m_connections.erase(it);
+    index = std::clamp(index, 0, int(m_connections.size()));
+    m_connections.insert(m_connections.begin() + index, c);
+    ++m_generation;
+    c->Repaint();
+}
+
+QPoint Canvas::ClientToCanvas(QPoint p) const {
+    if (m_zoom == 1.0) return p + m_scroll;
+    const QPointF c = (QPointF(p + m_scroll) + QPointF(0.5, 0.5)) / m_zoom;
+    return QPoint(int(std::floor(c.x())), int(std::floor(c.y())));
+}
+
+QPoint Canvas::CanvasToClient(QPoint p) const {
+    if (m_zoom == 1.0) return p - m_scroll;
+    // The first pixel whose centre lies in the unit.
+    return QPoint(int(std::ceil(p.x() * m_zoom - 0.5)), int(std::ceil(p.y() * m_zoom - 0.5))) -
+           m_scroll;
 }
 
 void Canvas::renumberFrom(int i) {

@@ -22,6 +22,10 @@ enum CanvasOption : quint32 {
     OptionMultiSelect = 1u << 3,
     OptionHideSelection = 1u << 4,
     OptionDeleteOnClick = 1u << 5,
+    // An editor's selection: Shift or Ctrl with a click adds or removes one item,
+    // a drag on empty canvas selects what the band encloses, a click there
+    // clears, Ctrl+A selects everything and the arrow keys move the selection.
+    OptionExtendedSelection = 1u << 6,
 };
 
 enum ObjectShape : quint8 { ShapeNone = 0, ShapeRectangle = 1 };
@@ -196,6 +200,10 @@ public:
     void RemoveObject(CanvasObject *object);
     void RemoveConnection(Wire *connection);
     void Clear();
+    // Restoring an order: moves `objects`, keeping their own order, to stand right
+    // before `before` (last when null); moves a connection to list position `index`.
+    void MoveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before);
+    void MoveConnectionTo(Wire *connection, int index);
 
     int ObjectCount() const { return int(m_objects.size()); }
     CanvasObject *ObjectAt(int i) const { return m_objects[i]; }
@@ -221,11 +229,15 @@ public:
     bool DoubleBuffered = false;
     quint32 Color = 0xFFFFFFFF; // background, ARGB
 
-    // Coordinates: client = canvas - scroll offset.
+    // Coordinates: client = canvas * zoom - scroll offset. The zoom is the view's
+    // setting, never saved; a client pixel names the canvas unit under its
+    // centre, so what is hit is exactly what is drawn there at any zoom.
     QPoint ScrollOffset() const { return m_scroll; }
     void SetScrollOffset(QPoint p) { m_scroll = p; }
-    QPoint ClientToCanvas(QPoint p) const { return p + m_scroll; }
-    QPoint CanvasToClient(QPoint p) const { return p - m_scroll; }
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double zoom) { m_zoom = zoom; }
+    QPoint ClientToCanvas(QPoint p) const;
+    QPoint CanvasToClient(QPoint p) const;
     // The rectangle holding every visible object and connection, from (0, 0).
     QRect DiagramExtent() const;
 
@@ -263,6 +275,7 @@ private:
     QList<CanvasObject *> m_selectedObjects;
     QList<Wire *> m_selectedConnections;
     QPoint m_scroll;
+    double m_zoom = 1.0;
     int m_lockCount = 0;
     bool m_repaintPending = false;
     RepaintListener *m_listener = nullptr;

@@ -124,8 +124,8 @@ int HandleAt(const CanvasObject *o, QPoint canvas) {
 }
 
 HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
-    // Client and canvas differ only by the scroll offset, so the geometry is
-    // tested in canvas units throughout.
+    // The geometry is tested in canvas units throughout; the view scales the
+    // line tolerance to the zoom.
     const QPoint p = fc.ClientToCanvas(client);
     HitResult r;
     quint16 &code = r.code;

@@ -53,11 +53,17 @@ bool CanvasInteraction::alive(const Wire *c) const {
     return c && m_fc.IndexOfConnection(c) >= 0;
 }
 
+bool CanvasInteraction::foreignPinAt(QPoint client, const Wire *c) const {
+    if (!PinAt) return false;
+    const CanvasObject *pin = PinAt(client);
+    return pin && pin != c->Source() && pin != c->Destination();
+}
+
 // ------------------------------------------------------------- selection
 
 void CanvasInteraction::selectOnly(CanvasObject *o) {
     if (!(m_fc.Options & OptionCanSelect)) return;
-    if (!(m_fc.Options & OptionMultiSelect)) {
+    if (!(m_fc.Options & (OptionMultiSelect | OptionExtendedSelection))) {
         for (int i = m_fc.SelectedObjectCount() - 1; i >= 0; --i)
             if (m_fc.SelectedObjects(i) != o) m_fc.SetSelected(m_fc.SelectedObjects(i), false);
         while (m_fc.SelectedConnectionCount() > 0)
@@ -68,7 +74,7 @@ void CanvasInteraction::selectOnly(CanvasObject *o) {
 
 void CanvasInteraction::selectOnly(Wire *c) {
     if (!(m_fc.Options & OptionCanSelect)) return;
-    if (!(m_fc.Options & OptionMultiSelect)) {
+    if (!(m_fc.Options & (OptionMultiSelect | OptionExtendedSelection))) {
         while (m_fc.SelectedObjectCount() > 0) m_fc.SetSelected(m_fc.SelectedObjects(0), false);
         for (int i = m_fc.SelectedConnectionCount() - 1; i >= 0; --i)
             if (m_fc.SelectedConnections(i) != c)
@@ -114,13 +120,18 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
     m_clickArmed = m.button == Qt::LeftButton && !m.doubleClick;
 
     bool handled = false;
-    if (m.button == Qt::LeftButton && !(m.modifiers & (Qt::AltModifier | Qt::ControlModifier))) {
-        const bool shift = m.modifiers & Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ignored =
+        extended() ? Qt::AltModifier : Qt::AltModifier | Qt::ControlModifier;
+    if (m.button == Qt::LeftButton && !(m.modifiers & ignored)) {
+        // Ctrl adds and removes like Shift in an editor's selection.
+        const bool shift = m.modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
         m_pressValid = true;
         m_pressPoint = m.pos;
         m_pressDouble = m.doubleClick;
         m_pressHit = HitTestAt(m.pos);
         const quint16 code = m_pressHit.code;
+        m_pressOnSelected =
+            (code & HitOnObject) && m_pressHit.object && m_pressHit.object->Selected() && !shift;
 
         if (code & HitOnHandle) {
             tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
@@ -136,6 +147,8 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
                     invertSelection(obj);
                 else if (m_pressHit.connection)
                     invertSelection(m_pressHit.connection);
+            } else if (extended() && !shift) {
+                m_fc.ClearSelection(); // a press on empty canvas
             }
             if (code & HitOnKnob) {
                 tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
@@ -180,11 +193,19 @@ void CanvasInteraction::Release(const CanvasMouse &m) {
         m_listener->ConfinePointer(false);
     } else if (m_pressValid) {
         const HitResult h = HitTestAt(m.pos);
-        if (manhattan(m.pos, m_pressPoint) <= kClickSlop && h.object == m_pressHit.object &&
-            h.code == m_pressHit.code && (h.code & HitOnObject) && h.object)
-            m_listener->OnObjectClick(h.object);
+        const bool click = manhattan(m.pos, m_pressPoint) <= kClickSlop &&
+                           h.object == m_pressHit.object && h.code == m_pressHit.code &&
+                           (h.code & HitOnObject) && h.object;
+        // A click, not a drag, on one of several selected objects keeps it alone.
+        if (click && extended() && m_pressOnSelected && alive(h.object) &&
+            m_fc.SelectedObjectCount() + m_fc.SelectedConnectionCount() > 1) {
+            m_fc.ClearSelection();
+            m_fc.SetSelected(h.object, true);
+        }
+        if (click) m_listener->OnObjectClick(h.object);
     }
     m_pressValid = false;
+    m_pressOnSelected = false;
     m_pressHit = HitResult();
     const bool click = m_clickArmed && m.button == Qt::LeftButton && m.insideClient;
     if (m.button == Qt::LeftButton) m_clickArmed = false;
@@ -196,11 +217,18 @@ void CanvasInteraction::Release(const CanvasMouse &m) {
 
 bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
                                      bool doubleClick) {
-    if (m_drag != DragNone || !(m_fc.Options & OptionCanDrag)) return false;
-    if (!plainLeft(buttons, mods, doubleClick)) return false;
+    if (m_drag != DragNone) return false;
     const quint16 code = m_pressHit.code;
     CanvasObject *obj = m_pressHit.object;
     Wire *con = m_pressHit.connection;
+    if (extended() && !(code & (HitSelectableMask | HitOnHandle | HitOnKnob)) &&
+        buttons == Qt::LeftButton && !(mods & Qt::AltModifier) && !doubleClick) {
+        m_bandAdds = mods & (Qt::ShiftModifier | Qt::ControlModifier);
+        beginCanvasDrag(DragBand);
+        return true;
+    }
+    if (!(m_fc.Options & OptionCanDrag)) return false;
+    if (!plainLeft(buttons, mods, doubleClick)) return false;
     const QPoint at = m_fc.ClientToCanvas(m_pressPoint);
 
     if (code & HitOnHandle) {
@@ -228,6 +256,7 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
         if (nearest <= 0 || nearest >= pts.size() - 1) return false;
         m_dragConnection = con;
         m_dragBend = nearest - (con->Source() ? 1 : 0);
+        m_bendInserted = false;
         beginCanvasDrag(DragPoint);
         return true;
     }
@@ -246,6 +275,7 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
         return true;
     }
     if ((code & HitOnLine) && con && con->Selected()) {
+        if (PinAt && PinAt(m_pressPoint)) return false;
         const QList<QPoint> pts = con->DrawnPoints();
         if (pts.size() < 2) return false;
         double best = 0;
@@ -261,6 +291,7 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
         con->InsertBendPoint(bend, at);
         m_dragConnection = con;
         m_dragBend = bend;
+        m_bendInserted = true;
         beginCanvasDrag(DragPoint);
         return true;
     }
@@ -275,8 +306,16 @@ void CanvasInteraction::beginCanvasDrag(DragKind kind) {
     setFeedback(m_pressPoint);
 }
 
+QPoint CanvasInteraction::canvasDelta(QPoint client) const {
+    return m_fc.ClientToCanvas(client) - m_fc.ClientToCanvas(m_dragStart);
+}
+
+QRect CanvasInteraction::bandRect(QPoint client) const {
+    return QRect(m_fc.ClientToCanvas(m_dragStart), m_fc.ClientToCanvas(client)).normalized();
+}
+
 QRect CanvasInteraction::resizedRect(QPoint client) const {
-    const QPoint d = client - m_dragStart;
+    const QPoint d = canvasDelta(client);
     int l = m_dragObject->Left(), t = m_dragObject->Top();
     int r = l + m_dragObject->Width(), b = t + m_dragObject->Height();
     // Handles 0..7 clockwise from the top-left: which edges each one carries.
@@ -296,7 +335,7 @@ void CanvasInteraction::setFeedback(QPoint client) {
     DragFeedback fb;
     switch (m_drag) {
     case DragMove: {
-        const QPoint d = client - m_dragStart;
+        const QPoint d = canvasDelta(client);
         for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) {
             const CanvasObject *o = m_fc.SelectedObjects(i);
             if (o->Visible()) fb.outlines.append(o->BoundsRect().translated(d));
@@ -306,6 +345,7 @@ void CanvasInteraction::setFeedback(QPoint client) {
     case DragResize:
         if (alive(m_dragObject)) fb.outlines.append(resizedRect(client).normalized());
         break;
+    case DragBand: fb.outlines.append(bandRect(client)); break;
     case DragPoint:
         if (alive(m_dragConnection)) {
             const QList<QPoint> pts = m_dragConnection->DrawnPoints();
@@ -329,10 +369,11 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_fc.LockRepaint();
     switch (kind) {
     case DragMove: {
-        const QPoint d = client - m_dragStart;
+        const QPoint d = canvasDelta(client);
         if (!d.isNull()) MoveSelection(d);
         break;
     }
+    case DragBand: SelectInside(bandRect(client), m_bandAdds); break;
     case DragResize:
         if (alive(m_dragObject)) {
             const QRect r = resizedRect(client);
@@ -340,8 +381,12 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
         }
         break;
     case DragPoint:
-        if (alive(m_dragConnection))
+        if (!alive(m_dragConnection)) break;
+        // Over a foreign pin the bend stays where it was; a new one is not made.
+        if (!foreignPinAt(client, m_dragConnection))
             m_dragConnection->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+        else if (m_bendInserted)
+            m_dragConnection->RemoveBendPoint(m_dragBend);
         break;
     default: break;
     }
@@ -455,6 +500,33 @@ bool CanvasInteraction::SelectNeighbour(int key) {
     selectOnly(best);
     m_listener->ScrollIntoView(best->BoundsRect());
     return true;
+}
+
+void CanvasInteraction::SelectAll() {
+    SelectInside(QRect(), false);
+}
+
+void CanvasInteraction::SelectInside(const QRect &canvasRect, bool add) {
+    if (!(m_fc.Options & OptionCanSelect)) return;
+    if (!add) m_fc.ClearSelection();
+    const bool all = canvasRect.isNull();
+    QSet<const CanvasObject *> children;
+    for (int i = 0; i < m_fc.ObjectCount(); ++i)
+        for (const CanvasObject *c : m_fc.ObjectAt(i)->ChildList()) children.insert(c);
+    for (int i = 0; i < m_fc.ObjectCount(); ++i) {
+        CanvasObject *o = m_fc.ObjectAt(i);
+        if (!o->Visible() || o->BoundsRect().isEmpty() || children.contains(o)) continue;
+        if (all || canvasRect.contains(o->BoundsRect())) m_fc.SetSelected(o, true);
+    }
+    for (int i = 0; i < m_fc.ConnectionCount(); ++i) {
+        Wire *c = m_fc.ConnectionAt(i);
+        if (!c->Visible()) continue;
+        const QList<QPoint> pts = c->DrawnPoints();
+        if (pts.size() < 2) continue;
+        if (all || std::all_of(pts.begin(), pts.end(),
+                               [&](const QPoint &p) { return canvasRect.contains(p); }))
+            m_fc.SetSelected(c, true);
+    }
 }
 
 void CanvasInteraction::DeleteSelection() {

@@ -19,6 +19,8 @@
 #include <QRect>
 #include <QtCore/qnamespace.h>
 
+#include <functional>
+
 struct CanvasMouse {
     QPoint pos;                              // client coordinates
     Qt::MouseButton button = Qt::NoButton;   // the button pressed or released
@@ -58,7 +60,7 @@ struct DragFeedback {
 
 class CanvasInteraction {
 public:
-    enum DragKind { DragNone, DragMove, DragResize, DragPoint, DragKnob };
+    enum DragKind { DragNone, DragMove, DragResize, DragPoint, DragKnob, DragBand };
 
     explicit CanvasInteraction(Canvas &fc) : m_fc(fc) {}
     Canvas &Chart() { return m_fc; }
@@ -67,6 +69,11 @@ public:
     // Pixels within which a line counts as hit; the view derives it from the
     // screen width.
     int LineTolerance = 5;
+
+    // The pin under a client point, if the owner knows of pins. A press there is
+    // meant for wiring, so it never bends a wire; and no bend point is dropped on
+    // a pin the wire does not end at, where it would look connected and not be.
+    std::function<CanvasObject *(QPoint client)> PinAt;
 
     // Hit test at a client point; the result is kept as the hit state.
     const HitResult &HitTestAt(QPoint client);
@@ -99,6 +106,10 @@ public:
     // Arrow-key selection: the nearest visible unselected object that way.
     bool SelectNeighbour(int key);
     void DeleteSelection();
+    // Every object that stands on its own (visible, not empty, nobody's child)
+    // and every visible wire; the band selects those of them inside `canvasRect`.
+    void SelectAll();
+    void SelectInside(const QRect &canvasRect, bool add);
 
 private:
     bool tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick);
@@ -107,6 +118,9 @@ private:
     void knobStep(QPoint client);
     void setFeedback(QPoint client);
     QRect resizedRect(QPoint client) const;
+    QRect bandRect(QPoint client) const;
+    QPoint canvasDelta(QPoint client) const;
+    bool extended() const { return m_fc.Options & OptionExtendedSelection; }
     void selectAgain(CanvasObject *o);
     void selectOnly(CanvasObject *o);
     void selectOnly(Wire *c);
@@ -114,6 +128,7 @@ private:
     void invertSelection(Wire *c);
     bool alive(const CanvasObject *o) const;
     bool alive(const Wire *c) const;
+    bool foreignPinAt(QPoint client, const Wire *c) const;
 
     Canvas &m_fc;
     CanvasListener m_silent;
@@ -125,6 +140,8 @@ private:
     QPoint m_pressPoint;
     HitResult m_pressHit;
     bool m_pressDouble = false;
+    bool m_pressOnSelected = false;
+    bool m_bandAdds = false;
     bool m_clickArmed = false;
     bool m_captured = false;
 
@@ -133,6 +150,7 @@ private:
     CanvasObject *m_dragObject = nullptr;
     Wire *m_dragConnection = nullptr;
     int m_dragBend = -1;
+    bool m_bendInserted = false;
     int m_dragHandle = -1;
     QPoint m_knobOffset;
     DragFeedback m_feedback;

@@ -46,7 +46,17 @@ bool CanvasInteraction::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         ResizeSelectedBy(v);
         return true;
     }
-    if (isArrow(key) && !alt && !shift && !ctrl) return SelectNeighbour(key);
+    if (isArrow(key) && !alt && !shift && !ctrl) {
+        // An editor's arrows move what is selected, one unit a press.
+        if (!(m_fc.Options & OptionExtendedSelection)) return SelectNeighbour(key);
+        if (!(m_fc.Options & OptionCanDrag) || m_fc.SelectedObjectCount() == 0) return false;
+        MoveSelection(v);
+        return true;
+    }
+    if (key == Qt::Key_A && ctrl && !alt && !shift && (m_fc.Options & OptionExtendedSelection)) {
+        SelectAll();
+        return true;
+    }
     if (key == Qt::Key_Delete && !alt && !shift && !ctrl && (m_fc.Options & OptionCanDelete)) {
         DeleteSelection();
         return true;

@@ -87,6 +87,36 @@ Part *Circuit::paletteItemClick(int s) {
     return createInSlot(s);
 }
 
+std::vector<CanvasObject *> Circuit::objectsOf(const Part *p) const {
+    std::vector<CanvasObject *> objs;
+    auto collect = [&objs](auto &&self, CanvasObject *o) -> void {
+        objs.push_back(o);
+        for (CanvasObject *c : o->ChildList()) self(self, c);
+    };
+    collect(collect, p->Body);
+    for (CanvasObject *pin : p->Pins)
+        if (std::find(objs.begin(), objs.end(), pin) == objs.end()) objs.push_back(pin);
+    std::sort(objs.begin(), objs.end(),
+              [](const CanvasObject *a, const CanvasObject *b) { return a->Index() < b->Index(); });
+    return objs;
+}
+
+Part *Circuit::restorePart(int s, int index, bool takeSlot) {
+    if (s < 0 || s >= PaletteSlotCount) return nullptr;
+    Part *const holder = m_slots[s];
+    Part *p = createInSlot(s);
+    if (!takeSlot) m_slots[s] = holder;
+    index = std::clamp(index, 0, partCount() - 1);
+    if (index < partCount() - 1) {
+        const PartEntry e = m_parts.back();
+        m_parts.pop_back();
+        m_parts.insert(m_parts.begin() + index, e);
+        const std::vector<CanvasObject *> next = objectsOf(m_parts[index + 1].part);
+        m_canvas.MoveObjectsBefore(objectsOf(p), next.front());
+    }
+    return p;
+}
+
 void Circuit::unpend(const Part *p) {
     std::erase_if(m_pending, [p](const PinRecord *r) { return r->Owner == p; });
 }

@@ -53,6 +53,13 @@ public:
     Part *createInSlot(int s);
     // Clears the slot, unlists and destroys the part.
     void deletePart(Part *p);
+    // Undoing a deletion: a new part of the slot's class listed at `index`, its
+    // canvas objects placed before those of the part after it, so the drawing
+    // order and the order nets are read in are what they were. Without
+    // `takeSlot` the slot keeps its holder (the part had lost its slot).
+    Part *restorePart(int slot, int index, bool takeSlot);
+    // The part's objects (body, pins, knob and track ends), in canvas order.
+    std::vector<CanvasObject *> objectsOf(const Part *p) const;
     // From the last part to the first; leaves the slots to the caller.
     void removeAll();
     void clearSlots();

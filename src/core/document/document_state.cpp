@@ -48,6 +48,18 @@ void DocumentState::discardCircuit() {
     c.clearSlots();
 }
 
+void DocumentState::endRun() {
+    RunState &run = m_sim.runState();
+    if (!run.running) return;
+    run.stopRequested = false;
+    m_sim.FinishRun();
+}
+
+void DocumentState::replaceCircuit() {
+    endRun();
+    discardCircuit();
+}
+
 void DocumentState::clearEditorAndMessages() {
     m_editor.clear();
     m_sim.messages().clear();
@@ -80,11 +92,12 @@ bool DocumentState::askToSave() {
 
 void DocumentState::newDocument() {
     if (!askToSave()) return;
-    discardCircuit();
+    replaceCircuit();
     setCurrentFile(QString());
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
+    if (onCircuitReplaced) onCircuitReplaced();
 }
 
 bool DocumentState::openDocument() {
@@ -96,11 +109,10 @@ bool DocumentState::openDocument() {
 }
 
 bool DocumentState::loadFrom(const QString &path) {
-    discardCircuit();
-    const DpsReadResult r = loadDocument(path, m_sim.circuit());
+    // The old circuit goes only once the new document is known to load, so a
+    // refused file leaves nothing for the next save to overwrite the good one with.
+    const DpsReadResult r = loadDocument(path, m_sim.circuit(), [this] { replaceCircuit(); });
     if (!r.ok()) {
-        // The circuit stays empty; file name, caption, editor and snapshot keep
-        // what they had.
         m_ui.showError(r.error);
         return false;
     }
@@ -109,6 +121,7 @@ bool DocumentState::loadFrom(const QString &path) {
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
+    if (onCircuitReplaced) onCircuitReplaced();
     if (r.droppedWires > 0) m_ui.showNotice(r.notice());
     return true;
 }
@@ -140,11 +153,12 @@ DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
 
 bool DocumentState::closeQuery() {
     if (!askToSave()) return false;
-    discardCircuit();
+    replaceCircuit();
     setCurrentFile(QString());
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
+    if (onCircuitReplaced) onCircuitReplaced();
     return true;
 }
 

@@ -61,6 +61,9 @@ public:
     std::function<void()> onCaptionChanged;
     // After the program text was read from or written to a file in full.
     std::function<void()> onProgramFileDone;
+    // After the circuit was replaced by New, Open or closing: what was done to
+    // the old one (its edit history) no longer applies.
+    std::function<void()> onCircuitReplaced;
 
     // ---- building blocks
     // Writes the circuit afresh and compares it with the snapshot; stores and
@@ -86,9 +89,10 @@ public:
     void openProgramText();
     void saveProgramText();
 
-    // Open without the question and the dialog: discard, load, and on success
-    // make `path` the current document. False (after the error box) when the
-    // document was refused; the circuit is then empty.
+    // Open without the question and the dialog: load, and on success make `path`
+    // the current document. False (after the error box) when the document was
+    // refused; the circuit, file name, caption, editor, snapshot and a running
+    // program are then left exactly as they were.
     bool loadFrom(const QString &path);
     // The program text into the editor without the dialog; false (after the
     // error box) when it cannot be read.
@@ -97,6 +101,10 @@ public:
 
 private:
     void clearEditorAndMessages();
+    // Ends a running program at once, as a served stop does, so it never goes on
+    // running against the circuit that replaces its own.
+    void endRun();
+    void replaceCircuit();
 
     Simulator &m_sim;
     EditorText &m_editor;

@@ -204,7 +204,8 @@ QString DpsReadResult::notice() const {
         .arg(droppedWires);
 }
 
-DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QString &fileName) {
+DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QString &fileName,
+                           const std::function<void()> &beforeBuild) {
     DpsReadResult result;
     Parsed parsed;
     if (!parse(text, parsed)) {
@@ -288,6 +289,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
         wires.push_back(std::move(w));
     }
 
+    if (beforeBuild) beforeBuild();
     Canvas &canvas = circuit.canvas();
     const int base = circuit.partCount();
     canvas.LockRepaint();
@@ -306,7 +308,8 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
     return result;
 }
 
-DpsReadResult loadDocument(const QString &path, Circuit &circuit) {
+DpsReadResult loadDocument(const QString &path, Circuit &circuit,
+                           const std::function<void()> &beforeBuild) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         DpsReadResult result;
@@ -321,5 +324,5 @@ DpsReadResult loadDocument(const QString &path, Circuit &circuit) {
         result.error = refusal(path, file.errorString());
         return result;
     }
-    return readDocument(text, circuit, path);
+    return readDocument(text, circuit, path, beforeBuild);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading a .dps document back into a circuit. The text is parsed completely and
 // checked before anything is built, so a refused document leaves the circuit as
-// the caller handed it over (emptied by the caller).
+// the caller handed it over. A caller replacing a circuit empties it in
+// `beforeBuild`, which runs only once the document is known to load.
 //
 // Choices where documents the writer never produces are concerned:
 // - a root without COMP or CONN, or text that is not well-formed XML, is refused
@@ -18,6 +19,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class Circuit;
 
@@ -41,8 +44,10 @@ struct DpsReadResult {
 // used as its low 32 bits; -1 when missing or not an integer.
 qint32 documentInteger(QStringView text, bool present = true);
 
-// Builds the document's parts and wires into `circuit`, which the caller has
-// emptied. `fileName` only names the file in messages.
+// Builds the document's parts and wires into `circuit`, after `beforeBuild`.
+// `fileName` only names the file in messages.
 DpsReadResult readDocument(const QByteArray &text, Circuit &circuit,
-                           const QString &fileName = QString());
-DpsReadResult loadDocument(const QString &path, Circuit &circuit);
+                           const QString &fileName = QString(),
+                           const std::function<void()> &beforeBuild = {});
+DpsReadResult loadDocument(const QString &path, Circuit &circuit,
+                           const std::function<void()> &beforeBuild = {});

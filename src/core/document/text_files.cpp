@@ -1,18 +1,70 @@
 #include "document/text_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cerrno>
 
-bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+namespace {
+
+// Overwrites an existing file in place, for a folder that takes no new files.
+// The new text's tail goes beyond the old end first, so a disk that cannot hold
+// it fails while the old text is still whole; only then is the head written.
+bool overwriteInPlace(const QString &path, const QByteArray &bytes, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
         if (error) *error = file.errorString();
         return false;
     }
+    const QByteArray old = file.readAll();
+    auto fail = [&](const QString &why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+    const qint64 oldSize = old.size();
+    errno = 0;
+    if (bytes.size() > oldSize) {
+        const QByteArray tail = bytes.mid(oldSize);
+        if (!file.seek(oldSize) || file.write(tail) != tail.size() || !file.flush()) {
+            const int err = errno;
+            const QString why = err ? qt_error_string(err) : file.errorString();
+            file.resize(oldSize);
+            return fail(why);
+        }
+    }
+    const QByteArray head = bytes.left(oldSize);
+    if (!file.seek(0) || file.write(head) != head.size() || !file.flush()) {
+        const int err = errno;
+        const QString why = err ? qt_error_string(err) : file.errorString();
+        // Put the old text back as far as the device lets us.
+        file.seek(0);
+        file.write(old);
+        file.flush();
+        file.resize(oldSize);
+        return fail(why);
+    }
+    if (bytes.size() < oldSize && !file.resize(bytes.size())) return fail(file.errorString());
+    file.close();
+    return true;
+}
+
+} // namespace
+
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
+    QSaveFile file(path);
+    // Without a temporary file beside it (a folder the user may not write to),
+    // an existing writable file is still overwritten, carefully, in place.
+    auto inPlace = [&](const QString &atomicError) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.isWritable()) return overwriteInPlace(path, bytes, error);
+        if (error) *error = atomicError;
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return inPlace(file.errorString());
     // Flush before committing: a short write (disk full, file size limit) is
     // reported only by the flush, and commit() would otherwise rename the
     // truncated temporary file over the good one.
@@ -23,10 +75,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *e
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
+    if (!file.commit()) return inPlace(file.errorString());
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 // Replaces the file at `path` with `bytes` atomically: on any failure the previous
-// file stays as it was. Returns false with the error's own message.
+// file stays as it was. Where no temporary file can be made beside it but the
+// file itself is writable, it is overwritten in place, never left shorter than
+// either text. Returns false with the error's own message.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
 

@@ -1,11 +1,16 @@
 #include "editor/editing.h"
 
+#include <cmath>
+
 CanvasObject *Editing::PinAtPoint(QPoint client) const {
-    const QPoint p = m_circuit.canvas().ClientToCanvas(client);
+    const Canvas &fc = m_circuit.canvas();
+    const QPoint p = fc.ClientToCanvas(client);
+    // Zoomed out, a pin stays 3 pixels wide on screen rather than 3 units.
+    const int near = fc.Zoom() < 1.0 ? int(std::ceil(3.0 / fc.Zoom())) : 3;
     const auto &parts = m_circuit.parts();
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         for (CanvasObject *pin : it->part->Pins)
-            if (qAbs(pin->Left() - p.x()) <= 3 && qAbs(pin->Top() - p.y()) <= 3) return pin;
+            if (qAbs(pin->Left() - p.x()) <= near && qAbs(pin->Top() - p.y()) <= near) return pin;
     return nullptr;
 }
 

@@ -24,7 +24,7 @@ public:
     Editing &operator=(const Editing &) = delete;
 
     // The first pin, searching parts from the last and each part's pins in order,
-    // within 3 canvas units of the point in x and in y.
+    // within 3 canvas units of the point in x and in y (3 pixels when zoomed out).
     CanvasObject *PinAtPoint(QPoint client) const;
     // (column, row) of the keypad key under the point; -1 where outside the cells.
     std::pair<int, int> KeyAtPoint(QPoint client, const Keypad *pad) const;

@@ -29,7 +29,12 @@ QRect pictureRect(const CanvasView &view, int margin) {
 void paintDiagram(CanvasView &view, QPainter &p, const QRect &canvasRect) {
     // The view paints client rectangles at its scroll offset; shifting the
     // painter instead leaves the view and its scroll bars untouched.
-    const QPoint scroll = view.Chart()->ScrollOffset();
+    // The picture is at 100% whatever the view's zoom: zoom is how the student
+    // looks at the diagram, not part of it.
+    Canvas *chart = view.Chart();
+    const double zoom = chart->Zoom();
+    chart->SetZoom(1.0);
+    const QPoint scroll = chart->ScrollOffset();
     const bool handles = view.PaintSelectionHandles;
     view.PaintSelectionHandles = false;
     p.save();
@@ -38,6 +43,7 @@ void paintDiagram(CanvasView &view, QPainter &p, const QRect &canvasRect) {
     view.PaintCanvas(p, canvasRect.translated(-scroll));
     p.restore();
     view.PaintSelectionHandles = handles;
+    chart->SetZoom(zoom);
 }
 
 bool exportPicture(CanvasView &view, const QString &path, QString *error) {

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -36,7 +38,8 @@ CanvasView::CanvasView(Canvas *chart, QWidget *parent)
     // A line counts as hit within a screen-width-dependent tolerance, so that
     // wires stay as easy to catch on large screens as on small ones.
     const QScreen *s = screen();
-    m_in.LineTolerance = std::max(1, (s ? s->geometry().width() : 1280) / 256);
+    m_baseLineTolerance = std::max(1, (s ? s->geometry().width() : 1280) / 256);
+    m_in.LineTolerance = m_baseLineTolerance;
     m_in.SetListener(&m_events);
     m_chart->SetRepaintListener(this);
     updateScrollBars();
@@ -49,9 +52,19 @@ CanvasView::~CanvasView() {
 
 // ---------------------------------------------------------------- repaints
 
+QRect CanvasView::toClient(const QRect &canvasRect) const {
+    if (m_chart->Zoom() == 1.0)
+        return QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size());
+    // Every pixel the units touch, and the selection handles, which keep their
+    // size on screen and so may reach past the units when zoomed out.
+    const QPoint tl = CanvasToClient(canvasRect.topLeft());
+    const QPoint br = CanvasToClient(canvasRect.bottomRight() + QPoint(1, 1));
+    constexpr int reach = kHandleHalf + 2;
+    return QRect(tl, br).adjusted(-reach, -reach, reach, reach);
+}
+
 void CanvasView::canvasRepaintRect(const QRect &canvasRect) {
-    const QRect r = QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size())
-                        .intersected(viewport()->rect());
+    const QRect r = toClient(canvasRect).intersected(viewport()->rect());
     if (!r.isEmpty()) {
         m_dirty += r;
         viewport()->update(r);
@@ -78,12 +91,14 @@ void CanvasView::scheduleExtentUpdate() {
 
 void CanvasView::updateScrollBars() {
     const QRect extent = m_chart->DiagramExtent();
+    const QSize zoomed(int(std::ceil(extent.width() * zoom())),
+                       int(std::ceil(extent.height() * zoom())));
     const QSize view = viewport()->size();
     QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
     h->setPageStep(view.width());
     v->setPageStep(view.height());
-    h->setRange(0, std::max(0, extent.width() - view.width()));
-    v->setRange(0, std::max(0, extent.height() - view.height()));
+    h->setRange(0, std::max(0, zoomed.width() - view.width()));
+    v->setRange(0, std::max(0, zoomed.height() - view.height()));
     const QPoint offset(h->value(), v->value());
     if (offset != m_chart->ScrollOffset()) {
         m_chart->SetScrollOffset(offset);
@@ -128,8 +143,19 @@ void CanvasView::paintEvent(QPaintEvent *) {
 
 void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     const QPoint scroll = m_chart->ScrollOffset();
-    const QRect area = clientArea.translated(scroll); // canvas coordinates
+    const double z = m_chart->Zoom();
+    // The canvas units under the area; zoomed, also those it covers in part.
+    const QRect area = z == 1.0 ? clientArea.translated(scroll)
+                                : QRect(ClientToCanvas(clientArea.topLeft()),
+                                        ClientToCanvas(clientArea.bottomRight()))
+                                      .adjusted(-1, -1, 1, 1);
     const int n = m_chart->ObjectCount();
+    // Everything below is drawn in canvas units; the painter scales it, so
+    // pictures and text are drawn afresh at every zoom and stay sharp.
+    auto toCanvasUnits = [&] {
+        p.translate(-scroll);
+        p.scale(z, z);
+    };
 
     // Which objects meet the area, decided from the top down.
     std::vector<CanvasObject *> meeting;
@@ -149,7 +175,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     const int cn = m_chart->ConnectionCount();
     auto drawConnections = [&](bool below) {
         p.save();
-        p.translate(-scroll);
+        toCanvasUnits();
         for (int i = 0; i < cn; ++i) {
             const Wire *c = m_chart->ConnectionAt(i);
             if (!c->Visible() || c->BelowObjects() != below) continue;
@@ -161,9 +187,10 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     drawConnections(true);
 
     for (CanvasObject *o : meeting) {
-        const QRect r(CanvasToClient(o->Left(), o->Top()), QSize(o->Width(), o->Height()));
-        if (o->Shape() != ShapeNone) drawShape(p, o, r);
+        const QRect r = o->BoundsRect();
         p.save();
+        toCanvasUnits();
+        if (o->Shape() != ShapeNone) drawShape(p, o, r);
         if (OnDrawObject) {
             ++m_drawnObjects;
             OnDrawObject(this, o, p, r);
@@ -177,11 +204,12 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
 
     if (!PaintSelectionHandles) return;
     if ((m_chart->Options & OptionHideSelection) && !hasFocus()) return;
+    // Handles keep their size on screen at every zoom.
     p.save();
-    p.translate(-scroll);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    auto handle = [&p](QPoint c) {
+    auto handle = [&p, this](QPoint canvasPoint) {
+        const QPoint c = CanvasToClient(canvasPoint);
         p.drawRect(QRect(c.x() - kHandleHalf, c.y() - kHandleHalf, 2 * kHandleHalf + 1,
                          2 * kHandleHalf + 1));
     };
@@ -257,7 +285,7 @@ void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r)
 QRect CanvasView::feedbackClientRect() const {
     const QRect b = m_in.Feedback().bounds();
     if (b.isNull()) return QRect();
-    return QRect(CanvasToClient(b.topLeft()), b.size()).adjusted(-1, -1, 1, 1);
+    return toClient(b).adjusted(-1, -1, 1, 1);
 }
 
 void CanvasView::drawFeedback(QPainter &p) {
@@ -265,9 +293,12 @@ void CanvasView::drawFeedback(QPainter &p) {
     if (fb.isEmpty()) return;
     p.save();
     p.translate(-m_chart->ScrollOffset());
+    p.scale(zoom(), zoom());
     // Difference with white inverts whatever lies below, like an XOR outline.
     p.setCompositionMode(QPainter::CompositionMode_Difference);
-    p.setPen(QPen(Qt::white, 1));
+    QPen pen(Qt::white, 1);
+    pen.setCosmetic(true);
+    p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     for (const QRect &r : fb.outlines) p.drawRect(r.adjusted(0, 0, -1, -1));
     if (fb.line.size() >= 2) p.drawPolyline(fb.line.constData(), int(fb.line.size()));
@@ -298,12 +329,14 @@ CanvasMouse CanvasView::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
 
 void CanvasView::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
+    if (OnActionBegin) OnActionBegin(this);
     m_in.Press(toCanvasMouse(e, false));
     e->accept();
 }
 
 // Qt delivers the second press of a double-click as this event alone.
 void CanvasView::mouseDoubleClickEvent(QMouseEvent *e) {
+    if (OnActionBegin) OnActionBegin(this);
     m_in.Press(toCanvasMouse(e, true));
     e->accept();
 }
@@ -316,10 +349,23 @@ void CanvasView::mouseMoveEvent(QMouseEvent *e) {
 void CanvasView::mouseReleaseEvent(QMouseEvent *e) {
     m_in.Release(toCanvasMouse(e, false));
     e->accept();
+    if (OnActionEnd) OnActionEnd(this, 0);
 }
 
 void CanvasView::keyPressEvent(QKeyEvent *e) {
-    if (m_in.KeyDown(e->key(), e->modifiers())) {
+    if ((e->modifiers() & Qt::ControlModifier) && !m_in.CanvasDragActive()) {
+        switch (e->key()) {
+        case Qt::Key_Equal:
+        case Qt::Key_Plus: zoomIn(); return;
+        case Qt::Key_Minus: zoomOut(); return;
+        case Qt::Key_0: resetZoom(); return;
+        default: break;
+        }
+    }
+    if (OnActionBegin) OnActionBegin(this);
+    const bool used = m_in.KeyDown(e->key(), e->modifiers());
+    if (OnActionEnd) OnActionEnd(this, e->key());
+    if (used) {
         e->accept();
         return;
     }
@@ -352,6 +398,12 @@ void CanvasView::keyPressEvent(QKeyEvent *e) {
 void CanvasView::wheelEvent(QWheelEvent *e) {
     // Scrolling under a running drag would shift its client coordinates.
     if (m_in.Drag() != CanvasInteraction::DragNone) {
+        e->accept();
+        return;
+    }
+    if (e->modifiers() & Qt::ControlModifier) {
+        const int notches = e->angleDelta().y() / 120;
+        if (notches != 0) zoomStep(notches, e->position().toPoint());
         e->accept();
         return;
     }
@@ -412,39 +464,81 @@ void CanvasView::Events::ScrollIntoView(const QRect &canvasRect) {
     view->updateScrollBars();
     const QSize vs = view->viewport()->size();
     const QPoint off = view->m_chart->ScrollOffset();
-    if (canvasRect.left() < off.x())
-        h->setValue(canvasRect.left());
-    else if (canvasRect.right() >= off.x() + vs.width())
-        h->setValue(canvasRect.right() + 1 - vs.width());
-    if (canvasRect.top() < off.y())
-        v->setValue(canvasRect.top());
-    else if (canvasRect.bottom() >= off.y() + vs.height())
-        v->setValue(canvasRect.bottom() + 1 - vs.height());
+    // In zoomed pixels from the diagram's origin, as the scroll bars count.
+    const QRect r = view->toClient(canvasRect).translated(off);
+    if (r.left() < off.x())
+        h->setValue(r.left());
+    else if (r.right() >= off.x() + vs.width())
+        h->setValue(r.right() + 1 - vs.width());
+    if (r.top() < off.y())
+        v->setValue(r.top());
+    else if (r.bottom() >= off.y() + vs.height())
+        v->setValue(r.bottom() + 1 - vs.height());
 }
 
-// ------------------------------------------------------- menu commands
+// -------------------------------------------------------------------- zoom
 
-void CanvasView::selectAll() {
-    QList<const Wire *> tracks;
-    for (int i = 0; i < m_chart->ObjectCount(); ++i)
-        if (const Wire *t = m_chart->ObjectAt(i)->KnobTrack) tracks << t;
-    for (int i = 0; i < m_chart->ObjectCount(); ++i) {
-        CanvasObject *o = m_chart->ObjectAt(i);
-        if (o->Visible() && o->KnobKind == KnobNone && !o->BoundsRect().isEmpty())
-            m_chart->SetSelected(o, true);
+namespace {
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+} // namespace
+
+void CanvasView::setZoom(double z) {
+    setZoomAt(z, viewport()->rect().center());
+}
+
+void CanvasView::setZoomAt(double z, QPoint anchor) {
+    z = std::clamp(z, MinZoom, MaxZoom);
+    const double old = m_chart->Zoom();
+    if (z == old) return;
+    // A drag's start point is in client pixels of the old zoom.
+    if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
+    const QPointF under = (QPointF(anchor + m_chart->ScrollOffset())) / old;
+    m_chart->SetZoom(z);
+    m_in.LineTolerance = std::max(1, int(std::lround(m_baseLineTolerance / z)));
+    updateScrollBars();
+    const QPointF want = under * z - QPointF(anchor);
+    horizontalScrollBar()->setValue(int(std::lround(want.x())));
+    verticalScrollBar()->setValue(int(std::lround(want.y())));
+    m_chart->SetScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    canvasRepaintAll();
+    emit zoomChanged(z);
+}
+
+void CanvasView::zoomStep(int steps, QPoint anchor) {
+    double z = zoom();
+    for (; steps > 0; --steps) {
+        const auto *next = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), z + 1e-6);
+        if (next != std::end(kZoomSteps)) z = *next;
     }
-    for (int i = 0; i < m_chart->ConnectionCount(); ++i) {
-        Wire *c = m_chart->ConnectionAt(i);
-        if (c->Visible() && !tracks.contains(c)) m_chart->SetSelected(c, true);
+    for (; steps < 0; ++steps) {
+        const auto *at = std::lower_bound(std::begin(kZoomSteps), std::end(kZoomSteps), z - 1e-6);
+        if (at != std::begin(kZoomSteps)) z = *(at - 1);
     }
+    setZoomAt(z, anchor);
+}
+
+void CanvasView::zoomIn() {
+    zoomStep(1, viewport()->rect().center());
+}
+
+void CanvasView::zoomOut() {
+    zoomStep(-1, viewport()->rect().center());
+}
+
+void CanvasView::resetZoom() {
+    setZoom(1.0);
 }
 
 void CanvasView::fitToWindow() {
-    // Without zoom the best fit is the diagram's top-left corner in view.
-    QRect used;
-    for (int i = 0; i < m_chart->ObjectCount(); ++i)
-        if (m_chart->ObjectAt(i)->Visible()) used |= m_chart->ObjectAt(i)->BoundsRect();
-    updateScrollBars();
-    horizontalScrollBar()->setValue(std::max(0, used.left() - kScrollStep));
-    verticalScrollBar()->setValue(std::max(0, used.top() - kScrollStep));
+    const QRect extent = m_chart->DiagramExtent();
+    const QSize view = viewport()->size();
+    double z = 1.0;
+    constexpr int margin = 4; // the last unit's pixels land inside, not on the edge
+    if (extent.width() > 0 && extent.height() > 0)
+        z = std::min({1.0, double(view.width() - margin) / extent.width(),
+                      double(view.height() - margin) / extent.height()});
+    setZoomAt(z, QPoint(0, 0));
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
+

@@ -28,8 +28,9 @@ public:
     CanvasInteraction &Interaction() { return m_in; }
 
     // The owner's handlers; each may be left empty. OnDrawObject receives the
-    // object's rectangle in client coordinates and replaces the default drawing of
-    // the object's text (DefaultDrawObject draws it on request).
+    // object's rectangle in canvas units, with the painter scaled and scrolled to
+    // them, and replaces the default drawing of the object's text
+    // (DefaultDrawObject draws it on request).
     using DrawObjectHandler = std::function<void(CanvasView *sender, CanvasObject *object,
                                                  QPainter &painter, const QRect &r)>;
     using NotifyHandler = std::function<void(CanvasView *sender)>;
@@ -44,6 +45,15 @@ public:
     MouseHandler OnMouseUp;
     NotifyHandler OnClick;
     NotifyHandler OnDblClick;
+    // Bracket each user action on the canvas (a press to its release, one key
+    // press), so the owner can record what the action changed as one edit.
+    // `key` is the key of a key press, 0 for the mouse.
+    NotifyHandler OnActionBegin;
+    std::function<void(CanvasView *sender, int key)> OnActionEnd;
+
+    // Zoom, a view setting only: the document never sees it.
+    static constexpr double MinZoom = 0.25, MaxZoom = 4.0;
+    double zoom() const { return m_chart->Zoom(); }
 
     QPoint ClientToCanvas(QPoint p) const { return m_chart->ClientToCanvas(p); }
     QPoint CanvasToClient(QPoint p) const { return m_chart->CanvasToClient(p); }
@@ -69,15 +79,23 @@ public:
     // Off while a picture of the diagram is made for export.
     bool PaintSelectionHandles = true;
 
-    // ---- commands of the canvas's right-click menu
-    // Selects every part body and wire (knobs and their tracks are no parts).
-    void selectAll();
-    // Brings the whole diagram into view.
-    void fitToWindow();
-
     // RepaintListener
     void canvasRepaintRect(const QRect &canvasRect) override;
     void canvasRepaintAll() override;
+
+public Q_SLOTS:
+    // Clamped to MinZoom..MaxZoom; the canvas point under `anchor` (client
+    // coordinates; the view's centre when omitted) stays where it is.
+    void setZoom(double zoom);
+    void setZoomAt(double zoom, QPoint anchor);
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    // The whole diagram in the view, at most at 100%.
+    void fitToWindow();
+
+Q_SIGNALS:
+    void zoomChanged(double zoom);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -117,6 +135,8 @@ private:
     void drawShape(QPainter &p, const CanvasObject *o, const QRect &r);
     void drawFeedback(QPainter &p);
     QRect feedbackClientRect() const;
+    QRect toClient(const QRect &canvasRect) const;
+    void zoomStep(int steps, QPoint anchor);
 
     Canvas *m_chart;
     CanvasInteraction m_in;
@@ -127,4 +147,5 @@ private:
     bool m_confined = false;
     bool m_extentPending = false;
     int m_drawnObjects = 0;
+    int m_baseLineTolerance = 5;
 };

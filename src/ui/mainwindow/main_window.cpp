@@ -44,7 +44,8 @@ QString MainWindow::applicationTitle() {
 
 MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     : QWidget(parent), m_ownClock(clock ? nullptr : new SystemClock),
-      m_sim(clock ? clock : m_ownClock.get()), m_editing(m_sim.circuit()) {
+      m_sim(clock ? clock : m_ownClock.get()), m_editing(m_sim.circuit()),
+      m_history(m_sim.circuit()) {
     setObjectName(QStringLiteral("mainWindow"));
     if (!ui) {
         m_ownUi = std::make_unique<WindowDocumentUi>(this);
@@ -55,6 +56,7 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     buildLayout();
     connectCanvas();
     resetSession();
+    setUpEditing();
     setUpExtras();
     autosave = new Autosave(this);
 }
@@ -206,7 +208,7 @@ void MainWindow::resetSession() {
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
     saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));
     m_sim.canvas().HandleResize = false;
-    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect;
+    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
     m_sim.canvas().DoubleBuffered = true;
     doubleClickTimer->stop();
     doubleClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
@@ -289,7 +291,9 @@ void MainWindow::run() {
 }
 
 void MainWindow::paletteItemClicked(int slot) {
+    beginEdit();
     placeNewPart(m_sim.circuit().paletteItemClick(slot));
+    endEdit();
 }
 
 // ------------------------------------------------------------- canvas events

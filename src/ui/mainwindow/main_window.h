@@ -5,6 +5,7 @@
 // lines, caption) is core state.
 
 #include "document/document_state.h"
+#include "editor/edit_history.h"
 #include "editor/editing.h"
 #include "sim/simulator.h"
 
@@ -89,6 +90,19 @@ public:
     void calibrationTimeout();
     void tick();
 
+    // Editing the circuit (main_window_edits.cpp). Every change to the circuit
+    // made outside the canvas's own mouse and key input goes between beginEdit
+    // and endEdit, so that it can be undone.
+    EditHistory &history() { return m_history; }
+    QPushButton *undoButton, *redoButton;
+    void beginEdit();
+    void endEdit(int mergeKey = 0);
+    void undo();
+    void redo();
+    void selectAll();
+    // Deletes the selected parts (with their wires) and wires after one question.
+    void deleteSelection();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -115,10 +129,14 @@ private:
     void setUpExtras();
     bool canvasToolTip(QPoint client, QPoint global);
     void refreshProbe();
+    void setUpEditing();
+    void refreshUndoButtons();
+    void afterHistoryStep();
 
     std::unique_ptr<Clock> m_ownClock;
     Simulator m_sim;
     Editing m_editing;
+    EditHistory m_history;
     std::unique_ptr<DocumentUi> m_ownUi;
     std::unique_ptr<DocumentState> m_document;
     WireStyleDialog *m_wireStyleDialog = nullptr;

@@ -129,14 +129,16 @@ void MainWindow::setUpExtras() {
             return;
         }
         const ClassSpec &spec = classSpec(PaletteItems[slot].cls);
-        const QSize size(spec.width, spec.height);
+        const QSize size = QSize(spec.width, spec.height) * canvasView->zoom();
         canvasOverlay->setDropOutline(
             QRect(client - QPoint(size.width() / 2, size.height() / 2), size));
     };
     paletteDrag->onDrop = [this](int slot, QPoint client) {
         // A filled slot places nothing, as its click does.
         if (m_sim.circuit().slot(slot)) return;
+        beginEdit();
         placeNewPart(m_sim.circuit().paletteItemClick(slot), &client);
+        endEdit();
     };
 }
 
@@ -148,7 +150,8 @@ void MainWindow::placeNewPart(Part *part, const QPoint *dropClient) {
         placeCentredAt(m_sim.circuit(), part, canvasView->ClientToCanvas(*dropClient));
         return;
     }
-    const QRect visible(m_sim.canvas().ScrollOffset(), canvasView->viewport()->size());
+    const QRect visible(canvasView->ClientToCanvas(QPoint(0, 0)),
+                        canvasView->ClientToCanvas(canvasView->viewport()->rect().bottomRight()));
     placeWhereFree(m_sim.circuit(), part, visible);
 }
 
@@ -178,7 +181,9 @@ bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
         QStringLiteral("%1\n%2").arg(
             slot >= 0 ? partPalette->itemCaption(slot) : part->Name,
             partDescription(part->kind, slot >= 0 && PaletteItems[slot].normallyClosed)),
-        canvasView->viewport(), o->BoundsRect().translated(-m_sim.canvas().ScrollOffset()));
+        canvasView->viewport(),
+        QRect(canvasView->CanvasToClient(o->BoundsRect().topLeft()),
+              canvasView->CanvasToClient(o->BoundsRect().bottomRight())));
     return true;
 }
 
@@ -234,7 +239,9 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
         }
         menu->addAction(QStringLiteral("删除"), this, [this, part] {
             if (m_sim.circuit().indexOfPart(part) < 0) return;
+            beginEdit();
             hideInstrumentWindow(m_editing.deletePart(part));
+            endEdit();
         });
     } else if (wire) {
         auto *group = new QActionGroup(menu);
@@ -244,7 +251,9 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
             QAction *a =
                 menu->addAction(QString::fromUtf8(text), this, [this, wire, radio = radio] {
                     if (!canvasHolds(m_sim.canvas(), wire)) return;
+                    beginEdit();
                     m_editing.applyWireDialog(wire, 1, radio);
+                    endEdit();
                 });
             a->setCheckable(true);
             a->setChecked(Editing::radioForStyle(wire->Style()) == radio);
@@ -253,10 +262,12 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("删除"), this, [this, wire] {
             if (!canvasHolds(m_sim.canvas(), wire)) return;
+            beginEdit();
             m_editing.applyWireDialog(wire, 7, -1);
+            endEdit();
         });
     } else {
-        menu->addAction(QStringLiteral("全选"), canvasView, [this] { canvasView->selectAll(); });
+        menu->addAction(QStringLiteral("全选"), canvasView, [this] { selectAll(); });
         menu->addAction(QStringLiteral("适合窗口"), canvasView,
                         [this] { canvasView->fitToWindow(); });
         menu->addSeparator();

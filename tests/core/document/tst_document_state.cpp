@@ -3,12 +3,15 @@
 #include "document/dps_writer.h"
 #include "document/text_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -310,23 +313,64 @@ private Q_SLOTS:
         QVERIFY(!m_doc->modifiedTest());
     }
 
-    void openingARefusedDocumentLeavesAnEmptyCanvasAndTheOldState() {
+    void aRefusedOpenChangesNothing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("parserSays");
+        QTest::newRow("garbage") << 0 << QStringLiteral("incorrectly encoded");
+        QTest::newRow("zero bytes") << 1 << QStringLiteral("Premature end of document");
+        QTest::newRow("truncated") << 2 << QStringLiteral("Premature end of document");
+    }
+    void aRefusedOpenChangesNothing() {
+        QFETCH(int, kind);
+        QFETCH(QString, parserSays);
         savedDocument(path("good.dps"));
+        const QByteArray good = readFile(path("good.dps"));
         const QByteArray snapshot = m_doc->snapshot();
-        writeFile(path("bad.dps"), "<VEVUZA><COMP><record>");
+        const QByteArray bad[] = {QByteArray("\x89PNG garbage\0\x01"), QByteArray(),
+                                  good.left(good.size() / 2)};
+        writeFile(path("bad.dps"), bad[kind]);
         m_ui->documentsToOpen << path("bad.dps");
         QVERIFY(!m_doc->openDocument());
         QCOMPARE(m_ui->errors.size(), 1);
-        QVERIFY(m_ui->errors[0].contains(QStringLiteral("Premature end of document")));
-        QCOMPARE(circuit().partCount(), 0);
-        QCOMPARE(circuit().canvas().ObjectCount(), 0);
+        QVERIFY2(m_ui->errors[0].contains(parserSays), qPrintable(m_ui->errors[0]));
+        QCOMPARE(writeDocument(circuit()), snapshot);
         QCOMPARE(m_doc->currentFile(), path("good.dps"));
         QCOMPARE(m_doc->caption(), Title + QStringLiteral(" - good.dps"));
         QCOMPARE(m_doc->snapshot(), snapshot);
         QCOMPARE(m_editor->text.size(), 2);
-        // Nothing is left to lose, so nothing is asked next time.
-        m_doc->newDocument();
-        QVERIFY(m_ui->questions.isEmpty());
+        QVERIFY(!m_doc->modifiedTest());
+        // The next save writes the circuit the student still has, not an empty one.
+        QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
+        QCOMPARE(readFile(path("good.dps")), good);
+    }
+
+    void newAndOpenEndARunningProgram_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+    void newAndOpenEndARunningProgram() {
+        QFETCH(bool, open);
+        place(circuit(), "单片机MCU");
+        m_ui->answers << Answer::No;
+        m_sim->run({"0 REM \"VAREDUD\"", "10 REM \"WAIT 50\"", "20 REM \"GOTO 10\""});
+        runTicks(*m_sim, 3);
+        QVERIFY(m_sim->runState().running);
+        if (open) {
+            QVERIFY(
+                QFile::copy(QStringLiteral(VEVUZA_TEST_DATA "/core/fixtures/document/example.dps"),
+                            path("e.dps")));
+            m_ui->documentsToOpen << path("e.dps");
+            QVERIFY(m_doc->openDocument());
+        } else {
+            m_doc->newDocument();
+        }
+        QVERIFY(!m_sim->runState().running);
+        QVERIFY(!m_sim->runState().stopRequested);
+        QCOMPARE(m_sim->buttons(), (RunButtons{true, false, false, false}));
+        QVERIFY(m_sim->messages().lines().isEmpty());
+        runTicks(*m_sim, 3); // nothing left to finish later
+        QVERIFY(m_sim->messages().lines().isEmpty());
     }
 
     void openingTellsAboutDroppedWires() {
@@ -406,6 +450,48 @@ private Q_SLOTS:
         }
         QCOMPARE(circuit().partCount(), 3);
         QCOMPARE(m_ui->errors.size(), 2);
+    }
+
+    // A folder that takes no new files: the atomic save cannot make its
+    // temporary file, yet the document itself is writable.
+    void savesInPlaceInAReadOnlyFolder() {
+        if (geteuid() == 0)
+            QSKIP("running as root: folder permissions do not bind, see the long-name case");
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ro")));
+        savedDocument(path("ro/s.dps"));
+        place(circuit(), "单片机MCU");
+        QVERIFY(QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([this] {
+            QFile::setPermissions(path("ro"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
+        QCOMPARE(readFile(path("ro/s.dps")), writeDocument(circuit()));
+        QVERIFY(!m_doc->modifiedTest());
+    }
+
+    // A name so long that the temporary file's name beside it is too long for
+    // the file system: the same fallback, reachable even as root.
+    void savesInPlaceWhenNoTemporaryFileFits() {
+        const QString name = QString(250, u'n') + QStringLiteral(".dps");
+        const QString file = m_dir->filePath(name);
+        savedDocument(file);
+        const QByteArray old = readFile(file);
+        place(circuit(), "单片机MCU");
+        {
+            // No room for the longer text: the old one stays whole.
+            FileSizeLimit limit(old.size() + 16);
+            QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Failed);
+        }
+        QCOMPARE(readFile(file), old);
+        QVERIFY(m_doc->modifiedTest());
+        QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
+        QCOMPARE(readFile(file), writeDocument(circuit()));
+        // Shorter again: the file is cut to the new text.
+        circuit().deletePart(circuit().partAt(circuit().partCount() - 1));
+        QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
+        QCOMPARE(readFile(file), writeDocument(circuit()));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
     }
 
     void closeQuery() {

@@ -1,0 +1,290 @@
+#include "editor/edit_history.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// The slot a part is recreated from: its own, or for a part that lost it, the
+// first slot of its class.
+std::pair<int, bool> slotFor(const Circuit &c, const Part *p) {
+    const int own = c.slotOf(p);
+    if (own >= 0) return {own, true};
+    for (int s = 0; s < PaletteSlotCount; ++s)
+        if (PaletteItems[s].cls == p->kind) return {s, false};
+    return {-1, false};
+}
+
+void setPoints(Wire *w, const QList<QPoint> &points) {
+    while (w->PointCount() > 0) w->RemoveBendPoint(w->PointCount() - 1);
+    for (const QPoint &p : points) w->AppendBendPoint(p);
+}
+
+void placeBody(Circuit &c, Part *p, const QRect &r) {
+    CanvasObject *b = p->Body;
+    if (b->Left() != r.left() || b->Top() != r.top()) c.movePartTo(b, r.left(), r.top());
+    if (b->Width() != r.width() || b->Height() != r.height())
+        b->SetBounds(r.left(), r.top(), r.width(), r.height());
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- layout
+
+EditHistory::Layout EditHistory::capture(const Circuit &c) {
+    Layout l;
+    l.parts.reserve(c.partCount());
+    QHash<const CanvasObject *, std::pair<int, int>> pinOwners;
+    for (int i = 0; i < c.partCount(); ++i) {
+        const Part *p = c.partAt(i);
+        const auto [slot, owns] = slotFor(c, p);
+        l.parts.push_back({p, slot, owns, p->Body->BoundsRect()});
+        for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert(p->Pins[j], {i, j});
+    }
+    const Canvas &fc = c.canvas();
+    for (int k = 0; k < fc.ConnectionCount(); ++k) {
+        const Wire *w = fc.ConnectionAt(k);
+        const auto s = pinOwners.value(w->Source(), {-1, -1});
+        const auto d = pinOwners.value(w->Destination(), {-1, -1});
+        if (s.first < 0 || d.first < 0) continue; // the potentiometer's track
+        l.wires.push_back({w, {s.first, s.second, d.first, d.second}, w->Style(), w->PointList()});
+    }
+    return l;
+}
+
+EditHistory::Step EditHistory::diff(const Layout &before, const Layout &after) {
+    Step s;
+    s.partsBefore = int(before.parts.size());
+    s.wiresBefore = int(before.wires.size());
+    s.partsAfter = int(after.parts.size());
+    s.wiresAfter = int(after.wires.size());
+
+    QHash<const Part *, int> partWas;
+    for (int i = 0; i < s.partsBefore; ++i) partWas.insert(before.parts[i].part, i);
+    for (int i = 0; i < s.partsAfter; ++i) {
+        const PartState &now = after.parts[i];
+        const int j = partWas.value(now.part, -1);
+        if (j < 0) {
+            s.parts.push_back({-1, i, {}, now});
+            continue;
+        }
+        partWas.remove(now.part);
+        if (before.parts[j].body != now.body) s.parts.push_back({j, i, before.parts[j], now});
+    }
+    for (int j : partWas) s.parts.push_back({j, -1, before.parts[j], {}});
+
+    QHash<const Wire *, int> wireWas;
+    for (int i = 0; i < s.wiresBefore; ++i) wireWas.insert(before.wires[i].wire, i);
+    for (int i = 0; i < s.wiresAfter; ++i) {
+        const WireState &now = after.wires[i];
+        const int j = wireWas.value(now.wire, -1);
+        if (j < 0) {
+            s.wires.push_back({-1, i, {}, now});
+            continue;
+        }
+        wireWas.remove(now.wire);
+        const WireState &was = before.wires[j];
+        if (was.style != now.style || was.points != now.points) s.wires.push_back({j, i, was, now});
+    }
+    for (int j : wireWas) s.wires.push_back({j, -1, before.wires[j], {}});
+    s.text = describe(s);
+    return s;
+}
+
+bool EditHistory::Step::geometryOnly() const {
+    for (const PartChange &p : parts)
+        if (p.before < 0 || p.after < 0) return false;
+    for (const WireChange &w : wires)
+        if (w.before < 0 || w.after < 0) return false;
+    return true;
+}
+
+QString EditHistory::describe(const Step &s) {
+    bool partGone = false, partNew = false, wireGone = false, wireNew = false;
+    bool resized = false, moved = false, styled = false, bent = false;
+    for (const PartChange &p : s.parts) {
+        partGone |= p.after < 0;
+        partNew |= p.before < 0;
+        if (p.before >= 0 && p.after >= 0) {
+            resized |= p.was.body.size() != p.now.body.size();
+            moved |= p.was.body.topLeft() != p.now.body.topLeft();
+        }
+    }
+    for (const WireChange &w : s.wires) {
+        wireGone |= w.after < 0;
+        wireNew |= w.before < 0;
+        if (w.before >= 0 && w.after >= 0) {
+            styled |= w.was.style != w.now.style;
+            bent |= w.was.points != w.now.points;
+        }
+    }
+    if (partGone) return QStringLiteral("删除元件");
+    if (partNew) return QStringLiteral("放置元件");
+    if (wireNew) return QStringLiteral("连线");
+    if (wireGone) return QStringLiteral("删除连线");
+    if (resized) return QStringLiteral("调整大小");
+    if (moved) return QStringLiteral("移动");
+    if (styled) return QStringLiteral("连线样式");
+    if (bent) return QStringLiteral("拐点");
+    return QString();
+}
+
+// ------------------------------------------------------------------ stack
+
+void EditHistory::begin() {
+    if (m_open) end();
+    m_before = capture(m_circuit);
+    m_open = true;
+}
+
+bool EditHistory::end(int mergeKey) {
+    if (!m_open) return false;
+    m_open = false;
+    Step s = diff(m_before, capture(m_circuit));
+    m_before = Layout();
+    if (s.parts.empty() && s.wires.empty()) return false;
+    s.mergeKey = mergeKey;
+    m_steps.resize(m_index); // a new edit ends what could be redone
+    if (!tryMerge(s)) {
+        m_steps.push_back(std::move(s));
+        if (int(m_steps.size()) > MaxSteps) m_steps.erase(m_steps.begin());
+    }
+    m_index = int(m_steps.size());
+    changed();
+    return true;
+}
+
+bool EditHistory::tryMerge(const Step &s) {
+    if (s.mergeKey == 0 || m_steps.empty() || !s.geometryOnly()) return false;
+    Step &top = m_steps.back();
+    if (top.mergeKey != s.mergeKey || !top.geometryOnly()) return false;
+    if (top.parts.size() != s.parts.size() || top.wires.size() != s.wires.size()) return false;
+    for (std::size_t i = 0; i < s.parts.size(); ++i)
+        if (top.parts[i].after != s.parts[i].before) return false;
+    for (std::size_t i = 0; i < s.wires.size(); ++i)
+        if (top.wires[i].after != s.wires[i].before) return false;
+    for (std::size_t i = 0; i < s.parts.size(); ++i) top.parts[i].now = s.parts[i].now;
+    for (std::size_t i = 0; i < s.wires.size(); ++i) top.wires[i].now = s.wires[i].now;
+    top.text = describe(top);
+    return true;
+}
+
+QString EditHistory::undoText() const {
+    return canUndo() ? m_steps[m_index - 1].text : QString();
+}
+
+QString EditHistory::redoText() const {
+    return canRedo() ? m_steps[m_index].text : QString();
+}
+
+bool EditHistory::undo() {
+    if (m_open) end();
+    if (!canUndo()) return false;
+    if (!apply(m_steps[m_index - 1], false)) return false;
+    --m_index;
+    changed();
+    return true;
+}
+
+bool EditHistory::redo() {
+    if (m_open) end();
+    if (!canRedo()) return false;
+    if (!apply(m_steps[m_index], true)) return false;
+    ++m_index;
+    changed();
+    return true;
+}
+
+void EditHistory::clear() {
+    m_steps.clear();
+    m_index = 0;
+    m_open = false;
+    m_before = Layout();
+    changed();
+}
+
+void EditHistory::changed() {
+    if (onChanged) onChanged();
+}
+
+// ----------------------------------------------------------------- replay
+
+bool EditHistory::apply(const Step &s, bool forward) {
+    // From the layout the step left (undo) or found (redo) to the other one.
+    const Layout now = capture(m_circuit);
+    const int partsFrom = forward ? s.partsBefore : s.partsAfter;
+    const int wiresFrom = forward ? s.wiresBefore : s.wiresAfter;
+    if (int(now.parts.size()) != partsFrom || int(now.wires.size()) != wiresFrom) {
+        // Changed behind the history's back: its places no longer name the same things.
+        clear();
+        return false;
+    }
+    auto from = [forward](const auto &c) { return forward ? c.before : c.after; };
+    auto to = [forward](const auto &c) { return forward ? c.after : c.before; };
+    auto target = [forward](const auto &c) -> const auto & {
+        return forward ? c.now : c.was;
+    };
+
+    Canvas &fc = m_circuit.canvas();
+    fc.LockRepaint();
+    // Geometry first, while every place still names what it named.
+    for (const PartChange &c : s.parts)
+        if (from(c) >= 0 && to(c) >= 0)
+            placeBody(m_circuit, m_circuit.partAt(from(c)), target(c).body);
+    for (const WireChange &c : s.wires) {
+        if (from(c) < 0 || to(c) < 0) continue;
+        auto *w = const_cast<Wire *>(now.wires[from(c)].wire);
+        if (w->Style() != target(c).style) w->SetStyle(target(c).style);
+        if (w->PointList() != target(c).points) setPoints(w, target(c).points);
+    }
+
+    // Then what goes, from the back, so the places still to come stay valid.
+    std::vector<int> goneWires, goneParts;
+    for (const WireChange &c : s.wires)
+        if (to(c) < 0) goneWires.push_back(from(c));
+    for (const PartChange &c : s.parts)
+        if (to(c) < 0) goneParts.push_back(from(c));
+    std::sort(goneWires.rbegin(), goneWires.rend());
+    std::sort(goneParts.rbegin(), goneParts.rend());
+    for (int i : goneWires) fc.RemoveConnection(const_cast<Wire *>(now.wires[i].wire));
+    for (int i : goneParts) m_circuit.deletePart(m_circuit.partAt(i));
+
+    // Then what comes, from the front, each into its own place.
+    std::vector<const PartChange *> newParts;
+    std::vector<const WireChange *> newWires;
+    for (const PartChange &c : s.parts)
+        if (from(c) < 0) newParts.push_back(&c);
+    for (const WireChange &c : s.wires)
+        if (from(c) < 0) newWires.push_back(&c);
+    std::sort(newParts.begin(), newParts.end(),
+              [&](const PartChange *a, const PartChange *b) { return to(*a) < to(*b); });
+    std::sort(newWires.begin(), newWires.end(),
+              [&](const WireChange *a, const WireChange *b) { return to(*a) < to(*b); });
+    for (const PartChange *c : newParts) {
+        const PartState &p = target(*c);
+        Part *part = m_circuit.restorePart(p.slot, to(*c), p.ownsSlot);
+        if (part) placeBody(m_circuit, part, p.body);
+    }
+    if (!newWires.empty()) {
+        // Raw connection positions of the pin-to-pin wires now in place.
+        std::vector<const Wire *> order;
+        for (const WireState &w : capture(m_circuit).wires) order.push_back(w.wire);
+        for (const WireChange *c : newWires) {
+            const WireState &w = target(*c);
+            CanvasObject *a = m_circuit.pinAt(w.ends.srcPart, w.ends.srcPin);
+            CanvasObject *b = m_circuit.pinAt(w.ends.dstPart, w.ends.dstPin);
+            if (!a || !b) continue;
+            Wire *made = fc.NewConnection(a, b, 0, 0);
+            made->SetStyle(w.style);
+            setPoints(made, w.points);
+            const int k = to(*c);
+            const int raw =
+                k < int(order.size()) ? fc.IndexOfConnection(order[k]) : fc.ConnectionCount() - 1;
+            fc.MoveConnectionTo(made, raw);
+            order.insert(order.begin() + std::min<int>(k, int(order.size())), made);
+        }
+    }
+    fc.UnlockRepaint();
+    return true;
+}

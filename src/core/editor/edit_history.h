@@ -1,0 +1,111 @@
+#pragma once
+// Undo and redo of the circuit's edits. An edit is whatever changes what a
+// document saves: parts placed or deleted, positions and sizes, wires, their
+// styles and bend points. The window brackets each user action with begin() and
+// end(); the history compares the layout before and after and keeps the
+// difference. So no edit needs code of its own to be undone, and a part's running
+// state (a closed switch, the LCD's text) is never touched by undo.
+//
+// Parts are named by their place in the part list and wires by their place among
+// the pin-to-pin wires, the orders a document is saved in. Both stay valid
+// because every step restores them exactly; a change made outside a bracket
+// shows as counts that no longer match, and the history then forgets itself
+// rather than undo the wrong thing.
+//
+// The stack lives here, beside the commands, because the core may use Qt Core
+// only: the toolkit's own undo stack belongs to its GUI module.
+
+#include "circuit/circuit.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class EditHistory {
+public:
+    explicit EditHistory(Circuit &c) : m_circuit(c) {}
+    EditHistory(const EditHistory &) = delete;
+    EditHistory &operator=(const EditHistory &) = delete;
+
+    // Records the layout before an action; an action still open is ended first.
+    void begin();
+    // Compares with the layout recorded by begin() and keeps the difference as one
+    // step. Steps of the same nonzero `mergeKey` that only move or resize the same
+    // parts and wires join into one (a held arrow key is one step). True when the
+    // action changed anything.
+    bool end(int mergeKey = 0);
+    bool inAction() const { return m_open; }
+
+    bool canUndo() const { return m_index > 0; }
+    bool canRedo() const { return m_index < int(m_steps.size()); }
+    // What the next undo or redo would do ("移动", "删除元件", ...); empty when none.
+    QString undoText() const;
+    QString redoText() const;
+    bool undo();
+    bool redo();
+    void clear();
+    int count() const { return int(m_steps.size()); }
+    int index() const { return m_index; }
+
+    // After every change of the stack or its position.
+    std::function<void()> onChanged;
+
+    static constexpr int MaxSteps = 500;
+
+    struct Ends {
+        int srcPart = -1, srcPin = -1, dstPart = -1, dstPin = -1;
+    };
+    struct PartState {
+        const Part *part = nullptr;
+        int slot = -1;
+        bool ownsSlot = false;
+        QRect body;
+    };
+    struct WireState {
+        const Wire *wire = nullptr;
+        Ends ends;
+        quint8 style = 0;
+        QList<QPoint> points;
+    };
+    struct Layout {
+        std::vector<PartState> parts;
+        std::vector<WireState> wires; // pin-to-pin wires, in connection order
+    };
+    static Layout capture(const Circuit &c);
+
+private:
+    // One part or wire in one step: `before` and `after` are its places in the
+    // two layouts, -1 where it does not exist.
+    struct PartChange {
+        int before = -1, after = -1;
+        PartState was, now;
+    };
+    struct WireChange {
+        int before = -1, after = -1;
+        WireState was, now;
+    };
+    struct Step {
+        QString text;
+        int mergeKey = 0;
+        std::vector<PartChange> parts;
+        std::vector<WireChange> wires;
+        int partsBefore = 0, wiresBefore = 0, partsAfter = 0, wiresAfter = 0;
+        bool geometryOnly() const;
+    };
+
+    static Step diff(const Layout &before, const Layout &after);
+    static QString describe(const Step &s);
+    bool tryMerge(const Step &s);
+    bool apply(const Step &s, bool forward);
+    void changed();
+
+    Circuit &m_circuit;
+    std::vector<Step> m_steps;
+    int m_index = 0;
+    bool m_open = false;
+    Layout m_before;
+};

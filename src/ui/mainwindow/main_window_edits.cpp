@@ -1,0 +1,117 @@
+// The main window's editing commands: undo and redo with their buttons and
+// keys, select all, and deleting the selection.
+#include "mainwindow/main_window.h"
+
+#include "canvas/canvas_view.h"
+#include "dialogs/delete_part_dialog.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+
+void MainWindow::setUpEditing() {
+    auto button = [this](const char *name, const QString &caption, int x) {
+        auto *b = new QPushButton(caption, topPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, 2, 46, 46);
+        b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus on the canvas
+        return b;
+    };
+    undoButton = button("undoButton", QStringLiteral("撤销"), 192);
+    redoButton = button("redoButton", QStringLiteral("重做"), 239);
+    connect(undoButton, &QPushButton::clicked, this, [this] { undo(); });
+    connect(redoButton, &QPushButton::clicked, this, [this] { redo(); });
+
+    // On the canvas and the palette only: the program editor keeps its own undo,
+    // Delete and select-all for its text.
+    auto shortcut = [this](const QKeySequence &keys, void (MainWindow::*slot)()) {
+        auto *s = new QShortcut(keys, canvasPanel);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &MainWindow::undo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &MainWindow::redo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainWindow::redo);
+    shortcut(QKeySequence(Qt::Key_Delete), &MainWindow::deleteSelection);
+
+    // Each press with its release, and each key, is one action; a held arrow key
+    // moving the same parts is one step.
+    canvasView->OnActionBegin = [this](CanvasView *) { beginEdit(); };
+    canvasView->OnActionEnd = [this](CanvasView *, int key) { endEdit(key ? 1 : 0); };
+    canvasView->Interaction().PinAt = [this](QPoint client) {
+        return m_editing.PinAtPoint(client);
+    };
+    m_history.onChanged = [this] { refreshUndoButtons(); };
+    m_document->onCircuitReplaced = [this] { m_history.clear(); };
+    refreshUndoButtons();
+}
+
+void MainWindow::refreshUndoButtons() {
+    const bool u = m_history.canUndo(), r = m_history.canRedo();
+    undoButton->setEnabled(u);
+    redoButton->setEnabled(r);
+    undoButton->setToolTip(QStringLiteral("撤销%1 (Ctrl+Z)").arg(m_history.undoText()));
+    redoButton->setToolTip(QStringLiteral("重做%1 (Ctrl+Y)").arg(m_history.redoText()));
+}
+
+void MainWindow::beginEdit() {
+    m_history.begin();
+}
+
+void MainWindow::endEdit(int mergeKey) {
+    m_history.end(mergeKey);
+}
+
+void MainWindow::undo() {
+    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
+    if (m_history.undo()) afterHistoryStep();
+}
+
+void MainWindow::redo() {
+    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
+    if (m_history.redo()) afterHistoryStep();
+}
+
+void MainWindow::afterHistoryStep() {
+    // A pin waiting for its second end may be gone or elsewhere now.
+    m_editing.forgetPendingPins();
+    const Circuit &c = m_sim.circuit();
+    if (!c.slot(paletteSlotOf(PartClass::Oscilloscope, 0)))
+        hideInstrumentWindow(WindowOscilloscope);
+    if (!c.slot(paletteSlotOf(PartClass::AudioAnalyser, 0)))
+        hideInstrumentWindow(WindowAudioAnalyser);
+    m_document->modifiedTest();
+}
+
+void MainWindow::selectAll() {
+    canvasView->Interaction().SelectAll();
+}
+
+void MainWindow::deleteSelection() {
+    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
+    Canvas &fc = m_sim.canvas();
+    std::vector<Part *> parts;
+    std::vector<Wire *> wires;
+    for (int i = 0; i < fc.SelectedObjectCount(); ++i)
+        if (Part *p = m_sim.circuit().partOfBody(fc.SelectedObjects(i))) parts.push_back(p);
+    for (int i = 0; i < fc.SelectedConnectionCount(); ++i)
+        if (fc.SelectedConnections(i)->Visible()) wires.push_back(fc.SelectedConnections(i));
+    if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
+
+    // One part asks as the double-click does; anything more names what goes.
+    const QString title = m_deletePartDialog->windowTitle();
+    if (parts.size() != 1 || !wires.empty())
+        m_deletePartDialog->setWindowTitle(
+            parts.empty()
+                ? QStringLiteral("删除%1条连线").arg(wires.size())
+                : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(wires.size()));
+    const int answer = runModal(m_deletePartDialog);
+    m_deletePartDialog->setWindowTitle(title);
+    if (answer != DeletePartDialog::ResultDelete) return;
+
+    beginEdit();
+    for (Wire *w : wires)
+        if (fc.Contains(w)) fc.RemoveConnection(w);
+    for (Part *p : parts) hideInstrumentWindow(m_editing.deletePart(p));
+    endEdit();
+}

@@ -1,0 +1,200 @@
+// Undo and redo of every kind of edit: each restores the saved text of the
+// document exactly (part-list order, wires, styles, bend points), keeps the
+// canvas order nets are read in, and leaves the other parts' state alone.
+#include "canvas/interaction.h"
+#include "circuit_fixture.h"
+#include "document/dps_writer.h"
+#include "editor/edit_history.h"
+
+#include <QTest>
+
+namespace {
+
+// Object order by owning part and pin: what the canvas order means to nets.
+QList<QPair<int, int>> objectOrder(const Circuit &c) {
+    QList<QPair<int, int>> out;
+    for (int i = 0; i < c.canvas().ObjectCount(); ++i) {
+        const auto [p, pin] = c.findPartPin(c.canvas().ObjectAt(i));
+        out.append({p, pin});
+    }
+    return out;
+}
+
+} // namespace
+
+class TestEditHistory : public QObject {
+    Q_OBJECT
+
+    // VCC, a switch, two LEDs and a gate, four wires, one with bends.
+    void build(Circuit &c) {
+        Part *vcc = place(c, "电源正VCC");
+        Part *k1 = place(c, "开关K1");
+        Part *led = place(c, "发光二极管LED0");
+        Part *gate = place(c, "与门1");
+        Part *led2 = place(c, "发光二极管LED1");
+        c.movePartTo(k1->Body, 100, 0);
+        c.movePartTo(led->Body, 200, 40);
+        c.movePartTo(gate->Body, 300, 80);
+        c.movePartTo(led2->Body, 400, 120);
+        wire(c, vcc, 0, k1, 0);
+        Wire *w = wire(c, k1, 1, led, 0);
+        w->AppendBendPoint(QPoint(150, 90));
+        w->AppendBendPoint(QPoint(180, 90));
+        wire(c, led, 0, gate, 0)->SetStyle(WireElbowHorizontal);
+        wire(c, gate, 2, led2, 0);
+        c.setSwitchClosed(static_cast<ToggleSwitch *>(k1), true);
+    }
+
+private Q_SLOTS:
+    void undoAndRedoRestoreEveryEdit_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("place") << 0 << "放置元件";
+        QTest::newRow("delete a wired part in the middle") << 1 << "删除元件";
+        QTest::newRow("move with wires") << 2 << "移动";
+        QTest::newRow("wire") << 3 << "连线";
+        QTest::newRow("delete a wire") << 4 << "删除连线";
+        QTest::newRow("wire style") << 5 << "连线样式";
+        QTest::newRow("bend points") << 6 << "拐点";
+        QTest::newRow("resize") << 7 << "调整大小";
+        QTest::newRow("delete two parts and a wire") << 8 << "删除元件";
+    }
+    void undoAndRedoRestoreEveryEdit() {
+        QFETCH(int, edit);
+        QFETCH(QString, text);
+        Simulator sim;
+        Circuit &c = sim.circuit();
+        build(c);
+        EditHistory history(c);
+        const QByteArray before = writeDocument(c);
+        const auto orderBefore = objectOrder(c);
+        Canvas &fc = c.canvas();
+
+        history.begin();
+        switch (edit) {
+        case 0: place(c, "2位数码管"); break;
+        case 1: c.deletePart(c.partAt(2)); break;
+        case 2: {
+            fc.ClearSelection();
+            fc.SetSelected(c.partAt(1)->Body, true);
+            fc.SetSelected(c.partAt(2)->Body, true);
+            CanvasInteraction in(fc);
+            in.MoveSelection(QPoint(13, -7));
+            break;
+        }
+        case 3: wire(c, c.partAt(0), 0, c.partAt(4), 0); break;
+        case 4: fc.RemoveConnection(fc.ConnectionAt(1)); break;
+        case 5: fc.ConnectionAt(0)->SetStyle(WireElbowVertical); break;
+        case 6: fc.ConnectionAt(1)->SetBendPoint(0, QPoint(1, 2)); break;
+        case 7: {
+            CanvasObject *b = c.partAt(3)->Body;
+            b->SetBounds(b->Left(), b->Top(), b->Width() + 4, b->Height() + 2);
+            break;
+        }
+        case 8:
+            fc.RemoveConnection(fc.ConnectionAt(3));
+            c.deletePart(c.partAt(3));
+            c.deletePart(c.partAt(0));
+            break;
+        }
+        QVERIFY(history.end());
+        const QByteArray after = writeDocument(c);
+        QVERIFY(after != before || edit == 7); // a size is not saved
+        const QSize gateSize = c.partAt(3)->Body->BoundsRect().size();
+        QCOMPARE(history.undoText(), text);
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(history.undo());
+            QCOMPARE(writeDocument(c), before);
+            QCOMPARE(objectOrder(c), orderBefore);
+            if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), QSize(111, 79));
+            QCOMPARE(history.redoText(), text);
+            QVERIFY(!history.canUndo());
+            QVERIFY(history.redo());
+            QCOMPARE(writeDocument(c), after);
+            QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
+        }
+        // The switch kept its state through everything that did not recreate it.
+        if (edit != 1 && edit != 8) {
+            auto *k1 = static_cast<ToggleSwitch *>(c.slot(slotOf("开关K1")));
+            QVERIFY(k1->Closed);
+        }
+        // The restored circuit still conducts: the LED's net is driven through K1.
+        QVERIFY(history.undo());
+        runTicks(sim, 3);
+        QCOMPARE(levelChar(c, c.partAt(2)->Pins[0]), '1');
+    }
+
+    void anActionThatChangesNothingIsNoStep() {
+        Simulator sim;
+        build(sim.circuit());
+        EditHistory history(sim.circuit());
+        history.begin();
+        sim.circuit().setSwitchClosed(
+            static_cast<ToggleSwitch *>(sim.circuit().slot(slotOf("开关K1"))), false);
+        QVERIFY(!history.end());
+        QCOMPARE(history.count(), 0);
+    }
+
+    void keyMovesJoinAndANewEditEndsRedo() {
+        Simulator sim;
+        Circuit &c = sim.circuit();
+        build(c);
+        EditHistory history(c);
+        const QByteArray start = writeDocument(c);
+        Part *gate = c.partAt(3);
+        for (int i = 0; i < 5; ++i) {
+            history.begin();
+            c.movePartTo(gate->Body, gate->Body->Left() + 1, gate->Body->Top());
+            history.end(1);
+        }
+        QCOMPARE(history.count(), 1);
+        // Another part moved by key is a step of its own.
+        history.begin();
+        c.movePartTo(c.partAt(4)->Body, 0, 300);
+        history.end(1);
+        QCOMPARE(history.count(), 2);
+        QVERIFY(history.undo());
+        QVERIFY(history.undo());
+        QCOMPARE(writeDocument(c), start);
+        history.begin();
+        place(c, "电源负GND");
+        history.end();
+        QVERIFY(!history.canRedo());
+        QCOMPARE(history.count(), 1);
+    }
+
+    void aChangeBehindItsBackClearsInsteadOfUndoingTheWrongThing() {
+        Simulator sim;
+        Circuit &c = sim.circuit();
+        build(c);
+        EditHistory history(c);
+        history.begin();
+        c.deletePart(c.partAt(4));
+        history.end();
+        place(c, "电源负GND"); // not bracketed
+        QVERIFY(!history.undo());
+        QCOMPARE(history.count(), 0);
+        QCOMPARE(c.partCount(), 5);
+    }
+
+    void aPartThatLostItsSlotComesBackWithoutTakingIt() {
+        Simulator sim;
+        Circuit &c = sim.circuit();
+        Part *first = place(c, "电源正VCC");
+        Part *second = c.createInSlot(slotOf("电源正VCC")); // as a document with two does
+        c.movePartTo(second->Body, 50, 50);
+        QCOMPARE(c.slotOf(first), -1);
+        EditHistory history(c);
+        const QByteArray before = writeDocument(c);
+        history.begin();
+        c.deletePart(first);
+        history.end();
+        QVERIFY(history.undo());
+        QCOMPARE(writeDocument(c), before);
+        QCOMPARE(c.slot(slotOf("电源正VCC")), second);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEditHistory)
+#include "tst_edit_history.moc"

@@ -1,0 +1,361 @@
+// Editing the circuit in the window with real mouse and key events: undo and
+// redo, selection, the Delete key, zoom, and the faults that made a wire look
+// connected or left a program running on a new circuit.
+#include "canvas/canvas_view.h"
+#include "circuit_fixture.h"
+#include "dialogs/delete_part_dialog.h"
+#include "dialogs/wire_style_dialog.h"
+#include "document/dps_writer.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/part_palette.h"
+#include "render/render_style.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+// Answers every document question with "否" and every file dialog with `path`.
+class QuietUi : public DocumentUi {
+public:
+    QString path;
+    int questions = 0;
+    Answer askSaveChanges(const QString &, const QString &) override {
+        ++questions;
+        return Answer::No;
+    }
+    QString chooseDocumentToOpen() override { return path; }
+    QString chooseDocumentToSave() override { return path; }
+    QString chooseProgramToOpen() override { return QString(); }
+    QString chooseProgramToSave() override { return QString(); }
+    void showError(const QString &) override {}
+    void showNotice(const QString &) override {}
+};
+
+} // namespace
+
+class TestCanvasEditing : public QObject {
+    Q_OBJECT
+
+    QuietUi ui;
+    ManualClock clock;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<WireStyleDialog> wireStyle;
+    std::unique_ptr<DeletePartDialog> deleteDialog;
+    QStringList asked; // titles of the modal dialogs shown
+    int answer = DeletePartDialog::ResultDelete;
+
+    QWidget *view() { return w->canvasView->viewport(); }
+    Circuit &circuit() { return w->simulator().circuit(); }
+    Canvas &canvas() { return w->simulator().canvas(); }
+    QPoint at(const CanvasObject *o, int dx = 0, int dy = 0) {
+        return canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+    }
+    QPoint middle(const Part *p) { return at(p->Body, p->Width / 2, p->Height / 2); }
+    Part *place(const char *caption) {
+        const int s = slotOf(caption);
+        QListWidgetItem *it = w->partPalette->item(s);
+        QListWidget *list = it->listWidget();
+        w->partPalette->setCurrentWidget(list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
+        return circuit().slot(s);
+    }
+    // Press, move in two steps (past the click distance first) and release.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+        QTest::mousePress(view(), Qt::LeftButton, mods, from);
+        QTest::mouseMove(view(), from + QPoint(8, 8));
+        QTest::mouseMove(view(), to);
+        QTest::mouseRelease(view(), Qt::LeftButton, mods, to);
+    }
+    void click(QPoint p, Qt::KeyboardModifiers mods = {}) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20); // never a double-click
+        QTest::mouseClick(view(), Qt::LeftButton, mods, p);
+    }
+    void key(int k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(w->canvasView, Qt::Key(k), mods);
+    }
+    QByteArray text() { return writeDocument(circuit()); }
+
+private Q_SLOTS:
+    void initTestCase() { render::installFontSubstitutions(); }
+
+    void init() {
+        ui = QuietUi();
+        w = std::make_unique<MainWindow>(&clock, &ui);
+        wireStyle = std::make_unique<WireStyleDialog>(w.get());
+        deleteDialog = std::make_unique<DeletePartDialog>(w.get());
+        w->setSecondaryWindows(wireStyle.get(), deleteDialog.get(), nullptr, nullptr);
+        asked.clear();
+        w->runModal = [this](QDialog *d) {
+            asked << d->windowTitle();
+            return answer;
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->calibrationTimeout();
+        w->canvasView->setFocus();
+    }
+    void cleanup() {
+        circuit().removeAll();
+        wireStyle.reset();
+        deleteDialog.reset();
+        w.reset();
+    }
+
+    void undoEverythingBackToAnEmptyDocumentThenRedo() {
+        const QByteArray empty = text();
+        Part *vcc = place("电源正VCC");
+        drag(middle(vcc), middle(vcc) + QPoint(40, 30));
+        Part *led = place("发光二极管LED3");
+        drag(middle(led), middle(led) + QPoint(220, 90));
+        const QPoint a = at(vcc->Pins[0]), b = at(led->Pins[0]);
+        click(a);
+        click(b);
+        QCOMPARE(canvas().ConnectionCount(), 1);
+        drag(middle(vcc), middle(vcc) + QPoint(0, 60)); // already selected by the press
+        click(middle(led));
+        key(Qt::Key_Delete);
+        QCOMPARE(asked, QStringList{"删除元件"});
+        QCOMPARE(circuit().partCount(), 1);
+        QCOMPARE(canvas().ConnectionCount(), 0);
+        const QByteArray done = text();
+        QCOMPARE(w->history().count(), 7);
+        QCOMPARE(w->undoButton->toolTip(), QStringLiteral("撤销删除元件 (Ctrl+Z)"));
+
+        // Back, step by step, with the keys and the button.
+        QStringList undone;
+        while (w->history().canUndo()) {
+            undone << w->history().undoText();
+            if (undone.size() % 2)
+                key(Qt::Key_Z, Qt::ControlModifier);
+            else
+                QTest::mouseClick(w->undoButton, Qt::LeftButton);
+        }
+        QCOMPARE(undone,
+                 (QStringList{"删除元件", "移动", "连线", "移动", "放置元件", "移动", "放置元件"}));
+        QCOMPARE(circuit().partCount(), 0);
+        QCOMPARE(canvas().ObjectCount(), 0);
+        QCOMPARE(text(), empty);
+        QVERIFY(!w->undoButton->isEnabled());
+        QVERIFY(w->document().askToSave()); // nothing left worth a question
+        QCOMPARE(ui.questions, 0);
+
+        // And forward again, with both redo keys, to the very same circuit.
+        for (int i = 0; w->history().canRedo(); ++i)
+            key(i % 2 ? Qt::Key_Y : Qt::Key_Z,
+                i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text(), done);
+        QCOMPARE(circuit().partCount(), 1);
+        QCOMPARE(circuit().partAt(0)->kind, PartClass::PowerRail);
+    }
+
+    void undoToTheSavedStateIsUnmodifiedAndOpenClearsTheHistory() {
+        QTemporaryDir dir;
+        ui.path = dir.filePath("u.dps");
+        Part *gnd = place("电源负GND");
+        QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
+        QVERIFY(!w->document().modifiedTest());
+        drag(middle(gnd), middle(gnd) + QPoint(50, 50));
+        QVERIFY(w->document().modifiedTest());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!w->document().modified());
+        QVERIFY(!w->document().modifiedTest());
+        QVERIFY(w->history().canUndo()); // the placing, from before the save
+        QTest::mouseClick(w->openButton, Qt::LeftButton);
+        QCOMPARE(circuit().partCount(), 1);
+        QVERIFY(!w->history().canUndo() && !w->history().canRedo());
+        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        QVERIFY(!w->undoButton->isEnabled());
+    }
+
+    void selectionGrowsMovesAndDeletesAsOne() {
+        Part *k0 = place("开关K0");
+        Part *k1 = place("开关K1");
+        drag(middle(k1), middle(k1) + QPoint(40, 80));
+        Part *k2 = place("开关K2");
+        drag(middle(k2), middle(k2) + QPoint(40, 160));
+        // Shift and Ctrl add; Ctrl again removes.
+        click(middle(k0));
+        QCOMPARE(canvas().SelectedObjectCount(), 1);
+        click(middle(k1), Qt::ShiftModifier);
+        QCOMPARE(canvas().SelectedObjectCount(), 2);
+        click(middle(k2), Qt::ControlModifier);
+        QCOMPARE(canvas().SelectedObjectCount(), 3);
+        click(middle(k2), Qt::ControlModifier);
+        QCOMPARE(canvas().SelectedObjectCount(), 2);
+        QVERIFY(!k2->Body->Selected());
+        // Arrows and a drag move both; one undo step per drag.
+        const QPoint p0 = k0->Body->BoundsRect().topLeft(), p1 = k1->Body->BoundsRect().topLeft();
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        QCOMPARE(k0->Body->BoundsRect().topLeft(), p0 + QPoint(2, 1));
+        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(2, 1));
+        const int steps = w->history().count();
+        drag(middle(k0), middle(k0) + QPoint(100, 10));
+        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(102, 11));
+        QCOMPARE(w->history().count(), steps + 1);
+        QCOMPARE(k2->Body->BoundsRect().topLeft(), QPoint(40, 160));
+        // A click on one of them keeps it alone; a click on empty canvas clears.
+        click(middle(k1));
+        QCOMPARE(canvas().SelectedObjectCount(), 1);
+        click(QPoint(600, 450));
+        QCOMPARE(canvas().SelectedObjectCount(), 0);
+        // A band around K1 and K2 selects those two; Ctrl+A everything.
+        const QRect around = k1->Body->BoundsRect().united(k2->Body->BoundsRect());
+        drag(canvas().CanvasToClient(around.topLeft() - QPoint(20, 5)),
+             canvas().CanvasToClient(around.bottomRight() + QPoint(5, 5)));
+        QCOMPARE(canvas().SelectedObjectCount(), 2);
+        QVERIFY(k1->Body->Selected() && k2->Body->Selected());
+        key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(canvas().SelectedObjectCount(), 3);
+        // Delete asks once for the lot; cancelling keeps everything.
+        answer = DeletePartDialog::ResultCancel;
+        key(Qt::Key_Delete);
+        QCOMPARE(circuit().partCount(), 3);
+        answer = DeletePartDialog::ResultDelete;
+        key(Qt::Key_Delete);
+        QCOMPARE(asked, (QStringList{"删除3个元件和0条连线", "删除3个元件和0条连线"}));
+        QCOMPARE(circuit().partCount(), 0);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(circuit().partCount(), 3);
+        QCOMPARE(circuit().partAt(1)->kind, PartClass::ToggleSwitch);
+        QCOMPARE(circuit().slot(slotOf("开关K1")), circuit().partAt(1));
+    }
+
+    // A press on a pin lying on a selected wire, dragged to another pin, used to
+    // bend the wire onto that pin: it looked connected and was not.
+    void noDragMakesAWireLookConnected() {
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        drag(middle(led), middle(led) + QPoint(300, 0));
+        Part *k0 = place("开关K0");
+        drag(middle(k0), middle(k0) + QPoint(100, 200));
+        Part *gnd = place("电源负GND");
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 1);
+        Wire *wire = canvas().ConnectionAt(0);
+        // The ground pin sits on the middle of the wire (a layout, not the test).
+        const QPoint mid =
+            (vcc->Pins[0]->BoundsRect().topLeft() + led->Pins[0]->BoundsRect().topLeft()) / 2;
+        circuit().movePartTo(gnd->Body, gnd->Body->Left() + mid.x() - gnd->Pins[0]->Left(),
+                             gnd->Body->Top() + mid.y() - gnd->Pins[0]->Top());
+        w->history().clear();
+        const QPoint onWire = at(gnd->Pins[0]) + QPoint(12, 0); // on the wire, off the pin
+        click(onWire);
+        QVERIFY(wire->Selected());
+        // From the pin on the wire to the switch's pin: no bend at all.
+        drag(at(gnd->Pins[0]), at(k0->Pins[0]));
+        QCOMPARE(wire->PointCount(), 0);
+        // From the wire itself to the switch's pin: the bend is refused.
+        click(onWire);
+        drag(onWire, at(k0->Pins[0]));
+        QCOMPARE(wire->PointCount(), 0);
+        // Anywhere else a bend is made as always.
+        click(onWire);
+        drag(onWire, onWire + QPoint(0, 40));
+        QCOMPARE(wire->PointCount(), 1);
+        QCOMPARE(w->history().undoText(), QStringLiteral("拐点"));
+    }
+
+    // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,
+    // Delete and Ctrl+A act on the text.
+    void theProgramEditorKeepsItsOwnKeys() {
+        Part *k0 = place("开关K0");
+        click(middle(k0));
+        w->programEditor->setFocus();
+        QTest::keyClicks(w->programEditor, QStringLiteral("10 REM"));
+        QTest::keyClick(w->programEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->programEditor, Qt::Key_Delete);
+        QVERIFY(w->programEditor->toPlainText().isEmpty());
+        QTest::keyClick(w->programEditor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("10 REM"));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(circuit().partCount(), 1);
+        QVERIFY(k0->Body->Selected());
+        QCOMPARE(w->history().count(), 1);
+    }
+
+    void newDuringARunStopsTheProgram() {
+        place("单片机MCU");
+        w->programEditor->setPlainText(
+            QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"WAIT 50\"\n20 REM \"GOTO 10\""));
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QVERIFY(w->simulator().runState().running);
+        w->tick();
+        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        QCOMPARE(ui.questions, 1);
+        QVERIFY(!w->simulator().runState().running);
+        QVERIFY(w->runButton->isEnabled());
+        QVERIFY(!w->stopButton->isEnabled() && !w->pauseButton->isEnabled());
+        QCOMPARE(circuit().partCount(), 0);
+        for (int i = 0; i < 5; ++i) w->tick();
+        QVERIFY(w->messageView->toPlainText().isEmpty());
+    }
+
+    void zoomIsAViewSettingWithExactHits() {
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        drag(middle(led), middle(led) + QPoint(160, 40));
+        Part *k0 = place("开关K0");
+        drag(middle(k0), middle(k0) + QPoint(20, 150));
+        CanvasView *v = w->canvasView;
+        key(Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(v->zoom(), 1.25);
+        key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(v->zoom(), 2.0);
+        // Hits at 200%: each of the two pixels of the body's first inner unit is
+        // on the LED, the pixel before them (its outline) is not.
+        const QPoint inner =
+            canvas().CanvasToClient(led->Body->BoundsRect().topLeft() + QPoint(1, 1));
+        QVERIFY(v->HitCodeAtPoint(inner.x(), inner.y()) & HitOnObject);
+        QVERIFY(v->HitCodeAtPoint(inner.x() + 1, inner.y() + 1) & HitOnObject);
+        QVERIFY(!(v->HitCodeAtPoint(inner.x() - 1, inner.y()) & HitOnObject));
+        QVERIFY(!(v->HitCodeAtPoint(inner.x(), inner.y() - 1) & HitOnObject));
+        QCOMPARE(v->ObjectAtPoint(inner.x(), inner.y()), led->Body);
+        // Wiring works on the zoomed pins.
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 1);
+        // Ctrl+wheel, clamped at both ends.
+        for (int i = 0; i < 8; ++i) {
+            const QPointF c = view()->rect().center();
+            QWheelEvent e(c, view()->mapToGlobal(c), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view(), &e);
+        }
+        QCOMPARE(v->zoom(), CanvasView::MaxZoom);
+        for (int i = 0; i < 20; ++i) key(Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(v->zoom(), CanvasView::MinZoom);
+        click(at(k0->Pins[1]));
+        click(at(vcc->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 2);
+        QCOMPARE(canvas().ConnectionAt(1)->Source(), k0->Pins[1]);
+        key(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(v->zoom(), 1.0);
+        // Fit to window: the whole diagram shows, never enlarged past 100%.
+        v->fitToWindow();
+        QCOMPARE(v->zoom(), 1.0);
+        circuit().movePartTo(led->Body, 1500, 900);
+        QCoreApplication::processEvents();
+        v->fitToWindow();
+        QVERIFY(v->zoom() < 1.0);
+        const QRect whole = canvas().DiagramExtent();
+        QVERIFY(view()->rect().contains(canvas().CanvasToClient(whole.bottomRight())));
+        // Zooming is no edit: the history holds only the two wires since the move.
+        QCOMPARE(w->history().undoText(), QStringLiteral("连线"));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
+    }
+};
+
+QTEST_MAIN(TestCanvasEditing)
+#include "tst_canvas_editing.moc"
