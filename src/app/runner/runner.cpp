@@ -11,6 +11,7 @@
 #include "offline_renderer.h"
 #include "runner_report.h"
 #include "sim/simulator.h"
+#include "sim/trace_export.h"
 #include "wav_clip.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,14 @@ RunnerResult runRunner(const RunnerOptions &o) {
         QString error;
         if (!OfflineRenderer().renderToWav(log.events(), o.audioOut, &error))
             return failure(4, QStringLiteral("cannot render %1: %2").arg(o.audioOut, error));
+    }
+
+    for (const auto &[path, format] :
+         {std::pair{o.csv, ExportFormat::Csv}, std::pair{o.vcd, ExportFormat::Vcd}}) {
+        if (path.isEmpty()) continue;
+        QString error;
+        if (!exportRecording(path, format, recordingSource(sim, o.deltaTime), &error))
+            return failure(4, error);
     }
 
     sim.setSound(nullptr);

@@ -29,3 +29,7 @@ struct SoundEvent;
 QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs);
 // Both instrument windows start or stop capturing.
 void setCapturing(Simulator &sim, bool on);
+struct ExportSource;
+// Both instrument windows' recordings, the oscilloscope's traces first, named
+// as the windows name them.
+ExportSource recordingSource(Simulator &sim, double tickSeconds);
