@@ -180,6 +180,29 @@ private Q_SLOTS:
         QCOMPARE(d.t.AxisMaximum(), qint64(300));
     }
 
+    void opensBesideTheMainWindowAndRemembersItsPlace() {
+        Divider d;
+        d.scope.hide();
+        QSettings().clear(); // hiding it kept its place: start as on a first run
+        d.main.move(40, 30);
+        d.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.main));
+        OscilloscopeWindow other(d.sim);
+        other.rememberPlaceBeside(&d.main);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        // Whatever room the screen leaves, the main window's buttons stay free.
+        const QRect buttons(d.main.geometry().topLeft(), QSize(d.main.width(), 45));
+        QVERIFY(!other.frameGeometry().intersects(buttons));
+        other.move(123, 234);
+        other.hide();
+        OscilloscopeWindow again(d.sim);
+        again.rememberPlaceBeside(&d.main);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.pos(), QPoint(123, 234));
+    }
+
     void exportKeepsTheRecordingWhenTheFileCannotBeWritten() {
         Divider d;
         d.capture(50);

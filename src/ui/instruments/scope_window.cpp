@@ -25,6 +25,8 @@ constexpr int PanelWidth = 150;
 constexpr int ClientWidth = LeftWidth + PanelWidth;
 constexpr int ClientHeight = ChartHeight + BarHeight;
 constexpr int ReadoutHeight = 40;
+// The main window's row of buttons, which a scope window never covers.
+constexpr int ButtonRowHeight = 50;
 
 QPushButton *makeButton(QWidget *panel, const char *name, const QString &text, int y) {
     auto *b = new QPushButton(text, panel);
@@ -119,7 +121,8 @@ void ScopeWindow::refresh() {
 void ScopeWindow::recomputeScrollBar() {
     int count = 0;
     for (int t = 0; t < m_traces.TraceCount(); ++t) count = std::max(count, m_traces.PointCount(t));
-    m_scroll.recompute(0, qint64(count) - 1, m_traces.AxisMinimum(), m_traces.AxisMaximum());
+    m_scroll.recompute(m_traces.FirstKept(), qint64(count) - 1, m_traces.AxisMinimum(),
+                       m_traces.AxisMaximum());
     showScrollBar();
 }
 
@@ -172,13 +175,22 @@ void ScopeWindow::showEvent(QShowEvent *e) {
             settings.value(objectName() + QStringLiteral("/geometry")).toByteArray();
         if (saved.isEmpty() || !restoreGeometry(saved)) {
             // Beside the main window, on its right when there is room, else on
-            // its left; never over its buttons.
+            // its left, else over its canvas below the button row: never over
+            // its buttons. The frame is not known before the first show, so
+            // the client area lines up with the main window's.
             const QRect a = m_anchor->frameGeometry();
             const QRect screen = m_anchor->screen() ? m_anchor->screen()->availableGeometry() : a;
+            const int w = frameGeometry().width();
             int x = a.right() + 8;
-            if (x + frameGeometry().width() > screen.right())
-                x = std::max(screen.left(), a.left() - frameGeometry().width() - 8);
-            move(x, a.top());
+            int y = m_anchor->geometry().top();
+            if (x + w > screen.right() + 1) {
+                x = a.left() - w - 8;
+                if (x < screen.left()) {
+                    x = std::max(screen.left(), a.right() - w);
+                    y += ButtonRowHeight;
+                }
+            }
+            move(x, y);
         }
     }
     QWidget::showEvent(e);
@@ -209,7 +221,7 @@ void ScopeWindow::rememberPlaceBeside(QWidget *anchor) {
 
 int ScopeWindow::bottomHeight() const {
     // The read-out line and a table row per trace under its header.
-    return ReadoutHeight + 26 + 22 * m_bands;
+    return ReadoutHeight + 26 + 22 * m_bands + 18;
 }
 
 void ScopeWindow::resizeEvent(QResizeEvent *e) {

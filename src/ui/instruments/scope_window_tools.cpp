@@ -102,6 +102,7 @@ void ScopeWindow::buildTools(int bands) {
     readout->setObjectName(QStringLiteral("readout"));
     readout->setWordWrap(true);
     readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readout->setText(QStringLiteral("点击波形上的一点，可看到它的拍数、时间和产生它的程序行。"));
     measureTable = new QTableWidget(bands, int(readout::tableHeaders().size()), this);
     measureTable->setObjectName(QStringLiteral("measureTable"));
     measureTable->setHorizontalHeaderLabels(readout::tableHeaders());
@@ -156,6 +157,12 @@ void ScopeWindow::showCursors(bool on) {
     m_view.showCursors(on);
     if (cursorBox->isChecked() != on) cursorBox->setChecked(on);
     Chart->setCursors(on, m_view.cursor(0), m_view.cursor(1));
+    // Cursors come out to measure what lies between them; put away, the table
+    // goes back to the page.
+    if (on != (m_range == Range::Cursors)) {
+        setMeasureRange(on ? Range::Cursors : Range::Page);
+        return;
+    }
     m_measuredRevision = ~quint64(0);
     updateMeasurements();
 }

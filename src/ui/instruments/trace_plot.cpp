@@ -221,9 +221,14 @@ int TracePlot::xOf(qint64 position) const {
 void TracePlot::paintOverlay(QPainter &p, const ChartGeometry &g) {
     p.save();
     p.setClipRect(g.plot);
+    const QFontMetrics fm = p.fontMetrics();
     for (int b = 0; b < std::min<int>(g.bands, int(m_labels.size())); ++b) {
+        // On a dark plate, so a trace running under the name does not hide it.
+        const QRect r(g.plot.left() + 2, g.bandTop(b) + 2, fm.horizontalAdvance(m_labels[b]) + 4,
+                      fm.height());
+        p.fillRect(r, QColor(0, 0, 0, 170));
         p.setPen(Qt::white);
-        p.drawText(g.plot.left() + 4, g.bandTop(b) + p.fontMetrics().ascent() + 2, m_labels[b]);
+        p.drawText(r, Qt::AlignCenter, m_labels[b]);
     }
     if (m_cursorsShown)
         for (int i = 0; i < 2; ++i) {
