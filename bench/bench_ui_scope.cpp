@@ -5,6 +5,7 @@
 #include "instruments/trace_plot.h"
 #include "sim/simulator.h"
 #include "sim/trace_export.h"
+#include "sim/trace_measure.h"
 
 #include <QBuffer>
 
@@ -102,7 +103,7 @@ void BM_ChartPage(benchmark::State &state) {
 BENCHMARK(BM_ChartPage)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 // The window with both cursors shown and the table measuring the whole
-// recording, measured afresh at every repaint (as after every new point).
+// recording, its figures brought up to date before every repaint.
 void BM_ScopeWindowRepaintMeasuring(benchmark::State &state) {
     Recording &r = recording();
     r.window->showCursors(true);
@@ -114,6 +115,17 @@ void BM_ScopeWindowRepaintMeasuring(benchmark::State &state) {
     r.window->setMeasureRange(ScopeWindow::Range::Page);
 }
 BENCHMARK(BM_ScopeWindowRepaintMeasuring)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// Measuring all eight traces of the whole recording from scratch, as after
+// Clear or a change of the range; a growing recording is measured on from
+// where the last look ended instead.
+void BM_MeasureWholeRecording(benchmark::State &state) {
+    Recording &r = recording();
+    for (auto _ : state)
+        for (int t = 0; t < 8; ++t)
+            benchmark::DoNotOptimize(measureTrace(r.sim.scopeTraces(), t, 0, Points));
+}
+BENCHMARK(BM_MeasureWholeRecording)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 // The whole recording as a value change dump, into memory.
 void BM_VcdExport8x1M(benchmark::State &state) {

@@ -147,6 +147,28 @@ private Q_SLOTS:
         QCOMPARE(findCrossing(t, 0, 0, 0.5, false), 2000);
     }
 
+    // Measuring a growing recording in steps gives what one walk gives, wherever
+    // the steps cut a stretch.
+    void measuringInStepsMatchesOneWalk() {
+        ExampleRun r;
+        QVERIFY(r.load("d_divider"));
+        r.capture(200);
+        const InstrumentTraces &t = r.sim.scopeTraces();
+        for (int trace : {0, 1, 2, 3})
+            for (int step : {1, 7, 13, 25, 64}) {
+                TraceMeasurer m;
+                m.start(5);
+                for (int end = 5; end <= 200; end += step) m.extendTo(t, trace, end);
+                m.extendTo(t, trace, 200);
+                const TraceStats a = m.stats(), b = measureTrace(t, trace, 5, 200);
+                QCOMPARE(a.rising, b.rising);
+                QCOMPARE(a.falling, b.falling);
+                QCOMPARE(a.valued, b.valued);
+                QVERIFY(same(a.period, b.period) && same(a.highTime, b.highTime) &&
+                        same(a.lowTime, b.lowTime) && same(a.duty, b.duty));
+            }
+    }
+
     void lineHistoryLetsGoOfWholeBlocks() {
         LineHistory h;
         const int n = 2 * LineHistory::BlockPoints + 10;

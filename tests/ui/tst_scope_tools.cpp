@@ -128,8 +128,11 @@ private Q_SLOTS:
         QCOMPARE(d.cell(0, "高电平时间"), QStringLiteral("12 ms"));
         QCOMPARE(d.cell(1, "周期"), QStringLiteral("50 ms"));
         QCOMPARE(d.cell(3, "周期"), QStringLiteral("—"));
+        // Cursors on neighbouring rising edges hold one whole period.
         d.scope.setMeasureRange(ScopeWindow::Range::Cursors);
+        QCOMPARE(d.cell(0, "上升沿"), QStringLiteral("2"));
         QCOMPARE(d.cell(0, "下降沿"), QStringLiteral("1"));
+        QCOMPARE(d.cell(0, "周期"), QStringLiteral("25 ms"));
     }
 
     void zoomAndRollPlaceTheRange() {

@@ -59,68 +59,90 @@ void forEachRun(const InstrumentTraces &t, int trace, qint64 first, qint64 end, 
 
 } // namespace
 
-TraceStats measureTrace(const InstrumentTraces &t, int trace, qint64 first, qint64 end) {
+void TraceMeasurer::start(qint64 first) {
+    *this = TraceMeasurer();
+    m_first = m_end = std::max<qint64>(first, 0);
+}
+
+void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, qint64 end) {
+    const qint64 from = std::max<qint64>(m_end, t.FirstKept());
+    end = std::min<qint64>(end, t.PointCount(trace));
+    if (end <= from) return;
+    m_end = end;
+    // A stretch cut at the last end goes on here: the same level meeting at
+    // that position joins it below, so resuming measures exactly as one walk.
+    forEachRun(t, trace, from, end, [this](qint64 a, qint64 b, float v) { addRun(a, b, v); });
+}
+
+void TraceMeasurer::addRun(qint64 a, qint64 b, float v) {
+    const int l = levelOf(v);
+    if (l < 0) {
+        m_level = -1;
+        m_levelSince = -1;
+        return;
+    }
+    m_valued += b - a;
+    if (l) m_high += b - a;
+    m_lo = std::min(m_lo, v);
+    m_hi = std::max(m_hi, v);
+    if (v != 0.0f && v != 1.0f) m_digital = false;
+    if (l == m_level && m_levelEnd == a) {
+        m_levelEnd = b;
+        return;
+    }
+    if (m_level >= 0 && m_levelEnd == a) {
+        // An edge at a: the stretch before it ended here; if it also began at
+        // an edge it was whole.
+        if (m_levelSince >= 0) {
+            (m_level ? m_highSum : m_lowSum) += double(a - m_levelSince);
+            ++(m_level ? m_highRuns : m_lowRuns);
+        }
+        Edges &e = l ? m_rising : m_falling;
+        if (e.first < 0) e.first = a;
+        e.last = a;
+        ++e.count;
+        m_levelSince = a;
+    } else {
+        m_levelSince = -1;
+    }
+    m_level = l;
+    m_levelEnd = b;
+}
+
+TraceStats TraceMeasurer::stats() const {
     TraceStats s;
-    s.first = std::max<qint64>(first, t.FirstKept());
-    s.end = std::max(s.first, std::min<qint64>(end, t.PointCount(trace)));
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -lo;
-    int level = -1;         // level of the stretch before, -1 after a gap
-    qint64 levelSince = -1; // where that level began with an edge, -1 otherwise
-    qint64 levelEnd = -1;   // end of the points at that level
-    double highSum = 0, lowSum = 0;
-    qint64 highRuns = 0, lowRuns = 0;
-    forEachRun(t, trace, first, end, [&](qint64 a, qint64 b, float v) {
-        const int l = levelOf(v);
-        if (l < 0) {
-            level = -1;
-            levelSince = -1;
-            return;
-        }
-        s.valued += b - a;
-        if (l) s.high += b - a;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (v != 0.0f && v != 1.0f) s.digital = false;
-        if (l == level && levelEnd == a) {
-            levelEnd = b;
-            return;
-        }
-        if (level >= 0 && levelEnd == a) {
-            // An edge at a: the stretch before it ended here; if it also began
-            // at an edge it was whole.
-            if (levelSince >= 0) {
-                (level ? highSum : lowSum) += double(a - levelSince);
-                ++(level ? highRuns : lowRuns);
-            }
-            if (l) {
-                if (s.firstRising < 0) s.firstRising = a;
-                s.lastRising = a;
-                ++s.rising;
-            } else {
-                if (s.firstFalling < 0) s.firstFalling = a;
-                s.lastFalling = a;
-                ++s.falling;
-            }
-            levelSince = a;
-        } else {
-            levelSince = -1;
-        }
-        level = l;
-        levelEnd = b;
-    });
+    s.first = m_first;
+    s.end = m_end;
+    s.valued = m_valued;
+    s.high = m_high;
+    s.rising = m_rising.count;
+    s.falling = m_falling.count;
+    s.firstRising = m_rising.first;
+    s.lastRising = m_rising.last;
+    s.firstFalling = m_falling.first;
+    s.lastFalling = m_falling.last;
+    s.digital = m_digital;
     if (s.valued > 0) {
-        s.minimum = lo;
-        s.maximum = hi;
+        s.minimum = m_lo;
+        s.maximum = m_hi;
         s.duty = double(s.high) / double(s.valued);
     }
     if (s.rising >= 2)
         s.period = double(s.lastRising - s.firstRising) / double(s.rising - 1);
     else if (s.falling >= 2)
         s.period = double(s.lastFalling - s.firstFalling) / double(s.falling - 1);
-    if (highRuns) s.highTime = highSum / double(highRuns);
-    if (lowRuns) s.lowTime = lowSum / double(lowRuns);
-    if (highRuns && lowRuns) s.duty = s.highTime / (s.highTime + s.lowTime);
+    if (m_highRuns) s.highTime = m_highSum / double(m_highRuns);
+    if (m_lowRuns) s.lowTime = m_lowSum / double(m_lowRuns);
+    if (m_highRuns && m_lowRuns) s.duty = s.highTime / (s.highTime + s.lowTime);
+    return s;
+}
+
+TraceStats measureTrace(const InstrumentTraces &t, int trace, qint64 first, qint64 end) {
+    TraceMeasurer m;
+    m.start(std::max<qint64>(first, t.FirstKept()));
+    m.extendTo(t, trace, end);
+    TraceStats s = m.stats();
+    s.end = std::max(s.first, std::min<qint64>(end, t.PointCount(trace)));
     return s;
 }
 

@@ -44,6 +44,36 @@ struct TraceStats {
 
 TraceStats measureTrace(const InstrumentTraces &traces, int trace, qint64 first, qint64 end);
 
+// The same measurement taken in steps: a window measuring a recording that
+// grows only walks the points added since its last look.
+class TraceMeasurer {
+public:
+    void start(qint64 first);
+    // Measures on up to `end` (never past the recorded points).
+    void extendTo(const InstrumentTraces &traces, int trace, qint64 end);
+    qint64 first() const { return m_first; }
+    qint64 end() const { return m_end; }
+    TraceStats stats() const;
+
+private:
+    struct Edges {
+        qint64 count = 0, first = -1, last = -1;
+    };
+    void addRun(qint64 a, qint64 b, float v);
+
+    qint64 m_first = 0, m_end = 0;
+    qint64 m_valued = 0, m_high = 0;
+    Edges m_rising, m_falling;
+    float m_lo = std::numeric_limits<float>::infinity();
+    float m_hi = -std::numeric_limits<float>::infinity();
+    bool m_digital = true;
+    int m_level = -1;         // level of the stretch before, -1 after a gap
+    qint64 m_levelSince = -1; // where that level began with an edge, -1 otherwise
+    qint64 m_levelEnd = -1;   // end of the points at that level
+    double m_highSum = 0, m_lowSum = 0;
+    qint64 m_highRuns = 0, m_lowRuns = 0;
+};
+
 enum class EdgeKind { Rising, Falling, Either };
 // The position of the first edge of `kind` at or after `from` (searching
 // forwards) or at or before it (backwards), within [first kept, end); -1 when

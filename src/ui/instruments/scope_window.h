@@ -11,6 +11,7 @@
 #include "instruments/scope_scroll.h"
 #include "instruments/scope_view.h"
 #include "sim/trace_export.h"
+#include "sim/trace_measure.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -129,6 +130,7 @@ private:
     // The table is measured again only when something it shows changed.
     quint64 m_measuredRevision = ~quint64(0);
     qint64 m_measuredFrom = -1, m_measuredTo = -1;
+    std::vector<TraceMeasurer> m_measurers;
     ScopeScrollModel m_scroll;
     QWidget *m_panel = nullptr;
     QTimer m_poll;

@@ -184,14 +184,26 @@ void ScopeWindow::updateMeasurements() {
     const qint64 b = std::max(m_view.cursor(0), m_view.cursor(1));
     qint64 from = m_traces.AxisMinimum(), to = m_traces.AxisMaximum();
     if (m_range == Range::Whole) from = 0, to = std::numeric_limits<int>::max();
-    if (m_range == Range::Cursors && cursors) from = a, to = b;
+    // Both cursors' own points belong to the range, and so do edges that land
+    // on them: two cursors on neighbouring rising edges measure one period.
+    if (m_range == Range::Cursors && cursors) from = a - 1, to = b + 1;
     if (m_measuredRevision == m_traces.Revision() && from == m_measuredFrom && to == m_measuredTo)
         return;
+    const qint64 previousTo = m_measuredTo;
     m_measuredRevision = m_traces.Revision();
     m_measuredFrom = from;
     m_measuredTo = to;
+    m_measurers.resize(std::size_t(m_bands));
     for (int t = 0; t < m_bands; ++t) {
-        const TraceStats s = measureTrace(m_traces, t, from, to);
+        // Recorded points never change, so a measurement that ran to the end of
+        // the recording goes on from there; anything else starts afresh.
+        TraceMeasurer &m = m_measurers[std::size_t(t)];
+        const qint64 first = std::max<qint64>(from, m_traces.FirstKept());
+        const bool resume = m.first() == first && m.end() < previousTo && to >= m.end() &&
+                            m_traces.PointCount(t) >= m.end() && m.end() > m.first();
+        if (!resume) m.start(first);
+        m.extendTo(m_traces, t, to);
+        const TraceStats s = m.stats();
         const QStringList cells = readout::tableRow(
             s, m_tickSeconds, cursors ? readout::level(m_traces, t, m_view.cursor(0)) : QString(),
             cursors ? readout::level(m_traces, t, m_view.cursor(1)) : QString());
