@@ -4,6 +4,10 @@
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 #include "sim/simulator.h"
+#include "sim/trace_export.h"
+#include "sim/trace_measure.h"
+
+#include <QBuffer>
 
 #include <QApplication>
 #include <QImage>
@@ -98,8 +102,49 @@ void BM_ChartPage(benchmark::State &state) {
 }
 BENCHMARK(BM_ChartPage)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
-// One tick's worth of points; the chart is left alone.
-void BM_AppendTick(benchmark::State &state) {
+// The window with both cursors shown and the table measuring the whole
+// recording, its figures brought up to date before every repaint.
+void BM_ScopeWindowRepaintMeasuring(benchmark::State &state) {
+    Recording &r = recording();
+    r.window->showCursors(true);
+    for (auto _ : state) {
+        r.window->setMeasureRange(ScopeWindow::Range::Whole); // forgets the last measurement
+        r.window->repaint();
+    }
+    r.window->showCursors(false);
+    r.window->setMeasureRange(ScopeWindow::Range::Page);
+}
+BENCHMARK(BM_ScopeWindowRepaintMeasuring)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// Measuring all eight traces of the whole recording from scratch, as after
+// Clear or a change of the range; a growing recording is measured on from
+// where the last look ended instead.
+void BM_MeasureWholeRecording(benchmark::State &state) {
+    Recording &r = recording();
+    for (auto _ : state)
+        for (int t = 0; t < 8; ++t)
+            benchmark::DoNotOptimize(measureTrace(r.sim.scopeTraces(), t, 0, Points));
+}
+BENCHMARK(BM_MeasureWholeRecording)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+// The whole recording as a value change dump, into memory.
+void BM_VcdExport8x1M(benchmark::State &state) {
+    Recording &r = recording();
+    const ExportSource src = r.window->exportSource();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        writeVcd(b, src);
+        bytes = b.size();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_VcdExport8x1M)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// One tick's worth of points; the chart is left alone. With `lines`, also the
+// program line the tick ran, as the simulator records it.
+void appendTicks(benchmark::State &state, bool lines) {
     InstrumentTraces t(8);
     t.startCapture();
     int k = 0;
@@ -112,10 +157,18 @@ void BM_AppendTick(benchmark::State &state) {
             state.ResumeTiming();
         }
         for (int i = 0; i < 8; ++i) t.AppendSample(i, double(k & 1));
+        if (lines) t.RecordLine({qint16(k & 63), quint16(k & 63)});
         ++k;
     }
 }
+void BM_AppendTick(benchmark::State &state) {
+    appendTicks(state, false);
+}
 BENCHMARK(BM_AppendTick);
+void BM_AppendTickWithLine(benchmark::State &state) {
+    appendTicks(state, true);
+}
+BENCHMARK(BM_AppendTickWithLine);
 
 void BM_MemoryPerPoint(benchmark::State &state) {
     Recording &r = recording();

@@ -234,6 +234,12 @@ private Q_SLOTS:
         QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->Body, 60, 40));
         QTRY_VERIFY_WITH_TIMEOUT(scopes->isVisible(), 3000);
         QCOMPARE(w->pendingWindow(), 1);
+        // Clicked again while open behind the main window: it comes forward and
+        // takes the focus.
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->Body, 60, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(scopes->isActiveWindow(), 3000);
     }
 
     void runButtons() {

@@ -318,8 +318,16 @@ private slots:
         QCOMPARE(r.t.AxisMaximum(), qint64(999));
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
         QCOMPARE(bar->value(), 0);
+        // After Stop an arrow moves by one page, and never past the last one.
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(bar->value(), 90);
+        QCOMPARE(r.t.AxisMinimum(), qint64(100));
+        QCOMPARE(r.t.AxisMaximum(), qint64(200));
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(r.t.AxisMinimum(), qint64(0));
+        bar->setValue(90);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(r.t.AxisMaximum(), qint64(1000));
 
         // Clear leaves a bar with nothing to measure as it was.
         click(r.window.clearButton);

@@ -7,6 +7,7 @@
 #include "offline_renderer.h"
 #include "runner_report.h"
 #include "sim/headless_session.h"
+#include "sim/trace_export.h"
 #include "wav_clip.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,13 @@ RunnerResult runRunner(const RunnerOptions &o) {
             return failure(4, QStringLiteral("cannot render %1: %2").arg(o.audioOut, error));
     }
 
+    for (const auto &[path, format] :
+         {std::pair{o.csv, ExportFormat::Csv}, std::pair{o.vcd, ExportFormat::Vcd}}) {
+        if (path.isEmpty()) continue;
+        QString error;
+        if (!exportRecording(path, format, recordingSource(sim, o.deltaTime), &error))
+            return failure(4, error);
+    }
     RunnerResult r;
     r.report = recorder.report(o.ticks, notes);
     r.report[QStringLiteral("events")] = eventsJson(session.soundLog().events(), tickMs);

@@ -27,6 +27,8 @@ struct RunnerOptions {
     std::vector<RunnerWatch> watches;
     QString save;
     QString audioOut;
+    QString csv; // both instrument windows' recordings, oscilloscope first
+    QString vcd;
     QTime timeOfDay = QTime(12, 0, 0);
     bool help = false;
 };

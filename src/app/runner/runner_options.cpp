@@ -25,12 +25,15 @@ QString runnerUsage() {
         "  --save FILE.dps      write the circuit as it stands after the run\n"
         "  --time HH:MM[:SS]    the time of day the program sees (default 12:00:00)\n"
         "  --audio-out FILE.wav render everything the program played (offline, no device)\n"
+        "  --csv FILE           the instrument windows' recordings as CSV (oscilloscope\n"
+        "                       traces first, then the single-channel scope's)\n"
+        "  --vcd FILE           the same as a value change dump for wave viewers\n"
         "  --help               this text\n"
         "\n"
         "The report lists every MIDI message and clip the program started under \"events\".\n"
         "\n"
         "Exit status: 0 success, 2 bad arguments, 3 unreadable circuit or program,\n"
-        "4 the --save or --audio-out file could not be written.\n");
+        "4 the --save, --audio-out, --csv or --vcd file could not be written.\n");
 }
 
 bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *error) {
@@ -92,6 +95,10 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
             if (!value(&o->save)) return false;
         } else if (a == u"--audio-out") {
             if (!value(&o->audioOut)) return false;
+        } else if (a == u"--csv") {
+            if (!value(&o->csv)) return false;
+        } else if (a == u"--vcd") {
+            if (!value(&o->vcd)) return false;
         } else if (a.startsWith(u"--")) {
             *error = QStringLiteral("unknown option %1").arg(a);
             return false;

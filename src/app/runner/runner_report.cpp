@@ -3,7 +3,9 @@
 #include "circuit/catalog.h"
 #include "midi/sound_event_log.h"
 #include "sim/instrument_traces.h"
+#include "sim/probe_labels.h"
 #include "sim/simulator.h"
+#include "sim/trace_export.h"
 
 #include <cmath>
 
@@ -66,6 +68,20 @@ QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
         out.append(j);
     }
     return out;
+}
+
+ExportSource recordingSource(Simulator &sim, double tickSeconds) {
+    ExportSource src;
+    src.tickSeconds = tickSeconds;
+    src.lines = &sim.scopeTraces();
+    const Circuit &c = sim.circuit();
+    for (const auto &[traces, cls] : {std::pair{&sim.scopeTraces(), PartClass::Oscilloscope},
+                                      std::pair{&sim.audioTraces(), PartClass::AudioAnalyser}}) {
+        const QStringList names = probeLabels(c, firstPartOf(c, cls), traces->TraceCount());
+        for (int i = 0; i < traces->TraceCount(); ++i)
+            src.channels.push_back({traces, i, names[i]});
+    }
+    return src;
 }
 
 QJsonObject partStateJson(Simulator &sim, Part *p) {

@@ -27,3 +27,7 @@ QJsonObject partStateJson(Simulator &sim, Part *part);
 struct SoundEvent;
 // Every MIDI message and clip with the tick and time at which it started.
 QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs);
+struct ExportSource;
+// Both instrument windows' recordings, the oscilloscope's traces first, named
+// as the windows name them.
+ExportSource recordingSource(Simulator &sim, double tickSeconds);

@@ -157,8 +157,10 @@ QString ProgramTable::cell(int r, int column) const {
 
 qint32 ProgramTable::FindLine(qint32 target) {
     // Editor order, not the smallest number: the first row that reaches the target.
-    for (const ProgramRow &row : m_rows) {
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const ProgramRow &row = m_rows[i];
         if (row.numberValue >= target) {
+            m_lastFoundRow = int(i);
             const std::size_t n =
                 std::min<std::size_t>(row.statement.size(), StatementBuffer::Capacity);
             std::copy_n(row.statement.data(), n, m_buffer.text.begin());
@@ -166,5 +168,6 @@ qint32 ProgramTable::FindLine(qint32 target) {
             return row.numberValue;
         }
     }
+    m_lastFoundRow = -1;
     return -1;
 }

@@ -61,10 +61,13 @@ public:
     // typed, and a GOTO to a missing number lands on the next row that is higher,
     // which saved programs rely on.
     qint32 FindLine(qint32 target);
+    // The row the last FindLine filled the buffer from; -1 when it found none.
+    int lastFoundRow() const { return m_lastFoundRow; }
     StatementBuffer &buffer() { return m_buffer; }
     const StatementBuffer &buffer() const { return m_buffer; }
 
 private:
     std::vector<ProgramRow> m_rows;
     StatementBuffer m_buffer;
+    int m_lastFoundRow = -1;
 };

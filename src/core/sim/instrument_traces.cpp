@@ -32,9 +32,18 @@ int InstrumentTraces::PointCount(int trace) const {
 }
 
 void InstrumentTraces::ScrollTimeAxis(int offset) {
+    if (m_rangeHeld) return;
     m_axisMin += offset;
     m_axisMax += offset;
     ++m_revision;
+}
+
+void InstrumentTraces::recordLineSlow(ProgramLine line, int count) {
+    // Points appended without a tick behind them (a test feeding the traces
+    // directly) have no line.
+    while (m_lines.Count() < count - 1) m_lines.Append(ProgramLine{});
+    m_lines.Append(line);
+    m_lines.KeepFrom(FirstKept());
 }
 
 std::size_t InstrumentTraces::StorageBytes() const {
@@ -51,8 +60,15 @@ void InstrumentTraces::ScrollTo(qint64 minimum) {
     ++m_revision;
 }
 
+void InstrumentTraces::SetVisibleRange(qint64 minimum, qint64 maximum) {
+    m_axisMin = minimum;
+    m_axisMax = std::max(maximum, minimum + 1);
+    ++m_revision;
+}
+
 void InstrumentTraces::resetSession() {
     for (Trace &t : m_traces) t = Trace{};
+    m_lines.Clear();
     m_capturing = false;
     m_buttons = {true, false, false};
     ++m_revision;
@@ -81,6 +97,7 @@ void InstrumentTraces::stopCapture() {
 void InstrumentTraces::clearCapture() {
     if (!m_buttons.clear) return;
     for (Trace &t : m_traces) t = Trace{};
+    m_lines.Clear();
     m_axisMin = 0;
     m_axisMax = PageWidth;
     ++m_revision;

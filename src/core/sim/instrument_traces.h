@@ -8,6 +8,7 @@
 // points, and a block is allocated only once every BlockPoints ticks.
 
 #include "circuit/instrument_sink.h"
+#include "sim/line_history.h"
 
 #include <QtGlobal>
 
@@ -60,10 +61,38 @@ public:
         const int first = block << BlockShift;
         return {t.blocks[block].get(), std::size_t(std::min(BlockPoints, t.count - first))};
     }
+    // Calls f(position, begin, end) for the stored points within [a, b) from the
+    // first kept position on, one call per storage block.
+    template <typename F> void ForEachSpan(int trace, qint64 a, qint64 b, F &&f) const {
+        a = std::max<qint64>(a, FirstKept());
+        b = std::min<qint64>(b, PointCount(trace));
+        while (a < b) {
+            const int block = int(a >> BlockShift);
+            const std::span<const float> points = Block(trace, block);
+            const qint64 base = qint64(block) << BlockShift;
+            const qint64 end = std::min<qint64>(b, base + qint64(points.size()));
+            if (end <= a) break;
+            f(a, points.data() + (a - base), points.data() + (end - base));
+            a = end;
+        }
+    }
     // The first position still held. A recording keeps a bounded window of its
     // newest points; positions keep counting from the start of the capture, and
     // anything before this one reads as a gap.
     int FirstKept() const { return 0; }
+    // ---- which program line ran at each recorded tick
+    // Called once at the end of every tick: records the line for the point the
+    // tick appended, if it appended one; positions follow the traces' and the
+    // line history lets go of what the traces let go of.
+    void RecordLine(ProgramLine line) {
+        const int count = PointCount(0);
+        if (m_lines.Count() >= count) return;
+        recordLineSlow(line, count);
+    }
+    ProgramLine LineAt(int index) const {
+        return index >= FirstKept() ? m_lines.At(index) : ProgramLine{};
+    }
+    const LineHistory &lines() const { return m_lines; }
     // Bytes held for the points of every trace, block slack included.
     std::size_t StorageBytes() const;
 
@@ -72,6 +101,10 @@ public:
     qint64 AxisMaximum() const { return m_axisMax; }
     // The scroll bar moves the range, keeping its width.
     void ScrollTo(qint64 minimum);
+    // A window that zooms, rolls or triggers places the range itself; while
+    // it holds the range the parts' page flips leave it alone.
+    void SetVisibleRange(qint64 minimum, qint64 maximum);
+    void SetRangeHeld(bool held) { m_rangeHeld = held; }
 
     // ---- the window's buttons
     const Buttons &buttons() const { return m_buttons; }
@@ -90,11 +123,14 @@ private:
         int count = 0;
     };
     void append(int trace, float v);
+    void recordLineSlow(ProgramLine line, int count);
 
     std::vector<Trace> m_traces;
+    LineHistory m_lines;
     bool m_capturing = false;
     qint64 m_axisMin = 0;
     qint64 m_axisMax = PageWidth;
+    bool m_rangeHeld = false;
     Buttons m_buttons;
     quint64 m_revision = 0;
 };

@@ -42,6 +42,7 @@ void Simulator::run(const QStringList &editorLines) {
     m_run.stopRequested = false;
     m_run.running = true;
     m_regs.Waiting = false;
+    m_standingLine = {};
     setButtons(false, true, false, true);
 }
 
@@ -82,6 +83,7 @@ void Simulator::tick(double deltaTime, double newTime) {
     }
     ++m_ticks;
     m_circuit.ClearPending();
+    m_tickLine = m_run.running ? m_standingLine : ProgramLine{};
     StepContext ctx{m_circuit, m_motorRate, &m_scopeTraces, &m_audioTraces};
     // Index loop: a step never adds or removes parts, but stays safe if it did.
     const auto &parts = m_circuit.parts();
@@ -93,6 +95,8 @@ void Simulator::tick(double deltaTime, double newTime) {
             stepPart(ctx, p, deltaTime, newTime);
     }
     m_circuit.CommitPending();
+    m_scopeTraces.RecordLine(m_tickLine);
+    m_audioTraces.RecordLine(m_tickLine);
 }
 
 void Simulator::ExecuteStep(Microcontroller *, double, double) {
@@ -104,7 +108,15 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
         FinishRun();
         return;
     }
-    if (!m_interpreter->Step()) FinishRun();
+    const bool goesOn = m_interpreter->Step();
+    // A wait stands in the row of its WAIT; a lookup that found nothing ends
+    // the run and leaves no line.
+    const int row = m_program.lastFoundRow();
+    m_standingLine = row >= 0 && row < ProgramLine::NoRow
+                         ? ProgramLine{qint16(m_program.row(row).numberValue), quint16(row)}
+                         : ProgramLine{};
+    m_tickLine = m_standingLine;
+    if (!goesOn) FinishRun();
 }
 
 // ------------------------------------------------------------ calibration

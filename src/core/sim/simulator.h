@@ -88,6 +88,9 @@ public:
     // ---- the tick: one frame of the frame clock (see the timing model above)
     void tick(double deltaTime, double newTime);
     quint64 tickCount() const { return m_ticks; }
+    // The program line the microcontroller's step ran in the last tick, or the
+    // one it stood in (waiting or paused); invalid when no program ran.
+    ProgramLine tickLine() const { return m_tickLine; }
 
     // ---- calibration: for the first two seconds every frame only paints and is
     // counted; when the window's calibration timer fires, the measured frame rate
@@ -127,6 +130,8 @@ private:
     InstrumentTraces m_scopeTraces{8};
     InstrumentTraces m_audioTraces{1};
     quint64 m_ticks = 0;
+    ProgramLine m_standingLine;
+    ProgramLine m_tickLine;
 
     bool m_calibrating = false;
     int m_calibrationFrames = 0;

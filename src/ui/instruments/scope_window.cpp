@@ -4,9 +4,13 @@
 #include "sim/instrument_traces.h"
 #include "sim/simulator.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
+#include <QTableWidget>
 
 namespace {
 
@@ -17,9 +21,12 @@ constexpr int ChartWidth = 558;
 constexpr int ChartHeight = 435;
 constexpr int BarHeight = 16;
 constexpr int LeftWidth = 560;
-constexpr int PanelWidth = 120;
+constexpr int PanelWidth = 150;
 constexpr int ClientWidth = LeftWidth + PanelWidth;
 constexpr int ClientHeight = ChartHeight + BarHeight;
+constexpr int ReadoutHeight = 40;
+// The main window's row of buttons, which a scope window never covers.
+constexpr int ButtonRowHeight = 50;
 
 QPushButton *makeButton(QWidget *panel, const char *name, const QString &text, int y) {
     auto *b = new QPushButton(text, panel);
@@ -57,13 +64,24 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
     m_poll.setInterval(PollInterval);
     connect(&m_poll, &QTimer::timeout, this, &ScopeWindow::refresh);
 
-    resize(ClientWidth, ClientHeight);
+    m_bands = bands;
+    buildTools(bands);
+    connect(Chart, &TracePlot::pointClicked, this,
+            [this](int band, qint64 position, int x) { choosePoint(band, position, x); });
+    connect(Chart, &TracePlot::cursorMoved, this, [this](int which, qint64 position) {
+        m_view.setCursor(which, position);
+        m_measuredRevision = ~quint64(0);
+        updateMeasurements();
+    });
+
+    resize(ClientWidth, ClientHeight + bottomHeight());
     showScrollBar();
     refresh();
 }
 
 void ScopeWindow::startCapture() {
     m_traces.startCapture();
+    m_view.started();
     refresh();
 }
 
@@ -77,11 +95,17 @@ void ScopeWindow::stopCapture() {
 void ScopeWindow::clearCapture() {
     if (!m_traces.buttons().clear) return;
     m_traces.clearCapture();
+    m_view.setPageWidth(m_view.pageWidth());
     recomputeScrollBar();
     refresh();
 }
 
 void ScopeWindow::refresh() {
+    updateLabels();
+    const bool wasCapturing = m_traces.Capturing();
+    m_view.update();
+    // A single trigger whose page has filled stopped the capture.
+    if (wasCapturing && !m_traces.Capturing()) recomputeScrollBar();
     const quint64 revision = m_traces.Revision();
     if (m_seenAny && revision == m_seen) return;
     m_seen = revision;
@@ -91,12 +115,14 @@ void ScopeWindow::refresh() {
     stopButton->setEnabled(b.stop);
     clearButton->setEnabled(b.clear);
     Chart->update();
+    updateMeasurements();
 }
 
 void ScopeWindow::recomputeScrollBar() {
     int count = 0;
     for (int t = 0; t < m_traces.TraceCount(); ++t) count = std::max(count, m_traces.PointCount(t));
-    m_scroll.recompute(0, qint64(count) - 1, m_traces.AxisMinimum(), m_traces.AxisMaximum());
+    m_scroll.recompute(m_traces.FirstKept(), qint64(count) - 1, m_traces.AxisMinimum(),
+                       m_traces.AxisMaximum());
     showScrollBar();
 }
 
@@ -112,6 +138,15 @@ void ScopeWindow::showScrollBar() {
 void ScopeWindow::scrollBarAction(int action) {
     // The widget pages by its thumb size; this bar pages by its own, larger,
     // step, which always reaches an end.
+    // After Stop the arrows step through the recording a page at a time.
+    if (!m_traces.Capturing() && (action == QAbstractSlider::SliderSingleStepAdd ||
+                                  action == QAbstractSlider::SliderSingleStepSub)) {
+        m_view.stepPage(action == QAbstractSlider::SliderSingleStepAdd ? 1 : -1);
+        recomputeScrollBar();
+        ScrollBar->setSliderPosition(m_scroll.position());
+        refresh();
+        return;
+    }
     if (action == QAbstractSlider::SliderPageStepAdd)
         ScrollBar->setSliderPosition(m_scroll.positionAfterPageClick(1));
     else if (action == QAbstractSlider::SliderPageStepSub)
@@ -133,6 +168,31 @@ void ScopeWindow::showPageAt(int position) {
 }
 
 void ScopeWindow::showEvent(QShowEvent *e) {
+    if (m_anchor && !m_placed) {
+        m_placed = true;
+        QSettings settings;
+        const QByteArray saved =
+            settings.value(objectName() + QStringLiteral("/geometry")).toByteArray();
+        if (saved.isEmpty() || !restoreGeometry(saved)) {
+            // Beside the main window, on its right when there is room, else on
+            // its left, else over its canvas below the button row: never over
+            // its buttons. The frame is not known before the first show, so
+            // the client area lines up with the main window's.
+            const QRect a = m_anchor->frameGeometry();
+            const QRect screen = m_anchor->screen() ? m_anchor->screen()->availableGeometry() : a;
+            const int w = frameGeometry().width();
+            int x = a.right() + 8;
+            int y = m_anchor->geometry().top();
+            if (x + w > screen.right() + 1) {
+                x = a.left() - w - 8;
+                if (x < screen.left()) {
+                    x = std::max(screen.left(), a.right() - w);
+                    y += ButtonRowHeight;
+                }
+            }
+            move(x, y);
+        }
+    }
     QWidget::showEvent(e);
     refresh();
     m_poll.start();
@@ -140,25 +200,54 @@ void ScopeWindow::showEvent(QShowEvent *e) {
 
 void ScopeWindow::hideEvent(QHideEvent *e) {
     QWidget::hideEvent(e);
+    savePlace();
     m_poll.stop();
+}
+
+void ScopeWindow::moveEvent(QMoveEvent *e) {
+    QWidget::moveEvent(e);
+    if (isVisible()) savePlace();
+}
+
+void ScopeWindow::savePlace() {
+    if (m_anchor && m_placed)
+        QSettings().setValue(objectName() + QStringLiteral("/geometry"), saveGeometry());
+}
+
+void ScopeWindow::rememberPlaceBeside(QWidget *anchor) {
+    m_anchor = anchor;
+    setRollMode(QSettings().value(objectName() + QStringLiteral("/roll"), false).toBool());
+}
+
+int ScopeWindow::bottomHeight() const {
+    // The read-out line and a table row per trace under its header.
+    return ReadoutHeight + 26 + 22 * m_bands + 18;
 }
 
 void ScopeWindow::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    // The chart takes what the panel leaves; at the designed size it is 558 x 435.
+    if (isVisible()) savePlace();
+    // The chart takes what the panel and the read-outs leave; at the designed
+    // size it is 558 x 435.
     const int chartWidth = std::max(40, width() - PanelWidth - (LeftWidth - ChartWidth));
-    const int chartHeight = std::max(40, height() - BarHeight);
+    const int bottom = std::min(bottomHeight(), std::max(0, height() - BarHeight - 80));
+    const int chartHeight = std::max(40, height() - BarHeight - bottom);
     Chart->setGeometry(ChartLeft, 0, chartWidth, chartHeight);
     ScrollBar->setGeometry(ChartLeft, chartHeight, chartWidth, BarHeight);
+    readout->setGeometry(ChartLeft + 2, chartHeight + BarHeight, chartWidth - 2, ReadoutHeight);
+    measureTable->setGeometry(ChartLeft, chartHeight + BarHeight + ReadoutHeight, chartWidth,
+                              std::max(0, bottom - ReadoutHeight));
     m_panel->setGeometry(width() - PanelWidth, 0, PanelWidth, height());
 }
 
 OscilloscopeWindow::OscilloscopeWindow(Simulator &sim, QWidget *parent)
     : ScopeWindow(sim.scopeTraces(), 8, QStringLiteral("示波器"), parent) {
     setObjectName(QStringLiteral("oscilloscopeWindow"));
+    setSource(&sim, PartClass::Oscilloscope);
 }
 
 AudioAnalyserWindow::AudioAnalyserWindow(Simulator &sim, QWidget *parent)
     : ScopeWindow(sim.audioTraces(), 1, QStringLiteral("单通道示波器"), parent) {
     setObjectName(QStringLiteral("audioAnalyserWindow"));
+    setSource(&sim, PartClass::AudioAnalyser);
 }

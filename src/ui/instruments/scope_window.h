@@ -9,15 +9,24 @@
 // happened), so the tick never waits on a repaint.
 
 #include "instruments/scope_scroll.h"
+#include "instruments/scope_view.h"
+#include "sim/trace_export.h"
+#include "sim/trace_measure.h"
 
 #include <QTimer>
 #include <QWidget>
 
 class InstrumentTraces;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
 class QPushButton;
 class QScrollBar;
+class QTableWidget;
 class Simulator;
 class TracePlot;
+enum class PartClass : quint8;
 
 class ScopeWindow : public QWidget {
     Q_OBJECT
@@ -27,6 +36,8 @@ public:
 
     ScopeWindow(InstrumentTraces &traces, int bands, const QString &caption,
                 QWidget *parent = nullptr);
+    // The window names its traces after the probes' nets of this instrument.
+    void setSource(Simulator *sim, PartClass instrument);
 
     InstrumentTraces &traces() const { return m_traces; }
     const ScopeScrollModel &scrollModel() const { return m_scroll; }
@@ -39,13 +50,57 @@ public:
     // nothing did.
     void refresh();
 
+    ScopeView &view() { return m_view; }
+    // Simulated seconds per tick, for times and exports.
+    double tickSeconds() const { return m_tickSeconds; }
+    void setTickSeconds(double s) { m_tickSeconds = s; }
+
+    // What the measurement table covers.
+    enum class Range { Page, Whole, Cursors };
+    void setMeasureRange(Range r);
+    void setPageWidth(qint64 width);
+    void setRollMode(bool on);
+    void showCursors(bool on);
+
+    // The point a click chose: the read-out names it and the program line that
+    // made it, and lineChosen asks the editor to show that line.
+    void choosePoint(int band, qint64 position, int x = -1);
+    // Writes the recording (or, for Png, a picture of the window); false with
+    // a Chinese message when the file cannot be written. The recording stays.
+    enum class Export { Csv, Vcd, Png };
+    bool exportTo(const QString &path, Export format, QString *error);
+    ExportSource exportSource() const;
+
+    // Opens beside `anchor` (never over it) the first time, then where the
+    // user left it; the place, size and roll mode are kept between sessions.
+    void rememberPlaceBeside(QWidget *anchor);
+
     TracePlot *Chart = nullptr;
+    QLabel *readout = nullptr;
+    QTableWidget *measureTable = nullptr;
+    QComboBox *zoomBox = nullptr;
+    QComboBox *rangeBox = nullptr;
+    QCheckBox *rollBox = nullptr;
+    QCheckBox *cursorBox = nullptr;
+    QCheckBox *triggerBox = nullptr;
+    QComboBox *triggerTrace = nullptr;
+    QComboBox *triggerKind = nullptr;
+    QDoubleSpinBox *triggerLevel = nullptr;
+    QCheckBox *triggerSingle = nullptr;
+    QPushButton *exportButton = nullptr;
+
+Q_SIGNALS:
+    // An editor row (counted from 0) whose program line made the chosen point.
+    void lineChosen(int row);
+
+public:
     QScrollBar *ScrollBar = nullptr;
     QPushButton *runButton = nullptr;
     QPushButton *stopButton = nullptr;
     QPushButton *clearButton = nullptr;
 
 protected:
+    void moveEvent(QMoveEvent *) override;
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
     void resizeEvent(QResizeEvent *) override;
@@ -55,8 +110,27 @@ private:
     void showScrollBar();
     void scrollBarAction(int action);
     void showPageAt(int position);
+    void buildTools(int bands);
+    void applyTrigger();
+    void updateLabels();
+    void updateMeasurements();
+    void exportAs(Export format);
+    void savePlace();
+    int bottomHeight() const;
 
     InstrumentTraces &m_traces;
+    ScopeView m_view{m_traces};
+    Simulator *m_sim = nullptr;
+    PartClass m_instrument{};
+    double m_tickSeconds = 0.001;
+    Range m_range = Range::Page;
+    int m_bands = 1;
+    QWidget *m_anchor = nullptr;
+    bool m_placed = false;
+    // The table is measured again only when something it shows changed.
+    quint64 m_measuredRevision = ~quint64(0);
+    qint64 m_measuredFrom = -1, m_measuredTo = -1;
+    std::vector<TraceMeasurer> m_measurers;
     ScopeScrollModel m_scroll;
     QWidget *m_panel = nullptr;
     QTimer m_poll;

@@ -2,6 +2,7 @@
 
 #include "sim/instrument_traces.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -12,6 +13,9 @@ namespace {
 
 const QColor Grid(0, 128, 0);
 const QColor Lime(0, 255, 0);
+const QColor CursorColours[2] = {QColor(255, 220, 0), QColor(0, 200, 255)};
+// How near (in pixels) a press must come to a cursor to take it.
+constexpr int CursorReach = 4;
 
 int labelHeightFor(const QFontMetrics &fm) {
     return fm.height() + 2;
@@ -49,15 +53,8 @@ void scanPoints(const float *p, const float *e, Span &s) {
 
 Span scan(const InstrumentTraces &t, int trace, qint64 a, qint64 b) {
     Span s;
-    while (a < b) {
-        const int block = int(a >> InstrumentTraces::BlockShift);
-        const std::span<const float> points = t.Block(trace, block);
-        const qint64 base = qint64(block) << InstrumentTraces::BlockShift;
-        const qint64 end = std::min<qint64>(b, base + qint64(points.size()));
-        if (end <= a) break;
-        scanPoints(points.data() + (a - base), points.data() + (end - base), s);
-        a = end;
-    }
+    t.ForEachSpan(trace, a, b,
+                  [&s](qint64, const float *p, const float *e) { scanPoints(p, e, s); });
     return s;
 }
 
@@ -183,6 +180,96 @@ void TracePlot::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintChart(p, rect(), m_traces, m_bands, double(m_traces.AxisMinimum()),
                double(m_traces.AxisMaximum()));
+    paintOverlay(p, chartGeometry());
+}
+
+void TracePlot::setLabels(const QStringList &labels) {
+    if (labels == m_labels) return;
+    m_labels = labels;
+    update();
+}
+
+void TracePlot::setCursors(bool shown, qint64 a, qint64 b) {
+    m_cursorsShown = shown;
+    m_cursor[0] = a;
+    m_cursor[1] = b;
+    update();
+}
+
+void TracePlot::setMarker(int band, qint64 position) {
+    m_markerBand = band;
+    m_marker = position;
+    update();
+}
+
+qint64 TracePlot::positionAt(int x) const {
+    const ChartGeometry g = chartGeometry();
+    return qint64(std::floor(g.minimum + double(x - g.plot.left()) / g.pixelsPerPoint()));
+}
+
+int TracePlot::bandAt(int y) const {
+    const ChartGeometry g = chartGeometry();
+    for (int b = 0; b < g.bands; ++b)
+        if (y >= g.bandTop(b) && y <= g.bandBottom(b)) return b;
+    return -1;
+}
+
+int TracePlot::xOf(qint64 position) const {
+    return chartGeometry().xFor(double(position));
+}
+
+void TracePlot::paintOverlay(QPainter &p, const ChartGeometry &g) {
+    p.save();
+    p.setClipRect(g.plot);
+    const QFontMetrics fm = p.fontMetrics();
+    for (int b = 0; b < std::min<int>(g.bands, int(m_labels.size())); ++b) {
+        // On a dark plate, so a trace running under the name does not hide it.
+        const QRect r(g.plot.left() + 2, g.bandTop(b) + 2, fm.horizontalAdvance(m_labels[b]) + 4,
+                      fm.height());
+        p.fillRect(r, QColor(0, 0, 0, 170));
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, m_labels[b]);
+    }
+    if (m_cursorsShown)
+        for (int i = 0; i < 2; ++i) {
+            const int x = g.xFor(double(m_cursor[i]));
+            p.setPen(QPen(CursorColours[i], 1, Qt::DashLine));
+            p.drawLine(x, g.plot.top(), x, g.plot.bottom());
+            p.drawText(x + 3, g.plot.bottom() - 3, QString::number(i + 1));
+        }
+    if (m_markerBand >= 0 && m_markerBand < g.bands) {
+        const int x = g.xFor(double(m_marker));
+        p.setPen(QPen(Qt::red, 2));
+        p.drawRect(x - 3, g.bandTop(m_markerBand) + 1, 6,
+                   g.bandBottom(m_markerBand) - g.bandTop(m_markerBand) - 2);
+    }
+    p.restore();
+}
+
+void TracePlot::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return;
+    const int x = e->position().toPoint().x();
+    if (m_cursorsShown)
+        for (int i = 0; i < 2; ++i)
+            if (std::abs(xOf(m_cursor[i]) - x) <= CursorReach) {
+                m_dragging = i;
+                return;
+            }
+    const int band = bandAt(e->position().toPoint().y());
+    if (band >= 0) emit pointClicked(band, positionAt(x), x);
+}
+
+void TracePlot::mouseMoveEvent(QMouseEvent *e) {
+    if (m_dragging < 0) return;
+    const qint64 pos = positionAt(e->position().toPoint().x());
+    if (pos == m_cursor[m_dragging]) return;
+    m_cursor[m_dragging] = pos;
+    update();
+    emit cursorMoved(m_dragging, pos);
+}
+
+void TracePlot::mouseReleaseEvent(QMouseEvent *) {
+    m_dragging = -1;
 }
 
 void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTraces &traces,

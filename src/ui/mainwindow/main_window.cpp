@@ -4,6 +4,7 @@
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/autosave.h"
+#include "instruments/scope_window.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
@@ -22,6 +23,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleHints>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -223,6 +225,20 @@ void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialo
     m_deletePartDialog = deletePart;
     m_oscilloscopeWindow = oscilloscope;
     m_audioAnalyserWindow = audioAnalyser;
+    for (QWidget *w : {oscilloscope, audioAnalyser})
+        if (auto *scope = qobject_cast<ScopeWindow *>(w)) {
+            scope->rememberPlaceBeside(this);
+            connect(scope, &ScopeWindow::lineChosen, this, &MainWindow::highlightProgramLine);
+        }
+}
+
+void MainWindow::highlightProgramLine(int row) {
+    const QTextBlock block = programEditor->document()->findBlockByNumber(row);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    programEditor->setTextCursor(cursor);
+    programEditor->centerCursor();
 }
 
 void MainWindow::showEvent(QShowEvent *e) {
@@ -366,6 +382,9 @@ void MainWindow::openPendingWindow() {
     if (!w) return;
     w->setWindowState(Qt::WindowNoState);
     w->show();
+    // Already open: bring it forward rather than leave it behind the main window.
+    w->raise();
+    w->activateWindow();
 }
 
 void MainWindow::canvasDoubleClicked() {

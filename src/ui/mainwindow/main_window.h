@@ -87,6 +87,9 @@ public:
     void run();
     void paletteItemClicked(int slot);
     void openPendingWindow();
+    // Selects an editor row (counted from 0) and scrolls it into view, as when a
+    // point of a scope trace names the line that made it.
+    void highlightProgramLine(int row);
     void calibrationTimeout();
     void tick();
 

@@ -1,0 +1,64 @@
+#include "sim/probe_labels.h"
+
+#include "circuit/catalog.h"
+#include "circuit/circuit.h"
+
+#include <climits>
+
+namespace {
+
+// Lower is preferred: the microcontroller's pins name a net best, then pins
+// that drive it, then whatever else is wired there.
+int rankOf(const PartClass cls, const PinSpec &spec) {
+    if (cls == PartClass::Microcontroller) return 0;
+    if (isPlainDriver(spec.kind) || isPwmDriver(spec.kind)) return 1;
+    return 2;
+}
+
+QString nameOf(const Part *part, int pin) {
+    const ClassSpec &spec = classSpec(part->kind);
+    const QString label = QString::fromUtf8(spec.pins[std::size_t(pin)].label);
+    if (part->kind == PartClass::Microcontroller) return label;
+    if (part->pinCount() == 1 || label.isEmpty()) return part->Name;
+    return part->Name + u' ' + label;
+}
+
+} // namespace
+
+QString probeSource(const Circuit &circuit, const Part *instrument, int pin) {
+    static const QString unwired = QStringLiteral("未连接");
+    if (!instrument || pin < 0 || pin >= instrument->pinCount()) return unwired;
+    const Part *best = nullptr;
+    int bestPin = -1, bestRank = INT_MAX;
+    for (const CanvasObject *member : circuit.netMembers(instrument->Pins[std::size_t(pin)])) {
+        const PinRecord *rec = member->Record;
+        if (!rec || !rec->Owner || rec->Owner == instrument) continue;
+        const Part *owner = rec->Owner;
+        const int index = rec->Index;
+        if (index < 0 || index >= owner->pinCount()) continue;
+        const int rank = rankOf(owner->kind, classSpec(owner->kind).pins[std::size_t(index)]);
+        if (rank < bestRank) {
+            best = owner;
+            bestPin = index;
+            bestRank = rank;
+        }
+    }
+    return best ? nameOf(best, bestPin) : unwired;
+}
+
+QStringList probeLabels(const Circuit &circuit, const Part *instrument, int traceCount) {
+    QStringList labels;
+    for (int i = 0; i < traceCount; ++i) {
+        const QString letter = QString(QChar(u'A' + i));
+        labels.append(instrument
+                          ? letter + QStringLiteral(": ") + probeSource(circuit, instrument, i)
+                          : letter);
+    }
+    return labels;
+}
+
+const Part *firstPartOf(const Circuit &circuit, PartClass cls) {
+    for (const PartEntry &e : circuit.parts())
+        if (e.part->kind == cls) return e.part;
+    return nullptr;
+}

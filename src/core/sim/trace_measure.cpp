@@ -1,0 +1,190 @@
+#include "sim/trace_measure.h"
+
+#include "sim/instrument_traces.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float Threshold = 0.5f;
+
+// -1 for a gap, else the level.
+int levelOf(float v) {
+    return std::isnan(v) ? -1 : v >= Threshold ? 1 : 0;
+}
+
+quint32 bitsOf(float v) {
+    return std::bit_cast<quint32>(v);
+}
+
+// Calls run(start, end, value) for every stretch of identical points (the same
+// bit pattern, so a gap's NaN matches itself) within [first, end) of a trace.
+// Most traces hold long steady stretches: eight points at a time are compared
+// with the stretch's value, which the compiler turns into vector compares.
+template <typename Run>
+void forEachRun(const InstrumentTraces &t, int trace, qint64 first, qint64 end, Run &&run) {
+    first = std::max<qint64>(first, t.FirstKept());
+    end = std::min<qint64>(end, t.PointCount(trace));
+    if (first >= end) return;
+    qint64 runStart = first;
+    quint32 runBits = bitsOf(t.At(trace, int(first)));
+    t.ForEachSpan(trace, first, end, [&](qint64 pos, const float *p, const float *e) {
+        const float *start = p;
+        while (p < e) {
+            if (e - p >= 8) {
+                quint32 w[8];
+                std::memcpy(w, p, sizeof w);
+                int differ = 0;
+                for (int j = 0; j < 8; ++j) differ |= int(w[j] != runBits);
+                if (!differ) {
+                    p += 8;
+                    continue;
+                }
+            }
+            const quint32 b = bitsOf(*p);
+            if (b != runBits) {
+                const qint64 at = pos + (p - start);
+                run(runStart, at, std::bit_cast<float>(runBits));
+                runStart = at;
+                runBits = b;
+            }
+            ++p;
+        }
+    });
+    run(runStart, end, std::bit_cast<float>(runBits));
+}
+
+} // namespace
+
+void TraceMeasurer::start(qint64 first) {
+    *this = TraceMeasurer();
+    m_first = m_end = std::max<qint64>(first, 0);
+}
+
+void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, qint64 end) {
+    const qint64 from = std::max<qint64>(m_end, t.FirstKept());
+    end = std::min<qint64>(end, t.PointCount(trace));
+    if (end <= from) return;
+    m_end = end;
+    // A stretch cut at the last end goes on here: the same level meeting at
+    // that position joins it below, so resuming measures exactly as one walk.
+    forEachRun(t, trace, from, end, [this](qint64 a, qint64 b, float v) { addRun(a, b, v); });
+}
+
+void TraceMeasurer::addRun(qint64 a, qint64 b, float v) {
+    const int l = levelOf(v);
+    if (l < 0) {
+        m_level = -1;
+        m_levelSince = -1;
+        return;
+    }
+    m_valued += b - a;
+    if (l) m_high += b - a;
+    m_lo = std::min(m_lo, v);
+    m_hi = std::max(m_hi, v);
+    if (v != 0.0f && v != 1.0f) m_digital = false;
+    if (l == m_level && m_levelEnd == a) {
+        m_levelEnd = b;
+        return;
+    }
+    if (m_level >= 0 && m_levelEnd == a) {
+        // An edge at a: the stretch before it ended here; if it also began at
+        // an edge it was whole.
+        if (m_levelSince >= 0) {
+            (m_level ? m_highSum : m_lowSum) += double(a - m_levelSince);
+            ++(m_level ? m_highRuns : m_lowRuns);
+        }
+        Edges &e = l ? m_rising : m_falling;
+        if (e.first < 0) e.first = a;
+        e.last = a;
+        ++e.count;
+        m_levelSince = a;
+    } else {
+        m_levelSince = -1;
+    }
+    m_level = l;
+    m_levelEnd = b;
+}
+
+TraceStats TraceMeasurer::stats() const {
+    TraceStats s;
+    s.first = m_first;
+    s.end = m_end;
+    s.valued = m_valued;
+    s.high = m_high;
+    s.rising = m_rising.count;
+    s.falling = m_falling.count;
+    s.firstRising = m_rising.first;
+    s.lastRising = m_rising.last;
+    s.firstFalling = m_falling.first;
+    s.lastFalling = m_falling.last;
+    s.digital = m_digital;
+    if (s.valued > 0) {
+        s.minimum = m_lo;
+        s.maximum = m_hi;
+        s.duty = double(s.high) / double(s.valued);
+    }
+    if (s.rising >= 2)
+        s.period = double(s.lastRising - s.firstRising) / double(s.rising - 1);
+    else if (s.falling >= 2)
+        s.period = double(s.lastFalling - s.firstFalling) / double(s.falling - 1);
+    if (m_highRuns) s.highTime = m_highSum / double(m_highRuns);
+    if (m_lowRuns) s.lowTime = m_lowSum / double(m_lowRuns);
+    if (m_highRuns && m_lowRuns) s.duty = s.highTime / (s.highTime + s.lowTime);
+    return s;
+}
+
+TraceStats measureTrace(const InstrumentTraces &t, int trace, qint64 first, qint64 end) {
+    TraceMeasurer m;
+    m.start(std::max<qint64>(first, t.FirstKept()));
+    m.extendTo(t, trace, end);
+    TraceStats s = m.stats();
+    s.end = std::max(s.first, std::min<qint64>(end, t.PointCount(trace)));
+    return s;
+}
+
+qint64 findEdge(const InstrumentTraces &t, int trace, qint64 from, EdgeKind kind, bool forwards) {
+    const qint64 first = t.FirstKept();
+    const qint64 count = t.PointCount(trace);
+    auto isEdge = [&](qint64 k) {
+        if (k <= first || k >= count) return false;
+        const int a = levelOf(t.At(trace, int(k - 1))), b = levelOf(t.At(trace, int(k)));
+        if (a < 0 || b < 0 || a == b) return false;
+        return kind == EdgeKind::Either || (kind == EdgeKind::Rising) == (b == 1);
+    };
+    if (forwards) {
+        qint64 found = -1;
+        // Runs give the edges without looking at every point.
+        int previous = -1;
+        qint64 previousEnd = -1;
+        forEachRun(t, trace, std::max(first, from - 1), count, [&](qint64 a, qint64 b, float v) {
+            if (found >= 0) return;
+            const int l = levelOf(v);
+            if (l >= 0 && previous >= 0 && previous != l && previousEnd == a && a >= from &&
+                isEdge(a))
+                found = a;
+            previous = l;
+            previousEnd = b;
+        });
+        return found;
+    }
+    for (qint64 k = std::min(from, count - 1); k > first; --k)
+        if (isEdge(k)) return k;
+    return -1;
+}
+
+qint64 findCrossing(const InstrumentTraces &t, int trace, qint64 from, double level, bool rising) {
+    const qint64 count = t.PointCount(trace);
+    float previous = std::numeric_limits<float>::quiet_NaN();
+    for (qint64 k = std::max<qint64>(from - 1, t.FirstKept()); k < count; ++k) {
+        const float v = t.At(trace, int(k));
+        if (k >= from && !std::isnan(previous) && !std::isnan(v)) {
+            if (rising ? previous < level && v >= level : previous >= level && v < level) return k;
+        }
+        previous = v;
+    }
+    return -1;
+}

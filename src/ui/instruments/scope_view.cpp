@@ -1,0 +1,122 @@
+#include "instruments/scope_view.h"
+
+#include "sim/instrument_traces.h"
+#include "sim/trace_measure.h"
+
+#include <algorithm>
+
+ScopeView::ScopeView(InstrumentTraces &traces) : m_traces(traces) {}
+
+bool ScopeView::ownsRange() const {
+    return m_width != DefaultWidth || m_follow != Follow::Pages || m_trigger.enabled;
+}
+
+qint64 ScopeView::currentWidth() const {
+    if (m_width != Whole) return m_width;
+    return std::max<qint64>(DefaultWidth, m_traces.PointCount(0) - m_traces.FirstKept());
+}
+
+void ScopeView::place(qint64 minimum, qint64 width) {
+    if (minimum != m_traces.AxisMinimum() || minimum + width != m_traces.AxisMaximum())
+        m_traces.SetVisibleRange(minimum, minimum + width);
+}
+
+void ScopeView::setPageWidth(qint64 width) {
+    m_width = width == Whole ? Whole : std::max(SmallestWidth, width);
+    m_traces.SetRangeHeld(ownsRange());
+    if (m_traces.Capturing()) {
+        update();
+        return;
+    }
+    if (m_width == Whole) {
+        place(m_traces.FirstKept(), currentWidth());
+        return;
+    }
+    const qint64 centre = (m_traces.AxisMinimum() + m_traces.AxisMaximum()) / 2;
+    place(std::max<qint64>(0, centre - m_width / 2), m_width);
+}
+
+void ScopeView::setFollow(Follow f) {
+    m_follow = f;
+    m_traces.SetRangeHeld(ownsRange());
+    if (m_traces.Capturing()) update();
+}
+
+void ScopeView::setTrigger(const Trigger &t) {
+    m_trigger = t;
+    m_armed = t.enabled;
+    m_searchFrom = m_traces.PointCount(0);
+    m_triggeredAt = -1;
+    m_traces.SetRangeHeld(ownsRange());
+}
+
+void ScopeView::started() {
+    if (m_trigger.enabled) setTrigger(m_trigger);
+    if (ownsRange()) update();
+}
+
+qint64 ScopeView::findTrigger(qint64 from) const {
+    const int t = m_trigger.trace;
+    switch (m_trigger.kind) {
+    case TriggerKind::Rising: return findEdge(m_traces, t, from, EdgeKind::Rising);
+    case TriggerKind::Falling: return findEdge(m_traces, t, from, EdgeKind::Falling);
+    case TriggerKind::CrossUp: return findCrossing(m_traces, t, from, m_trigger.level, true);
+    case TriggerKind::CrossDown: return findCrossing(m_traces, t, from, m_trigger.level, false);
+    }
+    return -1;
+}
+
+void ScopeView::update() {
+    if (!m_traces.Capturing() || !ownsRange()) return;
+    const qint64 count = m_traces.PointCount(0);
+    const qint64 width = currentWidth();
+    if (m_trigger.enabled) {
+        if (m_armed) {
+            const qint64 at = findTrigger(m_searchFrom);
+            // Nothing found: the next look starts where this one ended.
+            if (at >= 0) {
+                m_triggeredAt = at;
+                m_armed = false;
+            } else {
+                m_searchFrom = std::max(m_searchFrom, count - 1);
+            }
+        }
+        if (m_triggeredAt >= 0) {
+            // The trigger point stands a tenth into the page.
+            const qint64 start = m_triggeredAt - width / 10;
+            place(start, width);
+            if (!m_armed && count >= start + width) {
+                if (m_trigger.single) {
+                    m_traces.stopCapture();
+                } else {
+                    m_armed = true;
+                    m_searchFrom = start + width;
+                }
+            }
+            return;
+        }
+    }
+    if (m_width == Whole) {
+        place(m_traces.FirstKept(), width);
+    } else if (m_follow == Follow::Roll) {
+        place(std::max<qint64>(0, count - width), width);
+    } else {
+        place(count / width * width, width);
+    }
+}
+
+void ScopeView::stepPage(int pages) {
+    const qint64 width = m_traces.AxisMaximum() - m_traces.AxisMinimum();
+    const qint64 first = m_traces.FirstKept();
+    const qint64 last = std::max(first, qint64(m_traces.PointCount(0)) - width);
+    place(std::clamp(m_traces.AxisMinimum() + pages * width, first, std::max(first, last)), width);
+}
+
+void ScopeView::showCursors(bool on) {
+    if (on && !m_cursorsShown) {
+        const qint64 a = m_traces.AxisMinimum(), w = m_traces.AxisMaximum() - a;
+        m_cursor[0] = a + w / 3;
+        m_cursor[1] = a + 2 * w / 3;
+    }
+    m_cursorsShown = on;
+}
