@@ -191,6 +191,7 @@ private Q_SLOTS:
         QVERIFY(!k2->Body->Selected());
         // Arrows and a drag move both; one undo step per drag.
         const QPoint p0 = k0->Body->BoundsRect().topLeft(), p1 = k1->Body->BoundsRect().topLeft();
+        const QPoint p2 = k2->Body->BoundsRect().topLeft();
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Down);
@@ -200,7 +201,7 @@ private Q_SLOTS:
         drag(middle(k0), middle(k0) + QPoint(100, 10));
         QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(102, 11));
         QCOMPARE(w->history().count(), steps + 1);
-        QCOMPARE(k2->Body->BoundsRect().topLeft(), QPoint(40, 160));
+        QCOMPARE(k2->Body->BoundsRect().topLeft(), p2); // not selected: stays
         // A click on one of them keeps it alone; a click on empty canvas clears.
         click(middle(k1));
         QCOMPARE(canvas().SelectedObjectCount(), 1);
