@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-InstrumentTraces::InstrumentTraces(int traceCount) : m_traces(std::max(traceCount, 0)) {
+InstrumentTraces::InstrumentTraces(int traceCount, int blockLimit)
+    : m_traces(std::max(traceCount, 0)), m_blockLimit(std::max(blockLimit, 2)) {
     resetSession();
 }
 
@@ -10,12 +11,41 @@ void InstrumentTraces::append(int trace, float v) {
     if (trace < 0 || trace >= TraceCount()) return;
     Trace &t = m_traces[trace];
     if (t.count == std::numeric_limits<int>::max()) return; // full: drop, never wrap
+    const int block = t.count >> BlockShift;
     const int slot = t.count & (BlockPoints - 1);
-    if (slot == 0 && (t.count >> BlockShift) == int(t.blocks.size()))
-        t.blocks.push_back(std::make_unique<float[]>(BlockPoints));
-    t.blocks[t.count >> BlockShift][slot] = v;
+    if (block < m_firstBlock) {
+        // A trace fed less often than the others: its point falls where the
+        // others have already dropped, and reads as a gap like them.
+        ++t.count;
+        ++m_revision;
+        return;
+    }
+    if (slot == 0 && block - m_firstBlock == int(t.blocks.size())) {
+        if (block - m_firstBlock >= m_blockLimit) dropBlocksBefore(block - m_blockLimit + 1);
+        t.blocks.push_back(t.spare ? std::move(t.spare) : std::make_unique<float[]>(BlockPoints));
+    }
+    t.blocks[block - m_firstBlock][slot] = v;
     ++t.count;
     ++m_revision;
+}
+
+// Every trace drops the same blocks, so FirstKept() holds for all of them.
+void InstrumentTraces::dropBlocksBefore(int block) {
+    const int drop = block - m_firstBlock;
+    if (drop <= 0) return;
+    for (Trace &t : m_traces) {
+        const int n = std::min(drop, int(t.blocks.size()));
+        if (n > 0 && !t.spare) t.spare = std::move(t.blocks.front());
+        t.blocks.erase(t.blocks.begin(), t.blocks.begin() + n);
+    }
+    m_firstBlock = block;
+    m_firstKept = block << BlockShift;
+}
+
+void InstrumentTraces::emptyTraces() {
+    for (Trace &t : m_traces) t = Trace{};
+    m_firstBlock = 0;
+    m_firstKept = 0;
 }
 
 void InstrumentTraces::AppendSample(int trace, double value) {
@@ -40,7 +70,8 @@ void InstrumentTraces::ScrollTimeAxis(int offset) {
 std::size_t InstrumentTraces::StorageBytes() const {
     std::size_t n = 0;
     for (const Trace &t : m_traces)
-        n += t.blocks.size() * (BlockPoints * sizeof(float) + sizeof(std::unique_ptr<float[]>));
+        n += (t.blocks.size() + (t.spare ? 1 : 0)) *
+             (BlockPoints * sizeof(float) + sizeof(std::unique_ptr<float[]>));
     return n;
 }
 
@@ -52,7 +83,7 @@ void InstrumentTraces::ScrollTo(qint64 minimum) {
 }
 
 void InstrumentTraces::resetSession() {
-    for (Trace &t : m_traces) t = Trace{};
+    emptyTraces();
     m_capturing = false;
     m_buttons = {true, false, false};
     ++m_revision;
@@ -80,7 +111,7 @@ void InstrumentTraces::stopCapture() {
 
 void InstrumentTraces::clearCapture() {
     if (!m_buttons.clear) return;
-    for (Trace &t : m_traces) t = Trace{};
+    emptyTraces();
     m_axisMin = 0;
     m_axisMax = PageWidth;
     ++m_revision;

@@ -12,6 +12,7 @@ namespace {
 
 const QColor Grid(0, 128, 0);
 const QColor Lime(0, 255, 0);
+const QColor DroppedShade(48, 48, 48);
 
 int labelHeightFor(const QFontMetrics &fm) {
     return fm.height() + 2;
@@ -49,6 +50,8 @@ void scanPoints(const float *p, const float *e, Span &s) {
 
 Span scan(const InstrumentTraces &t, int trace, qint64 a, qint64 b) {
     Span s;
+    // Dropped points are gaps, which add nothing to a span.
+    a = std::max<qint64>(a, t.FirstKept());
     while (a < b) {
         const int block = int(a >> InstrumentTraces::BlockShift);
         const std::span<const float> points = t.Block(trace, block);
@@ -77,7 +80,7 @@ qint64 niceStep(qint64 from, double least) {
 void drawSparse(std::vector<QLine> &lines, const ChartGeometry &g, const InstrumentTraces &t,
                 int trace) {
     const qint64 count = t.PointCount(trace);
-    const qint64 k0 = std::max<qint64>(0, qint64(std::floor(g.minimum)));
+    const qint64 k0 = std::max<qint64>(t.FirstKept(), qint64(std::floor(g.minimum)));
     const qint64 k1 = std::min<qint64>(count - 1, qint64(std::ceil(g.maximum)));
     for (qint64 k = k0; k <= k1; ++k) {
         const float v = t.At(trace, int(k));
@@ -192,6 +195,13 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(area, Qt::black);
+    // Positions whose points a long recording has dropped are shaded, so an
+    // empty stretch there is not mistaken for open probes.
+    if (double(traces.FirstKept()) > g.minimum) {
+        const int x = std::min(g.xFor(double(traces.FirstKept())), g.plot.right() + 1);
+        p.fillRect(QRect(QPoint(g.plot.left(), g.plot.top()), QPoint(x - 1, g.plot.bottom())),
+                   DroppedShade);
+    }
 
     // Horizontal grid: 0, 0.5 and 1 of every band.
     std::vector<QLine> lines;

@@ -3,6 +3,7 @@
 #include "canvas/canvas_view.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
+#include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
@@ -124,6 +125,7 @@ void MainWindow::buildLayout() {
     messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
     messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_messageSync = new MessageViewSync(m_sim.messages(), messageView, this);
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);
@@ -196,8 +198,7 @@ void MainWindow::resetSession() {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     messageView->clear();
     programEditor->clear();
-    m_sim.messages().onAppend = [this](const QString &line) { messageView->appendPlainText(line); };
-    m_sim.messages().onClear = [this] { messageView->clear(); };
+    m_messageSync->attach();
     m_sim.onButtonsChanged = [this] { refreshButtons(); };
     refreshButtons();
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
@@ -271,6 +272,8 @@ void MainWindow::tick() {
     const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
     m_lastFrameNs = now;
     m_sim.tick(deltaTime, double(now) * 1e-9);
+    // "结束" shows at once; while a program runs its lines come in batches.
+    if (!m_sim.runState().running) m_messageSync->flush();
 }
 
 void MainWindow::refreshButtons() {
@@ -283,6 +286,7 @@ void MainWindow::refreshButtons() {
 
 void MainWindow::run() {
     m_sim.run(lines());
+    m_messageSync->flush();
 }
 
 void MainWindow::paletteItemClicked(int slot) {

@@ -23,6 +23,7 @@ class CanvasView;
 class PartPalette;
 class DeletePartDialog;
 class WireStyleDialog;
+class MessageViewSync;
 
 class MainWindow : public QWidget, public EditorText {
     Q_OBJECT
@@ -104,6 +105,7 @@ private:
     QWidget *m_oscilloscopeWindow = nullptr;
     QWidget *m_audioAnalyserWindow = nullptr;
     CanvasObject *m_banner = nullptr;
+    MessageViewSync *m_messageSync = nullptr;
     int m_pendingWindow = 0;
     bool m_started = false;
     QElapsedTimer m_frameClock;
