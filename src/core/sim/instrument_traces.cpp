@@ -1,6 +1,7 @@
 #include "sim/instrument_traces.h"
 
 #include <algorithm>
+#include <cstring>
 
 InstrumentTraces::InstrumentTraces(int traceCount, int blockLimit)
     : m_traces(std::max(traceCount, 0)), m_blockLimit(std::max(blockLimit, 2)) {
@@ -22,11 +23,50 @@ void InstrumentTraces::append(int trace, float v) {
     }
     if (slot == 0 && block - m_firstBlock == int(t.blocks.size())) {
         if (block - m_firstBlock >= m_blockLimit) dropBlocksBefore(block - m_blockLimit + 1);
-        t.blocks.push_back(t.spare ? std::move(t.spare) : std::make_unique<float[]>(BlockPoints));
+        t.blocks.push_back(t.spare ? std::move(t.spare)
+                                   : std::shared_ptr<float[]>(new float[BlockPoints]));
     }
     t.blocks[block - m_firstBlock][slot] = v;
     ++t.count;
     ++m_revision;
+    if (slot == BlockPoints - 1) shareIfConstant(t, block - m_firstBlock);
+}
+
+namespace {
+quint32 bitsOf(const float *p) {
+    quint32 bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// Compared bit for bit, so a block of gaps (NaN) is constant too.
+void InstrumentTraces::shareIfConstant(Trace &t, int held) {
+    const float *p = t.blocks[held].get();
+    const quint32 bits = bitsOf(p);
+    for (int i = 1; i < BlockPoints; ++i)
+        if (bitsOf(p + i) != bits) return;
+    for (auto it = m_constantBlocks.begin(); it != m_constantBlocks.end();) {
+        std::shared_ptr<float[]> shared = it->lock();
+        if (!shared) {
+            it = m_constantBlocks.erase(it);
+            continue;
+        }
+        if (shared != t.blocks[held] && bitsOf(shared.get()) == bits) {
+            if (!t.spare) t.spare = std::move(t.blocks[held]);
+            t.blocks[held] = std::move(shared);
+            return;
+        }
+        ++it;
+    }
+    // The first block of this value becomes the one the next ones share.
+    m_constantBlocks.push_back(t.blocks[held]);
+}
+
+bool InstrumentTraces::isConstantBlock(const std::shared_ptr<float[]> &block) const {
+    for (const std::weak_ptr<float[]> &w : m_constantBlocks)
+        if (w.lock() == block) return true;
+    return false;
 }
 
 // Every trace drops the same blocks, so FirstKept() holds for all of them.
@@ -35,7 +75,10 @@ void InstrumentTraces::dropBlocksBefore(int block) {
     if (drop <= 0) return;
     for (Trace &t : m_traces) {
         const int n = std::min(drop, int(t.blocks.size()));
-        if (n > 0 && !t.spare) t.spare = std::move(t.blocks.front());
+        // A shared block is never written again, so only a block of its own
+        // becomes the spare.
+        if (n > 0 && !t.spare && !isConstantBlock(t.blocks.front()))
+            t.spare = std::move(t.blocks.front());
         t.blocks.erase(t.blocks.begin(), t.blocks.begin() + n);
     }
     m_firstBlock = block;
@@ -44,6 +87,7 @@ void InstrumentTraces::dropBlocksBefore(int block) {
 
 void InstrumentTraces::emptyTraces() {
     for (Trace &t : m_traces) t = Trace{};
+    m_constantBlocks.clear();
     m_firstBlock = 0;
     m_firstKept = 0;
 }
@@ -68,11 +112,18 @@ void InstrumentTraces::ScrollTimeAxis(int offset) {
 }
 
 std::size_t InstrumentTraces::StorageBytes() const {
-    std::size_t n = 0;
-    for (const Trace &t : m_traces)
-        n += (t.blocks.size() + (t.spare ? 1 : 0)) *
-             (BlockPoints * sizeof(float) + sizeof(std::unique_ptr<float[]>));
-    return n;
+    // A shared block counts once.
+    std::vector<const float *> buffers;
+    std::size_t slots = 0;
+    for (const Trace &t : m_traces) {
+        for (const std::shared_ptr<float[]> &b : t.blocks) buffers.push_back(b.get());
+        if (t.spare) buffers.push_back(t.spare.get());
+        slots += t.blocks.size() + (t.spare ? 1 : 0);
+    }
+    std::sort(buffers.begin(), buffers.end());
+    const auto distinct = std::unique(buffers.begin(), buffers.end()) - buffers.begin();
+    return std::size_t(distinct) * BlockPoints * sizeof(float) +
+           slots * sizeof(std::shared_ptr<float[]>);
 }
 
 void InstrumentTraces::ScrollTo(qint64 minimum) {

@@ -15,6 +15,10 @@
 // run allocates nothing more. Positions keep counting from the start of the
 // capture: a position stays the same point for as long as it is held, and
 // PointCount() stays the number of points ever appended.
+//
+// A filled block whose points are all the same (an open probe, a steady line)
+// is shared with every other such block of the same value, in any trace: an
+// hour of a steady probe then costs one block, not 880.
 
 #include "circuit/instrument_sink.h"
 
@@ -104,20 +108,25 @@ public:
 private:
     static constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
     struct Trace {
-        // blocks[i] holds the points of block m_firstBlock + i.
-        std::vector<std::unique_ptr<float[]>> blocks;
+        // blocks[i] holds the points of block m_firstBlock + i. A filled block
+        // may be one of m_constantBlocks, and is then never written again.
+        std::vector<std::shared_ptr<float[]>> blocks;
         // A dropped block's memory, kept for the next block this trace starts.
-        std::unique_ptr<float[]> spare;
+        std::shared_ptr<float[]> spare;
         int count = 0;
     };
     void append(int trace, float v);
     void dropBlocksBefore(int block);
+    void shareIfConstant(Trace &t, int held);
+    bool isConstantBlock(const std::shared_ptr<float[]> &block) const;
     void emptyTraces();
 
     std::vector<Trace> m_traces;
     int m_blockLimit;
     int m_firstBlock = 0;
     int m_firstKept = 0;
+    // One block per value that filled a whole block, held while a trace uses it.
+    std::vector<std::weak_ptr<float[]>> m_constantBlocks;
     bool m_capturing = false;
     qint64 m_axisMin = 0;
     qint64 m_axisMax = PageWidth;
