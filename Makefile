@@ -8,7 +8,7 @@ JOBS  ?= 2
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test install package bench fuzz clean format
+.PHONY: all deps configure build run test install package bench soak fuzz clean format
 
 all: build
 
@@ -40,6 +40,15 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
 	    QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+# Long runs measuring memory: one simulated hour headless, the window for
+# SOAK_SECONDS of wall time.
+SOAK_SECONDS ?= 600
+soak: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVUZA_BUILD_BENCH=ON -DVEVUZA_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target soak_headless soak_ui_window
+	./$(BUILD)-bench/bench/soak_headless
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)-bench/bench/soak_ui_window --seconds=$(SOAK_SECONDS)
 
 # make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= 60

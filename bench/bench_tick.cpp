@@ -2,102 +2,17 @@
 // levels changing every tick as a running program would change them, both
 // instruments capturing. Budget: median under 10 us.
 
-#include "sim/simulator.h"
+#include "full_palette.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QList>
 
 namespace {
-Part *partOf(Circuit &c, PartClass cls, int variant = 0) {
-    return c.slot(paletteSlotOf(cls, variant));
-}
-
 struct FullCircuit {
     Simulator sim;
     Circuit &c = sim.circuit();
-    int wires = 0;
-
-    void wire(Part *a, int pa, Part *b, int pb) {
-        c.canvas().NewConnection(a->Pins[pa], b->Pins[pb], 0, 0);
-        ++wires;
-    }
-
-    FullCircuit() {
-        for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
-        Part *mcu = c.mcu();
-        auto part = [&](PartClass cls, int variant = 0) { return partOf(c, cls, variant); };
-        constexpr int PD[8] = {1, 2, 3, 4, 5, 10, 11, 12};
-        constexpr int PB[8] = {13, 14, 15, 16, 17, 18, 8, 9};
-        constexpr int PC[6] = {22, 23, 24, 25, 26, 27};
-        Part *lcd = part(PartClass::LcdModule), *six = part(PartClass::SixDigitDisplay),
-             *two = part(PartClass::TwoDigitDisplay), *bar = part(PartClass::LedBar),
-             *dac = part(PartClass::Dac8Bit), *scope = part(PartClass::Oscilloscope),
-             *audio = part(PartClass::AudioAnalyser), *meter = part(PartClass::Voltmeter),
-             *vcc = part(PartClass::PowerRail), *gnd = part(PartClass::GroundRail);
-        // The data bus: LCD, both displays' segments, the LED bar and the DAC.
-        for (int i = 0; i < 8; ++i) {
-            wire(mcu, PD[i], lcd, 3 + i);
-            wire(mcu, PD[i], six, i);
-            wire(mcu, PD[i], two, i);
-            wire(mcu, PD[i], bar, i);
-            wire(mcu, PD[i], dac, i);
-        }
-        for (int i = 0; i < 3; ++i) wire(mcu, PB[i], lcd, i);
-        for (int d = 0; d < 6; ++d) wire(mcu, PC[d], six, 8 + d);
-        wire(mcu, PB[3], two, 8);
-        wire(mcu, PB[4], two, 9);
-        wire(dac, 8, audio, 0);
-        wire(dac, 8, meter, 0);
-        for (int i = 0; i < 4; ++i) wire(mcu, PD[i], scope, i);
-        wire(dac, 8, scope, 4);
-        wire(part(PartClass::Potentiometer), 0, scope, 5);
-        wire(mcu, PB[0], scope, 6); // probe H stays open: a gap every tick
-        wire(mcu, PD[4], part(PartClass::Motor, 1), 0);
-        wire(mcu, PD[5], part(PartClass::Motor, 1), 1);
-        wire(mcu, PD[6], part(PartClass::Motor, 2), 0);
-        wire(mcu, PD[7], part(PartClass::Motor, 2), 1);
-        wire(mcu, PB[1], part(PartClass::Servo), 0);
-        for (int i = 0; i < 3; ++i) wire(mcu, PB[3 + i], part(PartClass::CathodeLed, i + 1), 0);
-        for (int i = 0; i < 2; ++i) wire(mcu, PB[6 + i], part(PartClass::AnodeLed, i + 1), 0);
-        wire(mcu, PB[2], part(PartClass::Speaker), 0);
-        // Logic: a switch into an inverter chain clocking both flip-flop pairs.
-        Part *k0 = part(PartClass::ToggleSwitch, 1);
-        Part *not1 = part(PartClass::NotGate, 1), *not2 = part(PartClass::NotGate, 2);
-        Part *and1 = part(PartClass::AndGate, 1), *or1 = part(PartClass::OrGate, 1);
-        Part *nand1 = part(PartClass::NandGate, 1), *nor1 = part(PartClass::NorGate, 1);
-        Part *d1 = part(PartClass::DFlipFlop, 1), *jk1 = part(PartClass::JkFlipFlop, 1);
-        wire(gnd, 0, k0, 1);
-        wire(k0, 0, not1, 0);
-        wire(not1, 1, not2, 0);
-        wire(not2, 1, and1, 0);
-        wire(vcc, 0, and1, 1);
-        wire(and1, 2, or1, 0);
-        wire(part(PartClass::PushButton, 1), 0, or1, 1);
-        wire(or1, 2, nand1, 0);
-        wire(or1, 2, nand1, 1);
-        wire(nand1, 2, nor1, 0);
-        wire(gnd, 0, nor1, 1);
-        wire(mcu, PB[5], d1, 2); // clock from the port
-        wire(d1, 5, d1, 1);      // Q-bar to D: divide by two
-        wire(d1, 4, jk1, 2);
-        wire(mcu, PB[5], part(PartClass::DFlipFlop, 2), 2);
-        wire(mcu, PB[5], part(PartClass::JkFlipFlop, 2), 2);
-        wire(part(PartClass::Microphone), 0, part(PartClass::AndGate, 2), 0);
-        wire(part(PartClass::OrGate, 2), 0, part(PartClass::NandGate, 2), 2);
-        for (int i = 0; i < 4; ++i) wire(mcu, PC[i], part(PartClass::Keypad), i);
-
-        // As the program would leave them: ports B, C, D outputs, motor PWM on PD5.
-        c.WriteDDR('B', 0xFF);
-        c.WriteDDR('C', 0x7F);
-        c.WriteDDR('D', 0xFF);
-        c.StagePwmOut(c.mcuPin(PD[5]), MOTOR_PWM_OUT, 0.5);
-        c.StagePwmOut(c.mcuPin(PB[1]), SERVO_PWM_OUT, 0.5);
-        c.CommitPending();
-        c.setKnobValue(static_cast<Potentiometer *>(part(PartClass::Potentiometer)), 0.66);
-        sim.scopeTraces().startCapture();
-        sim.audioTraces().startCapture();
-    }
+    int wires = bench::buildFullPalette(sim);
 
     // One statement's worth of port writes, then the tick.
     void step(quint32 n) {

@@ -2,9 +2,8 @@
 // part, the frame clock at 1 ms (about 1000 ticks a second), painting offscreen.
 // Reports the share of one core the process used over three seconds of wall time.
 #include "mainwindow/main_window.h"
-#include "render/render_style.h"
+#include "ui_bench_main.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
@@ -61,10 +60,5 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
 BENCHMARK(BM_RunningBlinkFullCircuit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    render::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runUiBenchmarks(argc, argv);
 }

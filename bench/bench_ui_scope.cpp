@@ -174,7 +174,7 @@ void BM_MemoryPerPoint(benchmark::State &state) {
     Recording &r = recording();
     const InstrumentTraces &t = r.sim.scopeTraces();
     for (auto _ : state) benchmark::DoNotOptimize(t.StorageBytes());
-    const double points = double(t.PointCount(0)) * t.TraceCount();
+    const double points = double(t.PointCount(0) - t.FirstKept()) * t.TraceCount();
     state.counters["bytes_per_point"] = double(t.StorageBytes()) / points;
 }
 BENCHMARK(BM_MemoryPerPoint)->Iterations(1);

@@ -95,6 +95,89 @@ private Q_SLOTS:
         QVERIFY(InstrumentTraces::IsGap(t.At(3, 0)));
     }
 
+    // Past its limit a recording drops its oldest whole blocks; positions,
+    // the point count and paging keep counting from the capture's start.
+    void dropsTheOldestBlocksPastTheLimit() {
+        constexpr int B = InstrumentTraces::BlockPoints;
+        QVERIFY(qint64(InstrumentTraces::DefaultBlockLimit - 1) * B + 1 >= 3'600'000);
+        InstrumentTraces t(3, 3);
+        const auto value = [](int i) { return float(i % 251) / 250.0f; };
+        t.startCapture();
+        const int n = 5 * B + 10;
+        for (int i = 0; i < n; ++i) {
+            t.AppendSample(0, value(i));
+            if (i % 2)
+                t.AppendGap(1);
+            else
+                t.AppendSample(1, 1.0);
+            t.AppendSample(2, 0.5); // a steady probe: its blocks are shared
+        }
+        QCOMPARE(t.PointCount(0), n);
+        QCOMPARE(t.PointCount(1), n);
+        QCOMPARE(t.FirstKept(), 3 * B); // blocks 3, 4 and the one being filled
+        QVERIFY(InstrumentTraces::IsGap(t.At(0, 3 * B - 1)));
+        QVERIFY(InstrumentTraces::IsGap(t.At(1, 0)));
+        QCOMPARE(t.At(0, 3 * B), value(3 * B));
+        QCOMPARE(t.At(0, n - 1), value(n - 1));
+        QCOMPARE(t.At(1, 3 * B), 1.0f);
+        QVERIFY(InstrumentTraces::IsGap(t.At(1, 3 * B + 1)));
+        QVERIFY(t.Block(0, 2).empty());
+        QCOMPARE(int(t.Block(0, 3).size()), B);
+        QCOMPARE(t.Block(0, 4)[7], value(4 * B + 7));
+        QCOMPARE(int(t.Block(0, 5).size()), 10);
+        QVERIFY(t.Block(0, 6).empty());
+        // Dropping and reusing memory never touched the shared steady blocks.
+        for (int i : {3 * B, 4 * B + 99, n - 1}) QCOMPARE(t.At(2, i), 0.5f);
+        QCOMPARE(t.Block(2, 4)[B - 1], 0.5f);
+        // A dropped block's memory takes the newest points: never more than the
+        // limit and one spare per trace.
+        QVERIFY(t.StorageBytes() <= 3 * 4 * (B * sizeof(float) + 2 * sizeof(void *)));
+
+        // Paging goes on in absolute positions.
+        t.stopCapture();
+        t.startCapture();
+        QCOMPARE(t.AxisMinimum(), qint64(n / 100 * 100));
+        // A trace fed less often than the others falls behind what is kept: its
+        // points count but read as gaps.
+        t.AppendSample(1, 0.5);
+        QCOMPARE(t.PointCount(1), n + 1);
+        InstrumentTraces lag(2, 2);
+        for (int i = 0; i < 3 * B; ++i) lag.AppendSample(0, 1.0);
+        lag.AppendSample(1, 0.5);
+        QCOMPARE(lag.PointCount(1), 1);
+        QVERIFY(InstrumentTraces::IsGap(lag.At(1, 0)));
+
+        // Clear starts a recording from position 0 again.
+        t.stopCapture();
+        t.clearCapture();
+        QCOMPARE(t.FirstKept(), 0);
+        QCOMPARE(t.StorageBytes(), std::size_t(0));
+        t.AppendSample(0, 0.25);
+        QCOMPARE(t.At(0, 0), 0.25f);
+    }
+
+    // An open probe or a steady line fills whole blocks with one value: they
+    // share one block per value across all traces, and read back unchanged.
+    void steadyTracesShareTheirBlocks() {
+        constexpr int B = InstrumentTraces::BlockPoints;
+        InstrumentTraces t(8);
+        const int n = 10 * B + 5;
+        for (int i = 0; i < n; ++i) {
+            for (int tr = 0; tr < 6; ++tr) t.AppendSample(tr, 1.0);
+            t.AppendGap(6);
+            t.AppendSample(7, i == 5 * B + 3 ? 0.0 : 1.0); // one point differs
+        }
+        // Two shared blocks (1 and gap), trace 7's own block 5, a spare and the
+        // block being filled per trace: far below 8 x 11 blocks.
+        QVERIFY(t.StorageBytes() < std::size_t(20) * B * sizeof(float));
+        for (int tr = 0; tr < 6; ++tr) QCOMPARE(t.At(tr, 3 * B + 17), 1.0f);
+        QVERIFY(InstrumentTraces::IsGap(t.At(6, 9 * B)));
+        QCOMPARE(t.At(7, 5 * B + 3), 0.0f);
+        QCOMPARE(t.At(7, 5 * B + 4), 1.0f);
+        QCOMPARE(t.At(0, n - 1), 1.0f);
+        QCOMPARE(int(t.Block(6, 2).size()), B);
+    }
+
     void storageStaysWithinEightBytesPerPoint() {
         InstrumentTraces t(8);
         const int n = 1'000'000;

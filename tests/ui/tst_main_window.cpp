@@ -6,6 +6,7 @@
 #include "dialogs/wire_style_dialog.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
 #include "render/render_style.h"
 
@@ -259,6 +260,28 @@ private Q_SLOTS:
         w->tick();
         QVERIFY(w->runButton->isEnabled());
         QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始\n结束"));
+    }
+
+    // A loop printing for a lesson: the memo keeps what the core keeps, the
+    // first lines, the note and the newest lines, and no more.
+    void printingRunKeepsTheMemoBounded() {
+        w->calibrationTimeout();
+        clickPalette("单片机MCU");
+        w->programEditor->setPlainText(
+            "0 REM \"VAREDUD\"\n10 REM \"A = A + 1\"\n20 REM \"PRINT A\"\n30 REM \"GOTO 10\"");
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        for (int i = 0; i < 3 * 10'500; ++i) {
+            w->tick();
+            if (i % 5000 == 0) QTest::qWait(MessageViewSync::FlushInterval + 10);
+        }
+        QTest::mouseClick(w->stopButton, Qt::LeftButton);
+        w->tick();
+        const QStringList lines = w->simulator().messages().lines();
+        QCOMPARE(lines.size(), 100 + 1 + 10'000);
+        QCOMPARE(lines.last(), QStringLiteral("结束"));
+        QVERIFY(lines.at(100).startsWith(QStringLiteral("……已省略 ")));
+        QCOMPARE(w->messageView->blockCount(), int(lines.size()));
+        QCOMPARE(w->messageView->toPlainText(), lines.join(u'\n'));
     }
 
     void documentCommands() {

@@ -5,6 +5,7 @@
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -333,6 +334,46 @@ private slots:
         click(r.window.clearButton);
         QCOMPARE(bar->pageStep(), 10);
         QCOMPARE(r.t.AxisMinimum(), qint64(0));
+    }
+
+    // A recording past its limit: the window says so, the bar's extent starts
+    // at the first point still held, and the dropped stretch is shaded.
+    void aLongRecordingDropsItsStart() {
+        constexpr int B = InstrumentTraces::BlockPoints;
+        ScopeRig r;
+        r.t.SetBlockLimit(2);
+        QVERIFY(r.window.droppedLabel->isHidden());
+        r.set(PB[0], '0');
+        click(r.window.runButton);
+        r.tick(3 * B);
+        r.set(PB[0], '1');
+        r.tick(500);
+        click(r.window.stopButton);
+        const int first = r.t.FirstKept();
+        QCOMPARE(first, 2 * B);
+        QCOMPARE(r.t.PointCount(0), 3 * B + 500);
+        QVERIFY(r.window.droppedLabel->isVisible());
+        QVERIFY(r.window.droppedLabel->text().contains(QString::number(first)));
+
+        QScrollBar *bar = r.window.ScrollBar;
+        bar->setValue(0); // the start of what is kept, not position 0
+        QCOMPARE(r.t.AxisMinimum(), qint64(first));
+        QVERIFY(Shot(r.window).holds(0, first + 50, 0.0));
+        bar->setValue(bar->maximum());
+        QCOMPARE(r.t.AxisMaximum(), qint64(r.t.PointCount(0) - 1));
+        QVERIFY(Shot(r.window).holds(0, r.t.PointCount(0) - 50, 1.0));
+
+        r.t.ScrollTo(first - 50);
+        {
+            Shot s(r.window);
+            const int y = (s.g.yFor(3, 0.5) + s.g.yFor(3, 0.0)) / 2;
+            QCOMPARE(s.at(s.g.xFor(first - 25), y), qRgb(48, 48, 48));
+            QCOMPARE(s.at(s.g.xFor(first + 25), y), qRgb(0, 0, 0));
+            QVERIFY(s.holds(0, first + 10, 0.0));
+        }
+        click(r.window.clearButton);
+        r.window.refresh();
+        QVERIFY(r.window.droppedLabel->isHidden());
     }
 
     // A view holding far more points than pixel columns, as a narrow window or

@@ -147,6 +147,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     QJsonObject out;
     out[QStringLiteral("ticks")] = double(ticks);
     out[QStringLiteral("messages")] = QJsonArray::fromStringList(sim.messages().lines());
+    out[QStringLiteral("messagesDropped")] = double(sim.messages().droppedCount());
     out[QStringLiteral("running")] = sim.runState().running;
     QJsonObject vars;
     for (int i = 0; i < 26; ++i) vars[QString(QChar(u'A' + i))] = int(sim.regs().Vars[i]);

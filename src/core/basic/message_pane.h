@@ -1,26 +1,51 @@
 #pragma once
-// The run's message pane as core state: "开始", "结束" and PRINT's lines. The
-// window's read-only memo and the headless runner show the same lines.
+// The run's message pane as core state: "开始", "结束", the checker's findings
+// and PRINT's lines. The window's read-only memo and the headless runner show
+// the same lines.
+//
+// A program left printing for a lesson must not grow without end, so the pane
+// keeps the first lines of a run (where "开始", the findings and the program's
+// first output stand) and its newest lines, and drops from the middle. Where
+// lines were dropped one note line says how many. Lines are numbered from the
+// last clear, so a view can ask which of them are still held.
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class MessagePane {
 public:
-    void appendLine(const QString &line) {
-        m_lines.append(line);
-        if (onAppend) onAppend(line);
-    }
-    void clear() {
-        m_lines.clear();
-        if (onClear) onClear();
-    }
-    const QStringList &lines() const { return m_lines; }
+    static constexpr int DefaultHeadLines = 100;
+    static constexpr int DefaultTailLines = 10000;
+
+    explicit MessagePane(int headLines = DefaultHeadLines, int tailLines = DefaultTailLines);
+
+    void appendLine(const QString &line);
+    void clear();
+
+    // What the pane shows: the first lines, the note when lines were dropped,
+    // the newest lines.
+    QStringList lines() const;
+    // How many lines were appended since the last clear, dropped ones included.
+    qint64 appendedCount() const { return m_appended; }
+    qint64 droppedCount() const;
+    // Line n (counted from 0 at the last clear) if it is still held, else null.
+    QString lineAt(qint64 n) const;
+    int headLimit() const { return m_headLimit; }
+    int tailLimit() const { return m_tailLimit; }
+    static QString droppedNote(qint64 dropped);
 
     std::function<void(const QString &)> onAppend;
     std::function<void()> onClear;
 
 private:
-    QStringList m_lines;
+    int m_headLimit;
+    int m_tailLimit;
+    QStringList m_head;
+    // The newest lines as a ring: m_tail[m_tailStart] is the oldest once full.
+    QList<QString> m_tail;
+    int m_tailStart = 0;
+    qint64 m_appended = 0;
 };

@@ -1,8 +1,10 @@
 #include "sim/instrument_traces.h"
 
 #include <algorithm>
+#include <cstring>
 
-InstrumentTraces::InstrumentTraces(int traceCount) : m_traces(std::max(traceCount, 0)) {
+InstrumentTraces::InstrumentTraces(int traceCount, int blockLimit)
+    : m_traces(std::max(traceCount, 0)), m_blockLimit(std::max(blockLimit, 2)) {
     resetSession();
 }
 
@@ -10,12 +12,84 @@ void InstrumentTraces::append(int trace, float v) {
     if (trace < 0 || trace >= TraceCount()) return;
     Trace &t = m_traces[trace];
     if (t.count == std::numeric_limits<int>::max()) return; // full: drop, never wrap
+    const int block = t.count >> BlockShift;
     const int slot = t.count & (BlockPoints - 1);
-    if (slot == 0 && (t.count >> BlockShift) == int(t.blocks.size()))
-        t.blocks.push_back(std::make_unique<float[]>(BlockPoints));
-    t.blocks[t.count >> BlockShift][slot] = v;
+    if (block < m_firstBlock) {
+        // A trace fed less often than the others: its point falls where the
+        // others have already dropped, and reads as a gap like them.
+        ++t.count;
+        ++m_revision;
+        return;
+    }
+    if (slot == 0 && block - m_firstBlock == int(t.blocks.size())) {
+        if (block - m_firstBlock >= m_blockLimit) dropBlocksBefore(block - m_blockLimit + 1);
+        t.blocks.push_back(t.spare ? std::move(t.spare)
+                                   : std::shared_ptr<float[]>(new float[BlockPoints]));
+    }
+    t.blocks[block - m_firstBlock][slot] = v;
     ++t.count;
     ++m_revision;
+    if (slot == BlockPoints - 1) shareIfConstant(t, block - m_firstBlock);
+}
+
+namespace {
+quint32 bitsOf(const float *p) {
+    quint32 bits;
+    std::memcpy(&bits, p, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// Compared bit for bit, so a block of gaps (NaN) is constant too.
+void InstrumentTraces::shareIfConstant(Trace &t, int held) {
+    const float *p = t.blocks[held].get();
+    const quint32 bits = bitsOf(p);
+    for (int i = 1; i < BlockPoints; ++i)
+        if (bitsOf(p + i) != bits) return;
+    for (auto it = m_constantBlocks.begin(); it != m_constantBlocks.end();) {
+        std::shared_ptr<float[]> shared = it->lock();
+        if (!shared) {
+            it = m_constantBlocks.erase(it);
+            continue;
+        }
+        if (shared != t.blocks[held] && bitsOf(shared.get()) == bits) {
+            if (!t.spare) t.spare = std::move(t.blocks[held]);
+            t.blocks[held] = std::move(shared);
+            return;
+        }
+        ++it;
+    }
+    // The first block of this value becomes the one the next ones share.
+    m_constantBlocks.push_back(t.blocks[held]);
+}
+
+bool InstrumentTraces::isConstantBlock(const std::shared_ptr<float[]> &block) const {
+    for (const std::weak_ptr<float[]> &w : m_constantBlocks)
+        if (w.lock() == block) return true;
+    return false;
+}
+
+// Every trace drops the same blocks, so FirstKept() holds for all of them.
+void InstrumentTraces::dropBlocksBefore(int block) {
+    const int drop = block - m_firstBlock;
+    if (drop <= 0) return;
+    for (Trace &t : m_traces) {
+        const int n = std::min(drop, int(t.blocks.size()));
+        // A shared block is never written again, so only a block of its own
+        // becomes the spare.
+        if (n > 0 && !t.spare && !isConstantBlock(t.blocks.front()))
+            t.spare = std::move(t.blocks.front());
+        t.blocks.erase(t.blocks.begin(), t.blocks.begin() + n);
+    }
+    m_firstBlock = block;
+    m_firstKept = block << BlockShift;
+}
+
+void InstrumentTraces::emptyTraces() {
+    for (Trace &t : m_traces) t = Trace{};
+    m_constantBlocks.clear();
+    m_firstBlock = 0;
+    m_firstKept = 0;
 }
 
 void InstrumentTraces::AppendSample(int trace, double value) {
@@ -47,10 +121,18 @@ void InstrumentTraces::recordLineSlow(ProgramLine line, int count) {
 }
 
 std::size_t InstrumentTraces::StorageBytes() const {
-    std::size_t n = 0;
-    for (const Trace &t : m_traces)
-        n += t.blocks.size() * (BlockPoints * sizeof(float) + sizeof(std::unique_ptr<float[]>));
-    return n;
+    // A shared block counts once.
+    std::vector<const float *> buffers;
+    std::size_t slots = 0;
+    for (const Trace &t : m_traces) {
+        for (const std::shared_ptr<float[]> &b : t.blocks) buffers.push_back(b.get());
+        if (t.spare) buffers.push_back(t.spare.get());
+        slots += t.blocks.size() + (t.spare ? 1 : 0);
+    }
+    std::sort(buffers.begin(), buffers.end());
+    const auto distinct = std::unique(buffers.begin(), buffers.end()) - buffers.begin();
+    return std::size_t(distinct) * BlockPoints * sizeof(float) +
+           slots * sizeof(std::shared_ptr<float[]>);
 }
 
 void InstrumentTraces::ScrollTo(qint64 minimum) {
@@ -67,7 +149,7 @@ void InstrumentTraces::SetVisibleRange(qint64 minimum, qint64 maximum) {
 }
 
 void InstrumentTraces::resetSession() {
-    for (Trace &t : m_traces) t = Trace{};
+    emptyTraces();
     m_lines.Clear();
     m_capturing = false;
     m_buttons = {true, false, false};
@@ -96,7 +178,7 @@ void InstrumentTraces::stopCapture() {
 
 void InstrumentTraces::clearCapture() {
     if (!m_buttons.clear) return;
-    for (Trace &t : m_traces) t = Trace{};
+    emptyTraces();
     m_lines.Clear();
     m_axisMin = 0;
     m_axisMax = PageWidth;

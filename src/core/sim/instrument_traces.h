@@ -6,6 +6,19 @@
 // Points are floats with NaN standing for a gap, stored in fixed blocks: 4 bytes
 // per point whatever the mix of samples and gaps, appends never move recorded
 // points, and a block is allocated only once every BlockPoints ticks.
+//
+// A recording left running for a lesson must not eat the machine, so each trace
+// keeps at most BlockLimit() blocks: by default DefaultBlockLimit blocks of 4,096
+// points, at least 3,600,385 of the newest points (a little over one hour at
+// 1,000 ticks a second) in 13.75 MiB per trace. Once the limit is passed the
+// oldest whole block goes and its memory takes the newest points, so a long
+// run allocates nothing more. Positions keep counting from the start of the
+// capture: a position stays the same point for as long as it is held, and
+// PointCount() stays the number of points ever appended.
+//
+// A filled block whose points are all the same (an open probe, a steady line)
+// is shared with every other such block of the same value, in any trace: an
+// hour of a steady probe then costs one block, not 880.
 
 #include "circuit/instrument_sink.h"
 #include "sim/line_history.h"
@@ -33,7 +46,11 @@ public:
         bool operator==(const Buttons &) const = default;
     };
 
-    explicit InstrumentTraces(int traceCount);
+    // One hour at 1,000 ticks a second, rounded up to whole blocks, plus the
+    // block being filled.
+    static constexpr int DefaultBlockLimit = (3'600'000 + BlockPoints - 1) / BlockPoints + 1;
+
+    explicit InstrumentTraces(int traceCount, int blockLimit = DefaultBlockLimit);
 
     // ---- hand-over from the instrument parts' steps
     bool Capturing() const override { return m_capturing; }
@@ -47,19 +64,20 @@ public:
     float At(int trace, int index) const {
         if (trace < 0 || trace >= TraceCount()) return kGap;
         const Trace &t = m_traces[trace];
-        if (index < 0 || index >= t.count) return kGap;
-        return t.blocks[index >> BlockShift][index & (BlockPoints - 1)];
+        if (index < m_firstKept || index >= t.count) return kGap;
+        return t.blocks[(index >> BlockShift) - m_firstBlock][index & (BlockPoints - 1)];
     }
     static bool IsGap(float v) { return std::isnan(v); }
     // The recorded points of one storage block (BlockPoints positions from
     // block << BlockShift), so a reader walking long runs pays one lookup per
-    // block instead of one per point; empty past the end.
+    // block instead of one per point; empty past the end and for a dropped block.
     std::span<const float> Block(int trace, int block) const {
-        if (trace < 0 || trace >= TraceCount() || block < 0) return {};
+        if (trace < 0 || trace >= TraceCount() || block < m_firstBlock) return {};
         const Trace &t = m_traces[trace];
-        if (block >= int(t.blocks.size())) return {};
+        const int held = block - m_firstBlock;
+        if (held >= int(t.blocks.size())) return {};
         const int first = block << BlockShift;
-        return {t.blocks[block].get(), std::size_t(std::min(BlockPoints, t.count - first))};
+        return {t.blocks[held].get(), std::size_t(std::min(BlockPoints, t.count - first))};
     }
     // Calls f(position, begin, end) for the stored points within [a, b) from the
     // first kept position on, one call per storage block.
@@ -76,10 +94,14 @@ public:
             a = end;
         }
     }
-    // The first position still held. A recording keeps a bounded window of its
-    // newest points; positions keep counting from the start of the capture, and
-    // anything before this one reads as a gap.
-    int FirstKept() const { return 0; }
+    // The first position still held (0 until the limit is first passed, then
+    // always the start of a block, the same for every trace). Anything before
+    // it reads as a gap.
+    int FirstKept() const { return m_firstKept; }
+    int BlockLimit() const { return m_blockLimit; }
+    // Tests bound a recording to a few blocks so passing the limit stays fast;
+    // a lower limit takes effect when the next block starts. At least 2.
+    void SetBlockLimit(int blocks) { m_blockLimit = std::max(blocks, 2); }
     // ---- which program line ran at each recorded tick
     // Called once at the end of every tick: records the line for the point the
     // tick appended, if it appended one; positions follow the traces' and the
@@ -119,14 +141,28 @@ public:
 private:
     static constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
     struct Trace {
-        std::vector<std::unique_ptr<float[]>> blocks;
+        // blocks[i] holds the points of block m_firstBlock + i. A filled block
+        // may be one of m_constantBlocks, and is then never written again.
+        std::vector<std::shared_ptr<float[]>> blocks;
+        // A dropped block's memory, kept for the next block this trace starts.
+        std::shared_ptr<float[]> spare;
         int count = 0;
     };
     void append(int trace, float v);
+    void dropBlocksBefore(int block);
+    void shareIfConstant(Trace &t, int held);
+    bool isConstantBlock(const std::shared_ptr<float[]> &block) const;
+    void emptyTraces();
+
     void recordLineSlow(ProgramLine line, int count);
 
     std::vector<Trace> m_traces;
     LineHistory m_lines;
+    int m_blockLimit;
+    int m_firstBlock = 0;
+    int m_firstKept = 0;
+    // One block per value that filled a whole block, held while a trace uses it.
+    std::vector<std::weak_ptr<float[]>> m_constantBlocks;
     bool m_capturing = false;
     qint64 m_axisMin = 0;
     qint64 m_axisMax = PageWidth;

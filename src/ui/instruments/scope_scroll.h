@@ -25,6 +25,9 @@ public:
     int position() const { return m_position; }
     // The furthest the thumb's leading edge can go.
     int maxPosition() const { return qMax(0, BarMaximum - BarMinimum - m_page); }
+    // The extent measured at the last recomputation.
+    qint64 first() const { return m_first; }
+    qint64 last() const { return m_last; }
 
     // Measures the extent [first, last] of the recorded points and places the
     // thumb at the centre of the visible range. An extent of no width leaves the

@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Client area: the chart with its scroll bar on the left, the button panel on
@@ -55,6 +57,12 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
     runButton = makeButton(m_panel, "runButton", QStringLiteral("运行"), 16);
     stopButton = makeButton(m_panel, "stopButton", QStringLiteral("停止"), 48);
     clearButton = makeButton(m_panel, "clearButton", QStringLiteral("清除"), 80);
+    droppedLabel = new QLabel(m_panel);
+    droppedLabel->setObjectName(QStringLiteral("droppedLabel"));
+    droppedLabel->setWordWrap(true);
+    droppedLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    droppedLabel->setGeometry(8, 120, PanelWidth - 16, 80);
+    droppedLabel->hide();
     connect(runButton, &QPushButton::clicked, this, &ScopeWindow::startCapture);
     connect(stopButton, &QPushButton::clicked, this, &ScopeWindow::stopCapture);
     connect(clearButton, &QPushButton::clicked, this, &ScopeWindow::clearCapture);
@@ -114,6 +122,15 @@ void ScopeWindow::refresh() {
     runButton->setEnabled(b.run);
     stopButton->setEnabled(b.stop);
     clearButton->setEnabled(b.clear);
+    const int firstKept = m_traces.FirstKept();
+    if (firstKept != m_firstKeptSeen) {
+        m_firstKeptSeen = firstKept;
+        droppedLabel->setText(QStringLiteral("记录过长，最早的 %1 点已丢弃").arg(firstKept));
+        droppedLabel->setVisible(firstKept > 0);
+        // The bar must never stand for points that are gone.
+        if (m_scroll.last() > m_scroll.first() && m_scroll.first() < firstKept)
+            recomputeScrollBar();
+    }
     Chart->update();
     updateMeasurements();
 }
@@ -121,7 +138,10 @@ void ScopeWindow::refresh() {
 void ScopeWindow::recomputeScrollBar() {
     int count = 0;
     for (int t = 0; t < m_traces.TraceCount(); ++t) count = std::max(count, m_traces.PointCount(t));
-    m_scroll.recompute(m_traces.FirstKept(), qint64(count) - 1, m_traces.AxisMinimum(),
+    // The extent runs from the first point still held: a long recording drops
+    // its oldest blocks, and positions keep counting from the capture's start.
+    const qint64 last = qint64(count) - 1;
+    m_scroll.recompute(std::min<qint64>(m_traces.FirstKept(), last), last, m_traces.AxisMinimum(),
                        m_traces.AxisMaximum());
     showScrollBar();
 }

@@ -98,6 +98,8 @@ public:
     QPushButton *runButton = nullptr;
     QPushButton *stopButton = nullptr;
     QPushButton *clearButton = nullptr;
+    // Says that a long recording has dropped its oldest points; hidden until then.
+    QLabel *droppedLabel = nullptr;
 
 protected:
     void moveEvent(QMoveEvent *) override;
@@ -136,6 +138,7 @@ private:
     QTimer m_poll;
     quint64 m_seen = 0;
     bool m_seenAny = false;
+    int m_firstKeptSeen = 0;
 };
 
 // The oscilloscope: eight probes, eight bands.

@@ -16,6 +16,7 @@ const QColor Lime(0, 255, 0);
 const QColor CursorColours[2] = {QColor(255, 220, 0), QColor(0, 200, 255)};
 // How near (in pixels) a press must come to a cursor to take it.
 constexpr int CursorReach = 4;
+const QColor DroppedShade(48, 48, 48);
 
 int labelHeightFor(const QFontMetrics &fm) {
     return fm.height() + 2;
@@ -74,7 +75,7 @@ qint64 niceStep(qint64 from, double least) {
 void drawSparse(std::vector<QLine> &lines, const ChartGeometry &g, const InstrumentTraces &t,
                 int trace) {
     const qint64 count = t.PointCount(trace);
-    const qint64 k0 = std::max<qint64>(0, qint64(std::floor(g.minimum)));
+    const qint64 k0 = std::max<qint64>(t.FirstKept(), qint64(std::floor(g.minimum)));
     const qint64 k1 = std::min<qint64>(count - 1, qint64(std::ceil(g.maximum)));
     for (qint64 k = k0; k <= k1; ++k) {
         const float v = t.At(trace, int(k));
@@ -279,6 +280,13 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(area, Qt::black);
+    // Positions whose points a long recording has dropped are shaded, so an
+    // empty stretch there is not mistaken for open probes.
+    if (double(traces.FirstKept()) > g.minimum) {
+        const int x = std::min(g.xFor(double(traces.FirstKept())), g.plot.right() + 1);
+        p.fillRect(QRect(QPoint(g.plot.left(), g.plot.top()), QPoint(x - 1, g.plot.bottom())),
+                   DroppedShade);
+    }
 
     // Horizontal grid: 0, 0.5 and 1 of every band.
     std::vector<QLine> lines;

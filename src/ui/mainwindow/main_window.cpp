@@ -5,6 +5,7 @@
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/autosave.h"
 #include "instruments/scope_window.h"
+#include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
@@ -131,6 +132,7 @@ void MainWindow::buildLayout() {
     messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
     messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_messageSync = new MessageViewSync(m_sim.messages(), messageView, this);
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);
@@ -203,8 +205,7 @@ void MainWindow::resetSession() {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     messageView->clear();
     programEditor->clear();
-    m_sim.messages().onAppend = [this](const QString &line) { messageView->appendPlainText(line); };
-    m_sim.messages().onClear = [this] { messageView->clear(); };
+    m_messageSync->attach();
     m_sim.onButtonsChanged = [this] { refreshButtons(); };
     refreshButtons();
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
@@ -292,6 +293,8 @@ void MainWindow::tick() {
     const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
     m_lastFrameNs = now;
     m_sim.tick(deltaTime, double(now) * 1e-9);
+    // "结束" shows at once; while a program runs its lines come in batches.
+    if (!m_sim.runState().running) m_messageSync->flush();
 }
 
 void MainWindow::refreshButtons() {
@@ -304,6 +307,7 @@ void MainWindow::refreshButtons() {
 
 void MainWindow::run() {
     m_sim.run(lines());
+    m_messageSync->flush();
 }
 
 void MainWindow::paletteItemClicked(int slot) {

@@ -28,6 +28,7 @@ class Autosave;
 class CanvasOverlay;
 class PaletteDrag;
 class QMenu;
+class MessageViewSync;
 
 class MainWindow : public QWidget, public EditorText {
     Q_OBJECT
@@ -147,6 +148,7 @@ private:
     QWidget *m_oscilloscopeWindow = nullptr;
     QWidget *m_audioAnalyserWindow = nullptr;
     CanvasObject *m_banner = nullptr;
+    MessageViewSync *m_messageSync = nullptr;
     int m_pendingWindow = 0;
     bool m_started = false;
     QElapsedTimer m_frameClock;
