@@ -43,6 +43,7 @@ void Simulator::run(const QStringList &editorLines) {
     m_run.running = true;
     m_regs.Waiting = false;
     setButtons(false, true, false, true);
+    m_sound->prepare();
 }
 
 void Simulator::pause() {
@@ -66,6 +67,7 @@ void Simulator::FinishRun() {
     setButtons(true, false, false, false);
     m_messages.appendLine(QStringLiteral("结束"));
     StopMotors();
+    m_sound->silence();
 }
 
 void Simulator::StopMotors() {
