@@ -4,9 +4,36 @@
 
 #include <fluidsynth.h>
 
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
 #include <cstring>
 
+#include <sched.h>
+
 namespace {
+
+QSet<QString> threadIds() {
+    const QStringList ids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+// The server connection's I/O thread carries every frame to the server; on a
+// busy machine it must not wait behind other processes any more than the
+// driver's own thread, which FluidSynth already asks real-time scheduling for.
+// Where that is not permitted nothing changes.
+void raiseNewConnectionThreads(const QSet<QString> &before) {
+    for (const QString &tid : threadIds()) {
+        if (before.contains(tid)) continue;
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "threaded-ml") continue;
+        sched_param param{};
+        param.sched_priority = 50;
+        sched_setscheduler(tid.toInt(), SCHED_FIFO, &param);
+    }
+}
 
 void collectOption(void *data, const char *, const char *option) {
     static_cast<QStringList *>(data)->append(QString::fromLatin1(option));
@@ -37,9 +64,10 @@ public:
                                      : FluidAudioDevice::OtherPeriodFrames);
         fluid_settings_setint(m_settings, "audio.periods",
                               server ? 2 : FluidAudioDevice::OtherPeriods);
-        m_errorsAtOpen = fluidErrorCount();
+        const QSet<QString> before = threadIds();
         m_driver = new_fluid_audio_driver2(m_settings, &FluidStream::callback, this);
         m_errorsAtOpen = fluidErrorCount();
+        if (m_driver && server) raiseNewConnectionThreads(before);
         return m_driver != nullptr;
     }
 

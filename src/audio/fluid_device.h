@@ -18,7 +18,7 @@ public:
 
     // A buffer long enough to ride out a busy machine: the server's own driver
     // keeps one period queued (23 ms), the others period-size x periods frames.
-    static constexpr int ServerPeriodFrames = 1024;
+    static constexpr int ServerPeriodFrames = 2048;
     static constexpr int OtherPeriodFrames = 512;
     static constexpr int OtherPeriods = 8;
 

@@ -20,7 +20,7 @@ class OutputLink {
 public:
     struct Timing {
         qint64 retryMs = 3000; // between attempts on a lost or missing device
-        qint64 lossMs = 500;   // without a pull, an open device counts as lost
+        qint64 lossMs = 1000;  // without a pull, an open device counts as lost
         qint64 idleMs = 3000;  // of silence before the device is closed
     };
     enum class Event { None, Lost };

@@ -100,6 +100,7 @@ struct Live {
 OutputLink::Timing quickTiming() {
     OutputLink::Timing t;
     t.retryMs = 300;
+    t.lossMs = 500;
     return t;
 }
 

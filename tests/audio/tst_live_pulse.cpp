@@ -1,0 +1,278 @@
+// The real output through a real sound server: a private PulseAudio with a
+// null sink, started for this test alone (its own runtime folder, no session
+// bus, killed at the end). A short tune goes out through the live output, the
+// sink's monitor is recorded, and the notes' onsets and pitches are compared
+// with the offline render of the same tune.
+#include "fluid_output.h"
+#include "midi/note_generator.h"
+#include "midi/recording_midi_port.h"
+#include "offline_renderer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Rate = 44100;
+const QString Tune = QStringLiteral("C4;25,25;E4;25,25;G4;25,25;C5;25"); // 4 x 250 ms
+const int Keys[] = {48, 52, 55, 60};
+constexpr int NoteMs = 250;
+
+class PrivatePulse {
+public:
+    ~PrivatePulse() {
+        for (QProcess *p : {&m_recorder, &m_server}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(2000)) {
+                p->kill();
+                p->waitForFinished(1000);
+            }
+        }
+    }
+
+    // Empty on success, else why no server could start.
+    QString start() {
+        const QString exe = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (exe.isEmpty()) return QStringLiteral("pulseaudio is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+            return QStringLiteral("parec (pulseaudio-utils) is not installed");
+        if (!m_dir.isValid()) return QStringLiteral("no temporary folder");
+        const QDir d(m_dir.path());
+        for (const char *sub : {"run", "home", "state"}) d.mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(d.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_socket = d.filePath(QStringLiteral("native"));
+
+        // Nothing of the caller's session: no bus, no display, no user folders.
+        QProcessEnvironment env;
+        env.insert("PATH", qEnvironmentVariable("PATH"));
+        env.insert("HOME", d.filePath("home"));
+        env.insert("XDG_RUNTIME_DIR", d.filePath("run"));
+        env.insert("PULSE_RUNTIME_PATH", d.filePath("run/pulse"));
+        env.insert("PULSE_STATE_PATH", d.filePath("state"));
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        // -n: no default script, so no hardware is probed and nothing is
+        // autoloaded; as root the daemon only warns in this per-user mode.
+        m_server.start(exe,
+                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disable-shm=yes", "--log-target=stderr",
+                        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
+                        "--load=module-null-sink sink_name=vevuza_test rate=44100"});
+        if (!m_server.waitForStarted(3000)) return QStringLiteral("pulseaudio did not start");
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(m_socket) && t.elapsed() < 5000 &&
+               m_server.state() == QProcess::Running)
+            QTest::qWait(20);
+        if (!QFileInfo::exists(m_socket))
+            return "pulseaudio did not come up: " +
+                   QString::fromLocal8Bit(m_server.readAll()).simplified().left(300);
+        return {};
+    }
+
+    QString server() const { return "unix:" + m_socket; }
+
+    bool startRecording() {
+        m_recorder.setProgram(QStringLiteral("parec"));
+        m_recorder.setArguments({"--server=" + server(), "-d", "vevuza_test.monitor", "--raw",
+                                 "--format=s16le", "--rate=44100", "--channels=1",
+                                 "--latency-msec=20"});
+        m_recorder.start();
+        if (!m_recorder.waitForStarted(3000)) return false;
+        // A null sink runs in real time only while its monitor is read.
+        QElapsedTimer t;
+        t.start();
+        while (m_recorder.bytesAvailable() == 0 && t.elapsed() < 3000) QTest::qWait(10);
+        return m_recorder.bytesAvailable() > 0;
+    }
+
+    std::vector<float> stopRecording() {
+        m_recorder.terminate();
+        m_recorder.waitForFinished(2000);
+        const QByteArray raw = m_recorder.readAllStandardOutput();
+        std::vector<float> out(size_t(raw.size() / 2));
+        const auto *s = reinterpret_cast<const qint16 *>(raw.constData());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = float(s[i]) / 32768.0f;
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_socket;
+    QProcess m_server;
+    QProcess m_recorder;
+};
+
+// Level in 5 ms hops.
+std::vector<double> envelope(const std::vector<float> &s) {
+    const size_t hop = Rate / 200;
+    std::vector<double> e;
+    for (size_t i = 0; i + hop <= s.size(); i += hop) {
+        double sum = 0;
+        for (size_t j = i; j < i + hop; ++j) sum += double(s[j]) * s[j];
+        e.push_back(std::sqrt(sum / double(hop)));
+    }
+    return e;
+}
+
+// The note onsets in ms: the first where the level first reaches a tenth of
+// its peak, the others where it rises most near their expected time.
+QList<double> onsets(const std::vector<float> &s) {
+    const std::vector<double> e = envelope(s);
+    if (e.empty()) return {};
+    const double peak = *std::max_element(e.begin(), e.end());
+    size_t first = 0;
+    while (first < e.size() && e[first] < peak / 10) ++first;
+    QList<double> out{first * 5.0};
+    for (int n = 1; n < 4; ++n) {
+        const long centre = long(first) + n * NoteMs / 5;
+        long best = centre;
+        double bestRise = -1;
+        for (long h = centre - 8; h <= centre + 8; ++h) {
+            if (h < 1 || h >= long(e.size())) continue;
+            const double rise = e[size_t(h)] - e[size_t(h - 1)];
+            if (rise > bestRise) {
+                bestRise = rise;
+                best = h;
+            }
+        }
+        out << best * 5.0;
+    }
+    return out;
+}
+
+double goertzel(const std::vector<float> &s, double freq, double fromMs, double lengthMs) {
+    const qint64 from = qint64(fromMs * Rate / 1000);
+    const qint64 n = qint64(lengthMs * Rate / 1000);
+    const double coeff = 2.0 * std::cos(2.0 * M_PI * freq / Rate);
+    double s1 = 0, s2 = 0;
+    for (qint64 i = 0; i < n && from + i < qint64(s.size()); ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n));
+        const double s0 = s[size_t(from + i)] * hann + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+// The strongest frequency within half a semitone of the key's, in cents from it.
+double pitchCents(const std::vector<float> &s, int key, double fromMs) {
+    const double f = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+    double best = 0, bestPower = -1;
+    for (int c = -50; c <= 50; ++c) {
+        const double p = goertzel(s, f * std::pow(2.0, c / 1200.0), fromMs, 200);
+        if (p > bestPower) {
+            bestPower = p;
+            best = c;
+        }
+    }
+    return best;
+}
+
+std::vector<float> offlineRender() {
+    SoundEventLog log;
+    RecordingMidiPort port;
+    port.log = &log;
+    NoteGenerator gen(&port);
+    gen.PlayString(Tune);
+    port.advanceTo(60000);
+    const RenderedAudio a = OfflineRenderer().render(log.events(), 500);
+    std::vector<float> mono(a.left.size());
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (a.left[i] + a.right[i]);
+    return mono;
+}
+
+} // namespace
+
+class TestLivePulse : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tuneThroughARealServer() {
+        if (!OfflineRenderer().ok()) QSKIP("no General MIDI SoundFont");
+        PrivatePulse pulse;
+        const QString why = pulse.start();
+        if (!why.isEmpty()) QSKIP(qPrintable("no PulseAudio server could start here: " + why));
+        const QByteArray oldServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", pulse.server().toLocal8Bit());
+
+        // A take can lose frames when the test machine is swamped by other
+        // jobs; three takes with a fault each fail.
+        const std::vector<float> offline = offlineRender();
+        const QList<double> ref = onsets(offline);
+        QCOMPARE(ref.size(), 4);
+        QStringList faults;
+        for (int take = 0; take < 3; ++take) {
+            QVERIFY(pulse.startRecording());
+            const QString fault = playTake(offline, ref, pulse);
+            if (fault.isEmpty()) break;
+            faults << fault;
+        }
+        if (oldServer.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", oldServer);
+        QVERIFY2(faults.size() < 3, qPrintable(faults.join("; ")));
+    }
+
+private:
+    // Plays the tune once through the live output while the monitor is
+    // recorded; empty when onsets and pitches match the offline render.
+    static QString playTake(const std::vector<float> &offline, const QList<double> &ref,
+                            PrivatePulse &pulse) {
+        qint64 waitMs = 0;
+        {
+            FluidSoundOutput out;
+            NoteGenerator midi(&out);
+            midi.SetWallClock(&OutputLink::nowMs);
+            if (!midi.MidiAvailable()) return QStringLiteral("no output");
+            QElapsedTimer t;
+            t.start();
+            while (!out.deviceOpen() && t.elapsed() < 3000) QTest::qWait(10);
+            if (!out.deviceOpen()) return QStringLiteral("the output did not open");
+            QTest::qWait(100);
+            t.restart();
+            if (!midi.PlayString(Tune)) return QStringLiteral("PLAY refused");
+            while (midi.IsPlaying() && t.elapsed() < 3000) QTest::qWait(5);
+            waitMs = t.elapsed();
+            QTest::qWait(300);
+        }
+        const std::vector<float> recorded = pulse.stopRecording();
+        // The device reported the end itself, not the wall-clock bound.
+        if (waitMs < 4 * NoteMs - 20 || waitMs >= 4 * NoteMs + NoteGenerator::PlayMarginMs)
+            return QStringLiteral("the wait took %1 ms").arg(waitMs);
+        const QList<double> live = onsets(recorded);
+        if (live.size() != 4 || recorded.size() <= size_t((live[0] + 4 * NoteMs) * Rate / 1000))
+            return QStringLiteral("the recording ends before the tune");
+        for (int n = 0; n < 4; ++n) {
+            // Rhythm: each onset after the first as far from it as offline.
+            const double liveOffset = live[n] - live[0];
+            const double refOffset = ref[n] - ref[0];
+            if (std::abs(liveOffset - refOffset) > 10)
+                return QStringLiteral("note %1 at %2 ms, offline %3 ms")
+                    .arg(n)
+                    .arg(liveOffset)
+                    .arg(refOffset);
+            // Pitch: the same as offline, and the key's own.
+            const double liveCents = pitchCents(recorded, Keys[n], live[n] + 30);
+            const double refCents = pitchCents(offline, Keys[n], ref[n] + 30);
+            if (std::abs(liveCents - refCents) > 7 || std::abs(refCents) > 20)
+                return QStringLiteral("note %1: %2 cents live, %3 offline")
+                    .arg(n)
+                    .arg(liveCents)
+                    .arg(refCents);
+        }
+        return {};
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLivePulse)
+#include "tst_live_pulse.moc"
