@@ -104,9 +104,13 @@ FluidAudioDevice::FluidAudioDevice() {
     QString fallback;
     if (fluid_settings_t *s = new_fluid_settings()) {
         fluid_settings_foreach_option(s, "audio.driver", &available, collectOption);
+        // The value a fresh settings object holds ("alsa" here); the
+        // registered default can read empty.
         char *def = nullptr;
-        if (fluid_settings_getstr_default(s, "audio.driver", &def) == FLUID_OK && def)
+        if (fluid_settings_dupstr(s, "audio.driver", &def) == FLUID_OK && def) {
             fallback = QString::fromLatin1(def);
+            fluid_free(def);
+        }
         delete_fluid_settings(s);
     }
     for (const char *server : {"pulseaudio", "pipewire"})

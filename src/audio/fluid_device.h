@@ -16,8 +16,9 @@ public:
     // The drivers tried, in order.
     QStringList drivers() const { return m_drivers; }
 
-    // A buffer long enough to ride out a busy machine: the server's own driver
-    // keeps one period queued (23 ms), the others period-size x periods frames.
+    // A buffer long enough to ride out a busy machine and short enough for a
+    // first note within 50 ms of Run: the server's own driver keeps about one
+    // period queued (46 ms), the others period-size x periods frames (93 ms).
     static constexpr int ServerPeriodFrames = 2048;
     static constexpr int OtherPeriodFrames = 512;
     static constexpr int OtherPeriods = 8;
