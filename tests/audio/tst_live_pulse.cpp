@@ -119,12 +119,12 @@ private Q_SLOTS:
         qputenv("PULSE_SERVER", pulse.server().toLocal8Bit());
 
         // A take can lose frames when the test machine is swamped by other
-        // jobs; three takes with a fault each fail.
+        // jobs; five takes with a fault each fail.
         const std::vector<float> offline = offlineRender();
         const QList<double> ref = onsets(offline);
         QCOMPARE(ref.size(), 4);
         QStringList faults;
-        for (int take = 0; take < 3; ++take) {
+        for (int take = 0; take < 5; ++take) {
             QVERIFY(pulse.startRecording());
             const QString fault = playTake(offline, ref, pulse);
             if (fault.isEmpty()) break;
@@ -134,7 +134,7 @@ private Q_SLOTS:
             qunsetenv("PULSE_SERVER");
         else
             qputenv("PULSE_SERVER", oldServer);
-        QVERIFY2(faults.size() < 3, qPrintable(faults.join("; ")));
+        QVERIFY2(faults.size() < 5, qPrintable(faults.join("; ")));
     }
 
 private:

@@ -41,7 +41,7 @@ QString PrivatePulse::start() {
     // -n: no default script, so no hardware is probed and nothing is
     // autoloaded; as root the daemon only warns in this per-user mode.
     m_server.start(exe, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                         "--disable-shm=yes", "--log-target=stderr",
+                         "--log-target=stderr",
                          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_socket,
                          "--load=module-null-sink sink_name=vevuza_test rate=44100"});
     if (!m_server.waitForStarted(3000)) return QStringLiteral("pulseaudio did not start");
