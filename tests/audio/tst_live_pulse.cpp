@@ -38,32 +38,6 @@ std::vector<double> envelope(const std::vector<float> &s) {
     return e;
 }
 
-// The note onsets in ms: the first where the level first reaches a tenth of
-// its peak, the others where it rises most near their expected time.
-QList<double> onsets(const std::vector<float> &s) {
-    const std::vector<double> e = envelope(s);
-    if (e.empty()) return {};
-    const double peak = *std::max_element(e.begin(), e.end());
-    size_t first = 0;
-    while (first < e.size() && e[first] < peak / 10) ++first;
-    QList<double> out{first * 5.0};
-    for (int n = 1; n < 4; ++n) {
-        const long centre = long(first) + n * NoteMs / 5;
-        long best = centre;
-        double bestRise = -1;
-        for (long h = centre - 8; h <= centre + 8; ++h) {
-            if (h < 1 || h >= long(e.size())) continue;
-            const double rise = e[size_t(h)] - e[size_t(h - 1)];
-            if (rise > bestRise) {
-                bestRise = rise;
-                best = h;
-            }
-        }
-        out << best * 5.0;
-    }
-    return out;
-}
-
 double goertzel(const std::vector<float> &s, double freq, double fromMs, double lengthMs) {
     const qint64 from = qint64(fromMs * Rate / 1000);
     const qint64 n = qint64(lengthMs * Rate / 1000);
@@ -76,6 +50,31 @@ double goertzel(const std::vector<float> &s, double freq, double fromMs, double 
         s1 = s0;
     }
     return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+// The note onsets in ms. The tune's start is where the level first reaches a
+// tenth of its peak; each note's onset is then where the power of its own
+// fundamental, in 30 ms windows, first reaches a quarter of its highest value
+// near the note's expected time: the previous note's decay does not count.
+QList<double> onsets(const std::vector<float> &s) {
+    const std::vector<double> e = envelope(s);
+    if (e.empty()) return {};
+    const double peak = *std::max_element(e.begin(), e.end());
+    size_t first = 0;
+    while (first < e.size() && e[first] < peak / 10) ++first;
+    QList<double> out;
+    for (int n = 0; n < 4; ++n) {
+        const double f = 440.0 * std::pow(2.0, (Keys[n] - 69) / 12.0);
+        const double centre = first * 5.0 + n * NoteMs;
+        std::vector<double> p;
+        for (double t = centre - 60; t <= centre + 80; t += 2.5)
+            p.push_back(t < 0 ? 0.0 : goertzel(s, f, t, 30));
+        const double top = *std::max_element(p.begin(), p.end());
+        size_t i = 0;
+        while (i < p.size() && p[i] < top / 4) ++i;
+        out << centre - 60 + 2.5 * double(i);
+    }
+    return out;
 }
 
 // The strongest frequency within half a semitone of the key's, in cents from it.
