@@ -18,8 +18,8 @@ public:
 
     // A buffer long enough to ride out a busy machine and short enough for a
     // first note within 50 ms of Run: the server's own driver keeps about one
-    // period queued (46 ms), the others period-size x periods frames (93 ms).
-    static constexpr int ServerPeriodFrames = 2048;
+    // period queued (35 ms), the others period-size x periods frames (93 ms).
+    static constexpr int ServerPeriodFrames = 1536;
     static constexpr int OtherPeriodFrames = 512;
     static constexpr int OtherPeriods = 8;
 
