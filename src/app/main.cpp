@@ -25,7 +25,11 @@ struct LiveSound {
     NoteGenerator noteGenerator{&out};
     TalkingClockWorker talkingClock{out};
     SoundBoard board{noteGenerator, out, talkingClock, QCoreApplication::applicationDirPath()};
-    LiveSound() { noteGenerator.SetSustain(true); }
+    LiveSound() {
+        noteGenerator.SetSustain(true);
+        // A PLAY wait ends with its tune even when the sound server does not.
+        noteGenerator.SetWallClock(&OutputLink::nowMs);
+    }
     // A clip still playing would keep a speaking thread waiting for its end.
     ~LiveSound() { out.cutClip(); }
 };

@@ -1,33 +1,34 @@
 #include "fluid_output.h"
 
+#include "fluid_device.h"
 #include "wav_clip.h"
-
-#include <fluidsynth.h>
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace {
 constexpr qint64 SamplesPerTick = qint64(SynthCore::SampleRate) / 100; // 10 ms
 constexpr int Block = 64;
 } // namespace
 
-FluidSoundOutput::FluidSoundOutput(QObject *parent) : QObject(parent) {
+FluidSoundOutput::FluidSoundOutput(std::unique_ptr<AudioDevice> device, OutputLink::Timing timing,
+                                   QObject *parent)
+    : QObject(parent), m_device(std::move(device)) {
+    m_watch.setInterval(WatchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &FluidSoundOutput::watch);
     if (!m_core.ok()) {
         m_error = m_core.error();
         return;
     }
-    // Fails (NULL, no crash) on a machine without a sound server.
-    m_driver = new_fluid_audio_driver2(m_core.settings(), &FluidSoundOutput::audioCallback, this);
-    if (!m_driver) m_error = QStringLiteral("no audio output");
+    if (!m_device) m_device = std::make_unique<FluidAudioDevice>();
+    m_link = std::make_unique<OutputLink>(*m_device, &FluidSoundOutput::render, this, timing);
 }
 
 FluidSoundOutput::~FluidSoundOutput() {
-    // The callback stops first, so nothing is posted from a dying object.
-    if (m_driver) delete_fluid_audio_driver(m_driver);
-    m_driver = nullptr;
+    // The device stops first, so nothing renders or posts from a dying object.
+    if (m_link) m_link->shutdown();
     {
         std::lock_guard lock(m_mutex);
         m_clip.cut();
@@ -37,17 +38,51 @@ FluidSoundOutput::~FluidSoundOutput() {
     m_clipChanged.notify_all();
 }
 
-int FluidSoundOutput::audioCallback(void *data, int len, int nfx, float *fx[], int nout,
-                                    float *out[]) {
-    auto *self = static_cast<FluidSoundOutput *>(data);
-    for (int i = 0; i < nfx; ++i)
-        if (fx[i]) std::memset(fx[i], 0, sizeof(float) * size_t(len));
-    if (nout < 1) return FLUID_OK;
-    float *left = out[0];
-    float *right = nout > 1 ? out[1] : out[0];
+void FluidSoundOutput::render(void *context, float *left, float *right, int n) {
+    auto *self = static_cast<FluidSoundOutput *>(context);
+    self->m_link->pulled();
+    std::fill(left, left + n, 0.0f);
+    std::fill(right, right + n, 0.0f);
     std::lock_guard lock(self->m_mutex);
-    self->renderLocked(left, right, len);
-    return FLUID_OK;
+    self->renderLocked(left, right, n);
+}
+
+bool FluidSoundOutput::want() {
+    if (!m_link || !m_link->request()) return false;
+    // The watch lives on the owner's thread; a clip asked for on the talking
+    // clock's thread starts it there.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_watch.isActive()) m_watch.start();
+        },
+        Qt::AutoConnection);
+    return true;
+}
+
+void FluidSoundOutput::watch() {
+    bool silent;
+    {
+        std::lock_guard lock(m_mutex);
+        silent = !m_running && !m_clip.active() && m_core.activeVoices() == 0;
+    }
+    if (m_link->poll(silent) == OutputLink::Event::Lost) {
+        // Nothing plays any more: a waiting stream ends now, as if played out
+        // (its next pass is refused), and a synchronous clip returns.
+        MidiPortListener *listener = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_open && m_running) {
+                m_running = false;
+                ++m_serial;
+                listener = m_listener;
+            }
+            m_clip.cut();
+        }
+        m_clipChanged.notify_all();
+        if (listener) listener->streamBufferDone();
+    }
+    if (m_link->settled()) m_watch.stop();
 }
 
 void FluidSoundOutput::renderLocked(float *left, float *right, int n) {
@@ -69,8 +104,8 @@ void FluidSoundOutput::renderLocked(float *left, float *right, int n) {
         m_core.render(tmpL, tmpR, len);
         m_clip.mix(tmpL, tmpR, len);
         for (int i = 0; i < len; ++i) {
-            left[pos + i] += tmpL[i];
-            if (right != left) right[pos + i] += tmpR[i];
+            left[pos + i] = tmpL[i];
+            right[pos + i] = tmpR[i];
         }
         pos += len;
         m_samplePos += len;
@@ -98,8 +133,12 @@ void FluidSoundOutput::deliver(quint64 serial, bool bufferDone) {
         listener->streamPositionReached();
 }
 
+int FluidSoundOutput::deviceCount() {
+    return m_link && m_link->usable() ? 1 : 0;
+}
+
 bool FluidSoundOutput::canOpen(int device) {
-    return outputAvailable() && device < 1;
+    return device < 1 && want();
 }
 
 bool FluidSoundOutput::openStream(int device, MidiPortListener *listener) {
@@ -143,6 +182,8 @@ bool FluidSoundOutput::queueBuffer(const std::vector<MidiStreamRecord> &records)
 }
 
 bool FluidSoundOutput::restartStream() {
+    // A lost device takes no further pass.
+    if (!outputAvailable()) return false;
     std::lock_guard lock(m_mutex);
     if (!m_open) return false;
     m_running = true;
@@ -161,17 +202,17 @@ bool FluidSoundOutput::stopStream() {
     return m_open;
 }
 
-quint64 FluidSoundOutput::startClip(const QByteArray &wav, qint64 *durationMs) {
+quint64 FluidSoundOutput::startClip(const QByteArray &wav, qint64 *durationMs, bool voice) {
     *durationMs = 0;
-    if (!m_driver) return 0;
     const WavClip clip = parseWav(wav);
-    if (clip.sampleRate <= 0) return 0;
+    if (clip.sampleRate <= 0 || !want()) return 0;
     *durationMs = wavHeaderDurationMs(wav);
     ClipSamples samples = resampleClip(clip, int(SynthCore::SampleRate));
     quint64 generation;
     {
         std::lock_guard lock(m_mutex);
         m_clip.start(std::move(samples));
+        m_clipIsVoice = voice;
         generation = m_clip.generation();
     }
     m_clipChanged.notify_all();
@@ -180,17 +221,17 @@ quint64 FluidSoundOutput::startClip(const QByteArray &wav, qint64 *durationMs) {
 
 void FluidSoundOutput::playResourceAsync(const QString &name) {
     qint64 ms;
-    startClip(readClipResource(name), &ms);
+    startClip(readClipResource(name), &ms, true);
 }
 
 void FluidSoundOutput::playFileAsync(const QString &path) {
     qint64 ms;
-    startClip(readClipFile(path), &ms);
+    startClip(readClipFile(path), &ms, true);
 }
 
 void FluidSoundOutput::playResourceSync(const QString &name) {
     qint64 ms = 0;
-    const quint64 generation = startClip(readClipResource(name), &ms);
+    const quint64 generation = startClip(readClipResource(name), &ms, false);
     if (generation == 0) return;
     // The end comes from the clip's length, not from the output reporting it:
     // a stalled output must not hold the talking clock forever.
@@ -205,4 +246,18 @@ void FluidSoundOutput::cutClip() {
         m_clip.cut();
     }
     m_clipChanged.notify_all();
+}
+
+void FluidSoundOutput::cutVoice() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_clipIsVoice) return;
+        m_clip.cut();
+    }
+    m_clipChanged.notify_all();
+}
+
+void FluidSoundOutput::silenceAll() {
+    std::lock_guard lock(m_mutex);
+    m_core.silence();
 }

@@ -1,33 +1,44 @@
 #pragma once
-// Live sound through FluidSynth's default audio driver: the MIDI port the note
-// generator plays on and the one-channel clip player, mixed into one output.
-// Stream records are played from the audio callback at 10 ms per tick; the
+// Live sound: the MIDI port the note generator plays on and the one-channel
+// clip player, synthesised by FluidSynth and mixed into one audio device.
+// Stream records are played as the device pulls frames, at 10 ms per tick; the
 // stream notifications are posted to the thread that created this object.
-// Without an audio server the driver cannot start: no device, nothing opens,
-// clips return at once.
+// The device is opened when sound is wanted and closed after a quiet spell
+// (OutputLink). When it is lost, a running stream ends and a clip is cut at
+// once, so nothing waits on a device that no longer plays; while no device can
+// be opened, requests are refused and clips return at once.
 
 #include "basic/clip_player.h"
 #include "midi/midi_port.h"
+#include "output_link.h"
 #include "synth_core.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-
-typedef struct _fluid_audio_driver_t fluid_audio_driver_t;
 
 class FluidSoundOutput final : public QObject, public MidiPort, public ClipPlayer {
     Q_OBJECT
 public:
-    explicit FluidSoundOutput(QObject *parent = nullptr);
+    static constexpr int WatchIntervalMs = 100;
+
+    // Without a device, FluidSynth's drivers (FluidAudioDevice).
+    explicit FluidSoundOutput(std::unique_ptr<AudioDevice> device = {},
+                              OutputLink::Timing timing = {}, QObject *parent = nullptr);
     ~FluidSoundOutput() override;
 
-    bool outputAvailable() const { return m_driver != nullptr; }
+    // A device is open or being opened.
+    bool outputAvailable() const { return m_link && m_link->wanted(); }
+    // Nothing open, opening or closing.
+    bool deviceSettled() const { return !m_link || m_link->settled(); }
+    bool deviceOpen() const { return m_link && m_link->open(); }
     QString error() const { return m_error; }
 
     // MidiPort
-    int deviceCount() override { return outputAvailable() ? 1 : 0; }
+    int deviceCount() override;
     bool canOpen(int device) override;
     bool openStream(int device, MidiPortListener *listener) override;
     void closeStream() override;
@@ -36,29 +47,37 @@ public:
     bool queueBuffer(const std::vector<MidiStreamRecord> &records) override;
     bool restartStream() override;
     bool stopStream() override;
+    void silenceAll() override;
 
     // ClipPlayer
     void playResourceAsync(const QString &name) override;
     void playFileAsync(const QString &path) override;
     void playResourceSync(const QString &name) override;
+    void cutVoice() override;
     // Ends a clip that is playing, and with it any synchronous wait for it.
     void cutClip();
 
 private:
-    static int audioCallback(void *data, int len, int nfx, float *fx[], int nout, float *out[]);
+    static void render(void *context, float *left, float *right, int n);
     void renderLocked(float *left, float *right, int n);
     void post(quint64 serial, bool bufferDone);
     void deliver(quint64 serial, bool bufferDone);
     // Returns the generation of the started clip and its length, 0 when nothing plays.
-    quint64 startClip(const QByteArray &wav, qint64 *durationMs);
+    quint64 startClip(const QByteArray &wav, qint64 *durationMs, bool voice);
+    // Asks for the device and keeps the watch running (any thread).
+    bool want();
+    void watch();
 
     SynthCore m_core;
-    fluid_audio_driver_t *m_driver = nullptr;
+    std::unique_ptr<AudioDevice> m_device;
+    std::unique_ptr<OutputLink> m_link;
+    QTimer m_watch;
     QString m_error;
 
     std::mutex m_mutex;
     std::condition_variable m_clipChanged;
     ClipChannel m_clip;
+    bool m_clipIsVoice = false;
     qint64 m_samplePos = 0;
     MidiPortListener *m_listener = nullptr;
     bool m_open = false;

@@ -4,10 +4,28 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace {
+std::atomic<quint64> errorCount{0};
 // Without this FluidSynth prints every missing audio server to stderr.
 void quietLog(int, const char *, void *) {}
+void countingLog(int, const char *, void *) {
+    errorCount.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
+
+void installFluidLog() {
+    fluid_set_log_function(FLUID_PANIC, countingLog, nullptr);
+    fluid_set_log_function(FLUID_ERR, countingLog, nullptr);
+    fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
+    fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
+    fluid_set_log_function(FLUID_DBG, quietLog, nullptr);
+}
+
+quint64 fluidErrorCount() {
+    return errorCount.load(std::memory_order_relaxed);
+}
 
 QString findGeneralMidiSoundFont() {
     QStringList candidates;
@@ -27,9 +45,7 @@ QString findGeneralMidiSoundFont() {
 }
 
 SynthCore::SynthCore() {
-    fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
-    fluid_set_log_function(FLUID_ERR, quietLog, nullptr);
-    fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
+    installFluidLog();
     m_settings = new_fluid_settings();
     if (!m_settings) {
         m_error = QStringLiteral("FluidSynth settings could not be created");
@@ -79,6 +95,16 @@ void SynthCore::send(quint32 message) {
 
 void SynthCore::allNotesOff() {
     if (m_synth) fluid_synth_all_notes_off(m_synth, -1);
+}
+
+void SynthCore::silence() {
+    if (!m_synth) return;
+    for (int ch = 0; ch < 16; ++ch) fluid_synth_cc(m_synth, ch, 64, 0);
+    fluid_synth_all_notes_off(m_synth, -1);
+}
+
+int SynthCore::activeVoices() const {
+    return m_synth ? fluid_synth_get_active_voice_count(m_synth) : 0;
 }
 
 void SynthCore::render(float *left, float *right, int n) {

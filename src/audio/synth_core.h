@@ -15,6 +15,11 @@ typedef struct _fluid_synth_t fluid_synth_t;
 // then the distribution's default-GM link. Empty when none is installed.
 QString findGeneralMidiSoundFont();
 
+// Keeps FluidSynth's log off stderr and counts its errors: a driver thread
+// that gives up says so only there.
+void installFluidLog();
+quint64 fluidErrorCount();
+
 class SynthCore {
 public:
     static constexpr double SampleRate = 44100.0;
@@ -34,6 +39,9 @@ public:
     // One short message (status | data1 << 8 | data2 << 16).
     void send(quint32 message);
     void allNotesOff();
+    // Sustain pedal up and all notes off on every channel: nothing rings on.
+    void silence();
+    int activeVoices() const;
     // Overwrites left and right with n rendered frames.
     void render(float *left, float *right, int n);
 

@@ -52,9 +52,13 @@ private Q_SLOTS:
     void fluidOutputNeverHangs() {
         FluidSoundOutput out;
         NoteGenerator midi(&out);
+        midi.SetWallClock(&OutputLink::nowMs);
+        midi.MidiAvailable(); // asking opens the device
+        QTRY_VERIFY_WITH_TIMEOUT(out.deviceOpen() || out.deviceSettled(), 5000);
         QElapsedTimer t;
         t.start();
-        if (!out.outputAvailable()) {
+        if (!out.deviceOpen()) {
+            // The failed attempt is not repeated for a while.
             QVERIFY(!midi.MidiAvailable());
             QVERIFY(!midi.PlayString("C4,E4,G4"));
             QVERIFY(!midi.PlayNote(60));

@@ -12,6 +12,8 @@ struct FakeSound : SoundServices {
     QStringList scores;
     QList<int> voices;
     int clockStarts = 0;
+    int silenced = 0;
+    int prepared = 0;
     bool playing = false;
     bool talking = false;
     bool playString(const QString &score) override {
@@ -22,6 +24,11 @@ struct FakeSound : SoundServices {
     void playVoice(int n) override { voices << n; }
     void startTalkingClock() override { ++clockStarts; }
     bool talkingClockRunning() override { return talking; }
+    void silence() override {
+        ++silenced;
+        playing = false;
+    }
+    void prepare() override { ++prepared; }
 };
 
 // The header line and then one program line per statement.
@@ -425,6 +432,26 @@ private Q_SLOTS:
         QVERIFY(r.printed().isEmpty());
         r.ticks(1);
         QCOMPARE(r.printed(), QStringList({"> 1 <"}));
+    }
+
+    // Run opens the output ahead of the first note; Stop during a tune and
+    // the plain end of a run both silence what still sounds.
+    void stopAndEndOfRunSilence() {
+        Rig r(program({{10, "PLAY 1A3A5C"}, {20, "PRINT 1"}}));
+        QCOMPARE(r.sound.prepared, 1);
+        r.sound.playing = true;
+        r.ticks(5);
+        QCOMPARE(r.sound.silenced, 0);
+        r.sim->stop();
+        r.ticks(1);
+        QVERIFY(!r.running());
+        QCOMPARE(r.sound.silenced, 1);
+        QVERIFY(r.printed().contains(End));
+
+        r.run(program({{10, "VOICEX 5"}}));
+        r.ticks(3);
+        QVERIFY(!r.running());
+        QCOMPARE(r.sound.silenced, 2);
     }
 
     void playWithTooShortTextDoesNothing() {

@@ -14,4 +14,6 @@ public:
     // Returns when the clip has ended or was cut by another; at once when
     // nothing can be played.
     virtual void playResourceSync(const QString &name) = 0;
+    // Cuts a clip started asynchronously; a synchronous one plays on.
+    virtual void cutVoice() {}
 };

@@ -45,3 +45,12 @@ void SoundBoard::startTalkingClock() {
 bool SoundBoard::talkingClockRunning() {
     return m_clock.running();
 }
+
+void SoundBoard::prepare() {
+    m_midi.MidiAvailable(); // asking opens a closed output
+}
+
+void SoundBoard::silence() {
+    m_midi.Silence();
+    m_clips.cutVoice();
+}

@@ -29,6 +29,8 @@ public:
     void playVoice(int number) override;
     void startTalkingClock() override;
     bool talkingClockRunning() override;
+    void silence() override;
+    void prepare() override;
 
 private:
     NoteGenerator &m_midi;

@@ -14,4 +14,10 @@ public:
     virtual void playVoice(int number) {}
     virtual void startTalkingClock() {}
     virtual bool talkingClockRunning() { return false; }
+    // Stop and the end of a run: the tune falls silent and a voice clip is cut;
+    // a sentence of the talking clock is left to finish.
+    virtual void silence() {}
+    // A run starts: an output that takes a moment to open is opened now, so
+    // the first note is not late.
+    virtual void prepare() {}
 };

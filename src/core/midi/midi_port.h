@@ -56,4 +56,6 @@ public:
     // Silences the stream and drops what is queued, without a buffer-done
     // notification: the generator finishes the buffer itself.
     virtual bool stopStream() = 0;
+    // Everything that still sounds falls silent, sustained notes included.
+    virtual void silenceAll() { resetOutput(); }
 };

@@ -105,7 +105,32 @@ void NoteGenerator::SetChannel(int v) {
     m_channel = MidiChannel(clampInt(v, Channel01, Channel16));
 }
 
+bool NoteGenerator::IsPlaying() {
+    expireOverdue();
+    return m_isPlaying;
+}
+
+qint64 NoteGenerator::StreamLengthMs(const std::vector<MidiStreamRecord> &records) {
+    qint64 ticks = 0;
+    for (const MidiStreamRecord &r : records) ticks += r.delta;
+    return ticks * MsPerTick;
+}
+
+void NoteGenerator::armDeadline() {
+    m_deadline = m_wallClock ? m_wallClock() + StreamLengthMs(m_buffer) + PlayMarginMs : -1;
+}
+
+void NoteGenerator::expireOverdue() {
+    if (!m_streamOpen || m_deadline < 0 || !m_wallClock || m_wallClock() < m_deadline) return;
+    // The pass is over whatever the port says: handled as its buffer done, so
+    // a looping stream goes on with its next pass.
+    m_deadline = -1;
+    m_port->stopStream();
+    streamBufferDone();
+}
+
 bool NoteGenerator::MidiAvailable() {
+    expireOverdue();
     return m_streamOpen || m_port->canOpen(m_device);
 }
 
@@ -121,7 +146,6 @@ bool NoteGenerator::Play() {
 
 bool NoteGenerator::beginPlayRequest() {
     if (!m_ready || !MidiAvailable()) return false;
-    m_ready = false;
     m_keepLooping = false;
     if (m_streamOpen) {
         // The old stream's remaining loops are cancelled and its buffer freed now,
@@ -129,6 +153,7 @@ bool NoteGenerator::beginPlayRequest() {
         m_port->stopStream();
         finishBuffer();
     }
+    m_ready = false;
     m_loopsLeft = m_loops;
     m_currentChannel = int(m_channel);
     return true;
@@ -349,9 +374,9 @@ bool NoteGenerator::buildAndStart(const std::vector<ScoreEvent> &events, bool be
         // A stream left open here would keep IsPlaying true and the PLAY wait forever.
         m_port->stopStream();
         finishBuffer();
-        m_ready = true;
         return false;
     }
+    armDeadline();
     return true;
 }
 
@@ -370,6 +395,15 @@ void NoteGenerator::Stop() {
     }
 }
 
+void NoteGenerator::Silence() {
+    m_keepLooping = false;
+    if (m_streamOpen) {
+        m_port->stopStream();
+        finishBuffer();
+    }
+    m_port->silenceAll();
+}
+
 void NoteGenerator::streamPositionReached() {
     m_ready = true;
 }
@@ -379,6 +413,7 @@ void NoteGenerator::streamBufferDone() {
     if (m_keepLooping && (m_loopsLeft == 0 || m_loopsLeft > 1)) {
         if (m_port->queueBuffer(m_buffer) && m_port->restartStream()) {
             if (m_loopsLeft > 1) --m_loopsLeft;
+            armDeadline();
             return;
         }
         m_port->stopStream();
@@ -399,4 +434,8 @@ void NoteGenerator::closeStream() {
     m_streamOpen = false;
     m_isPlaying = false;
     m_keepLooping = false;
+    m_deadline = -1;
+    // A stream that ended before its first record was reached (its output was
+    // lost) must not leave the generator refusing every later request.
+    m_ready = true;
 }

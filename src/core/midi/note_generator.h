@@ -7,12 +7,17 @@
 // buffer done: replay while loops remain, else close -> IsPlaying false.
 // Opening and closing are synchronous calls on the port; only "position
 // reached" and "buffer done" arrive later, through MidiPortListener.
+//
+// With a wall clock set, no pass of a stream lasts longer than its score plus
+// PlayMarginMs: an output that stops reporting (a sound server that died or
+// stalls) cannot hold a PLAY wait, and with it the program, forever.
 
 #include "midi/midi_port.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 enum PitchClass {
@@ -250,6 +255,10 @@ public:
     static constexpr int PercussionChannel = 9;
     static constexpr int TicksPerQuarter = 50; // at the default tempo one tick is 10 ms
     static constexpr int MaxStreamBytes = 65536;
+    static constexpr int MsPerTick = 10;
+    // Time a pass may overrun its score: output latency, a device being opened.
+    static constexpr qint64 PlayMarginMs = 500;
+    using WallClock = std::function<qint64()>; // milliseconds, monotonic
 
     explicit NoteGenerator(MidiPort *port);
     ~NoteGenerator() override;
@@ -287,7 +296,11 @@ public:
     void SetChannel(int v);
     quint32 Loops() const { return m_loops; }
     void SetLoops(quint32 v) { m_loops = v; }
-    bool IsPlaying() const { return m_isPlaying; }
+    // Ends a pass that has outlived its score by more than the margin first.
+    bool IsPlaying();
+    // The clock the bound on a pass is measured with; none by default, so a
+    // port in simulated time decides alone.
+    void SetWallClock(WallClock clock) { m_wallClock = std::move(clock); }
 
     bool MidiAvailable();
     bool SetDevice(int device);
@@ -295,6 +308,10 @@ public:
     bool PlayNote(int key);
     bool PlayString(const QString &score);
     void Stop();
+    // Ends the stream at once, whatever its state, and silences every channel.
+    void Silence();
+    // The length of one pass of an encoded stream.
+    static qint64 StreamLengthMs(const std::vector<MidiStreamRecord> &records);
 
     // The parse of PlayString on its own, with the properties as they are now
     // and the given current channel.
@@ -313,6 +330,8 @@ private:
     void finishBuffer();
     void abandonRequest();
     void closeStream();
+    void armDeadline();
+    void expireOverdue();
 
     MidiPort *m_port;
     int m_volume = 100;
@@ -339,4 +358,6 @@ private:
     quint32 m_loopsLeft = 0;
     int m_currentChannel = 0;
     std::vector<MidiStreamRecord> m_buffer;
+    WallClock m_wallClock;
+    qint64 m_deadline = -1; // wall time a running pass must have ended by, or -1
 };

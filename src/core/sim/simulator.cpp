@@ -44,6 +44,7 @@ void Simulator::run(const QStringList &editorLines) {
     m_regs.Waiting = false;
     m_standingLine = {};
     setButtons(false, true, false, true);
+    m_sound->prepare();
 }
 
 void Simulator::pause() {
@@ -67,6 +68,7 @@ void Simulator::FinishRun() {
     setButtons(true, false, false, false);
     m_messages.appendLine(QStringLiteral("结束"));
     StopMotors();
+    m_sound->silence();
 }
 
 void Simulator::StopMotors() {

@@ -368,6 +368,66 @@ private Q_SLOTS:
         QCOMPARE(midiData1(port.lastQueued[Preamble].event), quint8(52));
     }
 
+    // A port that never reports the end (its output died or stalls) cannot
+    // hold a pass past its score's length plus the margin; a looping stream
+    // goes on with its next pass, and the generator takes new requests.
+    void passEndsByWallClock_data() {
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<bool>("playingAfterBound");
+        QTest::newRow("once") << 1 << false;
+        QTest::newRow("twice: second pass") << 2 << true;
+        QTest::newRow("forever") << 0 << true;
+    }
+    void passEndsByWallClock() {
+        QFETCH(int, loops);
+        QFETCH(bool, playingAfterBound);
+        RecordingMidiPort port; // never advanced: no record is ever played
+        NoteGenerator g(&port);
+        qint64 now = 1000;
+        g.SetWallClock([&] { return now; });
+        g.SetLoops(quint32(loops));
+        QVERIFY(g.PlayString("C4;50,50;E4;50")); // 1000 ms
+        const qint64 bound = 1000 + NoteGenerator::PlayMarginMs;
+        now += bound - 1;
+        QVERIFY(g.IsPlaying());
+        now += 1;
+        QCOMPARE(g.IsPlaying(), playingAfterBound);
+        if (loops == 2) {
+            now += bound;
+            QVERIFY(!g.IsPlaying());
+        }
+        if (!playingAfterBound) {
+            QVERIFY(!port.streamOpen());
+            QVERIFY(g.PlayString("G4")); // the first record was never reached
+        }
+    }
+
+    void noWallClockLeavesThePortToDecide() {
+        RecordingMidiPort port;
+        NoteGenerator g(&port);
+        QVERIFY(g.PlayString("C4;10"));
+        QCOMPARE(NoteGenerator::StreamLengthMs(port.lastQueued), 100);
+        QVERIFY(g.IsPlaying());
+        port.advanceTo(100);
+        QVERIFY(!g.IsPlaying());
+    }
+
+    // Stop ends a stream even before its first record, and with no stream
+    // still silences what rings.
+    void silenceEndsAnyStream() {
+        RecordingMidiPort port;
+        NoteGenerator g(&port);
+        g.SetLoops(0);
+        QVERIFY(g.PlayString("C4;10"));
+        g.Silence();
+        QVERIFY(!g.IsPlaying());
+        QVERIFY(!port.streamOpen());
+        QVERIFY(g.PlayString("E4"));
+        port.advanceTo(1000);
+        g.Silence();
+        QVERIFY(!g.IsPlaying());
+    }
+
     void playUsesNoteAndOctave() {
         RecordingMidiPort port;
         NoteGenerator g(&port);

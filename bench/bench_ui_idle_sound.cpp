@@ -1,0 +1,106 @@
+// The idle window's cost with live sound attached, with and without a sound
+// server (a private PulseAudio with a null sink, its monitor read). One
+// short tune opens the output; the figures are the process's and the main
+// thread's CPU time over wall time, first while the output is still open and
+// silent, then once it has been closed for the silence.
+#include "basic/sound_board.h"
+#include "fluid_output.h"
+#include "mainwindow/main_window.h"
+#include "midi/note_generator.h"
+#include "private_pulse.h"
+#include "render/render_style.h"
+#include "talking_clock_worker.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+double seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+template <typename F> bool waitUntil(F done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QTest::qWait(10);
+    return done();
+}
+
+// Percent of one core used by the process and by the calling thread.
+std::pair<double, double> measure(int ms) {
+    const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double main0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double secs = double(wall.elapsed()) / 1000.0;
+    return {100.0 * (seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / secs,
+            100.0 * (seconds(CLOCK_THREAD_CPUTIME_ID) - main0) / secs};
+}
+} // namespace
+
+static void BM_IdleWindowWithSound(benchmark::State &state) {
+    const bool withServer = state.range(0) != 0;
+    PrivatePulse pulse;
+    QTemporaryDir nowhere;
+    if (withServer) {
+        const QString why = pulse.start();
+        if (!why.isEmpty()) {
+            state.SkipWithError(qPrintable("no PulseAudio server: " + why));
+            return;
+        }
+        qputenv("PULSE_SERVER", pulse.server().toLocal8Bit());
+        // A null sink plays in real time, as a sound card does, only while
+        // its monitor is read.
+        if (!pulse.startRecording(false)) state.SkipWithError("the monitor cannot be read");
+    } else {
+        qputenv("PULSE_SERVER", ("unix:" + nowhere.filePath("none")).toLocal8Bit());
+    }
+    MainWindow w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
+    w.calibrationTimeout();
+    FluidSoundOutput out;
+    NoteGenerator midi(&out);
+    midi.SetSustain(true);
+    midi.SetWallClock(&OutputLink::nowMs);
+    TalkingClockWorker clock(out);
+    SoundBoard board(midi, out, clock, QString());
+    w.simulator().setSound(&board);
+    for (auto _ : state) {
+        midi.PlayString(QStringLiteral("C5;20"));
+        waitUntil([&] { return !midi.IsPlaying(); }, 5000);
+        const auto open = measure(2000);
+        if (!waitUntil([&] { return out.deviceSettled(); }, 20000))
+            state.SkipWithError("the output never closed");
+        const auto idle = measure(5000);
+        state.counters["open_core_percent"] = open.first;
+        state.counters["open_main_thread_percent"] = open.second;
+        state.counters["idle_core_percent"] = idle.first;
+        state.counters["idle_main_thread_percent"] = idle.second;
+    }
+    w.simulator().setSound(nullptr);
+    qunsetenv("PULSE_SERVER");
+}
+BENCHMARK(BM_IdleWindowWithSound)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    render::installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
