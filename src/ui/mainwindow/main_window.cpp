@@ -4,6 +4,8 @@
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/part_palette.h"
+#include "mainwindow/program_editor.h"
+#include "mainwindow/variables_panel.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
@@ -77,6 +79,7 @@ void MainWindow::buildLayout() {
     pauseButton = topButton(topPanel, "pauseButton", QStringLiteral("暂停"), 49);
     continueButton = topButton(topPanel, "continueButton", QStringLiteral("继续"), 96);
     stopButton = topButton(topPanel, "stopButton", QStringLiteral("停止"), 143);
+    stepButton = topButton(topPanel, "stepButton", QStringLiteral("单步"), 190);
     newButton = topButton(topPanel, "newButton", QStringLiteral("新建"), 308);
     openButton = topButton(topPanel, "openButton", QStringLiteral("打开"), 355);
     saveButton = topButton(topPanel, "saveButton", QStringLiteral("保存"), 402);
@@ -113,17 +116,24 @@ void MainWindow::buildLayout() {
     editorSplitter->setObjectName(QStringLiteral("editorSplitter"));
     editorSplitter->setHandleWidth(5);
     editorSplitter->setChildrenCollapsible(false);
-    programEditor = new QPlainTextEdit(editorSplitter);
+    programEditor = new ProgramEditor(editorSplitter);
     programEditor->setObjectName(QStringLiteral("programEditor"));
     programEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     programEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     programEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    messageView = new QPlainTextEdit(editorSplitter);
+    // The variables panel stands beside the message pane.
+    messageSplitter = new QSplitter(Qt::Horizontal, editorSplitter);
+    messageSplitter->setObjectName(QStringLiteral("messageSplitter"));
+    messageSplitter->setHandleWidth(5);
+    messageSplitter->setChildrenCollapsible(false);
+    messageView = new QPlainTextEdit(messageSplitter);
     messageView->setObjectName(QStringLiteral("messageView"));
     messageView->setReadOnly(true);
     messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
     messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    variablesPanel = new VariablesPanel(messageSplitter);
+    messageSplitter->setStretchFactor(0, 1);
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);
@@ -159,6 +169,7 @@ void MainWindow::buildLayout() {
     connect(saveProgramButton, &QPushButton::clicked, this,
             [this] { m_document->saveProgramText(); });
     connect(frameTimer, &QTimer::timeout, this, [this] { tick(); });
+    buildDebugControls();
     connect(calibrationTimer, &QTimer::timeout, this, [this] { calibrationTimeout(); });
     connect(doubleClickTimer, &QTimer::timeout, this, [this] { openPendingWindow(); });
     partPalette->onItemClick = [this](int slot) { paletteItemClicked(slot); };
@@ -263,14 +274,19 @@ void MainWindow::calibrationTimeout() {
         m_sim.canvas().RemoveObject(m_banner);
         m_banner = nullptr;
     }
-    frameTimer->setInterval(std::max(0, m_sim.sleepLength()));
+    applyTickRate();
 }
 
 void MainWindow::tick() {
     const qint64 now = m_frameClock.nsecsElapsed();
-    const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
-    m_lastFrameNs = now;
-    m_sim.tick(deltaTime, double(now) * 1e-9);
+    if (m_sim.tickRate() > 0 && !m_sim.calibrating()) {
+        tickAtChosenRate(now);
+    } else {
+        const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
+        m_lastFrameNs = now;
+        m_sim.tick(deltaTime, double(now) * 1e-9);
+    }
+    refreshDebugView(false);
 }
 
 void MainWindow::refreshButtons() {
@@ -279,10 +295,13 @@ void MainWindow::refreshButtons() {
     pauseButton->setEnabled(b.pause);
     continueButton->setEnabled(b.cont);
     stopButton->setEnabled(b.stop);
+    stepButton->setEnabled(b.step);
 }
 
 void MainWindow::run() {
     m_sim.run(lines());
+    programEditor->setFindings(m_sim.findings());
+    refreshDebugView(true);
 }
 
 void MainWindow::paletteItemClicked(int slot) {

@@ -6,6 +6,7 @@
 
 #include "document/document_state.h"
 #include "editor/editing.h"
+#include "mainwindow/program_editor.h"
 #include "sim/simulator.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,6 +23,7 @@ class QSplitter;
 class QTimer;
 class CanvasView;
 class PartPalette;
+class VariablesPanel;
 class DeletePartDialog;
 class WireStyleDialog;
 
@@ -46,16 +49,19 @@ public:
 
     // Controls, by their names.
     QWidget *topPanel;
-    QPushButton *runButton, *pauseButton, *continueButton, *stopButton;
+    QPushButton *runButton, *pauseButton, *continueButton, *stopButton, *stepButton;
+    QComboBox *speedBox; // the chosen tick rate
     QPushButton *newButton, *openButton, *saveButton, *saveAsButton, *exitButton;
     QPushButton *openProgramButton, *saveProgramButton;
     QWidget *canvasPanel;
     PartPalette *partPalette;
     CanvasView *canvasView;
-    QSplitter *mainSplitter, *editorSplitter;
+    QSplitter *mainSplitter, *editorSplitter, *messageSplitter;
     QWidget *editorPanel;
-    QPlainTextEdit *programEditor;
+    ProgramEditor *programEditor;
     QPlainTextEdit *messageView;
+    VariablesPanel *variablesPanel;
+    QTimer *checkTimer; // re-checks the program a moment after typing stops
     QTimer *frameTimer;
     QTimer *calibrationTimer;
     QTimer *doubleClickTimer;
@@ -69,6 +75,9 @@ public:
     void openPendingWindow();
     void calibrationTimeout();
     void tick();
+    // The debugger's view: the line that runs next and the variables panel.
+    // Called after ticks, never from inside one; `force` skips the throttle.
+    void refreshDebugView(bool force);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -86,6 +95,10 @@ private:
     void resetSession();
     void startCalibration();
     void refreshButtons();
+    // window_debugger.cpp
+    void buildDebugControls();
+    void applyTickRate();
+    void tickAtChosenRate(qint64 nowNs);
     void drawObject(CanvasObject *object, QPainter &painter, const QRect &r);
     void drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r);
     void canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
@@ -108,4 +121,9 @@ private:
     bool m_started = false;
     QElapsedTimer m_frameClock;
     qint64 m_lastFrameNs = 0;
+    qint64 m_lastDebugRefreshNs = 0;
+    qint64 m_rateStartNs = 0;
+    qint64 m_rateTicks = 0;
+    bool m_stepAsked = false;
+    bool m_shownPaused = false;
 };
