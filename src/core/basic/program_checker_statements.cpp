@@ -2,8 +2,6 @@
 
 #include "basic/program_table.h"
 
-#include <QRegularExpression>
-
 namespace {
 using Report = std::function<void(FindingSeverity, const QString &)>;
 constexpr auto Error = FindingSeverity::Error;
@@ -102,6 +100,18 @@ void checkNumbers(const QString &pre, const Report &report) {
         }
         i = j;
     }
+}
+
+// "< >", "< =" or "> =": preprocessing only joins the two characters when
+// they are written together.
+bool hasSplitComparison(const QString &s) {
+    for (int i = 0; i + 2 < s.size(); ++i) {
+        if (s[i] != u'<' && s[i] != u'>') continue;
+        int j = i + 1;
+        while (j < s.size() && (s[j] == u' ' || s[j] == u'\t')) ++j;
+        if (j > i + 1 && j < s.size() && (s[j] == u'>' || s[j] == u'=')) return true;
+    }
+    return false;
 }
 
 QString unknown(const QString &statement) {
@@ -299,8 +309,7 @@ void checkStatement(const QString &statement, const QString &pre, const Statemen
     }
     if (pre.contains(QStringLiteral("==")))
         report(Error, QStringLiteral("比较是否相等只写一个等号，应写成 IF A = 5 THEN 100"));
-    static const QRegularExpression splitCompare(QStringLiteral("[<>][ \\t]+[>=]"));
-    if (statement.contains(splitCompare))
+    if (hasSplitComparison(statement))
         report(Error, QStringLiteral("比较符号 <>、<=、>= 的两个字符要连着写，中间不能有空格"));
     if (const int colon = pre.indexOf(u':'); colon >= 0)
         report(Warning,

@@ -135,9 +135,15 @@ QString ProgramTable::Preprocess(const QString &written) {
         {u"NOT", u"~"},     {u"RANDOM", u"RAZDOM"}, {u"AND", u"}"},       {u"RAZDOM", u"RANDOM"},
         {u" ", u""},        {u"\t", u""},
     };
+    // The pairs as QStrings once, not two new strings per step and statement.
+    static const std::vector<std::pair<QString, QString>> pairs = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto &st : steps)
+            out.emplace_back(QString::fromUtf16(st[0]), QString::fromUtf16(st[1]));
+        return out;
+    }();
     QString s = Dequote(written);
-    for (const auto &st : steps)
-        s.replace(QString::fromUtf16(st[0]), QString::fromUtf16(st[1]), Qt::CaseSensitive);
+    for (const auto &[from, to] : pairs) s.replace(from, to, Qt::CaseSensitive);
     return s;
 }
 

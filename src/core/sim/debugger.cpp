@@ -31,9 +31,7 @@ std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
                                       const InterpreterRegisters &before) {
     std::vector<RegisterRow> rows;
     rows.reserve(40);
-    for (int i = 0; i < 26; ++i)
-        rows.push_back({QString(QChar(u'A' + i)), QString::number(now.Vars[i]),
-                        now.Vars[i] != before.Vars[i]});
+    rows.push_back({QStringLiteral("等待"), waitName(now), waitName(now) != waitName(before)});
     // A FOR is in use once it has recorded its line; its limit is what NEXT
     // compares with.
     for (int i = 0; i < 26; ++i) {
@@ -47,8 +45,11 @@ std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
                     now.GosubDepth != before.GosubDepth});
     rows.push_back(
         {QStringLiteral("GOSUB 返回行"), gosubStack(now), gosubStack(now) != gosubStack(before)});
-    rows.push_back({QStringLiteral("等待"), waitName(now), waitName(now) != waitName(before)});
     rows.push_back({QStringLiteral("KEY 移调"), QString::number(now.KeyOffset),
                     now.KeyOffset != before.KeyOffset});
+    // The variables last: the rows about the run stay in sight above them.
+    for (int i = 0; i < 26; ++i)
+        rows.push_back({QString(QChar(u'A' + i)), QString::number(now.Vars[i]),
+                        now.Vars[i] != before.Vars[i]});
     return rows;
 }

@@ -134,6 +134,7 @@ void MainWindow::buildLayout() {
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     variablesPanel = new VariablesPanel(messageSplitter);
     messageSplitter->setStretchFactor(0, 1);
+    messageSplitter->setSizes({828 - 620 - 5 - 110 - 5, 110});
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);

@@ -11,7 +11,8 @@ VariablesPanel::VariablesPanel(QWidget *parent) : QTableWidget(0, 2, parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    setColumnWidth(0, 90);
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
