@@ -56,29 +56,34 @@ QString quoteProblem(const QString &f2) {
     return QStringLiteral("右引号后面的注释要先空一格，例如 10 REM \"PRINT A\" 注释");
 }
 
-QString formatProblem(const QString &folded, int code) {
+// Why a line that looks like a program line is not one, told in the order a
+// student reads the line: the number, then REM, then the quoted statement (the
+// table's code is the highest failing test, which is not always the first).
+QString formatProblem(const QString &folded) {
     const QStringList f = ProgramTable::SplitFields(folded);
-    switch (code) {
-    case LineTooShort:
-    case LineTooFewFields:
-        if (f.size() >= 2 && f[1].startsWith(u'"'))
-            return QStringLiteral("行号后面缺少 REM，应写成 %1").arg(Example);
-        return QStringLiteral("程序行不完整，要有行号、REM 和带引号的语句三部分，例如 %1")
-            .arg(Example);
-    case LineBadNumber: {
-        int digits = 0;
-        while (digits < f[0].size() && isDigit(f[0][digits])) ++digits;
-        if (digits > 0 && digits < f[0].size() && isAsciiLetter(f[0][digits]))
-            return QStringLiteral("行号后面要空一格再写 REM，应写成 %1").arg(Example);
-        return QStringLiteral("行号“%1”不是整数，应写成 %2").arg(f[0], Example);
-    }
-    case LineNoRem:
+    int digits = 0;
+    while (digits < f[0].size() && isDigit(f[0][digits])) ++digits;
+    if (digits > 0 && digits < f[0].size() && isAsciiLetter(f[0][digits]))
+        return QStringLiteral("行号后面要空一格再写 REM，应写成 %1 REM …").arg(f[0].left(digits));
+    qint32 number = 0;
+    const int code = ProgramTable::ParseProgramLine(f[0] + QStringLiteral(" REM \"X\""), &number);
+    if (code != LineValid) return QStringLiteral("行号“%1”不是整数，应写成 %2").arg(f[0], Example);
+    if (f.size() < 2)
+        return QStringLiteral("只有行号，还要写 REM 和带引号的语句，例如 %1").arg(Example);
+    if (!f[1].startsWith(QStringLiteral("REM"))) {
         if (f[1].startsWith(QStringLiteral("REM"), Qt::CaseInsensitive))
-            return QStringLiteral("REM 要大写，应写成 %1 REM %2").arg(f[0], f[2]);
-        return QStringLiteral("行号后面要写 REM，再写带引号的语句，应写成 %1").arg(Example);
-    case LineNotQuoted: return quoteProblem(f[2]);
-    default: return QString();
+            return QStringLiteral("REM 要大写，应写成 %1 REM %2").arg(f[0], f.mid(2).join(u' '));
+        // The rest of the line is what the student meant to run.
+        const QString rest = f.mid(1).join(u' ');
+        const QString quoted = rest.startsWith(u'"') ? rest : ProgramTable::Quote(rest);
+        return QStringLiteral("行号后面要写 REM，语句放在双引号里，应写成 %1 REM %2")
+            .arg(f[0], quoted);
     }
+    if (f.size() < 3) return QStringLiteral("REM 后面缺少带引号的语句，例如 %1").arg(Example);
+    if (!f[2].startsWith(u'"') && !f[2].startsWith(u'\''))
+        return QStringLiteral("语句要放在一对双引号里，应写成 %1 %2 %3")
+            .arg(f[0], f[1], ProgramTable::Quote(f.mid(2).join(u' ')));
+    return quoteProblem(f[2]);
 }
 
 struct ValidRow {
@@ -126,7 +131,7 @@ void Checker::check(const QStringList &lines, bool mcu) {
             continue;
         }
         if (code != LineValid) {
-            add(editorLine, 0, FindingSeverity::Error, formatProblem(folded, code));
+            add(editorLine, 0, FindingSeverity::Error, formatProblem(folded));
             continue;
         }
         rows.push_back({editorLine, number, ProgramTable::Dequote(written),

@@ -2,6 +2,8 @@
 
 #include "basic/program_table.h"
 
+#include <QRegularExpression>
+
 namespace {
 using Report = std::function<void(FindingSeverity, const QString &)>;
 constexpr auto Error = FindingSeverity::Error;
@@ -185,11 +187,13 @@ void checkKind(const QString &statement, const QString &pre, const StatementCont
             return;
         }
         const QString target = pre.mid(then + 4);
-        if (target.startsWith(QStringLiteral("GOTO")))
-            report(Error,
-                   QStringLiteral("THEN 后面直接写行号，不要写 GOTO，应写成 IF A = 1 THEN 100"));
-        else if ((target.size() > 1 && isVar(target[0]) && isVar(target[1])) ||
-                 target.contains(u'='))
+        if (target.startsWith(QStringLiteral("GOTO"))) {
+            static const QRegularExpression thenGoto(QStringLiteral("THEN\\s*GOTO"));
+            QString fixed = statement;
+            fixed.replace(thenGoto, QStringLiteral("THEN"));
+            report(Error, QStringLiteral("THEN 后面直接写行号，不要写 GOTO，应写成 %1").arg(fixed));
+        } else if ((target.size() > 1 && isVar(target[0]) && isVar(target[1])) ||
+                   target.contains(u'='))
             report(Error,
                    QStringLiteral("THEN 后面只能写行号，不能写语句；应写成 IF A = 1 THEN 100，"
                                   "再把语句写在第 100 行"));
