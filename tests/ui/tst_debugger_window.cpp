@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 class TestDebuggerWindow : public QObject {
@@ -100,6 +102,26 @@ private Q_SLOTS:
         // A second click on the gutter takes the breakpoint away; it survives Run.
         clickGutter(line10);
         QVERIFY(w->simulator().breakpoints().empty());
+    }
+
+    void breakpointsMoveWithTheirLines() {
+        clickGutter(4);
+        clickGutter(9);
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{4, 9}));
+        // A line typed at the top pushes both down.
+        QTextCursor c(editor()->document());
+        c.insertText(QStringLiteral("新的说明\n"));
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{5, 10}));
+        // Deleting the line with the first one takes it away; the other moves up.
+        c = QTextCursor(editor()->document()->findBlockByNumber(4));
+        c.select(QTextCursor::BlockUnderCursor);
+        c.removeSelectedText();
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{9}));
+        // Typing inside a line moves nothing.
+        c = QTextCursor(editor()->document()->findBlockByNumber(8));
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertText(QStringLiteral(" 注释"));
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{9}));
     }
 
     void checkerMarksFaultyLines() {

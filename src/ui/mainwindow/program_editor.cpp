@@ -52,7 +52,44 @@ ProgramEditor::ProgramEditor(QWidget *parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { updateGutterWidth(); });
     connect(this, &QPlainTextEdit::updateRequest, this,
             [this](const QRect &r, int dy) { updateGutter(r, dy); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                // Replacing text (a new program, a paste over a selection) keeps
+                // the breakpoints on their line numbers.
+                if (removed > 0 && added > 0) {
+                    m_blockCount = blockCount();
+                    return;
+                }
+                followEdit(position);
+            });
     updateGutterWidth();
+}
+
+void ProgramEditor::followEdit(int position) {
+    // A breakpoint belongs to its line of text: lines added or removed above
+    // it move it, and it goes with its line when that line is deleted.
+    const int count = blockCount();
+    const int delta = count - m_blockCount;
+    m_blockCount = count;
+    if (delta == 0 || m_breakpoints.empty()) return;
+    const QTextBlock block = document()->findBlock(position);
+    const int line = block.blockNumber() + 1;
+    // Typing a line break at the very start of a line pushes that line down.
+    const int firstMoved = delta > 0 && position == block.position() ? line : line + 1;
+    std::set<int> moved;
+    for (int b : m_breakpoints) {
+        if (b < firstMoved)
+            moved.insert(b);
+        else if (delta > 0)
+            moved.insert(b + delta);
+        else if (b > line - delta)
+            moved.insert(b + delta);
+        // else: its line was removed
+    }
+    if (moved == m_breakpoints) return;
+    m_breakpoints = moved;
+    m_gutter->update();
+    if (onBreakpointsMoved) onBreakpointsMoved(m_breakpoints);
 }
 
 int ProgramEditor::gutterWidth() const {

@@ -20,6 +20,8 @@ public:
 
     // A click in the gutter on an editor line (from 1).
     std::function<void(int editorLine)> onGutterClicked;
+    // Lines typed or deleted above a breakpoint moved it with its line.
+    std::function<void(const std::set<int> &editorLines)> onBreakpointsMoved;
 
     void setBreakpoints(const std::set<int> &editorLines);
     // The line that runs next (from 1), 0 for none. `reveal` scrolls it into view.
@@ -46,11 +48,13 @@ private:
     void updateGutterWidth();
     void updateGutter(const QRect &rect, int dy);
     void updateSelections();
+    void followEdit(int position);
 
     QWidget *m_gutter;
     ProgramHighlighter *m_highlighter;
     std::set<int> m_breakpoints;
     int m_current = 0;
+    int m_blockCount = 1;
     // Editor line -> (worst severity, messages).
     std::map<int, std::pair<FindingSeverity, QStringList>> m_findings;
 };

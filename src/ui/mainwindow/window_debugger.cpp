@@ -44,6 +44,9 @@ void MainWindow::buildDebugControls() {
         m_sim.toggleBreakpoint(line);
         programEditor->setBreakpoints(m_sim.breakpoints());
     };
+    programEditor->onBreakpointsMoved = [this](const std::set<int> &lines) {
+        m_sim.setBreakpoints(lines);
+    };
     // The marks follow the text as it is typed; Run shows the same findings.
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
             [this] { checkTimer->start(); });
