@@ -59,9 +59,9 @@ struct Rig {
     void ticks(int n) { runTicks(*sim, n); }
     bool running() { return sim->runState().running; }
     QStringList printed() {
+        // What follows "开始" (the checker's findings come before it).
         QStringList out = sim->messages().lines();
-        out.removeFirst(); // "开始"
-        return out;
+        return out.mid(out.indexOf(QStringLiteral("开始")) + 1);
     }
     InterpreterRegisters &regs() { return sim->regs(); }
     PinRecord *pin(int i) { return sim->circuit().mcuPin(i); }

@@ -7,7 +7,7 @@ namespace {
 const QStringList blink = {"0 REM \"VAREDUD\"", "10 REM \"END\""};
 
 RunButtons buttons(bool r, bool p, bool c, bool s) {
-    return RunButtons{r, p, c, s};
+    return RunButtons{r, p, c, s, c}; // Step goes with Continue
 }
 } // namespace
 
@@ -39,7 +39,10 @@ private Q_SLOTS:
         sim.regs().Vars[0] = 5;
         sim.run(program);
         QCOMPARE(sim.runState().running, starts);
-        QCOMPARE(sim.messages().lines(), starts ? QStringList{"开始"} : QStringList{});
+        // A run that does not start says why; one that starts may be preceded by
+        // the checker's findings, but ends its pane with "开始".
+        QCOMPARE(sim.messages().lines().isEmpty(), false);
+        QCOMPARE(sim.messages().lines().last() == u"开始", starts);
         QCOMPARE(sim.buttons(),
                  starts ? buttons(false, true, false, true) : buttons(true, false, false, false));
         if (starts) {

@@ -13,6 +13,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 namespace {
 RunnerResult failure(int code, const QString &message) {
     RunnerResult r;
@@ -48,6 +52,23 @@ RunnerResult runRunner(const RunnerOptions &o) {
     for (const RunnerWatch &w : o.watches)
         if (!sim.circuit().pinAt(w.part, w.pin))
             notes.append(QStringLiteral("--watch %1:%2 names no pin").arg(w.part).arg(w.pin));
+
+    // Breakpoints belong to editor lines: every line that holds this number.
+    std::set<int> breakLines;
+    std::set<qint32> named;
+    for (int i = 0; i < program.size(); ++i) {
+        qint32 number = 0;
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]), &number) ==
+                LineValid &&
+            std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
+            breakLines.insert(i + 1);
+            named.insert(number);
+        }
+    }
+    sim.setBreakpoints(breakLines);
+    for (qint32 line : o.breaks)
+        if (!named.count(line))
+            notes.append(QStringLiteral("--break %1 names no program line").arg(line));
 
     RunnerRecorder recorder(sim, o);
     if (!o.program.isEmpty()) sim.run(program);

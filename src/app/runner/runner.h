@@ -25,6 +25,7 @@ struct RunnerOptions {
     double deltaTime = 0.001;
     std::vector<RunnerAction> actions;
     std::vector<RunnerWatch> watches;
+    std::vector<qint32> breaks; // program line numbers to pause before
     QString save;
     QString audioOut;
     QString csv; // both instrument windows' recordings, oscilloscope first

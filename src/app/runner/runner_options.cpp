@@ -19,9 +19,12 @@ QString runnerUsage() {
         "                         toggle:PART                   toggle switch\n"
         "                         knob:PART:V                   potentiometer, V from 0 to 1\n"
         "                         run  pause  continue  stop    the run buttons\n"
+        "                         step                          one step while paused\n"
         "                         capture:on  capture:off       both instrument windows\n"
         "                       PART is the part's index in the part list (from 0).\n"
         "  --watch PART:PIN     per tick, the net level of that pin: 1, 0 or - (undriven)\n"
+        "  --break LINE         pause before program line LINE runs (repeatable); the\n"
+        "                       report shows the state at that moment\n"
         "  --save FILE.dps      write the circuit as it stands after the run\n"
         "  --time HH:MM[:SS]    the time of day the program sees (default 12:00:00)\n"
         "  --audio-out FILE.wav render everything the program played (offline, no device)\n"
@@ -30,7 +33,9 @@ QString runnerUsage() {
         "  --vcd FILE           the same as a value change dump for wave viewers\n"
         "  --help               this text\n"
         "\n"
-        "The report lists every MIDI message and clip the program started under \"events\".\n"
+        "The report lists every MIDI message and clip the program started under \"events\",\n"
+        "the checker's findings on the program under \"findings\", and whether the run is\n"
+        "paused under \"paused\".\n"
         "\n"
         "Exit status: 0 success, 2 bad arguments, 3 unreadable circuit or program,\n"
         "4 the --save, --audio-out, --csv or --vcd file could not be written.\n");
@@ -82,6 +87,14 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
                 return false;
             }
             o->watches.push_back({int(p), int(q)});
+        } else if (a == u"--break") {
+            if (!value(&v)) return false;
+            qint64 line = -1;
+            if (!scriptInteger(v, &line) || line < 0 || line > 32767) {
+                *error = QStringLiteral("--break expects a program line number, got '%1'").arg(v);
+                return false;
+            }
+            o->breaks.push_back(qint32(line));
         } else if (a == u"--time") {
             if (!value(&v)) return false;
             o->timeOfDay = QTime::fromString(v, QStringLiteral("H:mm:ss"));

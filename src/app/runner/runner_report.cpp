@@ -153,6 +153,19 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     for (int i = 0; i < 26; ++i) vars[QString(QChar(u'A' + i))] = int(sim.regs().Vars[i]);
     out[QStringLiteral("variables")] = vars;
     out[QStringLiteral("currentLine")] = int(sim.regs().CurrentLine);
+    out[QStringLiteral("paused")] = sim.runState().running && sim.runState().paused;
+    QJsonArray findings;
+    for (const ProgramFinding &f : sim.findings()) {
+        QJsonObject j;
+        j[QStringLiteral("editorLine")] = f.editorLine;
+        j[QStringLiteral("line")] = f.programLine;
+        j[QStringLiteral("severity")] = f.severity == FindingSeverity::Error
+                                            ? QStringLiteral("error")
+                                            : QStringLiteral("warning");
+        j[QStringLiteral("message")] = f.message;
+        findings.append(j);
+    }
+    out[QStringLiteral("findings")] = findings;
     QJsonArray parts;
     for (int i = 0; i < c.partCount(); ++i) {
         Part *p = c.partAt(i);

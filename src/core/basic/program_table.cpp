@@ -85,6 +85,21 @@ QString ProgramTable::Dequote(const QString &s) {
     return out.isEmpty() ? s : out;
 }
 
+int ProgramTable::ClosingQuote(const QString &s, int open) {
+    int i = open + 1;
+    while (i < s.size()) {
+        if (s[i] == u'"') {
+            if (i + 1 < s.size() && s[i + 1] == u'"') {
+                i += 2;
+                continue;
+            }
+            return i;
+        }
+        ++i;
+    }
+    return int(s.size());
+}
+
 QString ProgramTable::Quote(const QString &s) {
     QString inner = s;
     inner.replace(u'"', QStringLiteral("\"\""));
@@ -120,21 +135,51 @@ QString ProgramTable::Preprocess(const QString &written) {
         {u"NOT", u"~"},     {u"RANDOM", u"RAZDOM"}, {u"AND", u"}"},       {u"RAZDOM", u"RANDOM"},
         {u" ", u""},        {u"\t", u""},
     };
+    // The pairs as QStrings once, not two new strings per step and statement.
+    static const std::vector<std::pair<QString, QString>> pairs = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto &st : steps)
+            out.emplace_back(QString::fromUtf16(st[0]), QString::fromUtf16(st[1]));
+        return out;
+    }();
     QString s = Dequote(written);
-    for (const auto &st : steps)
-        s.replace(QString::fromUtf16(st[0]), QString::fromUtf16(st[1]), Qt::CaseSensitive);
+    for (const auto &[from, to] : pairs) s.replace(from, to, Qt::CaseSensitive);
     return s;
+}
+
+namespace {
+char16_t foldedChar(char16_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) return char16_t(c - 0xFF01 + 0x21);
+    if (c == 0x3000) return u' ';
+    if (c == 0x201C || c == 0x201D) return u'"';
+    return c;
+}
+} // namespace
+
+QString ProgramTable::FoldFullWidth(const QString &line) {
+    if (!HasFullWidth(line)) return line;
+    QString out = line;
+    for (QChar &c : out) c = QChar(foldedChar(c.unicode()));
+    return out;
+}
+
+bool ProgramTable::HasFullWidth(const QString &line) {
+    for (const QChar c : line)
+        if (foldedChar(c.unicode()) != c.unicode()) return true;
+    return false;
 }
 
 void ProgramTable::BuildProgramTable(const QStringList &editorLines) {
     m_rows.clear();
+    m_foundRow = -1;
     m_rows.reserve(editorLines.size());
     static const QString error = QStringLiteral("*ERROR*");
     for (const QString &line : editorLines) {
         ProgramRow row;
         qint32 number = 0;
         QString written;
-        if (ParseProgramLine(line, &number, &written) != LineValid) {
+        // The editor keeps the text as typed; only the table reads it folded.
+        if (ParseProgramLine(FoldFullWidth(line), &number, &written) != LineValid) {
             row.number = QStringLiteral("-1");
             row.written = error;
             row.preprocessed = error;
@@ -155,12 +200,19 @@ QString ProgramTable::cell(int r, int column) const {
     return column == 0 ? row.number : column == 1 ? row.written : row.preprocessed;
 }
 
+int ProgramTable::FindRow(qint32 target) const {
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].numberValue >= target) return int(i);
+    return -1;
+}
+
 qint32 ProgramTable::FindLine(qint32 target) {
     // Editor order, not the smallest number: the first row that reaches the target.
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const ProgramRow &row = m_rows[i];
         if (row.numberValue >= target) {
             m_lastFoundRow = int(i);
+            m_foundRow = int(i);
             const std::size_t n =
                 std::min<std::size_t>(row.statement.size(), StatementBuffer::Capacity);
             std::copy_n(row.statement.data(), n, m_buffer.text.begin());

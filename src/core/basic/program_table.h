@@ -47,10 +47,21 @@ public:
     // text that is not a quoted string comes back unchanged.
     static QString Dequote(const QString &s);
     static QString Quote(const QString &s);
+    // The double quote that closes the quoted stretch opened at `open` (doubled
+    // quotes inside stay part of it); the text's length when it is not closed.
+    static int ClosingQuote(const QString &s, int open);
     static QString Preprocess(const QString &written);
+    // Full-width ASCII forms (U+FF01..U+FF5E), the ideographic space and curly
+    // double quotes as their ASCII forms: what a Chinese input method types for
+    // a program line reads as the student meant it. Everything else is kept.
+    static QString FoldFullWidth(const QString &line);
+    static bool HasFullWidth(const QString &line);
 
     void BuildProgramTable(const QStringList &editorLines);
-    void clear() { m_rows.clear(); }
+    void clear() {
+        m_rows.clear();
+        m_foundRow = -1;
+    }
     int rowCount() const { return int(m_rows.size()); }
     const ProgramRow &row(int i) const { return m_rows[i]; }
     QString cell(int row, int column) const;
@@ -63,6 +74,11 @@ public:
     qint32 FindLine(qint32 target);
     // The row the last FindLine filled the buffer from; -1 when it found none.
     int lastFoundRow() const { return m_lastFoundRow; }
+    // The row FindLine would take for `target`, without touching the buffer; -1
+    // when there is none. The debugger maps it to the editor line (row + 1).
+    int FindRow(qint32 target) const;
+    // The row the last successful FindLine took.
+    int foundRow() const { return m_foundRow; }
     StatementBuffer &buffer() { return m_buffer; }
     const StatementBuffer &buffer() const { return m_buffer; }
 
@@ -70,4 +86,5 @@ private:
     std::vector<ProgramRow> m_rows;
     StatementBuffer m_buffer;
     int m_lastFoundRow = -1;
+    int m_foundRow = -1;
 };

@@ -1,9 +1,6 @@
 #include "grading/grading.h"
 
-#if __has_include("basic/program_checker.h")
 #include "basic/program_checker.h"
-#define VEVUZA_HAS_PROGRAM_CHECKER 1
-#endif
 #include "document/dps_reader.h"
 #include "document/text_files.h"
 #include "sim/headless_session.h"
@@ -84,19 +81,11 @@ bool SubmissionResult::passed() const {
 }
 
 QStringList programFindings(const QStringList &editorLines, bool microcontrollerPlaced) {
-    // The program checker is built on its own branch beside the program table;
-    // where it is not there yet a submission lists no findings, and the report
-    // shows none.
-#if VEVUZA_HAS_PROGRAM_CHECKER
+    // What the student sees before "开始", so the teacher reads the same words.
     QStringList out;
     for (const ProgramFinding &f : checkProgram(editorLines, microcontrollerPlaced))
         out << formatFinding(f);
     return out;
-#else
-    Q_UNUSED(editorLines);
-    Q_UNUSED(microcontrollerPlaced);
-    return {};
-#endif
 }
 
 SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &sub) {

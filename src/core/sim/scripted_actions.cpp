@@ -66,7 +66,8 @@ bool parseScriptedAction(const QString &text, ScriptedAction *a, QString *error)
         a->value = f[2] == u"on" ? 1.0 : 0.0;
         return true;
     }
-    if ((v == u"run" || v == u"pause" || v == u"continue" || v == u"stop") && f.size() == 2)
+    if ((v == u"run" || v == u"pause" || v == u"continue" || v == u"stop" || v == u"step") &&
+        f.size() == 2)
         return true;
     *error = QStringLiteral("--at %1: unknown action").arg(text);
     return false;
@@ -99,6 +100,8 @@ QString applyScriptedAction(Simulator &sim, const ScriptedAction &a, const QStri
         sim.resume();
     } else if (v == u"stop") {
         sim.stop();
+    } else if (v == u"step") {
+        sim.step();
     } else if (v == u"capture") {
         setCapturing(sim, a.value != 0.0);
     }

@@ -17,7 +17,7 @@ Simulator::Simulator(Clock *clock) {
 Simulator::~Simulator() = default;
 
 void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
-    const RunButtons b{run, pause, cont, stop};
+    const RunButtons b{run, pause, cont, stop, cont};
     if (b == m_buttons) return;
     m_buttons = b;
     if (onButtonsChanged) onButtonsChanged();
@@ -26,13 +26,17 @@ void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
 // ------------------------------------------------------------ run control
 
 void Simulator::run(const QStringList &editorLines) {
+    // The checker only talks: its findings come before "开始", and a missing
+    // header or microcontroller is named, but what runs is decided below alone.
+    m_findings = checkProgram(editorLines, m_circuit.mcu() != nullptr);
+    m_messages.clear();
+    for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
     m_program.BuildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
     if (m_program.FindLine(0) < 0) return;
     static const std::u16string header = u"VAREDUD";
     if (std::u16string(m_program.buffer().text.data()) != header) return;
-    m_messages.clear();
     m_messages.appendLine(QStringLiteral("开始"));
     m_regs.GosubDepth = 0;
     m_regs.CurrentLine = 1;
@@ -43,17 +47,24 @@ void Simulator::run(const QStringList &editorLines) {
     m_run.running = true;
     m_regs.Waiting = false;
     m_standingLine = {};
+    m_debug.reason = PauseReason::None;
+    m_debug.stepPending = false;
+    m_debug.resumeRow = -1;
+    m_debug.lastRow = -1;
+    m_debug.before = m_regs;
     setButtons(false, true, false, true);
     m_sound->prepare();
 }
 
 void Simulator::pause() {
     m_run.paused = true;
+    m_debug.reason = PauseReason::Button;
     setButtons(false, false, true, false);
 }
 
 void Simulator::resume() {
     m_run.paused = false;
+    m_debug.stepPending = false;
     setButtons(false, true, false, true);
 }
 
@@ -102,14 +113,22 @@ void Simulator::tick(double deltaTime, double newTime) {
 }
 
 void Simulator::ExecuteStep(Microcontroller *, double, double) {
-    // Paused or minimized: nothing runs and no wait counts down. A stop request
-    // is served at the first step that is neither.
-    if (m_run.minimized || m_run.paused || !m_run.running) return;
+    // Paused or minimized: nothing runs and no wait counts down, except the one
+    // step asked for while paused. A stop request is served at the first step
+    // that is neither.
+    if (m_run.minimized || !m_run.running) return;
+    const bool stepping = m_run.paused && m_debug.stepPending;
+    if (m_run.paused && !stepping) return;
     if (m_run.stopRequested) {
         m_run.stopRequested = false;
         FinishRun();
         return;
     }
+    // An explicit step runs the statement even on a breakpoint line.
+    if (!stepping && pauseAtBreakpoint()) return;
+    m_debug.stepPending = false;
+    m_debug.before = m_regs;
+    const bool statement = !m_regs.Waiting;
     const bool goesOn = m_interpreter->Step();
     // A wait stands in the row of its WAIT; a lookup that found nothing ends
     // the run and leaves no line.
@@ -118,7 +137,44 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
                          ? ProgramLine{qint16(m_program.row(row).numberValue), quint16(row)}
                          : ProgramLine{};
     m_tickLine = m_standingLine;
+    if (statement) {
+        m_debug.lastRow = m_program.foundRow();
+        m_debug.resumeRow = -1;
+    }
+    if (stepping) m_debug.reason = PauseReason::Step;
     if (!goesOn) FinishRun();
+}
+
+// ---------------------------------------------------------------- debugger
+
+bool Simulator::pauseAtBreakpoint() {
+    if (m_debug.breakpoints.empty() || m_regs.Waiting || m_regs.CurrentLine == 0) return false;
+    const int row = m_program.FindRow(m_regs.CurrentLine);
+    if (row < 0 || row == m_debug.resumeRow || !m_debug.breakpoints.count(row + 1)) return false;
+    m_debug.resumeRow = row;
+    m_run.paused = true;
+    m_debug.reason = PauseReason::Breakpoint;
+    setButtons(false, false, true, false);
+    // Named by the program's own line number, as the run's other messages are.
+    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(m_program.row(row).numberValue));
+    return true;
+}
+
+void Simulator::toggleBreakpoint(int editorLine) {
+    if (editorLine < 1) return;
+    if (!m_debug.breakpoints.erase(editorLine)) m_debug.breakpoints.insert(editorLine);
+}
+
+void Simulator::step() {
+    if (!m_run.running || !m_run.paused) return;
+    m_debug.stepPending = true;
+}
+
+int Simulator::nextEditorLine() const {
+    if (!m_run.running) return 0;
+    if (m_regs.Waiting) return m_debug.lastRow + 1;
+    if (m_regs.CurrentLine == 0) return 0;
+    return m_program.FindRow(m_regs.CurrentLine) + 1;
 }
 
 // ------------------------------------------------------------ calibration

@@ -11,13 +11,16 @@
 #include "basic/clock.h"
 #include "basic/executor.h"
 #include "basic/message_pane.h"
+#include "basic/program_checker.h"
 #include "basic/program_table.h"
 #include "basic/registers.h"
 #include "basic/sound_services.h"
 #include "circuit/behaviours.h"
 #include "circuit/circuit.h"
+#include "sim/debugger.h"
 #include "sim/instrument_traces.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,12 +31,14 @@ struct RunState {
     bool minimized = false;
 };
 
-// Enabled state of the Run, Pause, Continue and Stop buttons.
+// Enabled state of the Run, Pause, Continue, Stop and Step buttons. Step is
+// enabled exactly when Continue is.
 struct RunButtons {
     bool run = true;
     bool pause = false;
     bool cont = false;
     bool stop = false;
+    bool step = false;
     bool operator==(const RunButtons &) const = default;
 };
 
@@ -52,6 +57,8 @@ public:
     MessagePane &messages() { return m_messages; }
     RunState &runState() { return m_run; }
     const RunButtons &buttons() const { return m_buttons; }
+    // What the checker found in the program at the last Run.
+    const std::vector<ProgramFinding> &findings() const { return m_findings; }
     Clock &clock() { return *m_clock; }
 
     SoundServices &sound() { return *m_sound; }
@@ -85,6 +92,26 @@ public:
     void windowMinimized() { m_run.minimized = true; }
     void windowRestored() { m_run.minimized = false; }
 
+    // ---- the debugger (see sim/debugger.h)
+    // Breakpoints belong to editor lines (from 1) and survive Run.
+    void toggleBreakpoint(int editorLine);
+    void setBreakpoints(const std::set<int> &editorLines) { m_debug.breakpoints = editorLines; }
+    const std::set<int> &breakpoints() const { return m_debug.breakpoints; }
+    // While paused: the next tick runs one step (a statement or one step of a
+    // wait), and the run is paused again.
+    void step();
+    bool stepPending() const { return m_debug.stepPending; }
+    PauseReason pauseReason() const {
+        return m_run.running && m_run.paused ? m_debug.reason : PauseReason::None;
+    }
+    // The editor line (from 1) of the statement that runs next, or of the one
+    // whose wait is in progress; 0 when no run is active.
+    int nextEditorLine() const;
+    const InterpreterRegisters &registersBeforeStep() const { return m_debug.before; }
+    // Ticks per second chosen by the student; 0 is the calibrated rate.
+    void setTickRate(int perSecond) { m_debug.tickRate = std::max(0, perSecond); }
+    int tickRate() const { return m_debug.tickRate; }
+
     // ---- the tick: one frame of the frame clock (see the timing model above)
     void tick(double deltaTime, double newTime);
     quint64 tickCount() const { return m_ticks; }
@@ -115,6 +142,7 @@ private:
     void setButtons(bool run, bool pause, bool cont, bool stop);
     void calibrationFrame();
     void ExecuteStep(Microcontroller *mcu, double deltaTime, double newTime);
+    bool pauseAtBreakpoint();
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
@@ -122,8 +150,10 @@ private:
     ProgramTable m_program;
     InterpreterRegisters m_regs;
     MessagePane m_messages;
+    std::vector<ProgramFinding> m_findings;
     RunState m_run;
     RunButtons m_buttons;
+    DebuggerState m_debug;
     SoundServices m_nullSound;
     SoundServices *m_sound = &m_nullSound;
     std::unique_ptr<StatementExecutor> m_interpreter;

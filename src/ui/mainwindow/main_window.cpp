@@ -7,6 +7,8 @@
 #include "instruments/scope_window.h"
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
+#include "mainwindow/program_editor.h"
+#include "mainwindow/variables_panel.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
@@ -85,6 +87,7 @@ void MainWindow::buildLayout() {
     pauseButton = topButton(topPanel, "pauseButton", QStringLiteral("暂停"), 49);
     continueButton = topButton(topPanel, "continueButton", QStringLiteral("继续"), 96);
     stopButton = topButton(topPanel, "stopButton", QStringLiteral("停止"), 143);
+    stepButton = topButton(topPanel, "stepButton", QStringLiteral("单步"), 190);
     newButton = topButton(topPanel, "newButton", QStringLiteral("新建"), 308);
     openButton = topButton(topPanel, "openButton", QStringLiteral("打开"), 355);
     saveButton = topButton(topPanel, "saveButton", QStringLiteral("保存"), 402);
@@ -121,18 +124,26 @@ void MainWindow::buildLayout() {
     editorSplitter->setObjectName(QStringLiteral("editorSplitter"));
     editorSplitter->setHandleWidth(5);
     editorSplitter->setChildrenCollapsible(false);
-    programEditor = new QPlainTextEdit(editorSplitter);
+    programEditor = new ProgramEditor(editorSplitter);
     programEditor->setObjectName(QStringLiteral("programEditor"));
     programEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     programEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     programEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    messageView = new QPlainTextEdit(editorSplitter);
+    // The variables panel stands beside the message pane.
+    messageSplitter = new QSplitter(Qt::Horizontal, editorSplitter);
+    messageSplitter->setObjectName(QStringLiteral("messageSplitter"));
+    messageSplitter->setHandleWidth(5);
+    messageSplitter->setChildrenCollapsible(false);
+    messageView = new QPlainTextEdit(messageSplitter);
     messageView->setObjectName(QStringLiteral("messageView"));
     messageView->setReadOnly(true);
     messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
     messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messageSync = new MessageViewSync(m_sim.messages(), messageView, this);
+    variablesPanel = new VariablesPanel(messageSplitter);
+    messageSplitter->setStretchFactor(0, 1);
+    messageSplitter->setSizes({828 - 620 - 5 - 110 - 5, 110});
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);
@@ -168,6 +179,7 @@ void MainWindow::buildLayout() {
     connect(saveProgramButton, &QPushButton::clicked, this,
             [this] { m_document->saveProgramText(); });
     connect(frameTimer, &QTimer::timeout, this, [this] { tick(); });
+    buildDebugControls();
     connect(calibrationTimer, &QTimer::timeout, this, [this] { calibrationTimeout(); });
     connect(doubleClickTimer, &QTimer::timeout, this, [this] { openPendingWindow(); });
     partPalette->onItemClick = [this](int slot) { paletteItemClicked(slot); };
@@ -285,16 +297,21 @@ void MainWindow::calibrationTimeout() {
         m_sim.canvas().RemoveObject(m_banner);
         m_banner = nullptr;
     }
-    frameTimer->setInterval(std::max(0, m_sim.sleepLength()));
+    applyTickRate();
 }
 
 void MainWindow::tick() {
     const qint64 now = m_frameClock.nsecsElapsed();
-    const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
-    m_lastFrameNs = now;
-    m_sim.tick(deltaTime, double(now) * 1e-9);
+    if (m_sim.tickRate() > 0 && !m_sim.calibrating()) {
+        tickAtChosenRate(now);
+    } else {
+        const double deltaTime = double(now - m_lastFrameNs) * 1e-9;
+        m_lastFrameNs = now;
+        m_sim.tick(deltaTime, double(now) * 1e-9);
+    }
     // "结束" shows at once; while a program runs its lines come in batches.
     if (!m_sim.runState().running) m_messageSync->flush();
+    refreshDebugView(false);
 }
 
 void MainWindow::refreshButtons() {
@@ -303,11 +320,14 @@ void MainWindow::refreshButtons() {
     pauseButton->setEnabled(b.pause);
     continueButton->setEnabled(b.cont);
     stopButton->setEnabled(b.stop);
+    stepButton->setEnabled(b.step);
 }
 
 void MainWindow::run() {
     m_sim.run(lines());
     m_messageSync->flush();
+    programEditor->setFindings(m_sim.findings());
+    refreshDebugView(true);
 }
 
 void MainWindow::paletteItemClicked(int slot) {

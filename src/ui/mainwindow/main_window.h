@@ -7,6 +7,7 @@
 #include "document/document_state.h"
 #include "editor/edit_history.h"
 #include "editor/editing.h"
+#include "mainwindow/program_editor.h"
 #include "sim/simulator.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,6 +24,7 @@ class QSplitter;
 class QTimer;
 class CanvasView;
 class PartPalette;
+class VariablesPanel;
 class DeletePartDialog;
 class WireStyleDialog;
 class Autosave;
@@ -52,16 +55,19 @@ public:
 
     // Controls, by their names.
     QWidget *topPanel;
-    QPushButton *runButton, *pauseButton, *continueButton, *stopButton;
+    QPushButton *runButton, *pauseButton, *continueButton, *stopButton, *stepButton;
+    QComboBox *speedBox; // the chosen tick rate
     QPushButton *newButton, *openButton, *saveButton, *saveAsButton, *exitButton;
     QPushButton *openProgramButton, *saveProgramButton;
     QWidget *canvasPanel;
     PartPalette *partPalette;
     CanvasView *canvasView;
-    QSplitter *mainSplitter, *editorSplitter;
+    QSplitter *mainSplitter, *editorSplitter, *messageSplitter;
     QWidget *editorPanel;
-    QPlainTextEdit *programEditor;
+    ProgramEditor *programEditor;
     QPlainTextEdit *messageView;
+    VariablesPanel *variablesPanel;
+    QTimer *checkTimer; // re-checks the program a moment after typing stops
     QTimer *frameTimer;
     QTimer *calibrationTimer;
     QTimer *doubleClickTimer;
@@ -93,6 +99,9 @@ public:
     void highlightProgramLine(int row);
     void calibrationTimeout();
     void tick();
+    // The debugger's view: the line that runs next and the variables panel.
+    // Called after ticks, never from inside one; `force` skips the throttle.
+    void refreshDebugView(bool force);
 
     // Editing the circuit (main_window_edits.cpp). Every change to the circuit
     // made outside the canvas's own mouse and key input goes between beginEdit
@@ -123,6 +132,10 @@ private:
     void resetSession();
     void startCalibration();
     void refreshButtons();
+    // window_debugger.cpp
+    void buildDebugControls();
+    void applyTickRate();
+    void tickAtChosenRate(qint64 nowNs);
     void drawObject(CanvasObject *object, QPainter &painter, const QRect &r);
     void drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r);
     void canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y);
@@ -154,4 +167,9 @@ private:
     QElapsedTimer m_frameClock;
     qint64 m_lastFrameNs = 0;
     QPoint m_probeClient, m_probeGlobal;
+    qint64 m_lastDebugRefreshNs = 0;
+    qint64 m_rateStartNs = 0;
+    qint64 m_rateTicks = 0;
+    bool m_stepAsked = false;
+    bool m_shownPaused = false;
 };

@@ -415,7 +415,6 @@ void TestGrader::reportsKeepStudentTextInert() {
 }
 
 void TestGrader::reportListsTheCheckersFindings() {
-#if __has_include("basic/program_checker.h")
     // A program without its header cannot start: the row says so, and the
     // report tells the student what the checker found in it.
     QTemporaryDir dir;
@@ -429,9 +428,6 @@ void TestGrader::reportListsTheCheckersFindings() {
     const QString html = QString::fromUtf8(gradesHtml(spec, {r}));
     QVERIFY(html.contains(QStringLiteral("程序检查发现")));
     QVERIFY(html.contains(r.findings.front().toHtmlEscaped()));
-#else
-    QSKIP("this build has no program checker yet");
-#endif
 }
 
 QTEST_MAIN(TestGrader)

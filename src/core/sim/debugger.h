@@ -1,0 +1,45 @@
+#pragma once
+// The debugger's state beside the run: breakpoints on editor lines, why the run
+// is paused, a pending single step, the chosen tick rate, and the registers as
+// they were before the last step (so a panel can show what that step changed).
+// The simulator consults it in the microcontroller's step; the window and the
+// headless runner only read it and press its buttons.
+
+#include "basic/registers.h"
+
+#include <QString>
+
+#include <set>
+#include <vector>
+
+enum class PauseReason { None, Button, Breakpoint, Step };
+
+struct DebuggerState {
+    std::set<int> breakpoints; // editor lines, from 1
+    PauseReason reason = PauseReason::None;
+    bool stepPending = false;
+    // The row the run last paused at for a breakpoint: continuing runs that
+    // statement instead of stopping before it again.
+    int resumeRow = -1;
+    // The row of the last statement that ran; a wait belongs to it.
+    int lastRow = -1;
+    // Ticks per second chosen by the student; 0 keeps the calibrated rate.
+    int tickRate = 0;
+    InterpreterRegisters before{};
+};
+
+// The rates the speed control offers, slowest first; 0 is the calibrated rate.
+inline constexpr int ChoosableTickRates[] = {1, 10, 100, 1000, 0};
+QString tickRateName(int perSecond);
+
+// One row of the variables panel.
+struct RegisterRow {
+    QString name;
+    QString value;
+    bool changed = false;
+};
+
+// A..Z, the FOR limits in use, the GOSUB depth and stack, the wait and the key
+// offset, each marked when it differs from `before`.
+std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
+                                      const InterpreterRegisters &before);

@@ -1,0 +1,97 @@
+// The main window's debugger controls: the Step button, the speed control, the
+// gutter's breakpoints, the highlighted next line, the variables panel and the
+// checker's marks in the editor. All of it shows simulator state.
+#include "mainwindow/main_window.h"
+#include "mainwindow/program_editor.h"
+#include "mainwindow/variables_panel.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+// The panel and the highlight follow a running program at about 25 frames a
+// second; more would only cost the tick its share of the core.
+constexpr qint64 RefreshNs = 40'000'000;
+// A burst of ticks at a chosen rate catches up at most this many after a stall.
+constexpr int MaxCatchUp = 50;
+} // namespace
+
+void MainWindow::buildDebugControls() {
+    speedBox = new QComboBox(topPanel);
+    speedBox->setObjectName(QStringLiteral("speedBox"));
+    speedBox->setToolTip(QStringLiteral("运行速度：标准速度由启动时的测速决定；"
+                                        "固定速度在每台电脑上一样快，1 拍 = 1 毫秒的电机转动"));
+    for (int rate : ChoosableTickRates) speedBox->addItem(tickRateName(rate), rate);
+    speedBox->setCurrentIndex(speedBox->findData(0));
+    speedBox->setGeometry(744, 12, 82, 26);
+    speedBox->setFocusPolicy(Qt::TabFocus);
+
+    checkTimer = new QTimer(this);
+    checkTimer->setObjectName(QStringLiteral("checkTimer"));
+    checkTimer->setSingleShot(true);
+    checkTimer->setInterval(400);
+
+    connect(stepButton, &QPushButton::clicked, this, [this] {
+        m_stepAsked = true;
+        m_sim.step();
+    });
+    connect(speedBox, &QComboBox::activated, this, [this](int index) {
+        m_sim.setTickRate(speedBox->itemData(index).toInt());
+        applyTickRate();
+    });
+    programEditor->onGutterClicked = [this](int line) {
+        m_sim.toggleBreakpoint(line);
+        programEditor->setBreakpoints(m_sim.breakpoints());
+    };
+    programEditor->onBreakpointsMoved = [this](const std::set<int> &lines) {
+        m_sim.setBreakpoints(lines);
+    };
+    // The marks follow the text as it is typed; Run shows the same findings.
+    connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
+            [this] { checkTimer->start(); });
+    connect(checkTimer, &QTimer::timeout, this,
+            [this] { programEditor->setFindings(checkProgram(lines(), true)); });
+}
+
+void MainWindow::applyTickRate() {
+    if (m_sim.calibrating()) return; // calibration sets the clock when it ends
+    const int rate = m_sim.tickRate();
+    frameTimer->setInterval(rate > 0 ? std::max(1, 1000 / rate) : std::max(0, m_sim.sleepLength()));
+    m_rateStartNs = m_frameClock.nsecsElapsed();
+    m_rateTicks = 0;
+    m_lastFrameNs = m_rateStartNs;
+}
+
+void MainWindow::tickAtChosenRate(qint64 nowNs) {
+    // A steady rate whatever the timer's jitter: run the ticks that are due.
+    // Each lasts 1 ms of simulated time, so a motor turns per tick as it does
+    // at the real-time rate, only slower to watch.
+    const qint64 rate = m_sim.tickRate();
+    qint64 due = (nowNs - m_rateStartNs) * rate / 1'000'000'000 - m_rateTicks;
+    if (due > MaxCatchUp) {
+        m_rateTicks += due - MaxCatchUp;
+        due = MaxCatchUp;
+    }
+    for (qint64 i = 0; i < due; ++i) {
+        ++m_rateTicks;
+        m_sim.tick(0.001, double(m_rateTicks) * 0.001);
+    }
+    m_lastFrameNs = nowNs;
+}
+
+void MainWindow::refreshDebugView(bool force) {
+    const bool paused = m_sim.runState().running && m_sim.runState().paused;
+    // A step that has run, or the moment a run pauses, shows at once.
+    if (m_stepAsked && !m_sim.stepPending()) {
+        m_stepAsked = false;
+        force = true;
+    }
+    if (paused != m_shownPaused) force = true;
+    const qint64 now = m_frameClock.isValid() ? m_frameClock.nsecsElapsed() : 0;
+    if (!force && now - m_lastDebugRefreshNs < RefreshNs) return;
+    m_lastDebugRefreshNs = now;
+    m_shownPaused = paused;
+    programEditor->setCurrentLine(m_sim.nextEditorLine(), paused);
+    variablesPanel->showRows(registerRows(m_sim.regs(), m_sim.registersBeforeStep()));
+}

@@ -1,0 +1,171 @@
+// The debugger in the simulator: breakpoints on editor lines, single steps, the
+// line that runs next, the button table with Step, and the variables panel's rows.
+#include "circuit_fixture.h"
+
+#include <QTest>
+
+namespace {
+// Editor lines 1..8; the comment on line 2 has no number.
+const QStringList Blink{"0 REM \"VAREDUD\"",  "把 PB0 设为输出",   "10 REM \"DDRB 1\"",
+                        "20 REM \"PORTB 1\"", "30 REM \"WAIT 3\"", "40 REM \"PORTB 0\"",
+                        "50 REM \"WAIT 3\"",  "60 REM \"GOTO 20\""};
+
+struct Rig {
+    ManualClock clock;
+    Simulator sim{&clock};
+    Rig() { place(sim.circuit(), "单片机MCU"); }
+    // The program line number of the editor line that runs next; 0 for none.
+    int next() {
+        const int e = sim.nextEditorLine();
+        return e > 0 ? sim.program().row(e - 1).numberValue : 0;
+    }
+};
+} // namespace
+
+class TestDebugger : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void buttonTable_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QString>("enabled"); // Run Pause Continue Stop Step
+        QTest::newRow("start-up") << ""
+                                  << "10000";
+        QTest::newRow("after Run") << "run"
+                                   << "01010";
+        QTest::newRow("after Pause") << "run pause"
+                                     << "00101";
+        QTest::newRow("after a step") << "run pause step tick"
+                                      << "00101";
+        QTest::newRow("at a breakpoint") << "break run tick"
+                                         << "00101";
+        QTest::newRow("after Continue") << "run pause continue"
+                                        << "01010";
+        QTest::newRow("after Stop") << "run stop"
+                                    << "00000";
+        QTest::newRow("after the run finished") << "run stop tick"
+                                                << "10000";
+    }
+    void buttonTable() {
+        QFETCH(QString, moment);
+        QFETCH(QString, enabled);
+        Rig r;
+        for (const QString &a : moment.split(u' ', Qt::SkipEmptyParts)) {
+            if (a == u"run") r.sim.run(Blink);
+            if (a == u"pause") r.sim.pause();
+            if (a == u"continue") r.sim.resume();
+            if (a == u"stop") r.sim.stop();
+            if (a == u"step") r.sim.step();
+            if (a == u"tick") runTicks(r.sim, 1);
+            if (a == u"break") r.sim.toggleBreakpoint(3);
+        }
+        const RunButtons &b = r.sim.buttons();
+        QString got;
+        for (bool on : {b.run, b.pause, b.cont, b.stop, b.step}) got += on ? u'1' : u'0';
+        QCOMPARE(got, enabled);
+    }
+
+    // Paused before line 10, each step moves the next line on; a wait keeps
+    // its own line until it has counted down.
+    void stepsFollowTheProgram() {
+        Rig r;
+        r.sim.toggleBreakpoint(3);
+        r.sim.run(Blink);
+        QCOMPARE(r.next(), 10);
+        runTicks(r.sim, 1);
+        QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
+        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("第 10 行：断点"));
+        QList<int> seen{r.next()};
+        for (int i = 0; i < 8; ++i) {
+            r.sim.step();
+            runTicks(r.sim, 3); // the paused ticks after the step do nothing
+            seen << r.next();
+        }
+        QCOMPARE(seen, (QList<int>{10, 20, 30, 30, 30, 30, 40, 50, 50}));
+        QCOMPARE(r.sim.pauseReason(), PauseReason::Step);
+        QVERIFY(r.sim.runState().running);
+    }
+
+    void breakpointPausesEveryTimeTheLineComesRound() {
+        Rig r;
+        r.sim.toggleBreakpoint(4); // 20 REM "PORTB 1"
+        r.sim.run(Blink);
+        runTicks(r.sim, 2);
+        QVERIFY(r.sim.runState().paused);
+        const qint64 before = r.sim.tickCount();
+        runTicks(r.sim, 5);
+        QCOMPARE(r.next(), 20); // nothing runs while paused
+        r.sim.resume();
+        // 20, 30 and its 3 waiting steps, 40, 50 and 3, 60: then 20 again.
+        runTicks(r.sim, 11);
+        QVERIFY(!r.sim.runState().paused);
+        runTicks(r.sim, 1);
+        QVERIFY(r.sim.runState().paused);
+        QCOMPARE(r.sim.tickCount() - before, qint64(17));
+        QCOMPARE(r.sim.messages().lines().count(QStringLiteral("第 20 行：断点")), 2);
+    }
+
+    void breakpointsBelongToEditorLines() {
+        Rig r;
+        r.sim.toggleBreakpoint(2); // a comment: never reached
+        r.sim.toggleBreakpoint(6);
+        r.sim.toggleBreakpoint(6); // off again
+        r.sim.toggleBreakpoint(7);
+        QCOMPARE(r.sim.breakpoints(), (std::set<int>{2, 7}));
+        r.sim.run(Blink);
+        runTicks(r.sim, 20);
+        QCOMPARE(r.next(), 50);
+        // A new Run keeps them.
+        r.sim.resume();
+        r.sim.stop();
+        runTicks(r.sim, 1);
+        r.sim.run(Blink);
+        QCOMPARE(r.sim.breakpoints(), (std::set<int>{2, 7}));
+    }
+
+    void stepWhileRunningDoesNothing() {
+        Rig r;
+        r.sim.run(Blink);
+        r.sim.step();
+        runTicks(r.sim, 3);
+        QVERIFY(!r.sim.runState().paused);
+        QCOMPARE(r.sim.pauseReason(), PauseReason::None);
+    }
+
+    void variablesPanelMarksWhatTheLastStepChanged() {
+        Rig r;
+        r.sim.run({"0 REM \"VAREDUD\"", "10 REM \"FOR I = 1 TO 3\"", "20 REM \"GOSUB 100\"",
+                   "30 REM \"NEXT I\"", "40 REM \"END\"", "100 REM \"B = I * 2\"",
+                   "110 REM \"WAIT 4\"", "120 REM \"RETURN\""});
+        runTicks(r.sim, 4); // FOR, GOSUB, B = 2, WAIT 4
+        const auto rows = registerRows(r.sim.regs(), r.sim.registersBeforeStep());
+        auto find = [&](const QString &name) {
+            for (const RegisterRow &row : rows)
+                if (row.name == name) return row;
+            return RegisterRow{};
+        };
+        QCOMPARE(find("B").value, QStringLiteral("2"));
+        QVERIFY(!find("B").changed); // changed by the step before
+        QCOMPARE(find("I").value, QStringLiteral("1"));
+        QCOMPARE(find("FOR I 终值").value, QStringLiteral("3（第 10 行）"));
+        QCOMPARE(find("GOSUB 层数").value, QStringLiteral("1"));
+        QCOMPARE(find("GOSUB 返回行").value, QStringLiteral("20"));
+        QCOMPARE(find("等待").value, QStringLiteral("WAIT，剩 4 拍"));
+        QVERIFY(find("等待").changed);
+        runTicks(r.sim, 1);
+        const auto after = registerRows(r.sim.regs(), r.sim.registersBeforeStep());
+        for (const RegisterRow &row : after)
+            QCOMPARE(row.changed, row.name == u"等待"); // only the counter moved
+    }
+
+    void tickRateDefaultsToCalibrated() {
+        Rig r;
+        QCOMPARE(r.sim.tickRate(), 0);
+        r.sim.setTickRate(10);
+        QCOMPARE(r.sim.tickRate(), 10);
+        QCOMPARE(tickRateName(0), QStringLiteral("标准速度"));
+        QCOMPARE(tickRateName(1000), QStringLiteral("每秒 1000 拍"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDebugger)
+#include "tst_debugger.moc"

@@ -1,0 +1,161 @@
+// The debugger as a student uses it: a click in the gutter sets a breakpoint,
+// Run stops there, 单步 walks the blink example line by line with the next line
+// highlighted and the variables panel following; the checker marks faulty lines
+// and the speed control sets the tick rate.
+#include "circuit_fixture.h"
+#include "document/text_files.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/program_editor.h"
+#include "mainwindow/variables_panel.h"
+#include "render/render_style.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+class TestDebuggerWindow : public QObject {
+    Q_OBJECT
+
+    ManualClock clock;
+    std::unique_ptr<MainWindow> w;
+    QStringList blink;
+
+    ProgramEditor *editor() { return w->programEditor; }
+    // The program line number of the highlighted editor line; 0 for none.
+    int highlighted() {
+        const int e = editor()->currentLine();
+        return e > 0 ? w->simulator().program().row(e - 1).numberValue : 0;
+    }
+    int editorLineOf(const char *start) {
+        for (int i = 0; i < blink.size(); ++i)
+            if (blink[i].startsWith(QLatin1String(start))) return i + 1;
+        return 0;
+    }
+    void clickGutter(int editorLine) {
+        QTest::mouseClick(editor()->gutter(), Qt::LeftButton, {},
+                          editor()->gutterPointOf(editorLine));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        render::installFontSubstitutions();
+        QFile f(QStringLiteral(VEVUZA_SOURCE_DIR "/examples/blink.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        blink = decodeProgramText(f.readAll());
+    }
+    void init() {
+        w = std::make_unique<MainWindow>(&clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->calibrationTimeout();
+        Circuit &c = w->simulator().circuit();
+        place(c, "单片机MCU");
+        wireMcu(c, McuPin::PB0, place(c, "发光二极管LED3"), 0);
+        editor()->setPlainText(blink.join(u'\n'));
+    }
+    void cleanup() {
+        w->simulator().circuit().removeAll();
+        w.reset();
+    }
+
+    void stepThroughBlink() {
+        const int line10 = editorLineOf("10 REM");
+        QVERIFY(line10 > 0);
+        clickGutter(line10);
+        QCOMPARE(w->simulator().breakpoints(), std::set<int>{line10});
+        QVERIFY(!w->stepButton->isEnabled());
+
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTRY_VERIFY(w->simulator().runState().paused);
+        QTRY_COMPARE(highlighted(), 10);
+        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 10 行：断点")));
+        QVERIFY(w->stepButton->isEnabled() && w->continueButton->isEnabled());
+        QVERIFY(!w->pauseButton->isEnabled());
+
+        QList<int> seen{highlighted()};
+        QStringList waits;
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(w->stepButton, Qt::LeftButton);
+            QTRY_VERIFY(!w->simulator().stepPending());
+            QTRY_VERIFY(w->simulator().pauseReason() == PauseReason::Step);
+            seen << highlighted();
+            bool changed = false;
+            const QString wait = w->variablesPanel->valueOf(QStringLiteral("等待"), &changed);
+            waits << wait + (changed ? QStringLiteral(" *") : QString());
+        }
+        QCOMPARE(seen, (QList<int>{10, 20, 30, 30, 30}));
+        // The wait starts at line 30 and counts down, each change standing out.
+        QCOMPARE(waits, (QStringList{"无", "无", "WAIT，剩 50 拍 *", "WAIT，剩 49 拍 *"}));
+        // The run is still paused: nothing moves without a step.
+        QTest::qWait(50);
+        QCOMPARE(highlighted(), 30);
+
+        // Continue runs on; the highlight follows the run.
+        QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QVERIFY(!w->stepButton->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(highlighted() == 40 || highlighted() == 50, 5000);
+
+        // A second click on the gutter takes the breakpoint away; it survives Run.
+        clickGutter(line10);
+        QVERIFY(w->simulator().breakpoints().empty());
+    }
+
+    void breakpointsMoveWithTheirLines() {
+        clickGutter(4);
+        clickGutter(9);
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{4, 9}));
+        // A line typed at the top pushes both down.
+        QTextCursor c(editor()->document());
+        c.insertText(QStringLiteral("新的说明\n"));
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{5, 10}));
+        // Deleting the line with the first one takes it away; the other moves up.
+        c = QTextCursor(editor()->document()->findBlockByNumber(4));
+        c.select(QTextCursor::BlockUnderCursor);
+        c.removeSelectedText();
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{9}));
+        // Typing inside a line moves nothing.
+        c = QTextCursor(editor()->document()->findBlockByNumber(8));
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertText(QStringLiteral(" 注释"));
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{9}));
+    }
+
+    void checkerMarksFaultyLines() {
+        editor()->setPlainText(
+            QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"PORTB = 255\"\n说明\n20 REM “END”"));
+        QTRY_VERIFY(!editor()->findingsAt(2).isEmpty());
+        QVERIFY(editor()->findingsAt(2).contains(QStringLiteral("PORTB 255")));
+        QVERIFY(editor()->findingsAt(3).isEmpty());
+        QVERIFY(!editor()->findingsAt(4).isEmpty());
+        // Run writes the same findings to the message pane before "开始".
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        const QStringList pane = w->messageView->toPlainText().split(u'\n');
+        QCOMPARE(pane.size(), 3);
+        QVERIFY(pane[0].startsWith(QStringLiteral("第 2 行：")));
+        QVERIFY(pane[1].startsWith(QStringLiteral("第 4 行：")));
+        QCOMPARE(pane[2], QStringLiteral("开始"));
+    }
+
+    void speedControlSetsTheRate() {
+        QComboBox *speed = w->speedBox;
+        QCOMPARE(speed->currentText(), QStringLiteral("标准速度"));
+        QCOMPARE(w->frameTimer->interval(), std::max(0, w->simulator().sleepLength()));
+        speed->setFocus();
+        QTest::keyClick(speed, Qt::Key_Home);
+        QCOMPARE(speed->currentText(), QStringLiteral("每秒 1 拍"));
+        QTest::keyClick(speed, Qt::Key_Down);
+        QCOMPARE(speed->currentText(), QStringLiteral("每秒 10 拍"));
+        QCOMPARE(w->simulator().tickRate(), 10);
+        QCOMPARE(w->frameTimer->interval(), 100);
+        QTest::keyClick(speed, Qt::Key_End);
+        QCOMPARE(speed->currentText(), QStringLiteral("标准速度"));
+        QCOMPARE(w->simulator().tickRate(), 0);
+    }
+};
+
+QTEST_MAIN(TestDebuggerWindow)
+#include "tst_debugger_window.moc"
