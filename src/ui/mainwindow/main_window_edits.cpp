@@ -10,15 +10,16 @@
 #include <QShortcut>
 
 void MainWindow::setUpEditing() {
+    // Narrower than the run buttons: they share the gap between 单步 and 新建.
     auto button = [this](const char *name, const QString &caption, int x) {
         auto *b = new QPushButton(caption, topPanel);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 2, 46, 46);
+        b->setGeometry(x, 2, 34, 46);
         b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus on the canvas
         return b;
     };
-    undoButton = button("undoButton", QStringLiteral("撤销"), 192);
-    redoButton = button("redoButton", QStringLiteral("重做"), 239);
+    undoButton = button("undoButton", QStringLiteral("撤销"), 238);
+    redoButton = button("redoButton", QStringLiteral("重做"), 273);
     connect(undoButton, &QPushButton::clicked, this, [this] { undo(); });
     connect(redoButton, &QPushButton::clicked, this, [this] { redo(); });
 

@@ -67,6 +67,7 @@ void MainWindow::setUpExtras() {
         {runButton, "运行：从头执行编辑器里的 VAREDUD 程序"},
         {pauseButton, "暂停：程序停在当前语句，元件保持现在的状态"},
         {continueButton, "继续：从暂停处接着运行"},
+        {stepButton, "单步：暂停时执行一拍（一条语句，或等待中的一步），然后再暂停"},
         {stopButton, "停止：结束程序的运行"},
         {newButton, "新建：清空画布，开始一个新电路（有未保存的更改时先询问）"},
         {openButton, "打开：读入一个电路文件（.dps）"},

@@ -2,6 +2,7 @@
 // gutter's breakpoints, the highlighted next line, the variables panel and the
 // checker's marks in the editor. All of it shows simulator state.
 #include "mainwindow/main_window.h"
+#include "mainwindow/message_view_sync.h"
 #include "mainwindow/program_editor.h"
 #include "mainwindow/variables_panel.h"
 
@@ -91,6 +92,9 @@ void MainWindow::refreshDebugView(bool force) {
     const qint64 now = m_frameClock.isValid() ? m_frameClock.nsecsElapsed() : 0;
     if (!force && now - m_lastDebugRefreshNs < RefreshNs) return;
     m_lastDebugRefreshNs = now;
+    // The pane's batch would show the breakpoint's message up to a frame late;
+    // a paused run shows it with the highlighted line.
+    if (force) m_messageSync->flush();
     m_shownPaused = paused;
     programEditor->setCurrentLine(m_sim.nextEditorLine(), paused);
     variablesPanel->showRows(registerRows(m_sim.regs(), m_sim.registersBeforeStep()));
