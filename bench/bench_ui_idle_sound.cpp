@@ -10,6 +10,7 @@
 #include "private_pulse.h"
 #include "render/render_style.h"
 #include "talking_clock_worker.h"
+#include "ui_bench_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,10 +98,5 @@ static void BM_IdleWindowWithSound(benchmark::State &state) {
 BENCHMARK(BM_IdleWindowWithSound)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    render::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runUiBenchmarks(argc, argv);
 }

@@ -22,7 +22,7 @@ public:
     // check whose pin or part is missing fails with that as what was seen.
     CheckObserver(const GradingSpec &spec, HeadlessSession &session);
 
-    // After tick `t` ran (1, 2, ... up to the spec's ticks).
+    // After tick `t` ran (1, 2, ... up to the check file's ticks).
     void afterTick(qint64 t);
     // Once the last tick ran.
     std::vector<CheckOutcome> outcomes() const { return m_outcomes; }

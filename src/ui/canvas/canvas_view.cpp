@@ -541,4 +541,3 @@ void CanvasView::fitToWindow() {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
-

@@ -3,8 +3,8 @@
 #include "canvas/canvas_view.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
-#include "mainwindow/autosave.h"
 #include "instruments/scope_window.h"
+#include "mainwindow/autosave.h"
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/program_editor.h"
@@ -143,7 +143,7 @@ void MainWindow::buildLayout() {
     m_messageSync = new MessageViewSync(m_sim.messages(), messageView, this);
     variablesPanel = new VariablesPanel(messageSplitter);
     messageSplitter->setStretchFactor(0, 1);
-    messageSplitter->setSizes({828 - 620 - 5 - 110 - 5, 110});
+    messageSplitter->setSizes({828 - 620 - 5 - 136 - 5, 136});
     edit->addWidget(editorSplitter);
     editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
     editorSplitter->setStretchFactor(0, 1);

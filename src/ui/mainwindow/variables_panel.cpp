@@ -11,7 +11,11 @@ VariablesPanel::VariablesPanel(QWidget *parent) : QTableWidget(0, 2, parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A fixed, draggable name column: sized to its longest name it would leave
+    // the values no room in the narrow default panel. Long names show whole as
+    // tooltips.
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    setColumnWidth(0, 64);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -35,6 +39,7 @@ void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
                 setItem(i, c, it);
             }
             it->setText(c == 0 ? r.name : r.value);
+            it->setToolTip(c == 0 ? r.name : r.value);
             it->setFont(r.changed ? bold : font());
             it->setBackground(r.changed ? QColor(255, 230, 120) : QColor(Qt::transparent));
             it->setForeground(r.changed ? QColor(150, 0, 0) : palette().text().color());
