@@ -11,9 +11,11 @@
 #include <QTimer>
 
 namespace {
-// The panel and the highlight follow a running program at about 25 frames a
-// second; more would only cost the tick its share of the core.
-constexpr qint64 RefreshNs = 40'000'000;
+// The panel and the highlight follow a running program ten times a second:
+// enough to read, and each refresh repaints the editor and the table, which
+// costs the running window more than the ticks themselves. A pause or a step
+// shows at once.
+constexpr qint64 RefreshNs = 100'000'000;
 // A burst of ticks at a chosen rate catches up at most this many after a stall.
 constexpr int MaxCatchUp = 50;
 } // namespace
