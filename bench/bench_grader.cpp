@@ -33,7 +33,7 @@ const QStringList BlinkProgram = {
 struct ClassFolder {
     QTemporaryDir dir;
     std::vector<Submission> submissions;
-    GradingSpec spec;
+    GradingPlan plan;
 
     explicit ClassFolder(int students, qint64 ticks) {
         const QByteArray circuit = blinkCircuit();
@@ -52,7 +52,7 @@ struct ClassFolder {
             {"type": "program", "equals": "running"}]})")
                                      .arg(ticks)
                                      .toUtf8();
-        parseCheckFile(check, dir.path(), &spec, &error);
+        parseCheckFile(check, dir.path(), &plan, &error);
         findSubmissions(dir.path(), &submissions, &error);
     }
 };
@@ -64,7 +64,7 @@ void gradeClass(benchmark::State &state, int students, int threads) {
         std::vector<Submission> subs;
         QString error;
         findSubmissions(folder.dir.path(), &subs, &error);
-        const auto results = gradeAll(folder.spec, subs, threads);
+        const auto results = gradeAll(folder.plan, subs, threads);
         for (const SubmissionResult &r : results)
             if (!r.passed()) state.SkipWithError(qPrintable(r.name + u' ' + r.reason));
         benchmark::DoNotOptimize(results.data());

@@ -77,13 +77,13 @@ int main(int argc, char **argv) {
     if (positional.size() != 2)
         return badArguments(QStringLiteral("expected CHECK_FILE and SUBMISSIONS_FOLDER"));
 
-    GradingSpec spec;
+    GradingPlan plan;
     QString error;
-    if (!loadCheckFile(positional[0], &spec, &error)) {
+    if (!loadCheckFile(positional[0], &plan, &error)) {
         print(stderr, QStringLiteral("vevuza-grade: %1\n").arg(error));
         return 3;
     }
-    spec.voiceDir = QCoreApplication::applicationDirPath();
+    plan.voiceDir = QCoreApplication::applicationDirPath();
     std::vector<Submission> submissions;
     if (!findSubmissions(positional[1], &submissions, &error)) {
         print(stderr, QStringLiteral("vevuza-grade: %1\n").arg(error));
@@ -94,18 +94,18 @@ int main(int argc, char **argv) {
         return 4;
     }
 
-    const std::vector<SubmissionResult> results = gradeAll(spec, submissions, threads);
+    const std::vector<SubmissionResult> results = gradeAll(plan, submissions, threads);
     const QDir out(output);
     for (const auto &[name, bytes] :
-         {std::pair{QStringLiteral("report.csv"), gradesCsv(spec, results)},
-          std::pair{QStringLiteral("report.html"), gradesHtml(spec, results)}}) {
+         {std::pair{QStringLiteral("report.csv"), gradesCsv(plan, results)},
+          std::pair{QStringLiteral("report.html"), gradesHtml(plan, results)}}) {
         if (!saveFileAtomically(out.filePath(name), bytes, &error)) {
             print(stderr,
                   QStringLiteral("vevuza-grade: 不能写 %1：%2\n").arg(out.filePath(name), error));
             return 4;
         }
     }
-    print(stdout, gradesSummary(spec, results));
+    print(stdout, gradesSummary(plan, results));
     print(stdout, QStringLiteral("报告：%1、%2\n")
                       .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("report.csv"))),
                            QDir::toNativeSeparators(out.filePath(QStringLiteral("report.html")))));

@@ -136,7 +136,7 @@ bool pinNameForm(const QString &pin) {
     return form.match(pin).hasMatch();
 }
 
-void readCheck(Reader &r, CheckSpec *c, qint64 ticks) {
+void readCheck(Reader &r, CheckRule *c, qint64 ticks) {
     const QString type = r.string(u"type", true);
     bool known = false;
     for (const TypeName &n : TypeNames)
@@ -256,7 +256,7 @@ QString ValueRange::text(const QString &unit) const {
     return (low == high ? n(low) : n(low) + QStringLiteral("～") + n(high)) + unit;
 }
 
-bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec *spec,
+bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan *plan,
                     QString *error) {
     error->clear();
     // Teachers' editors save UTF-8 with or without a byte-order mark, or the
@@ -276,7 +276,7 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec 
         return false;
     }
     const QJsonObject top = doc.object();
-    GradingSpec s;
+    GradingPlan s;
     Reader r(top, QStringLiteral("检查文件："), error);
     r.onlyKeys(
         {u"title", u"circuit", u"ticks", u"dt", u"maxSeconds", u"time", u"actions", u"checks"});
@@ -328,7 +328,7 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec 
     }
     for (qsizetype i = 0; i < checks.size(); ++i) {
         const QJsonObject o = checks[i].toObject();
-        CheckSpec c;
+        CheckRule c;
         Reader cr(o, QStringLiteral("检查文件：第 %1 项检查：").arg(i + 1), error);
         if (!checks[i].isObject())
             cr.fail(QStringLiteral("应当是一个对象 { ... }"));
@@ -337,28 +337,28 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec 
         if (!cr.ok()) return false;
         if (c.name.isEmpty())
             c.name = QStringLiteral("%1%2").arg(QStringView(typeName(c.type).name)).arg(i + 1);
-        for (const CheckSpec &other : s.checks)
+        for (const CheckRule &other : s.checks)
             if (other.name == c.name) {
                 *error = QStringLiteral("检查文件：检查的名字 \"%1\" 用了两次").arg(c.name);
                 return false;
             }
         s.checks.push_back(std::move(c));
     }
-    *spec = std::move(s);
+    *plan = std::move(s);
     return true;
 }
 
-bool loadCheckFile(const QString &path, GradingSpec *spec, QString *error) {
+bool loadCheckFile(const QString &path, GradingPlan *plan, QString *error) {
     QByteArray bytes;
     QString readError;
     if (!readWholeFile(path, &bytes, &readError)) {
         *error = QStringLiteral("读不了检查文件 %1：%2").arg(path, readError);
         return false;
     }
-    return parseCheckFile(bytes, QFileInfo(path).absolutePath(), spec, error);
+    return parseCheckFile(bytes, QFileInfo(path).absolutePath(), plan, error);
 }
 
-QString expectedText(const CheckSpec &c) {
+QString expectedText(const CheckRule &c) {
     const QString at =
         c.tick > 0 ? QStringLiteral("第 %1 拍时").arg(c.tick) : QStringLiteral("运行结束时");
     const QString quoted =

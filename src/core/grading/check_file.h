@@ -21,7 +21,7 @@ struct ValueRange {
 
 enum class CheckType { Level, Waveform, LcdLine, Message, Variable, Motor, Servo, Notes, Program };
 
-struct CheckSpec {
+struct CheckRule {
     CheckType type = CheckType::Level;
     QString name; // the column of the CSV; unique in the file
     // When the check looks: after this tick, 0 for after the last one.
@@ -50,7 +50,7 @@ struct CheckSpec {
     bool finished = true;   // Program: finished or still running
 };
 
-struct GradingSpec {
+struct GradingPlan {
     QString title;
     // The teacher's circuit, read once; empty path: each student's own.
     QString circuitPath;
@@ -61,7 +61,7 @@ struct GradingSpec {
     QTime timeOfDay = QTime(12, 0, 0);
     QString voiceDir; // where the optional voice files are looked up
     std::vector<ScriptedAction> actions;
-    std::vector<CheckSpec> checks;
+    std::vector<CheckRule> checks;
 
     bool studentCircuit() const { return circuitPath.isEmpty(); }
 };
@@ -72,9 +72,9 @@ constexpr qint64 MaxGradingTicks = 10000000;
 
 // Parses a check file; paths in it are relative to `baseDir`. On failure returns
 // false with a message naming the key at fault.
-bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingSpec *spec,
+bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan *plan,
                     QString *error);
-bool loadCheckFile(const QString &path, GradingSpec *spec, QString *error);
+bool loadCheckFile(const QString &path, GradingPlan *plan, QString *error);
 
 // What a check asks for, in the report's words.
-QString expectedText(const CheckSpec &check);
+QString expectedText(const CheckRule &check);

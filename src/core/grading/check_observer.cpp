@@ -40,11 +40,11 @@ QString shownLine(const QString &line) {
 
 } // namespace
 
-CheckObserver::CheckObserver(const GradingSpec &spec, HeadlessSession &session)
-    : m_spec(spec), m_session(session), m_watches(spec.checks.size()),
-      m_outcomes(spec.checks.size()) {
-    for (std::size_t i = 0; i < spec.checks.size(); ++i) {
-        const CheckSpec &c = spec.checks[i];
+CheckObserver::CheckObserver(const GradingPlan &plan, HeadlessSession &session)
+    : m_plan(plan), m_session(session), m_watches(plan.checks.size()),
+      m_outcomes(plan.checks.size()) {
+    for (std::size_t i = 0; i < plan.checks.size(); ++i) {
+        const CheckRule &c = plan.checks[i];
         resolve(c, &m_watches[i]);
         if (!m_watches[i].problem.isEmpty()) {
             m_outcomes[i].seen = m_watches[i].problem;
@@ -55,14 +55,14 @@ CheckObserver::CheckObserver(const GradingSpec &spec, HeadlessSession &session)
             m_watches[i].levels.reserve(std::size_t(c.to - c.from + 1));
             m_due.emplace_back(c.to, int(i));
         } else {
-            m_due.emplace_back(c.tick > 0 ? c.tick : spec.ticks, int(i));
+            m_due.emplace_back(c.tick > 0 ? c.tick : plan.ticks, int(i));
         }
     }
     std::stable_sort(m_due.begin(), m_due.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 }
 
-void CheckObserver::resolve(const CheckSpec &c, Watch *w) {
+void CheckObserver::resolve(const CheckRule &c, Watch *w) {
     const Circuit &circuit = m_session.simulator().circuit();
     switch (c.type) {
     case CheckType::Level:
@@ -73,9 +73,9 @@ void CheckObserver::resolve(const CheckSpec &c, Watch *w) {
             w->pin = circuit.pinAt(part, pin);
             if (!w->pin) w->problem = QStringLiteral("电路里没有引脚 %1").arg(c.pin);
         } else if (const Microcontroller *m = circuit.mcu()) {
-            const ClassSpec &spec = classSpec(PartClass::Microcontroller);
-            for (std::size_t k = 0; k < spec.pins.size() && k < m->Pins.size(); ++k)
-                if (c.pin == QLatin1String(spec.pins[k].label)) w->pin = m->Pins[k];
+            const ClassSpec &mcuClass = classSpec(PartClass::Microcontroller);
+            for (std::size_t k = 0; k < mcuClass.pins.size() && k < m->Pins.size(); ++k)
+                if (c.pin == QLatin1String(mcuClass.pins[k].label)) w->pin = m->Pins[k];
             if (!w->pin) w->problem = QStringLiteral("单片机没有引脚 %1").arg(c.pin);
         } else {
             w->problem = QStringLiteral("电路里没有单片机");
@@ -105,7 +105,7 @@ void CheckObserver::afterTick(qint64 t) {
     if (!m_waveforms.empty()) {
         const Circuit &circuit = m_session.simulator().circuit();
         for (int i : m_waveforms) {
-            const CheckSpec &c = m_spec.checks[std::size_t(i)];
+            const CheckRule &c = m_plan.checks[std::size_t(i)];
             if (t >= c.from && t <= c.to)
                 m_watches[std::size_t(i)].levels.push_back(
                     qint8(circuit.ReadNetLevel(m_watches[std::size_t(i)].pin)));
@@ -114,11 +114,11 @@ void CheckObserver::afterTick(qint64 t) {
     while (m_nextDue < m_due.size() && m_due[m_nextDue].first <= t) {
         const int i = m_due[m_nextDue++].second;
         m_outcomes[std::size_t(i)] =
-            evaluate(m_spec.checks[std::size_t(i)], m_watches[std::size_t(i)]);
+            evaluate(m_plan.checks[std::size_t(i)], m_watches[std::size_t(i)]);
     }
 }
 
-CheckOutcome CheckObserver::evaluate(const CheckSpec &c, const Watch &w) const {
+CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
     Simulator &sim = m_session.simulator();
     CheckOutcome o;
     switch (c.type) {
@@ -199,7 +199,7 @@ CheckOutcome CheckObserver::evaluate(const CheckSpec &c, const Watch &w) const {
     return o;
 }
 
-CheckOutcome CheckObserver::waveform(const CheckSpec &c, const Watch &w) const {
+CheckOutcome CheckObserver::waveform(const CheckRule &c, const Watch &w) const {
     // Cycles run from one rising edge to the next; the part before the first
     // and after the last rising edge is not a full cycle and is not judged.
     const std::vector<qint8> &l = w.levels;

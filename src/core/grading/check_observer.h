@@ -20,7 +20,7 @@ class CheckObserver {
 public:
     // Resolves the pins and parts the checks name in the session's circuit; a
     // check whose pin or part is missing fails with that as what was seen.
-    CheckObserver(const GradingSpec &spec, HeadlessSession &session);
+    CheckObserver(const GradingPlan &plan, HeadlessSession &session);
 
     // After tick `t` ran (1, 2, ... up to the check file's ticks).
     void afterTick(qint64 t);
@@ -34,11 +34,11 @@ private:
         QString problem;           // why the check cannot look, if it cannot
         std::vector<qint8> levels; // Waveform: one per tick from..to
     };
-    void resolve(const CheckSpec &c, Watch *w);
-    CheckOutcome evaluate(const CheckSpec &c, const Watch &w) const;
-    CheckOutcome waveform(const CheckSpec &c, const Watch &w) const;
+    void resolve(const CheckRule &c, Watch *w);
+    CheckOutcome evaluate(const CheckRule &c, const Watch &w) const;
+    CheckOutcome waveform(const CheckRule &c, const Watch &w) const;
 
-    const GradingSpec &m_spec;
+    const GradingPlan &m_plan;
     HeadlessSession &m_session;
     std::vector<Watch> m_watches;
     std::vector<CheckOutcome> m_outcomes;

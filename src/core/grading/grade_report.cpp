@@ -26,9 +26,9 @@ int passedCount(const std::vector<SubmissionResult> &results) {
 
 } // namespace
 
-QByteArray gradesCsv(const GradingSpec &spec, const std::vector<SubmissionResult> &results) {
+QByteArray gradesCsv(const GradingPlan &plan, const std::vector<SubmissionResult> &results) {
     QStringList header{QStringLiteral("submission"), QStringLiteral("passed")};
-    for (const CheckSpec &c : spec.checks) header << csvField(c.name);
+    for (const CheckRule &c : plan.checks) header << csvField(c.name);
     header << QStringLiteral("reason");
     QString out = header.join(u',') + QStringLiteral("\r\n");
     for (const SubmissionResult &r : results) {
@@ -40,7 +40,7 @@ QByteArray gradesCsv(const GradingSpec &spec, const std::vector<SubmissionResult
     return out.toUtf8();
 }
 
-QString gradesSummary(const GradingSpec &spec, const std::vector<SubmissionResult> &results) {
+QString gradesSummary(const GradingPlan &plan, const std::vector<SubmissionResult> &results) {
     const int passed = passedCount(results);
     const int broken =
         int(std::count_if(results.begin(), results.end(),
@@ -50,13 +50,13 @@ QString gradesSummary(const GradingSpec &spec, const std::vector<SubmissionResul
                     .arg(passed)
                     .arg(int(results.size()) - passed)
                     .arg(broken);
-    for (std::size_t i = 0; i < spec.checks.size(); ++i) {
+    for (std::size_t i = 0; i < plan.checks.size(); ++i) {
         const int n =
             int(std::count_if(results.begin(), results.end(), [i](const SubmissionResult &r) {
                 return i < r.outcomes.size() && r.outcomes[i].passed;
             }));
         s += QStringLiteral("  %1：%2/%3 通过\n")
-                 .arg(spec.checks[i].name)
+                 .arg(plan.checks[i].name)
                  .arg(n)
                  .arg(results.size());
     }
@@ -65,9 +65,9 @@ QString gradesSummary(const GradingSpec &spec, const std::vector<SubmissionResul
     return s;
 }
 
-QByteArray gradesHtml(const GradingSpec &spec, const std::vector<SubmissionResult> &results) {
-    const QString title = spec.title.isEmpty() ? QStringLiteral("评分报告")
-                                               : QStringLiteral("评分报告：%1").arg(spec.title);
+QByteArray gradesHtml(const GradingPlan &plan, const std::vector<SubmissionResult> &results) {
+    const QString title = plan.title.isEmpty() ? QStringLiteral("评分报告")
+                                               : QStringLiteral("评分报告：%1").arg(plan.title);
     QString h;
     h += QStringLiteral(
         "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n");
@@ -80,13 +80,13 @@ QByteArray gradesHtml(const GradingSpec &spec, const std::vector<SubmissionResul
         "h2{border-top:1px solid #ccc;padding-top:.8em}\n</style>\n</head>\n<body>\n");
     h += QStringLiteral("<h1>%1</h1>\n").arg(esc(title));
     h += QStringLiteral("<p>电路：%1；运行 %2 拍。</p>\n")
-             .arg(esc(spec.studentCircuit() ? QStringLiteral("学生自己的") : spec.circuitPath))
-             .arg(spec.ticks);
-    h += QStringLiteral("<pre>%1</pre>\n").arg(esc(gradesSummary(spec, results)));
+             .arg(esc(plan.studentCircuit() ? QStringLiteral("学生自己的") : plan.circuitPath))
+             .arg(plan.ticks);
+    h += QStringLiteral("<pre>%1</pre>\n").arg(esc(gradesSummary(plan, results)));
 
     // The overview: one row per student, one column per check.
     h += QStringLiteral("<table>\n<tr><th>作业</th><th>通过</th>");
-    for (const CheckSpec &c : spec.checks) h += QStringLiteral("<th>%1</th>").arg(esc(c.name));
+    for (const CheckRule &c : plan.checks) h += QStringLiteral("<th>%1</th>").arg(esc(c.name));
     h += QStringLiteral("</tr>\n");
     for (std::size_t k = 0; k < results.size(); ++k) {
         const SubmissionResult &r = results[k];
@@ -111,13 +111,13 @@ QByteArray gradesHtml(const GradingSpec &spec, const std::vector<SubmissionResul
             h += QStringLiteral("<p class=\"reason\">不能运行：%1</p>\n").arg(esc(r.reason));
         h += QStringLiteral(
             "<table>\n<tr><th>检查</th><th>结果</th><th>要求</th><th>看到的</th></tr>\n");
-        for (std::size_t i = 0; i < spec.checks.size() && i < r.outcomes.size(); ++i) {
+        for (std::size_t i = 0; i < plan.checks.size() && i < r.outcomes.size(); ++i) {
             const CheckOutcome &o = r.outcomes[i];
             h += QStringLiteral(
                      "<tr><td>%1</td><td class=\"%2\">%3</td><td>%4</td><td>%5</td></tr>\n")
-                     .arg(esc(spec.checks[i].name), yesNo(o.passed),
+                     .arg(esc(plan.checks[i].name), yesNo(o.passed),
                           o.passed ? QStringLiteral("通过") : QStringLiteral("未通过"),
-                          esc(expectedText(spec.checks[i])), esc(o.seen));
+                          esc(expectedText(plan.checks[i])), esc(o.seen));
         }
         h += QStringLiteral("</table>\n");
         if (!r.findings.isEmpty()) {

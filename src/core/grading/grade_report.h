@@ -10,6 +10,6 @@
 #include <QByteArray>
 
 // UTF-8, comma separated, CR LF line ends, quoted where a field needs it.
-QByteArray gradesCsv(const GradingSpec &spec, const std::vector<SubmissionResult> &results);
-QByteArray gradesHtml(const GradingSpec &spec, const std::vector<SubmissionResult> &results);
-QString gradesSummary(const GradingSpec &spec, const std::vector<SubmissionResult> &results);
+QByteArray gradesCsv(const GradingPlan &plan, const std::vector<SubmissionResult> &results);
+QByteArray gradesHtml(const GradingPlan &plan, const std::vector<SubmissionResult> &results);
+QString gradesSummary(const GradingPlan &plan, const std::vector<SubmissionResult> &results);

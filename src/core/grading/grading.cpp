@@ -88,10 +88,10 @@ QStringList programFindings(const QStringList &editorLines, bool microcontroller
     return out;
 }
 
-SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &sub) {
+SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub) {
     SubmissionResult r;
     r.name = sub.name;
-    r.outcomes.resize(spec.checks.size());
+    r.outcomes.resize(plan.checks.size());
     const auto broken = [&](const QString &reason) {
         r.reason = reason;
         for (CheckOutcome &o : r.outcomes) o = {false, QStringLiteral("没有运行")};
@@ -100,15 +100,15 @@ SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &sub)
     if (!sub.problem.isEmpty()) return broken(sub.problem);
 
     HeadlessSession session(
-        spec.deltaTime, spec.timeOfDay, [](const QString &) { return ClipLengthMs; },
-        spec.voiceDir);
+        plan.deltaTime, plan.timeOfDay, [](const QString &) { return ClipLengthMs; },
+        plan.voiceDir);
     Simulator &sim = session.simulator();
     DpsReadResult read;
-    if (spec.studentCircuit()) {
+    if (plan.studentCircuit()) {
         if (sub.circuit.isEmpty()) return broken(QStringLiteral("没有交电路（.dps 文件）"));
         read = loadDocument(sub.circuit, sim.circuit());
     } else {
-        read = readDocument(spec.circuitBytes, sim.circuit(), spec.circuitPath);
+        read = readDocument(plan.circuitBytes, sim.circuit(), plan.circuitPath);
     }
     if (!read.ok()) return broken(QStringLiteral("电路打不开：%1").arg(read.error));
 
@@ -127,26 +127,26 @@ SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &sub)
     sim.run(program);
     if (!sim.runState().running)
         return broken(QStringLiteral("程序没有开始运行：第一条程序行应当是 0 REM \"VAREDUD\""));
-    session.setActions(spec.actions, program);
-    CheckObserver observer(spec, session);
+    session.setActions(plan.actions, program);
+    CheckObserver observer(plan, session);
     QElapsedTimer wall;
     wall.start();
-    const qint64 limitMs = qint64(spec.maxSeconds * 1000.0);
-    for (qint64 t = 1; t <= spec.ticks; ++t) {
+    const qint64 limitMs = qint64(plan.maxSeconds * 1000.0);
+    for (qint64 t = 1; t <= plan.ticks; ++t) {
         session.step(t);
         observer.afterTick(t);
         r.ticksRun = t;
         if ((t & 255) == 0 && wall.elapsed() > limitMs)
             return broken(QStringLiteral("运行超过 %1 秒，只跑到第 %2 拍（共 %3 拍）")
-                              .arg(spec.maxSeconds)
+                              .arg(plan.maxSeconds)
                               .arg(t)
-                              .arg(spec.ticks));
+                              .arg(plan.ticks));
     }
     r.outcomes = observer.outcomes();
     return r;
 }
 
-std::vector<SubmissionResult> gradeAll(const GradingSpec &spec,
+std::vector<SubmissionResult> gradeAll(const GradingPlan &plan,
                                        const std::vector<Submission> &submissions, int threads,
                                        const std::function<void(int)> &progress) {
     std::vector<SubmissionResult> results(submissions.size());
@@ -155,14 +155,14 @@ std::vector<SubmissionResult> gradeAll(const GradingSpec &spec,
     const auto work = [&] {
         for (std::size_t i = next++; i < submissions.size(); i = next++) {
             try {
-                results[i] = gradeSubmission(spec, submissions[i]);
+                results[i] = gradeSubmission(plan, submissions[i]);
             } catch (const std::exception &e) {
                 // Out of memory in one run must not lose the others.
                 results[i] = SubmissionResult{};
                 results[i].name = submissions[i].name;
                 results[i].reason =
                     QStringLiteral("运行出错：%1").arg(QString::fromLocal8Bit(e.what()));
-                results[i].outcomes.assign(spec.checks.size(), {false, QStringLiteral("没有运行")});
+                results[i].outcomes.assign(plan.checks.size(), {false, QStringLiteral("没有运行")});
             }
             const int n = ++done;
             if (progress) progress(n);

@@ -30,12 +30,12 @@ struct SubmissionResult {
     bool passed() const;
 };
 
-SubmissionResult gradeSubmission(const GradingSpec &spec, const Submission &submission);
+SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &submission);
 
 // Grades every submission on `threads` workers (0: one per core), results in
 // submission order. `progress` (may be empty) is called from the workers with
 // the count done so far.
-std::vector<SubmissionResult> gradeAll(const GradingSpec &spec,
+std::vector<SubmissionResult> gradeAll(const GradingPlan &plan,
                                        const std::vector<Submission> &submissions, int threads = 0,
                                        const std::function<void(int)> &progress = {});
 

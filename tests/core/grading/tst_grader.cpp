@@ -14,18 +14,18 @@ namespace {
 const QString Examples = QStringLiteral(VEVUZA_SOURCE_DIR "/examples");
 const QString Fixtures = QStringLiteral(VEVUZA_TEST_DATA "/core/fixtures/grading");
 
-GradingSpec loadSpec(const QString &path) {
-    GradingSpec spec;
+GradingPlan loadSpec(const QString &path) {
+    GradingPlan plan;
     QString error;
-    if (!loadCheckFile(path, &spec, &error)) qWarning() << error;
-    return spec;
+    if (!loadCheckFile(path, &plan, &error)) qWarning() << error;
+    return plan;
 }
 
-std::vector<SubmissionResult> gradeFolder(const GradingSpec &spec, const QString &folder) {
+std::vector<SubmissionResult> gradeFolder(const GradingPlan &plan, const QString &folder) {
     std::vector<Submission> subs;
     QString error;
     if (!findSubmissions(folder, &subs, &error)) qWarning() << error;
-    return gradeAll(spec, subs, 2);
+    return gradeAll(plan, subs, 2);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -96,11 +96,11 @@ void TestGrader::gradesAClassFolder() {
     QFETCH(QString, folder);
     QFETCH(QString, csv);
     QFETCH(QStringList, inReport);
-    const GradingSpec spec = loadSpec(checkFile);
-    QVERIFY(!spec.checks.empty());
-    const auto results = gradeFolder(spec, folder);
-    QCOMPARE(QString::fromUtf8(gradesCsv(spec, results)), csv);
-    const QString html = QString::fromUtf8(gradesHtml(spec, results));
+    const GradingPlan plan = loadSpec(checkFile);
+    QVERIFY(!plan.checks.empty());
+    const auto results = gradeFolder(plan, folder);
+    QCOMPARE(QString::fromUtf8(gradesCsv(plan, results)), csv);
+    const QString html = QString::fromUtf8(gradesHtml(plan, results));
     for (const QString &text : inReport) QVERIFY2(html.contains(text), qPrintable(text));
 }
 
@@ -214,9 +214,9 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees() {
     QTemporaryDir dir;
     const QString json =
         QStringLiteral(R"({"circuit": "%1.dps", %2, "checks": [%3]})").arg(circuit, run, check);
-    GradingSpec spec;
+    GradingPlan plan;
     QString error;
-    QVERIFY2(parseCheckFile(json.toUtf8(), Examples, &spec, &error), qPrintable(error));
+    QVERIFY2(parseCheckFile(json.toUtf8(), Examples, &plan, &error), qPrintable(error));
     Submission s;
     s.name = QStringLiteral("student");
     if (program.contains(u'\n')) {
@@ -225,7 +225,7 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees() {
     } else {
         s.program = Examples + u'/' + program + QStringLiteral(".txt");
     }
-    const SubmissionResult r = gradeSubmission(spec, s);
+    const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY2(r.reason.isEmpty(), qPrintable(r.reason));
     QCOMPARE(int(r.outcomes.size()), 1);
     QVERIFY2(r.outcomes[0].seen.contains(seen), qPrintable(r.outcomes[0].seen));
@@ -249,8 +249,8 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
     writeFile(folder + QStringLiteral("/.hidden/x.txt"), program);
     writeFile(folder + QStringLiteral("/report.csv"), "not a submission");
 
-    const GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
-    const auto results = gradeFolder(spec, folder);
+    const GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    const auto results = gradeFolder(plan, folder);
     QStringList rows;
     for (const SubmissionResult &r : results) {
         QVERIFY(!r.passed());
@@ -276,7 +276,7 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
                          Examples + QStringLiteral("/blink.txt"), QString()};
     Submission noProgram{QStringLiteral("none"), Examples + QStringLiteral("/blink.dps"), QString(),
                          QString()};
-    const auto more = gradeAll(spec, {noMcu, noCircuit, noProgram}, 1);
+    const auto more = gradeAll(plan, {noMcu, noCircuit, noProgram}, 1);
     QCOMPARE(more[1].reason, QStringLiteral("没有交电路（.dps 文件）"));
     QCOMPARE(more[2].reason, QStringLiteral("没有交程序（.txt 文件）"));
     QCOMPARE(more[0].reason, QStringLiteral("电路里没有单片机，程序不能运行"));
@@ -288,12 +288,12 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
 }
 
 void TestGrader::runsStopAtTheWallTimeBound() {
-    GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
-    spec.ticks = MaxGradingTicks;
-    spec.maxSeconds = 0.05;
+    GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    plan.ticks = MaxGradingTicks;
+    plan.maxSeconds = 0.05;
     Submission s{QStringLiteral("slow"), Examples + QStringLiteral("/blink.dps"),
                  Examples + QStringLiteral("/blink.txt"), QString()};
-    const SubmissionResult r = gradeSubmission(spec, s);
+    const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY2(r.reason.startsWith(QStringLiteral("运行超过 0.05 秒，只跑到第 ")),
              qPrintable(r.reason));
     QVERIFY(r.ticksRun < MaxGradingTicks);
@@ -372,9 +372,9 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
 void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault() {
     QFETCH(QString, json);
     QFETCH(QString, message);
-    GradingSpec spec;
+    GradingPlan plan;
     QString error;
-    QVERIFY(!parseCheckFile(json.toUtf8(), Examples, &spec, &error));
+    QVERIFY(!parseCheckFile(json.toUtf8(), Examples, &plan, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
 }
 
@@ -390,25 +390,25 @@ void TestGrader::checkFilesInTheEncodingsEditorsSave_data() {
 
 void TestGrader::checkFilesInTheEncodingsEditorsSave() {
     QFETCH(QByteArray, bytes);
-    GradingSpec spec;
+    GradingPlan plan;
     QString error;
-    QVERIFY2(parseCheckFile(bytes, Examples, &spec, &error), qPrintable(error));
-    QCOMPARE(spec.checks.at(0).name, QStringLiteral("闪烁"));
+    QVERIFY2(parseCheckFile(bytes, Examples, &plan, &error), qPrintable(error));
+    QCOMPARE(plan.checks.at(0).name, QStringLiteral("闪烁"));
 }
 
 void TestGrader::reportsKeepStudentTextInert() {
     // Names come from the students' files: the HTML shows them as text and a
     // spreadsheet does not run them as formulas.
-    GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
     SubmissionResult r;
     r.name = QStringLiteral("=HYPERLINK(\"x\")<script>");
     r.reason = QStringLiteral("a, b");
     r.outcomes.assign(1, {false, QStringLiteral("<b>")});
-    const QString csv = QString::fromUtf8(gradesCsv(spec, {r}));
+    const QString csv = QString::fromUtf8(gradesCsv(plan, {r}));
     QVERIFY2(
         csv.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"x\"\")<script>\",no,no,\"a, b\"\r\n")),
         qPrintable(csv));
-    const QString html = QString::fromUtf8(gradesHtml(spec, {r}));
+    const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
     QVERIFY(!html.contains(QStringLiteral("<script>")));
     QVERIFY(html.contains(QStringLiteral("&lt;script&gt;")));
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;")));
@@ -421,11 +421,11 @@ void TestGrader::reportListsTheCheckersFindings() {
     Submission s{QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
                  dir.filePath(QStringLiteral("p.txt")), QString()};
     writeFile(s.program, "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
-    const GradingSpec spec = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
-    const SubmissionResult r = gradeSubmission(spec, s);
+    const GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY(!r.reason.isEmpty());
     QVERIFY(!r.findings.isEmpty());
-    const QString html = QString::fromUtf8(gradesHtml(spec, {r}));
+    const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
     QVERIFY(html.contains(QStringLiteral("程序检查发现")));
     QVERIFY(html.contains(r.findings.front().toHtmlEscaped()));
 }
