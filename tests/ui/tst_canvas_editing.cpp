@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -263,6 +264,24 @@ private Q_SLOTS:
         drag(onWire, onWire + QPoint(0, 40));
         QCOMPARE(wire->PointCount(), 1);
         QCOMPARE(w->history().undoText(), QStringLiteral("拐点"));
+
+        // A part dragged so that its pin lies on the wire goes back, says why,
+        // and leaves nothing to undo.
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(wire->PointCount(), 0);
+        const QRect before = k0->Body->BoundsRect();
+        const QPoint quarter = (3 * vcc->Pins[0]->BoundsRect().topLeft() +
+                                led->Pins[0]->BoundsRect().topLeft()) / 4;
+        click(middle(k0));
+        drag(middle(k0), middle(k0) + canvas().CanvasToClient(quarter) - at(k0->Pins[0]));
+        QCOMPARE(k0->Body->BoundsRect(), before);
+        QTRY_COMPARE(QToolTip::text(), MainWindow::MoveRefusedText);
+        QVERIFY(!w->history().canUndo());
+        // Ten units below the wire it moves as always.
+        drag(middle(k0), middle(k0) + canvas().CanvasToClient(quarter + QPoint(0, 10)) -
+                             at(k0->Pins[0]));
+        QCOMPARE(k0->Pins[0]->BoundsRect().topLeft(), quarter + QPoint(0, 10));
+        QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
     }
 
     // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 struct PinRecord;
@@ -177,6 +179,9 @@ private:
     QList<QPoint> m_points;
     friend class Canvas;
 };
+
+// Wires paired with pins, for rules about which pin a wire seems to reach.
+using WirePinPairs = std::set<std::pair<const Wire *, const CanvasObject *>>;
 
 // Receives the canvas's repaint requests (canvas coordinates); the window's view
 // implements it. Without a listener the requests are only recorded.

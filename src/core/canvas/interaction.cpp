@@ -367,12 +367,9 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_listener->DragFeedbackChanged();
     // Whatever the owner does in its drag handlers, the result lands as one repaint.
     m_fc.LockRepaint();
+    bool refused = false;
     switch (kind) {
-    case DragMove: {
-        const QPoint d = canvasDelta(client);
-        if (!d.isNull()) MoveSelection(d);
-        break;
-    }
+    case DragMove: refused = !dropMove(canvasDelta(client)); break;
     case DragBand: SelectInside(bandRect(client), m_bandAdds); break;
     case DragResize:
         if (alive(m_dragObject)) {
@@ -397,6 +394,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_dragBend = m_dragHandle = -1;
     m_listener->OnDragEnd();
     m_listener->ConfinePointer(false);
+    if (refused) m_listener->OnMoveRefused(client);
 }
 
 void CanvasInteraction::AbortDrag() {
@@ -429,8 +427,7 @@ void CanvasInteraction::knobStep(QPoint client) {
 
 // ------------------------------------------------------- shared operations
 
-void CanvasInteraction::MoveSelection(QPoint offset) {
-    if (offset.isNull()) return;
+std::vector<CanvasObject *> CanvasInteraction::movingObjects() const {
     // Children travel with their parent for the length of the move; collecting
     // them beside the selection leaves the selection itself untouched.
     std::vector<CanvasObject *> moving;
@@ -442,7 +439,14 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
         for (CanvasObject *c : o->ChildList()) self(self, c);
     };
     for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) collect(collect, m_fc.SelectedObjects(i));
+    return moving;
+}
+
+void CanvasInteraction::MoveSelection(QPoint offset) {
+    if (offset.isNull()) return;
+    const std::vector<CanvasObject *> moving = movingObjects();
     if (moving.empty()) return;
+    const QSet<const CanvasObject *> inMove(moving.begin(), moving.end());
 
     for (CanvasObject *o : moving)
         o->SetBounds(o->Left() + offset.x(), o->Top() + offset.y(), o->Width(), o->Height());
@@ -459,6 +463,23 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
             for (int b = 0; b < c->PointCount(); ++b) c->SetBendPoint(b, c->Points(b) + offset);
         }
     }
+}
+
+bool CanvasInteraction::dropMove(QPoint offset) {
+    if (offset.isNull()) return true;
+    if (!MoveMisleads) {
+        MoveSelection(offset);
+        return true;
+    }
+    const std::vector<CanvasObject *> moving = movingObjects();
+    const auto before = MoveMisleads(moving);
+    MoveSelection(offset);
+    const auto after = MoveMisleads(moving);
+    if (std::includes(before.begin(), before.end(), after.begin(), after.end())) return true;
+    // Moving back by the same offset restores every position and bend point
+    // exactly: nothing is clamped on the way.
+    MoveSelection(-offset);
+    return false;
 }
 
 bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {

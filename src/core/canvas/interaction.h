@@ -20,6 +20,7 @@
 #include <QtCore/qnamespace.h>
 
 #include <functional>
+#include <vector>
 
 struct CanvasMouse {
     QPoint pos;                              // client coordinates
@@ -47,6 +48,8 @@ public:
     // The inverted drag outline changed; the view redraws it over the picture.
     virtual void DragFeedbackChanged() {}
     virtual void ScrollIntoView(const QRect &canvasRect) {}
+    // A move drag was put back where it started (see RefusesMove).
+    virtual void OnMoveRefused(QPoint client) {}
 };
 
 // What a canvas drag shows while it runs, in canvas coordinates. Drawn over the
@@ -74,6 +77,12 @@ public:
     // meant for wiring, so it never bends a wire; and no bend point is dropped on
     // a pin the wire does not end at, where it would look connected and not be.
     std::function<CanvasObject *(QPoint client)> PinAt;
+
+    // What a move drag would wrongly show, as the owner judges it: called with
+    // the objects that move (children included) before and after the move, its
+    // answers are compared. A drop that adds anything goes back where it came
+    // from, so a pin never lands on a wire it is not joined to.
+    std::function<WirePinPairs(const std::vector<CanvasObject *> &moving)> MoveMisleads;
 
     // Hit test at a client point; the result is kept as the hit state.
     const HitResult &HitTestAt(QPoint client);
@@ -129,6 +138,10 @@ private:
     bool alive(const CanvasObject *o) const;
     bool alive(const Wire *c) const;
     bool foreignPinAt(QPoint client, const Wire *c) const;
+    // The selected objects and all their children, each once.
+    std::vector<CanvasObject *> movingObjects() const;
+    // The move drag's drop; false when it was put back.
+    bool dropMove(QPoint offset);
 
     Canvas &m_fc;
     CanvasListener m_silent;

@@ -439,6 +439,10 @@ void CanvasView::Events::OnMouseUp(const CanvasMouse &m) {
     if (view->OnMouseUp) view->OnMouseUp(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
 }
 
+void CanvasView::Events::OnMoveRefused(QPoint client) {
+    if (view->OnMoveRefused) view->OnMoveRefused(view, client.x(), client.y());
+}
+
 void CanvasView::Events::OnClick() {
     if (view->OnClick) view->OnClick(view);
 }

@@ -45,6 +45,8 @@ public:
     MouseHandler OnMouseUp;
     NotifyHandler OnClick;
     NotifyHandler OnDblClick;
+    // A move drag was put back; `x`, `y` is where it was dropped (client).
+    std::function<void(CanvasView *sender, int x, int y)> OnMoveRefused;
     // Bracket each user action on the canvas (a press to its release, one key
     // press), so the owner can record what the action changed as one edit.
     // `key` is the key of a key press, 0 for the mouse.
@@ -125,6 +127,7 @@ private:
         void ConfinePointer(bool confine) override;
         void DragFeedbackChanged() override;
         void ScrollIntoView(const QRect &canvasRect) override;
+        void OnMoveRefused(QPoint client) override;
         CanvasView *view;
     };
 

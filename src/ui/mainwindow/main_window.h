@@ -17,6 +17,7 @@
 #include <memory>
 
 class QComboBox;
+class QSettings;
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
@@ -42,6 +43,9 @@ public:
     ~MainWindow() override;
 
     static QString applicationTitle();
+    // Shown at the pointer when a drag is put back because a pin would lie
+    // on a wire it is not joined to.
+    static const QString MoveRefusedText;
 
     Simulator &simulator() { return m_sim; }
     DocumentState &document() { return *m_document; }
@@ -102,6 +106,13 @@ public:
     // The debugger's view: the line that runs next and the variables panel.
     // Called after ticks, never from inside one; `force` skips the throttle.
     void refreshDebugView(bool force);
+    // The speed control's choice, as if picked there; a rate it does not offer
+    // picks the calibrated one.
+    void chooseTickRate(int perSecond);
+    // Keeps the chosen speed in `settings` (which must outlive the window) and
+    // restores the one kept there, so a class keeps its speed across starts.
+    // Without it (as in tests) nothing is remembered.
+    void rememberTickRateIn(QSettings *settings);
 
     // Editing the circuit (main_window_edits.cpp). Every change to the circuit
     // made outside the canvas's own mouse and key input goes between beginEdit
@@ -171,5 +182,6 @@ private:
     qint64 m_rateStartNs = 0;
     qint64 m_rateTicks = 0;
     bool m_stepAsked = false;
+    QSettings *m_tickRateSettings = nullptr;
     bool m_shownPaused = false;
 };

@@ -5,9 +5,16 @@
 #include "canvas/canvas_view.h"
 #include "dialogs/delete_part_dialog.h"
 
+#include "editor/false_contacts.h"
+
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <QToolTip>
+
+const QString MainWindow::MoveRefusedText =
+    QStringLiteral("放在这里，有引脚会落在不相连的导线上，看起来像连上了，其实没有。"
+                   "元件已放回原处：请换个位置，或先改一改导线的走法。");
 
 void MainWindow::setUpEditing() {
     // Narrower than the run buttons: they share the gap between 单步 and 新建.
@@ -41,6 +48,13 @@ void MainWindow::setUpEditing() {
     canvasView->OnActionEnd = [this](CanvasView *, int key) { endEdit(key ? 1 : 0); };
     canvasView->Interaction().PinAt = [this](QPoint client) {
         return m_editing.PinAtPoint(client);
+    };
+    canvasView->Interaction().MoveMisleads = [this](const std::vector<CanvasObject *> &moving) {
+        return falseContactsOf(m_sim.circuit(), moving);
+    };
+    canvasView->OnMoveRefused = [this](CanvasView *, int x, int y) {
+        QToolTip::showText(canvasView->viewport()->mapToGlobal(QPoint(x, y)), MoveRefusedText,
+                           canvasView->viewport());
     };
     m_history.onChanged = [this] { refreshUndoButtons(); };
     m_document->onCircuitReplaced = [this] { m_history.clear(); };

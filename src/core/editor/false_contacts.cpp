@@ -1,0 +1,84 @@
+#include "editor/false_contacts.h"
+
+#include "canvas/hit_test.h"
+#include "editor/placement.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+bool isPin(const CanvasObject *o) {
+    return o && o->Record != nullptr;
+}
+
+// The wires a student sees joining two pins; a potentiometer's hidden track is
+// none of them.
+bool isCircuitWire(const Wire *w) {
+    return w->Visible() && isPin(w->Source()) && isPin(w->Destination());
+}
+
+bool crosses(const QList<QPointF> &stroke, const CanvasObject *pin) {
+    const QPointF p(pin->Left(), pin->Top());
+    for (int i = 0; i + 1 < stroke.size(); ++i)
+        if (DistanceToSegment(p, stroke[i], stroke[i + 1]) <= FalseContactReach) return true;
+    return stroke.size() == 1 && DistanceToSegment(p, stroke[0], stroke[0]) <= FalseContactReach;
+}
+
+bool endsAt(const Wire *w, const CanvasObject *pin) {
+    return w->Source() == pin || w->Destination() == pin;
+}
+} // namespace
+
+FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving) {
+    const Canvas &fc = circuit.canvas();
+    QSet<const CanvasObject *> inMove;
+    auto collect = [&](auto &&self, const CanvasObject *o) -> void {
+        if (inMove.contains(o)) return;
+        inMove.insert(o);
+        for (const CanvasObject *c : o->ChildList()) self(self, c);
+    };
+    for (const CanvasObject *o : moving) collect(collect, o);
+
+    std::vector<const CanvasObject *> allPins;
+    for (const PartEntry &e : circuit.parts())
+        for (const CanvasObject *pin : e.part->Pins) allPins.push_back(pin);
+
+    FalseContacts out;
+    for (int i = 0; i < fc.ConnectionCount(); ++i) {
+        const Wire *w = fc.ConnectionAt(i);
+        if (!isCircuitWire(w)) continue;
+        const bool wireMoves = inMove.contains(w->Source()) || inMove.contains(w->Destination());
+        const QList<QPointF> stroke = StrokedLine(w);
+        for (const CanvasObject *pin : allPins) {
+            if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;
+            if (crosses(stroke, pin)) out.insert({w, pin});
+        }
+    }
+    return out;
+}
+
+void nudgeOffWires(Circuit &circuit, Part *part) {
+    if (!part) return;
+    const std::vector<CanvasObject *> moving{part->Body};
+    if (falseContactsOf(circuit, moving).empty()) return;
+    const QPoint home = part->Body->BoundsRect().topLeft();
+    // Nearest first, so the part lands as close as it can to where it was
+    // put; never with a pin at negative coordinates, where the canvas cannot
+    // scroll.
+    std::vector<QPoint> steps;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+            if (dx || dy) steps.emplace_back(dx, dy);
+    std::stable_sort(steps.begin(), steps.end(), [](QPoint a, QPoint b) {
+        return a.x() * a.x() + a.y() * a.y() < b.x() * b.x() + b.y() * b.y();
+    });
+    const QRect foot = partFootprint(part);
+    for (const QPoint step : steps) {
+        const QPoint d = step * 5;
+        if (foot.left() + d.x() < 0 || foot.top() + d.y() < 0) continue;
+        circuit.movePartTo(part->Body, home.x() + d.x(), home.y() + d.y());
+        if (falseContactsOf(circuit, moving).empty()) return;
+    }
+    circuit.movePartTo(part->Body, home.x(), home.y());
+}

@@ -1,0 +1,170 @@
+// No drag leaves a pin lying on a wire it is not joined to: a moved part's pin
+// dropped on a wire, or a moved part's wire swept across another pin, goes back
+// where it came from; a new part dropped on a wire is nudged off it. What was
+// already so before the drag does not hold a move up.
+#include "canvas/interaction.h"
+#include "circuit_fixture.h"
+#include "editor/edit_history.h"
+#include "editor/false_contacts.h"
+#include "editor/placement.h"
+
+#include <QTest>
+
+namespace {
+
+CanvasMouse mouse(QPoint p, Qt::MouseButtons held) {
+    CanvasMouse m;
+    m.pos = p;
+    m.button = Qt::LeftButton;
+    m.buttons = held;
+    return m;
+}
+
+QPoint at(const CanvasObject *o) {
+    return QPoint(o->Left(), o->Top());
+}
+
+// A VCC wired to an LED far to its right, a straight horizontal wire; a second,
+// unwired LED below it, and a third wire-free part off to the side.
+struct Bench : CanvasListener {
+    Circuit c;
+    CanvasInteraction in{c.canvas()};
+    EditHistory history{c};
+    Part *vcc, *lit, *spare;
+    Wire *wire;
+    int refusals = 0;
+
+    Bench() {
+        c.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
+        in.SetListener(this);
+        in.MoveMisleads = [this](const std::vector<CanvasObject *> &moving) {
+            return falseContactsOf(c, moving);
+        };
+        vcc = place(c, "电源正VCC");
+        lit = place(c, "发光二极管LED3");
+        spare = place(c, "发光二极管LED4");
+        c.movePartTo(vcc->Body, 40, 200);
+        c.movePartTo(spare->Body, 300, 400);
+        // The LED's pin level with the VCC's pin, 400 units to the right.
+        moveBy(lit, at(vcc->Pins[0]) + QPoint(400, 0) - at(lit->Pins[0]));
+        wire = c.canvas().NewConnection(vcc->Pins[0], lit->Pins[0], 0, 0);
+        wire->SetStyle(WireStraight);
+    }
+    void OnMoveRefused(QPoint) override { ++refusals; }
+    void moveBy(Part *p, QPoint d) {
+        c.movePartTo(p->Body, p->Body->Left() + d.x(), p->Body->Top() + d.y());
+    }
+    // A student's drag: press on the body's middle, away from its pins.
+    void drag(Part *p, QPoint d) {
+        const QPoint from = p->Body->BoundsRect().center();
+        history.begin();
+        in.Press(mouse(from, Qt::LeftButton));
+        in.Move(mouse(from + QPoint(6, 6), Qt::LeftButton));
+        in.Move(mouse(from + d, Qt::LeftButton));
+        in.Release(mouse(from + d, Qt::NoButton));
+        history.end();
+    }
+    QPoint onWire(int fraction) const {
+        const QPoint a = at(vcc->Pins[0]), b = at(lit->Pins[0]);
+        return a + (b - a) * fraction / 4;
+    }
+};
+
+} // namespace
+
+class TestFalseContacts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void movesThatWouldLookConnectedGoBack_data() {
+        QTest::addColumn<int>("which"); // 0: the spare LED, 1: the wired LED
+        QTest::addColumn<int>("target"); // what to aim at, see below
+        QTest::addColumn<bool>("refused");
+        // 0: the spare's pin onto the wire's middle; 1: one unit off it;
+        // 2: 10 units clear of it; 3: the wired LED down so its wire runs
+        // across the spare's pin; 4: the wired LED down, the wire clear.
+        QTest::newRow("pin on the wire") << 0 << 0 << true;
+        QTest::newRow("pin one unit from the wire") << 0 << 1 << true;
+        QTest::newRow("pin clear of the wire") << 0 << 2 << false;
+        QTest::newRow("wire swept across a pin") << 1 << 3 << true;
+        QTest::newRow("wire swept clear") << 1 << 4 << false;
+    }
+    void movesThatWouldLookConnectedGoBack() {
+        QFETCH(int, which);
+        QFETCH(int, target);
+        QFETCH(bool, refused);
+        Bench b;
+        Part *p = which == 0 ? b.spare : b.lit;
+        const QPoint pin = at(p->Pins[0]);
+        QPoint d;
+        switch (target) {
+        case 0: d = b.onWire(2) - pin; break;
+        case 1: d = b.onWire(2) + QPoint(0, 1) - pin; break;
+        case 2: d = b.onWire(2) + QPoint(0, 10) - pin; break;
+        case 3: {
+            // The wired LED's pin goes to the mirror of the VCC's pin through
+            // the spare's pin, so the straight wire passes right over it.
+            d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) - pin;
+            break;
+        }
+        case 4: d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) + QPoint(40, 0) - pin; break;
+        }
+        const QRect bodyBefore = p->Body->BoundsRect();
+        b.drag(p, d);
+        QCOMPARE(b.refusals, refused ? 1 : 0);
+        QCOMPARE(p->Body->BoundsRect(), refused ? bodyBefore : bodyBefore.translated(d));
+        QCOMPARE(at(p->Pins[0]), refused ? pin : pin + d);
+        // A refused drag is no edit: nothing to undo.
+        QCOMPARE(b.history.canUndo(), !refused);
+        QVERIFY(falseContactsOf(b.c, {b.vcc->Body, b.lit->Body, b.spare->Body}).empty());
+    }
+
+    void contactsAlreadyThereDoNotHoldAMoveUp() {
+        Bench b;
+        // An older file may hold a pin on a wire; moving the wire's end along
+        // its own line keeps that picture, and is no new fault.
+        b.moveBy(b.spare, b.onWire(1) - at(b.spare->Pins[0]));
+        QCOMPARE(falseContactsOf(b.c, {b.spare->Body}).size(), std::size_t(1));
+        b.drag(b.lit, QPoint(60, 0));
+        QCOMPARE(b.refusals, 0);
+        QVERIFY(b.history.canUndo());
+        // Moving the spare off the wire is always allowed.
+        b.drag(b.spare, QPoint(0, 40));
+        QCOMPARE(b.refusals, 0);
+        QVERIFY(falseContactsOf(b.c, {b.spare->Body}).empty());
+    }
+
+    void bendsAndElbowsCountAsDrawn() {
+        Bench b;
+        // Elbow: the wire runs right along the VCC's row, then down to the LED.
+        b.moveBy(b.lit, QPoint(0, 200));
+        b.wire->SetStyle(WireElbowHorizontal);
+        const QPoint corner(at(b.lit->Pins[0]).x(), at(b.vcc->Pins[0]).y());
+        const QPoint down = corner + QPoint(0, 100); // on the vertical leg
+        b.drag(b.spare, down - at(b.spare->Pins[0]));
+        QCOMPARE(b.refusals, 1);
+        // The straight line between the ends would miss that point entirely.
+        b.wire->SetStyle(WireStraight);
+        b.drag(b.spare, down - at(b.spare->Pins[0]));
+        QCOMPARE(b.refusals, 1);
+        QCOMPARE(at(b.spare->Pins[0]), down);
+    }
+
+    void droppedPartsAreNudgedOffWires() {
+        Bench b;
+        Part *fresh = place(b.c, "发光二极管LED0");
+        // Centre it so its pin would lie on the wire.
+        const QPoint centreToPin = fresh->Body->BoundsRect().center() - at(fresh->Pins[0]);
+        placeCentredAt(b.c, fresh, b.onWire(3) + centreToPin);
+        QVERIFY(falseContactsOf(b.c, {fresh->Body}).empty());
+        const QPoint off = at(fresh->Pins[0]) - b.onWire(3);
+        QVERIFY2(off.manhattanLength() <= 10, qPrintable(QString::number(off.manhattanLength())));
+        // Where no wire is, it lands exactly where it was dropped.
+        Part *other = place(b.c, "发光二极管LED1");
+        placeCentredAt(b.c, other, QPoint(600, 600));
+        QCOMPARE(other->Body->Left(), 600 - other->Body->Width() / 2);
+        QCOMPARE(other->Body->Top(), 600 - other->Body->Height() / 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFalseContacts)
+#include "tst_false_contacts.moc"
