@@ -1,7 +1,10 @@
 // The running window's cost: the blink program on a circuit holding every palette
 // part, the frame clock at 1 ms (about 1000 ticks a second), painting offscreen.
-// Reports the share of one core the process used over three seconds of wall time.
+// Reports the share of one core the process used over three seconds of wall time,
+// with the debugger's variables panel shown (argument 1, as a student sees the
+// window) and hidden (0), so that the panel's own cost reads beside the noise.
 #include "mainwindow/main_window.h"
+#include "mainwindow/variables_panel.h"
 #include "ui_bench_main.h"
 
 #include <QElapsedTimer>
@@ -40,6 +43,7 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
         QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"DDRB 1\"\n20 REM \"PORTB 1\"\n"
                        "30 REM \"WAIT 50\"\n40 REM \"PORTB 0\"\n50 REM \"WAIT 50\"\n"
                        "60 REM \"GOTO 20\""));
+    if (state.range(0) == 0) w.variablesPanel->hide();
     w.run();
     w.frameTimer->setInterval(1);
     for (auto _ : state) {
@@ -57,7 +61,12 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
         state.counters["ticks_per_second"] = double(w.simulator().tickCount() - ticks0) / secs;
     }
 }
-BENCHMARK(BM_RunningBlinkFullCircuit)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningBlinkFullCircuit)
+    ->ArgName("panel")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     return bench::runUiBenchmarks(argc, argv);

@@ -6,6 +6,7 @@
 #include "fluid_output.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/autosave.h"
+#include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
 #include "render/render_style.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include <memory>
@@ -60,6 +62,8 @@ int main(int argc, char **argv) {
     const FilesToOpen files = filesOnCommandLine(app.arguments().mid(1));
 
     std::unique_ptr<LiveSound> sound; // outlives the window, which detaches from it
+    // Outlives the window, which keeps the chosen speed in it.
+    std::unique_ptr<QSettings> preferences(dialog_folders::openPreferences());
     MainWindow mainWindow;
     WireStyleDialog wireStyleDialog(&mainWindow);
     DeletePartDialog deletePartDialog(&mainWindow);
@@ -67,6 +71,7 @@ int main(int argc, char **argv) {
     AudioAnalyserWindow audioAnalyserWindow(mainWindow.simulator());
     mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow,
                                    &audioAnalyserWindow);
+    mainWindow.rememberTickRateIn(preferences.get());
     mainWindow.show();
     // The circuit first: loading it empties the program editor.
     QTimer::singleShot(0, &mainWindow, [&] {

@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTableWidgetItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -104,6 +107,36 @@ private Q_SLOTS:
         QVERIFY(w->simulator().breakpoints().empty());
     }
 
+    void panelFollowsEveryRowStepByStep() {
+        // Rows come and go (a FOR limit, the GOSUB stack) and values change a
+        // few at a time; the panel must match the registers after every step.
+        editor()->setPlainText(QStringLiteral(
+            "0 REM \"VAREDUD\"\n10 REM \"FOR I = 1 TO 2\"\n20 REM \"GOSUB 100\"\n"
+            "30 REM \"NEXT I\"\n40 REM \"END\"\n100 REM \"A = A + I\"\n110 REM \"RETURN\""));
+        clickGutter(2);
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTRY_VERIFY(w->simulator().runState().paused);
+        QSet<QString> namesSeen;
+        for (int i = 0; i < 12 && w->simulator().runState().running; ++i) {
+            QTest::mouseClick(w->stepButton, Qt::LeftButton);
+            QTRY_VERIFY(!w->simulator().stepPending());
+            const std::vector<RegisterRow> rows =
+                registerRows(w->simulator().regs(), w->simulator().registersBeforeStep());
+            QTRY_COMPARE(w->variablesPanel->rowCount(), int(rows.size()));
+            for (int r = 0; r < int(rows.size()); ++r) {
+                const QTableWidgetItem *name = w->variablesPanel->item(r, 0);
+                const QTableWidgetItem *value = w->variablesPanel->item(r, 1);
+                QCOMPARE(name->text(), rows[std::size_t(r)].name);
+                QCOMPARE(value->text(), rows[std::size_t(r)].value);
+                QCOMPARE(value->font().bold(), rows[std::size_t(r)].changed);
+                QCOMPARE(name->font().bold(), rows[std::size_t(r)].changed);
+                namesSeen.insert(name->text());
+            }
+        }
+        QCOMPARE(w->variablesPanel->valueOf(QStringLiteral("A")), QStringLiteral("3"));
+        QVERIFY(namesSeen.size() > 30); // the FOR and GOSUB rows came and went
+    }
+
     void breakpointsMoveWithTheirLines() {
         clickGutter(4);
         clickGutter(9);
@@ -154,6 +187,41 @@ private Q_SLOTS:
         QTest::keyClick(speed, Qt::Key_End);
         QCOMPARE(speed->currentText(), QStringLiteral("标准速度"));
         QCOMPARE(w->simulator().tickRate(), 0);
+    }
+
+    void chosenSpeedIsKeptAcrossStarts_data() {
+        QTest::addColumn<QString>("kept"); // what the settings file holds; empty: nothing
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing kept") << QString() << 0 << QStringLiteral("标准速度");
+        QTest::newRow("10 per second") << QStringLiteral("10") << 10
+                                       << QStringLiteral("每秒 10 拍");
+        QTest::newRow("a rate not offered") << QStringLiteral("7") << 0
+                                            << QStringLiteral("标准速度");
+        QTest::newRow("not a number") << QStringLiteral("fast") << 0
+                                      << QStringLiteral("标准速度");
+    }
+    void chosenSpeedIsKeptAcrossStarts() {
+        QFETCH(QString, kept);
+        QFETCH(int, rate);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QSettings prefs(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        if (!kept.isEmpty()) prefs.setValue(QStringLiteral("debugger/ticksPerSecond"), kept);
+        w->rememberTickRateIn(&prefs);
+        QCOMPARE(w->speedBox->currentText(), shown);
+        QCOMPARE(w->simulator().tickRate(), rate);
+        // A choice is kept for the next start, and the next window shows it.
+        w->speedBox->setFocus();
+        QTest::keyClick(w->speedBox, Qt::Key_Home);
+        QCOMPARE(prefs.value(QStringLiteral("debugger/ticksPerSecond")).toInt(), 1);
+        MainWindow next(&clock);
+        next.rememberTickRateIn(&prefs);
+        next.calibrationTimeout();
+        QCOMPARE(next.speedBox->currentText(), QStringLiteral("每秒 1 拍"));
+        QCOMPARE(next.simulator().tickRate(), 1);
+        QCOMPARE(next.frameTimer->interval(), 1000);
+        w->rememberTickRateIn(nullptr);
     }
 };
 

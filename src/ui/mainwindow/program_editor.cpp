@@ -185,9 +185,14 @@ void ProgramEditor::setBreakpoints(const std::set<int> &editorLines) {
 
 void ProgramEditor::setCurrentLine(int editorLine, bool reveal) {
     if (editorLine == m_current) return;
+    // Only the two lines repaint: a running program moves the highlight many
+    // times a second, and a whole editor and gutter each time cost the running
+    // window a visible share of a core.
+    const int old = m_current;
     m_current = editorLine;
     updateSelections();
-    m_gutter->update();
+    updateGutterLine(old);
+    updateGutterLine(editorLine);
     if (reveal && editorLine > 0) {
         // Scroll without moving the student's cursor.
         const QTextBlock block = document()->findBlockByNumber(editorLine - 1);
@@ -202,6 +207,14 @@ void ProgramEditor::setCurrentLine(int editorLine, bool reveal) {
             verticalScrollBar()->setValue(v);
         }
     }
+}
+
+void ProgramEditor::updateGutterLine(int editorLine) {
+    if (editorLine <= 0) return;
+    const QTextBlock block = document()->findBlockByNumber(editorLine - 1);
+    if (!block.isValid()) return;
+    const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+    m_gutter->update(0, int(r.top()) - 1, m_gutter->width(), int(r.height()) + 2);
 }
 
 void ProgramEditor::setFindings(const std::vector<ProgramFinding> &findings) {

@@ -48,6 +48,7 @@ private:
     void updateGutterWidth();
     void updateGutter(const QRect &rect, int dy);
     void updateSelections();
+    void updateGutterLine(int editorLine);
     void followEdit(int position);
 
     QWidget *m_gutter;

@@ -20,32 +20,37 @@ VariablesPanel::VariablesPanel(QWidget *parent) : QTableWidget(0, 2, parent) {
 }
 
 void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
-    const bool same = rows.size() == m_shown.size() &&
-                      std::equal(rows.begin(), rows.end(), m_shown.begin(), [](auto &a, auto &b) {
-                          return a.name == b.name && a.value == b.value && a.changed == b.changed;
-                      });
-    if (same) return;
-    m_shown = rows;
-    setUpdatesEnabled(false);
-    setRowCount(int(rows.size()));
-    QFont bold = font();
-    bold.setBold(true);
+    // Only the cells whose text or mark changed are touched, so only they
+    // repaint: a running program refreshes the panel many times a second and
+    // usually changes one or two rows (the wait counter, a loop variable).
+    if (int(rows.size()) != rowCount()) setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const RegisterRow &r = rows[std::size_t(i)];
+        const RegisterRow *was = std::size_t(i) < m_shown.size() ? &m_shown[std::size_t(i)] : nullptr;
         for (int c = 0; c < 2; ++c) {
             QTableWidgetItem *it = item(i, c);
+            const QString &text = c == 0 ? r.name : r.value;
             if (!it) {
                 it = new QTableWidgetItem;
                 setItem(i, c, it);
+                was = nullptr;
             }
-            it->setText(c == 0 ? r.name : r.value);
-            it->setToolTip(c == 0 ? r.name : r.value);
-            it->setFont(r.changed ? bold : font());
-            it->setBackground(r.changed ? QColor(255, 230, 120) : QColor(Qt::transparent));
-            it->setForeground(r.changed ? QColor(150, 0, 0) : palette().text().color());
+            if (!was || (c == 0 ? was->name : was->value) != text) {
+                it->setText(text);
+                it->setToolTip(text);
+            }
+            if (!was || was->changed != r.changed) markCell(it, r.changed);
         }
     }
-    setUpdatesEnabled(true);
+    m_shown = rows;
+}
+
+void VariablesPanel::markCell(QTableWidgetItem *it, bool changed) {
+    QFont f = font();
+    f.setBold(changed);
+    it->setFont(f);
+    it->setBackground(changed ? QColor(255, 230, 120) : QColor(Qt::transparent));
+    it->setForeground(changed ? QColor(150, 0, 0) : palette().text().color());
 }
 
 QString VariablesPanel::valueOf(const QString &name, bool *changed) const {

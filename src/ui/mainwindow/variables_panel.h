@@ -9,11 +9,13 @@
 class VariablesPanel : public QTableWidget {
 public:
     explicit VariablesPanel(QWidget *parent = nullptr);
-    // Shows the rows; does nothing when they are what is already shown.
+    // Shows the rows; cells already showing their value are left alone.
     void showRows(const std::vector<RegisterRow> &rows);
     // The value shown for a name, and whether it stands out; for tests.
     QString valueOf(const QString &name, bool *changed = nullptr) const;
 
 private:
+    void markCell(QTableWidgetItem *it, bool changed);
+
     std::vector<RegisterRow> m_shown;
 };

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 // costs the running window more than the ticks themselves. A pause or a step
 // shows at once.
 constexpr qint64 RefreshNs = 100'000'000;
+const QString TickRateKey = QStringLiteral("debugger/ticksPerSecond");
 // A burst of ticks at a chosen rate catches up at most this many after a stall.
 constexpr int MaxCatchUp = 50;
 } // namespace
@@ -40,8 +42,7 @@ void MainWindow::buildDebugControls() {
         m_sim.step();
     });
     connect(speedBox, &QComboBox::activated, this, [this](int index) {
-        m_sim.setTickRate(speedBox->itemData(index).toInt());
-        applyTickRate();
+        chooseTickRate(speedBox->itemData(index).toInt());
     });
     programEditor->onGutterClicked = [this](int line) {
         m_sim.toggleBreakpoint(line);
@@ -55,6 +56,28 @@ void MainWindow::buildDebugControls() {
             [this] { checkTimer->start(); });
     connect(checkTimer, &QTimer::timeout, this,
             [this] { programEditor->setFindings(checkProgram(lines(), true)); });
+}
+
+void MainWindow::chooseTickRate(int perSecond) {
+    int index = speedBox->findData(perSecond);
+    if (index < 0) {
+        perSecond = 0;
+        index = speedBox->findData(0);
+    }
+    speedBox->setCurrentIndex(index);
+    m_sim.setTickRate(perSecond);
+    applyTickRate();
+    if (m_tickRateSettings) m_tickRateSettings->setValue(TickRateKey, perSecond);
+}
+
+void MainWindow::rememberTickRateIn(QSettings *settings) {
+    m_tickRateSettings = nullptr; // restoring is no new choice to keep
+    if (settings) {
+        bool ok = false;
+        const int kept = settings->value(TickRateKey).toInt(&ok);
+        chooseTickRate(ok ? kept : 0);
+    }
+    m_tickRateSettings = settings;
 }
 
 void MainWindow::applyTickRate() {
@@ -99,5 +122,8 @@ void MainWindow::refreshDebugView(bool force) {
     if (force) m_messageSync->flush();
     m_shownPaused = paused;
     programEditor->setCurrentLine(m_sim.nextEditorLine(), paused);
-    variablesPanel->showRows(registerRows(m_sim.regs(), m_sim.registersBeforeStep()));
+    // A panel dragged shut behind the splitter costs nothing; it catches up
+    // at the next refresh once it is opened again.
+    if (!variablesPanel->visibleRegion().isEmpty())
+        variablesPanel->showRows(registerRows(m_sim.regs(), m_sim.registersBeforeStep()));
 }
