@@ -37,8 +37,8 @@ struct Bench : CanvasListener {
     Bench() {
         c.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
         in.SetListener(this);
-        in.MoveMisleads = [this](const std::vector<CanvasObject *> &moving) {
-            return falseContactsOf(c, moving);
+        in.DropMisleads = [this](const std::vector<CanvasObject *> &moving, const Wire *w) {
+            return falseContactsOf(c, moving, w);
         };
         vcc = place(c, "电源正VCC");
         lit = place(c, "发光二极管LED3");
@@ -57,12 +57,19 @@ struct Bench : CanvasListener {
     // A student's drag: press on the body's middle, away from its pins.
     void drag(Part *p, QPoint d) {
         const QPoint from = p->Body->BoundsRect().center();
+        drag(from, from + d);
+    }
+    void drag(QPoint from, QPoint to) {
         history.begin();
         in.Press(mouse(from, Qt::LeftButton));
         in.Move(mouse(from + QPoint(6, 6), Qt::LeftButton));
-        in.Move(mouse(from + d, Qt::LeftButton));
-        in.Release(mouse(from + d, Qt::NoButton));
+        in.Move(mouse(to, Qt::LeftButton));
+        in.Release(mouse(to, Qt::NoButton));
         history.end();
+    }
+    void click(QPoint p) {
+        in.Press(mouse(p, Qt::LeftButton));
+        in.Release(mouse(p, Qt::NoButton));
     }
     QPoint onWire(int fraction) const {
         const QPoint a = at(vcc->Pins[0]), b = at(lit->Pins[0]);
@@ -147,6 +154,27 @@ private Q_SLOTS:
         b.drag(b.spare, down - at(b.spare->Pins[0]));
         QCOMPARE(b.refusals, 1);
         QCOMPARE(at(b.spare->Pins[0]), down);
+    }
+
+    void bendsThatDrawTheWireAcrossAPinGoBack() {
+        Bench b;
+        const QPoint v = at(b.vcc->Pins[0]), spare = at(b.spare->Pins[0]);
+        // A bend here draws the wire's first leg straight over the spare's pin.
+        const QPoint across = 2 * spare - v;
+        b.click(b.onWire(2));
+        QVERIFY(b.wire->Selected());
+        b.drag(b.onWire(2), across);
+        QCOMPARE(b.wire->PointCount(), 0);
+        QCOMPARE(b.refusals, 1);
+        QVERIFY(!b.history.canUndo());
+        // A bend clear of every pin is made; moving it across one puts it back.
+        const QPoint clear = b.onWire(2) + QPoint(0, -60);
+        b.drag(b.onWire(2), clear);
+        QCOMPARE(b.wire->PointCount(), 1);
+        b.drag(clear, across);
+        QCOMPARE(b.refusals, 2);
+        QCOMPARE(b.wire->Points(0), clear);
+        QVERIFY(falseContactsOf(b.c, {}, b.wire).empty());
     }
 
     void droppedPartsAreNudgedOffWires() {

@@ -378,12 +378,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
         }
         break;
     case DragPoint:
-        if (!alive(m_dragConnection)) break;
-        // Over a foreign pin the bend stays where it was; a new one is not made.
-        if (!foreignPinAt(client, m_dragConnection))
-            m_dragConnection->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
-        else if (m_bendInserted)
-            m_dragConnection->RemoveBendPoint(m_dragBend);
+        if (alive(m_dragConnection)) refused = !dropBend(client);
         break;
     default: break;
     }
@@ -395,6 +390,31 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_listener->OnDragEnd();
     m_listener->ConfinePointer(false);
     if (refused) m_listener->OnMoveRefused(client);
+}
+
+bool CanvasInteraction::dropBend(QPoint client) {
+    Wire *w = m_dragConnection;
+    // Judged with the bend where the press found it, or without the new one.
+    const QPoint was = w->Points(m_dragBend);
+    if (m_bendInserted) w->RemoveBendPoint(m_dragBend);
+    const WirePinPairs before = DropMisleads ? DropMisleads({}, w) : WirePinPairs();
+    if (m_bendInserted)
+        w->InsertBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+    else
+        w->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+    // A bend on a foreign pin would end the wire's line there; a bend that
+    // draws the wire across one is refused alike. The wire goes back.
+    bool misleads = foreignPinAt(client, w);
+    if (!misleads && DropMisleads) {
+        const WirePinPairs after = DropMisleads({}, w);
+        misleads = !std::includes(before.begin(), before.end(), after.begin(), after.end());
+    }
+    if (!misleads) return true;
+    if (m_bendInserted)
+        w->RemoveBendPoint(m_dragBend);
+    else
+        w->SetBendPoint(m_dragBend, was);
+    return false;
 }
 
 void CanvasInteraction::AbortDrag() {
@@ -467,14 +487,14 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
 
 bool CanvasInteraction::dropMove(QPoint offset) {
     if (offset.isNull()) return true;
-    if (!MoveMisleads) {
+    if (!DropMisleads) {
         MoveSelection(offset);
         return true;
     }
     const std::vector<CanvasObject *> moving = movingObjects();
-    const auto before = MoveMisleads(moving);
+    const WirePinPairs before = DropMisleads(moving, nullptr);
     MoveSelection(offset);
-    const auto after = MoveMisleads(moving);
+    const WirePinPairs after = DropMisleads(moving, nullptr);
     if (std::includes(before.begin(), before.end(), after.begin(), after.end())) return true;
     // Moving back by the same offset restores every position and bend point
     // exactly: nothing is clamped on the way.

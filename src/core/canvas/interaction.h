@@ -48,7 +48,7 @@ public:
     // The inverted drag outline changed; the view redraws it over the picture.
     virtual void DragFeedbackChanged() {}
     virtual void ScrollIntoView(const QRect &canvasRect) {}
-    // A move drag was put back where it started (see RefusesMove).
+    // A move or bend drag was put back where it started (see DropMisleads).
     virtual void OnMoveRefused(QPoint client) {}
 };
 
@@ -78,11 +78,13 @@ public:
     // a pin the wire does not end at, where it would look connected and not be.
     std::function<CanvasObject *(QPoint client)> PinAt;
 
-    // What a move drag would wrongly show, as the owner judges it: called with
-    // the objects that move (children included) before and after the move, its
-    // answers are compared. A drop that adds anything goes back where it came
-    // from, so a pin never lands on a wire it is not joined to.
-    std::function<WirePinPairs(const std::vector<CanvasObject *> &moving)> MoveMisleads;
+    // What a drag would wrongly show, as the owner judges it: called with the
+    // objects that move (children included) or the wire whose bend moves,
+    // before and after the drop, its answers are compared. A drop that adds
+    // anything goes back where it came from, so no pin comes to lie on a wire
+    // it is not joined to.
+    std::function<WirePinPairs(const std::vector<CanvasObject *> &moving, const Wire *reshaped)>
+        DropMisleads;
 
     // Hit test at a client point; the result is kept as the hit state.
     const HitResult &HitTestAt(QPoint client);
@@ -142,6 +144,8 @@ private:
     std::vector<CanvasObject *> movingObjects() const;
     // The move drag's drop; false when it was put back.
     bool dropMove(QPoint offset);
+    // The bend drag's drop; false when the wire was put back.
+    bool dropBend(QPoint client);
 
     Canvas &m_fc;
     CanvasListener m_silent;

@@ -30,7 +30,8 @@ bool endsAt(const Wire *w, const CanvasObject *pin) {
 }
 } // namespace
 
-FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving) {
+FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
+                              const Wire *reshaped) {
     const Canvas &fc = circuit.canvas();
     QSet<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, const CanvasObject *o) -> void {
@@ -48,7 +49,8 @@ FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasOb
     for (int i = 0; i < fc.ConnectionCount(); ++i) {
         const Wire *w = fc.ConnectionAt(i);
         if (!isCircuitWire(w)) continue;
-        const bool wireMoves = inMove.contains(w->Source()) || inMove.contains(w->Destination());
+        const bool wireMoves = w == reshaped || inMove.contains(w->Source()) ||
+                               inMove.contains(w->Destination());
         const QList<QPointF> stroke = StrokedLine(w);
         for (const CanvasObject *pin : allPins) {
             if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;

@@ -15,11 +15,12 @@ using FalseContacts = WirePinPairs;
 // joined to the wire.
 inline constexpr double FalseContactReach = 2.0;
 
-// The false contacts that involve `moving` (objects and their children): a
-// pin among them lying on any wire, and any wire with an end among them lying
-// on any pin. Contacts elsewhere on the canvas are not the move's doing and
-// are left out.
-FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving);
+// The false contacts that involve `moving` (objects and their children) or the
+// wire `reshaped`: a pin among them lying on any wire, and any wire with an end
+// among them (or the reshaped one) lying on any pin. Contacts elsewhere on the
+// canvas are not the drag's doing and are left out.
+FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
+                              const Wire *reshaped = nullptr);
 
 // Moves `part` by the smallest nudge (5-unit steps, nearest first, up to 40 units each way)
 // that leaves none of its pins on a wire; stays put when none does.

@@ -43,8 +43,8 @@ public:
     ~MainWindow() override;
 
     static QString applicationTitle();
-    // Shown at the pointer when a drag is put back because a pin would lie
-    // on a wire it is not joined to.
+    // Shown at the pointer when a drag is put back because a wire would be
+    // drawn across a pin it is not joined to.
     static const QString MoveRefusedText;
 
     Simulator &simulator() { return m_sim; }

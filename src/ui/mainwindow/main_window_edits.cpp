@@ -13,8 +13,8 @@
 #include <QToolTip>
 
 const QString MainWindow::MoveRefusedText =
-    QStringLiteral("放在这里，有引脚会落在不相连的导线上，看起来像连上了，其实没有。"
-                   "元件已放回原处：请换个位置，或先改一改导线的走法。");
+    QStringLiteral("放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。"
+                   "已放回原处：请换个位置，或改一改导线的走法。");
 
 void MainWindow::setUpEditing() {
     // Narrower than the run buttons: they share the gap between 单步 and 新建.
@@ -49,8 +49,9 @@ void MainWindow::setUpEditing() {
     canvasView->Interaction().PinAt = [this](QPoint client) {
         return m_editing.PinAtPoint(client);
     };
-    canvasView->Interaction().MoveMisleads = [this](const std::vector<CanvasObject *> &moving) {
-        return falseContactsOf(m_sim.circuit(), moving);
+    canvasView->Interaction().DropMisleads = [this](const std::vector<CanvasObject *> &moving,
+                                                    const Wire *reshaped) {
+        return falseContactsOf(m_sim.circuit(), moving, reshaped);
     };
     canvasView->OnMoveRefused = [this](CanvasView *, int x, int y) {
         QToolTip::showText(canvasView->viewport()->mapToGlobal(QPoint(x, y)), MoveRefusedText,
