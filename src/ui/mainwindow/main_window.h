@@ -179,6 +179,7 @@ private:
     qint64 m_lastFrameNs = 0;
     QPoint m_probeClient, m_probeGlobal;
     qint64 m_lastDebugRefreshNs = 0;
+    qint64 m_lastPanelRefreshNs = 0;
     qint64 m_rateStartNs = 0;
     qint64 m_rateTicks = 0;
     bool m_stepAsked = false;

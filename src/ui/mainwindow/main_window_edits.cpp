@@ -13,7 +13,7 @@
 #include <QToolTip>
 
 const QString MainWindow::MoveRefusedText =
-    QStringLiteral("放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。"
+    QStringLiteral("放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
                    "已放回原处：请换个位置，或改一改导线的走法。");
 
 void MainWindow::setUpEditing() {

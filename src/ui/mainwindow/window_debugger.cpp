@@ -17,6 +17,7 @@ namespace {
 // costs the running window more than the ticks themselves. A pause or a step
 // shows at once.
 constexpr qint64 RefreshNs = 100'000'000;
+constexpr qint64 PanelRefreshNs = 250'000'000;
 const QString TickRateKey = QStringLiteral("debugger/ticksPerSecond");
 // A burst of ticks at a chosen rate catches up at most this many after a stall.
 constexpr int MaxCatchUp = 50;
@@ -122,8 +123,13 @@ void MainWindow::refreshDebugView(bool force) {
     if (force) m_messageSync->flush();
     m_shownPaused = paused;
     programEditor->setCurrentLine(m_sim.nextEditorLine(), paused);
-    // A panel dragged shut behind the splitter costs nothing; it catches up
-    // at the next refresh once it is opened again.
+    // The panel follows a running program more slowly than the highlight: a
+    // counter changing ten times a second cannot be read anyway, and each
+    // repaint of the table costs more than the editor's two lines. A panel
+    // dragged shut behind the splitter costs nothing; it catches up at the
+    // next refresh once it is opened again.
+    if (!force && now - m_lastPanelRefreshNs < PanelRefreshNs) return;
+    m_lastPanelRefreshNs = now;
     if (!variablesPanel->visibleRegion().isEmpty())
         variablesPanel->showRows(registerRows(m_sim.regs(), m_sim.registersBeforeStep()));
 }
