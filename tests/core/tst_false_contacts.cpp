@@ -83,7 +83,7 @@ class TestFalseContacts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void movesThatWouldLookConnectedGoBack_data() {
-        QTest::addColumn<int>("which"); // 0: the spare LED, 1: the wired LED
+        QTest::addColumn<int>("which");  // 0: the spare LED, 1: the wired LED
         QTest::addColumn<int>("target"); // what to aim at, see below
         QTest::addColumn<bool>("refused");
         // 0: the spare's pin onto the wire's middle; 1: one unit off it;

@@ -270,16 +270,16 @@ private Q_SLOTS:
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(wire->PointCount(), 0);
         const QRect before = k0->Body->BoundsRect();
-        const QPoint quarter = (3 * vcc->Pins[0]->BoundsRect().topLeft() +
-                                led->Pins[0]->BoundsRect().topLeft()) / 4;
+        const QPoint quarter =
+            (3 * vcc->Pins[0]->BoundsRect().topLeft() + led->Pins[0]->BoundsRect().topLeft()) / 4;
         click(middle(k0));
         drag(middle(k0), middle(k0) + canvas().CanvasToClient(quarter) - at(k0->Pins[0]));
         QCOMPARE(k0->Body->BoundsRect(), before);
         QTRY_COMPARE(QToolTip::text(), MainWindow::MoveRefusedText);
         QVERIFY(!w->history().canUndo());
         // Ten units below the wire it moves as always.
-        drag(middle(k0), middle(k0) + canvas().CanvasToClient(quarter + QPoint(0, 10)) -
-                             at(k0->Pins[0]));
+        drag(middle(k0),
+             middle(k0) + canvas().CanvasToClient(quarter + QPoint(0, 10)) - at(k0->Pins[0]));
         QCOMPARE(k0->Pins[0]->BoundsRect().topLeft(), quarter + QPoint(0, 10));
         QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
     }

@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTableWidgetItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -194,12 +194,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("rate");
         QTest::addColumn<QString>("shown");
         QTest::newRow("nothing kept") << QString() << 0 << QStringLiteral("标准速度");
-        QTest::newRow("10 per second") << QStringLiteral("10") << 10
-                                       << QStringLiteral("每秒 10 拍");
-        QTest::newRow("a rate not offered") << QStringLiteral("7") << 0
-                                            << QStringLiteral("标准速度");
-        QTest::newRow("not a number") << QStringLiteral("fast") << 0
-                                      << QStringLiteral("标准速度");
+        QTest::newRow("10 per second")
+            << QStringLiteral("10") << 10 << QStringLiteral("每秒 10 拍");
+        QTest::newRow("a rate not offered")
+            << QStringLiteral("7") << 0 << QStringLiteral("标准速度");
+        QTest::newRow("not a number") << QStringLiteral("fast") << 0 << QStringLiteral("标准速度");
     }
     void chosenSpeedIsKeptAcrossStarts() {
         QFETCH(QString, kept);

@@ -49,8 +49,8 @@ FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasOb
     for (int i = 0; i < fc.ConnectionCount(); ++i) {
         const Wire *w = fc.ConnectionAt(i);
         if (!isCircuitWire(w)) continue;
-        const bool wireMoves = w == reshaped || inMove.contains(w->Source()) ||
-                               inMove.contains(w->Destination());
+        const bool wireMoves =
+            w == reshaped || inMove.contains(w->Source()) || inMove.contains(w->Destination());
         const QList<QPointF> stroke = StrokedLine(w);
         for (const CanvasObject *pin : allPins) {
             if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;
@@ -76,9 +76,19 @@ void nudgeOffWires(Circuit &circuit, Part *part) {
         return a.x() * a.x() + a.y() * a.y() < b.x() * b.x() + b.y() * b.y();
     });
     const QRect foot = partFootprint(part);
+    // Nor onto another part, unless it was put there to begin with.
+    std::vector<QRect> others;
+    for (const PartEntry &e : circuit.parts())
+        if (e.part != part) others.push_back(partFootprint(e.part));
+    auto covers = [&](const QRect &r) {
+        return std::any_of(others.begin(), others.end(),
+                           [&](const QRect &o) { return o.intersects(r); });
+    };
+    const bool coveredAlready = covers(foot);
     for (const QPoint step : steps) {
         const QPoint d = step * 5;
         if (foot.left() + d.x() < 0 || foot.top() + d.y() < 0) continue;
+        if (!coveredAlready && covers(foot.translated(d))) continue;
         circuit.movePartTo(part->Body, home.x() + d.x(), home.y() + d.y());
         if (falseContactsOf(circuit, moving).empty()) return;
     }

@@ -22,6 +22,7 @@ inline constexpr double FalseContactReach = 2.0;
 FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
                               const Wire *reshaped = nullptr);
 
-// Moves `part` by the smallest nudge (5-unit steps, nearest first, up to 40 units each way)
-// that leaves none of its pins on a wire; stays put when none does.
+// Moves `part` by the smallest nudge (5-unit steps, nearest first, up to 40
+// units each way) that leaves none of its pins on a wire and covers no part it
+// did not cover already; stays put when none does.
 void nudgeOffWires(Circuit &circuit, Part *part);

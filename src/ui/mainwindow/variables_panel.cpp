@@ -26,7 +26,8 @@ void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
     if (int(rows.size()) != rowCount()) setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const RegisterRow &r = rows[std::size_t(i)];
-        const RegisterRow *was = std::size_t(i) < m_shown.size() ? &m_shown[std::size_t(i)] : nullptr;
+        const RegisterRow *was =
+            std::size_t(i) < m_shown.size() ? &m_shown[std::size_t(i)] : nullptr;
         for (int c = 0; c < 2; ++c) {
             QTableWidgetItem *it = item(i, c);
             const QString &text = c == 0 ? r.name : r.value;

@@ -42,9 +42,8 @@ void MainWindow::buildDebugControls() {
         m_stepAsked = true;
         m_sim.step();
     });
-    connect(speedBox, &QComboBox::activated, this, [this](int index) {
-        chooseTickRate(speedBox->itemData(index).toInt());
-    });
+    connect(speedBox, &QComboBox::activated, this,
+            [this](int index) { chooseTickRate(speedBox->itemData(index).toInt()); });
     programEditor->onGutterClicked = [this](int line) {
         m_sim.toggleBreakpoint(line);
         programEditor->setBreakpoints(m_sim.breakpoints());
