@@ -171,18 +171,40 @@ private Q_SLOTS:
 
     void lineHistoryLetsGoOfWholeBlocks() {
         LineHistory h;
+        // A 50-line program, a new line every tick; line numbers may be negative.
+        auto line = [](int i) {
+            return ProgramLine{qint16(i % 50 * 1000 - 20000), quint16(i % 50)};
+        };
         const int n = 2 * LineHistory::BlockPoints + 10;
-        for (int i = 0; i < n; ++i) h.Append({qint16(i % 1000), quint16(i % 7)});
-        QCOMPARE(h.StorageBytes() / n / 4, std::size_t(1)); // 4 bytes a tick, block slack aside
+        for (int i = 0; i < n; ++i) h.Append(line(i));
+        QCOMPARE(h.StorageBytes() / n / 2, std::size_t(1)); // 2 bytes a tick, block slack aside
         const std::size_t before = h.StorageBytes();
         h.KeepFrom(LineHistory::BlockPoints + 5);
         QVERIFY(h.StorageBytes() < before);
         QVERIFY(!h.At(LineHistory::BlockPoints + 4).valid());
-        QCOMPARE(h.At(LineHistory::BlockPoints + 5).number,
-                 qint16((LineHistory::BlockPoints + 5) % 1000));
-        QCOMPARE(h.At(n - 1).row, quint16((n - 1) % 7));
+        QCOMPARE(h.At(LineHistory::BlockPoints + 5), line(LineHistory::BlockPoints + 5));
+        QCOMPARE(h.At(n - 1), line(n - 1));
         h.Append({});
         QCOMPARE(h.Count(), n + 1);
+        QVERIFY(!h.At(n).valid());
+    }
+
+    void lineHistoryPastItsTableRecordsNoLine() {
+        // More distinct lines than 16-bit codes: the earlier ones read back
+        // exactly, the ones past the table read as no line, never as another.
+        LineHistory h;
+        const int distinct = 65535 + 3;
+        for (int i = 0; i < distinct; ++i) h.Append({qint16(i), quint16(i % 65535)});
+        QCOMPARE(h.At(0), (ProgramLine{0, 0}));
+        QCOMPARE(h.At(65534), (ProgramLine{qint16(65534), 65534}));
+        QVERIFY(!h.At(65535).valid());
+        QVERIFY(!h.At(distinct - 1).valid());
+        // A line already in the table still reads back after it is full.
+        h.Append({0, 0});
+        QCOMPARE(h.At(distinct), (ProgramLine{0, 0}));
+        h.Clear();
+        h.Append({qint16(70000), 9});
+        QCOMPARE(h.At(0), (ProgramLine{qint16(70000), 9}));
     }
 };
 
