@@ -49,19 +49,28 @@ private Q_SLOTS:
     void undoAndRedoRestoreEveryEdit_data() {
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("place") << 0 << "放置元件";
-        QTest::newRow("delete a wired part in the middle") << 1 << "删除元件";
-        QTest::newRow("move with wires") << 2 << "移动";
-        QTest::newRow("wire") << 3 << "连线";
-        QTest::newRow("delete a wire") << 4 << "删除连线";
-        QTest::newRow("wire style") << 5 << "连线样式";
-        QTest::newRow("bend points") << 6 << "拐点";
-        QTest::newRow("resize") << 7 << "调整大小";
-        QTest::newRow("delete two parts and a wire") << 8 << "删除元件";
+        // Parts and wires selected after the undo, and after the redo.
+        QTest::addColumn<QPoint>("undoSelects");
+        QTest::addColumn<QPoint>("redoSelects");
+        QTest::newRow("place") << 0 << "放置元件" << QPoint(0, 0) << QPoint(1, 0);
+        QTest::newRow("delete a wired part in the middle")
+            << 1 << "删除元件" << QPoint(1, 2) << QPoint(0, 0);
+        // The wire between the two moved parts moved its bends; the others
+        // only follow their ends.
+        QTest::newRow("move with wires") << 2 << "移动" << QPoint(2, 1) << QPoint(2, 1);
+        QTest::newRow("wire") << 3 << "连线" << QPoint(0, 0) << QPoint(0, 1);
+        QTest::newRow("delete a wire") << 4 << "删除连线" << QPoint(0, 1) << QPoint(0, 0);
+        QTest::newRow("wire style") << 5 << "连线样式" << QPoint(0, 1) << QPoint(0, 1);
+        QTest::newRow("bend points") << 6 << "拐点" << QPoint(0, 1) << QPoint(0, 1);
+        QTest::newRow("resize") << 7 << "调整大小" << QPoint(1, 0) << QPoint(1, 0);
+        QTest::newRow("delete two parts and a wire")
+            << 8 << "删除元件" << QPoint(2, 3) << QPoint(0, 0);
     }
     void undoAndRedoRestoreEveryEdit() {
         QFETCH(int, edit);
         QFETCH(QString, text);
+        QFETCH(QPoint, undoSelects);
+        QFETCH(QPoint, redoSelects);
         Simulator sim;
         Circuit &c = sim.circuit();
         build(c);
@@ -107,12 +116,14 @@ private Q_SLOTS:
             QVERIFY(history.undo());
             QCOMPARE(writeDocument(c), before);
             QCOMPARE(objectOrder(c), orderBefore);
+            QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
             if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), QSize(111, 79));
             QCOMPARE(history.redoText(), text);
             QVERIFY(!history.canUndo());
             QVERIFY(history.redo());
             QCOMPARE(writeDocument(c), after);
             QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
+            QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
         }
         // The switch kept its state through everything that did not recreate it.
         if (edit != 1 && edit != 8) {

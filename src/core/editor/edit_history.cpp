@@ -285,6 +285,17 @@ bool EditHistory::apply(const Step &s, bool forward) {
             order.insert(order.begin() + std::min<int>(k, int(order.size())), made);
         }
     }
+
+    // What the step brought back, moved or changed ends up selected, so the
+    // student sees what the undo did; what it took away leaves nothing.
+    fc.ClearSelection();
+    const Layout result = capture(m_circuit);
+    for (const PartChange &c : s.parts)
+        if (to(c) >= 0 && to(c) < int(result.parts.size()))
+            fc.SetSelected(m_circuit.partAt(to(c))->Body, true);
+    for (const WireChange &c : s.wires)
+        if (to(c) >= 0 && to(c) < int(result.wires.size()))
+            fc.SetSelected(const_cast<Wire *>(result.wires[std::size_t(to(c))].wire), true);
     fc.UnlockRepaint();
     return true;
 }

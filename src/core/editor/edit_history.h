@@ -4,7 +4,8 @@
 // styles and bend points. The window brackets each user action with begin() and
 // end(); the history compares the layout before and after and keeps the
 // difference. So no edit needs code of its own to be undone, and a part's running
-// state (a closed switch, the LCD's text) is never touched by undo.
+// state (a closed switch, the LCD's text) is never touched by undo. After an
+// undo or redo, what the step brought back or changed is the selection.
 //
 // Parts are named by their place in the part list and wires by their place among
 // the pin-to-pin wires, the orders a document is saved in. Both stay valid
