@@ -125,6 +125,39 @@ private Q_SLOTS:
         QVERIFY(falseContactsOf(b.c, {b.vcc->Body, b.lit->Body, b.spare->Body}).empty());
     }
 
+    void theOutlineWarnsBeforeTheDrop() {
+        Bench b;
+        const QPoint from = b.spare->Body->BoundsRect().center();
+        const QRect home = b.spare->Body->BoundsRect();
+        const QPoint onWire = from + b.onWire(2) - at(b.spare->Pins[0]);
+        b.in.Press(mouse(from, Qt::LeftButton));
+        b.in.Move(mouse(from + QPoint(6, 6), Qt::LeftButton));
+        QVERIFY(!b.in.Feedback().misleads);
+        b.in.Move(mouse(onWire, Qt::LeftButton));
+        QVERIFY(b.in.Feedback().misleads);
+        // Judging the spot left the part where the drag found it.
+        QCOMPARE(b.spare->Body->BoundsRect(), home);
+        b.in.Move(mouse(onWire + QPoint(0, 10), Qt::LeftButton));
+        QVERIFY(!b.in.Feedback().misleads);
+        b.in.Release(mouse(onWire + QPoint(0, 10), Qt::NoButton));
+        QCOMPARE(b.refusals, 0);
+        QCOMPARE(b.spare->Body->BoundsRect(), home.translated(onWire + QPoint(0, 10) - from));
+
+        // A bend drag warns alike, and the new bend follows the pointer as before.
+        const QPoint across = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]);
+        b.click(b.onWire(1));
+        b.in.Press(mouse(b.onWire(1), Qt::LeftButton));
+        b.in.Move(mouse(b.onWire(1) + QPoint(0, -20), Qt::LeftButton));
+        QVERIFY(!b.in.Feedback().misleads);
+        b.in.Move(mouse(across, Qt::LeftButton));
+        QVERIFY(b.in.Feedback().misleads);
+        QCOMPARE(b.wire->PointCount(), 1); // the bend made at the press, not yet moved
+        QCOMPARE(b.wire->Points(0), b.onWire(1));
+        b.in.Release(mouse(across, Qt::NoButton));
+        QCOMPARE(b.wire->PointCount(), 0);
+        QCOMPARE(b.refusals, 1);
+    }
+
     void contactsAlreadyThereDoNotHoldAMoveUp() {
         Bench b;
         // An older file may hold a pin on a wire; moving the wire's end along

@@ -340,6 +340,10 @@ void CanvasInteraction::setFeedback(QPoint client) {
             const CanvasObject *o = m_fc.SelectedObjects(i);
             if (o->Visible()) fb.outlines.append(o->BoundsRect().translated(d));
         }
+        // Tried and taken back at once, so the outline warns before the drop.
+        m_fc.LockRepaint();
+        fb.misleads = moveMisleads(d, false);
+        m_fc.UnlockRepaint();
         break;
     }
     case DragResize:
@@ -353,6 +357,9 @@ void CanvasInteraction::setFeedback(QPoint client) {
             if (i - 1 >= 0) fb.line.append(pts[i - 1]);
             fb.line.append(m_fc.ClientToCanvas(client));
             if (i + 1 < pts.size()) fb.line.append(pts[i + 1]);
+            m_fc.LockRepaint();
+            fb.misleads = bendMisleads(client, false);
+            m_fc.UnlockRepaint();
         }
         break;
     default: break;
@@ -369,7 +376,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     m_fc.LockRepaint();
     bool refused = false;
     switch (kind) {
-    case DragMove: refused = !dropMove(canvasDelta(client)); break;
+    case DragMove: refused = moveMisleads(canvasDelta(client), true); break;
     case DragBand: SelectInside(bandRect(client), m_bandAdds); break;
     case DragResize:
         if (alive(m_dragObject)) {
@@ -378,7 +385,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
         }
         break;
     case DragPoint:
-        if (alive(m_dragConnection)) refused = !dropBend(client);
+        if (alive(m_dragConnection)) refused = bendMisleads(client, true);
         break;
     default: break;
     }
@@ -392,29 +399,28 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     if (refused) m_listener->OnMoveRefused(client);
 }
 
-bool CanvasInteraction::dropBend(QPoint client) {
+bool CanvasInteraction::bendMisleads(QPoint client, bool keep) {
     Wire *w = m_dragConnection;
-    // Judged with the bend where the press found it, or without the new one.
     const QPoint was = w->Points(m_dragBend);
-    if (m_bendInserted) w->RemoveBendPoint(m_dragBend);
-    const WirePinPairs before = DropMisleads ? DropMisleads({}, w) : WirePinPairs();
-    if (m_bendInserted)
-        w->InsertBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
-    else
-        w->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+    // Judged against the wire without the new bend, or with the bend where
+    // the press found it.
+    WirePinPairs before;
+    if (DropMisleads) {
+        if (m_bendInserted) w->RemoveBendPoint(m_dragBend);
+        before = DropMisleads({}, w);
+        if (m_bendInserted) w->InsertBendPoint(m_dragBend, was);
+    }
+    w->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
     // A bend on a foreign pin would end the wire's line there; a bend that
-    // draws the wire across one is refused alike. The wire goes back.
+    // draws the wire across one misleads alike.
     bool misleads = foreignPinAt(client, w);
     if (!misleads && DropMisleads) {
         const WirePinPairs after = DropMisleads({}, w);
         misleads = !std::includes(before.begin(), before.end(), after.begin(), after.end());
     }
-    if (!misleads) return true;
-    if (m_bendInserted)
-        w->RemoveBendPoint(m_dragBend);
-    else
-        w->SetBendPoint(m_dragBend, was);
-    return false;
+    if (!keep || misleads) w->SetBendPoint(m_dragBend, was);
+    if (keep && misleads && m_bendInserted) w->RemoveBendPoint(m_dragBend);
+    return misleads;
 }
 
 void CanvasInteraction::AbortDrag() {
@@ -485,21 +491,21 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
     }
 }
 
-bool CanvasInteraction::dropMove(QPoint offset) {
-    if (offset.isNull()) return true;
+bool CanvasInteraction::moveMisleads(QPoint offset, bool keep) {
+    if (offset.isNull()) return false;
     if (!DropMisleads) {
-        MoveSelection(offset);
-        return true;
+        if (keep) MoveSelection(offset);
+        return false;
     }
     const std::vector<CanvasObject *> moving = movingObjects();
     const WirePinPairs before = DropMisleads(moving, nullptr);
     MoveSelection(offset);
     const WirePinPairs after = DropMisleads(moving, nullptr);
-    if (std::includes(before.begin(), before.end(), after.begin(), after.end())) return true;
+    const bool misleads = !std::includes(before.begin(), before.end(), after.begin(), after.end());
     // Moving back by the same offset restores every position and bend point
     // exactly: nothing is clamped on the way.
-    MoveSelection(-offset);
-    return false;
+    if (!keep || misleads) MoveSelection(-offset);
+    return misleads;
 }
 
 bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {

@@ -57,6 +57,8 @@ public:
 struct DragFeedback {
     QList<QRect> outlines;
     QList<QPoint> line;
+    // Dropped here, the drag would be put back (see DropMisleads).
+    bool misleads = false;
     bool isEmpty() const { return outlines.isEmpty() && line.isEmpty(); }
     QRect bounds() const;
 };
@@ -142,10 +144,11 @@ private:
     bool foreignPinAt(QPoint client, const Wire *c) const;
     // The selected objects and all their children, each once.
     std::vector<CanvasObject *> movingObjects() const;
-    // The move drag's drop; false when it was put back.
-    bool dropMove(QPoint offset);
-    // The bend drag's drop; false when the wire was put back.
-    bool dropBend(QPoint client);
+    // Moves the selection, or the dragged bend to `client`, and judges the
+    // result with DropMisleads: true when it would mislead. The change stays
+    // only when `keep` is set and it does not mislead.
+    bool moveMisleads(QPoint offset, bool keep);
+    bool bendMisleads(QPoint client, bool keep);
 
     Canvas &m_fc;
     CanvasListener m_silent;

@@ -285,7 +285,7 @@ void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r)
 QRect CanvasView::feedbackClientRect() const {
     const QRect b = m_in.Feedback().bounds();
     if (b.isNull()) return QRect();
-    return toClient(b).adjusted(-1, -1, 1, 1);
+    return toClient(b).adjusted(-2, -2, 2, 2); // room for the 2-pixel warning pen
 }
 
 void CanvasView::drawFeedback(QPainter &p) {
@@ -294,9 +294,13 @@ void CanvasView::drawFeedback(QPainter &p) {
     p.save();
     p.translate(-m_chart->ScrollOffset());
     p.scale(zoom(), zoom());
-    // Difference with white inverts whatever lies below, like an XOR outline.
-    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    // Difference with white inverts whatever lies below, like an XOR outline;
+    // a drop that would be put back shows in red instead.
     QPen pen(Qt::white, 1);
+    if (fb.misleads)
+        pen = QPen(QColor(220, 0, 0), 2, Qt::DashLine);
+    else
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
     pen.setCosmetic(true);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
