@@ -107,6 +107,43 @@ private Q_SLOTS:
         QVERIFY(w->simulator().breakpoints().empty());
     }
 
+    void editingWhilePausedKeepsHighlightAndBreakpointsOnTheirStatements() {
+        const int line20 = editorLineOf("20 REM");
+        const int line40 = editorLineOf("40 REM");
+        clickGutter(line20);
+        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTRY_VERIFY(w->simulator().runState().paused);
+        QTRY_COMPARE(editor()->currentLine(), line20);
+        // The student adds a comment line at the top while the run is paused.
+        QTextCursor c(editor()->document());
+        c.insertText(QStringLiteral("我的说明\n"));
+        QCOMPARE(editor()->breakpoints(), std::set<int>{line20 + 1});
+        w->refreshDebugView(true);
+        QCOMPARE(editor()->currentLine(), line20 + 1); // still on "20 REM"
+        // A breakpoint set on the moved text lands on its statement.
+        clickGutter(line40 + 1);
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{line20, line40}));
+        QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QTRY_VERIFY(w->simulator().runState().paused);
+        QTRY_COMPARE(editor()->currentLine(), line40 + 1);
+        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 40 行：断点")));
+        // A line typed after Run is no statement of the run: no breakpoint there
+        // reaches the simulator. Deleting the highlighted line leaves no highlight.
+        clickGutter(1);
+        QCOMPARE(w->simulator().breakpoints(), (std::set<int>{line20, line40}));
+        c = QTextCursor(editor()->document()->findBlockByNumber(line40));
+        c.select(QTextCursor::BlockUnderCursor);
+        c.removeSelectedText();
+        w->refreshDebugView(true);
+        QCOMPARE(editor()->currentLine(), 0);
+        // After Stop the text is the program again, line for line.
+        QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QTest::mouseClick(w->stopButton, Qt::LeftButton);
+        QTRY_VERIFY(!w->simulator().runState().running);
+        QTRY_COMPARE(w->simulator().breakpoints(), editor()->breakpoints());
+        QCOMPARE(editor()->breakpoints(), (std::set<int>{1, line20 + 1}));
+    }
+
     void panelFollowsEveryRowStepByStep() {
         // Rows come and go (a FOR limit, the GOSUB stack) and values change a
         // few at a time; the panel must match the registers after every step.

@@ -246,7 +246,10 @@ void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialo
 }
 
 void MainWindow::highlightProgramLine(int row) {
-    const QTextBlock block = programEditor->document()->findBlockByNumber(row);
+    // The row is the running program's; the text may have moved since.
+    const int line = programEditor->lineNowOf(row + 1);
+    if (line <= 0) return;
+    const QTextBlock block = programEditor->document()->findBlockByNumber(line - 1);
     if (!block.isValid()) return;
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -324,7 +327,10 @@ void MainWindow::refreshButtons() {
 }
 
 void MainWindow::run() {
+    programEditor->endRunLines();
+    m_sim.setBreakpoints(programEditor->breakpoints());
     m_sim.run(lines());
+    if (m_sim.runState().running) programEditor->beginRunLines();
     m_messageSync->flush();
     programEditor->setFindings(m_sim.findings());
     refreshDebugView(true);

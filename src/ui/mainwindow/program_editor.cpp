@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 const QColor GutterBack(240, 240, 240);
 const QColor BreakpointRed(210, 40, 40);
@@ -67,29 +69,61 @@ ProgramEditor::ProgramEditor(QWidget *parent)
 
 void ProgramEditor::followEdit(int position) {
     // A breakpoint belongs to its line of text: lines added or removed above
-    // it move it, and it goes with its line when that line is deleted.
+    // it move it, and it goes with its line when that line is deleted. The
+    // lines a running program was started from move alike.
     const int count = blockCount();
     const int delta = count - m_blockCount;
     m_blockCount = count;
-    if (delta == 0 || m_breakpoints.empty()) return;
+    if (delta == 0) return;
     const QTextBlock block = document()->findBlock(position);
     const int line = block.blockNumber() + 1;
     // Typing a line break at the very start of a line pushes that line down.
     const int firstMoved = delta > 0 && position == block.position() ? line : line + 1;
+    // Where line `b` is now; 0 when its line was removed.
+    auto shifted = [&](int b) {
+        if (b <= 0 || b < firstMoved) return b;
+        if (delta > 0) return b + delta;
+        return b > line - delta ? b + delta : 0;
+    };
+    for (int &l : m_runLines) l = shifted(l);
+    if (m_breakpoints.empty()) return;
     std::set<int> moved;
-    for (int b : m_breakpoints) {
-        if (b < firstMoved)
-            moved.insert(b);
-        else if (delta > 0)
-            moved.insert(b + delta);
-        else if (b > line - delta)
-            moved.insert(b + delta);
-        // else: its line was removed
-    }
+    for (int b : m_breakpoints)
+        if (const int now = shifted(b); now > 0) moved.insert(now);
     if (moved == m_breakpoints) return;
     m_breakpoints = moved;
     m_gutter->update();
     if (onBreakpointsMoved) onBreakpointsMoved(m_breakpoints);
+}
+
+void ProgramEditor::beginRunLines() {
+    m_runLines.resize(std::size_t(blockCount()));
+    for (std::size_t i = 0; i < m_runLines.size(); ++i) m_runLines[i] = int(i) + 1;
+    m_runLinesActive = true;
+}
+
+void ProgramEditor::endRunLines() {
+    m_runLines.clear();
+    m_runLinesActive = false;
+}
+
+int ProgramEditor::lineNowOf(int runLine) const {
+    if (!m_runLinesActive) return runLine;
+    if (runLine <= 0 || runLine > int(m_runLines.size())) return 0;
+    return m_runLines[std::size_t(runLine - 1)];
+}
+
+int ProgramEditor::runLineOf(int lineNow) const {
+    if (!m_runLinesActive) return lineNow;
+    const auto at = std::find(m_runLines.begin(), m_runLines.end(), lineNow);
+    return lineNow > 0 && at != m_runLines.end() ? int(at - m_runLines.begin()) + 1 : 0;
+}
+
+std::set<int> ProgramEditor::breakpointsInRunLines() const {
+    std::set<int> out;
+    for (int b : m_breakpoints)
+        if (const int r = runLineOf(b); r > 0) out.insert(r);
+    return out;
 }
 
 int ProgramEditor::gutterWidth() const {

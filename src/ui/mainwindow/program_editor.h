@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 class ProgramHighlighter;
 
@@ -24,6 +25,22 @@ public:
     std::function<void(const std::set<int> &editorLines)> onBreakpointsMoved;
 
     void setBreakpoints(const std::set<int> &editorLines);
+    const std::set<int> &breakpoints() const { return m_breakpoints; }
+
+    // While a program runs, the lines it was started from follow the text as
+    // it is edited, as breakpoints do, so the highlight and the breakpoints
+    // keep naming the statements that run. Without a run both maps are the
+    // identity.
+    void beginRunLines();
+    void endRunLines();
+    bool runLinesActive() const { return m_runLinesActive; }
+    // Where a line of the running program stands now; 0 when it was deleted.
+    int lineNowOf(int runLine) const;
+    // The running program's line a line of the text stands for; 0 for a line
+    // typed since Run.
+    int runLineOf(int lineNow) const;
+    // The breakpoints as lines of the running program, for the simulator.
+    std::set<int> breakpointsInRunLines() const;
     // The line that runs next (from 1), 0 for none. `reveal` scrolls it into view.
     void setCurrentLine(int editorLine, bool reveal);
     int currentLine() const { return m_current; }
@@ -54,6 +71,8 @@ private:
     QWidget *m_gutter;
     ProgramHighlighter *m_highlighter;
     std::set<int> m_breakpoints;
+    std::vector<int> m_runLines; // run line - 1 -> line now (0: deleted)
+    bool m_runLinesActive = false;
     int m_current = 0;
     int m_blockCount = 1;
     // Editor line -> (worst severity, messages).

@@ -44,12 +44,16 @@ void MainWindow::buildDebugControls() {
     });
     connect(speedBox, &QComboBox::activated, this,
             [this](int index) { chooseTickRate(speedBox->itemData(index).toInt()); });
+    // The editor holds the breakpoints on the text as it stands; the
+    // simulator gets them as lines of the program it runs.
     programEditor->onGutterClicked = [this](int line) {
-        m_sim.toggleBreakpoint(line);
-        programEditor->setBreakpoints(m_sim.breakpoints());
+        std::set<int> b = programEditor->breakpoints();
+        if (!b.erase(line)) b.insert(line);
+        programEditor->setBreakpoints(b);
+        m_sim.setBreakpoints(programEditor->breakpointsInRunLines());
     };
-    programEditor->onBreakpointsMoved = [this](const std::set<int> &lines) {
-        m_sim.setBreakpoints(lines);
+    programEditor->onBreakpointsMoved = [this](const std::set<int> &) {
+        m_sim.setBreakpoints(programEditor->breakpointsInRunLines());
     };
     // The marks follow the text as it is typed; Run shows the same findings.
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
@@ -108,6 +112,12 @@ void MainWindow::tickAtChosenRate(qint64 nowNs) {
 
 void MainWindow::refreshDebugView(bool force) {
     const bool paused = m_sim.runState().running && m_sim.runState().paused;
+    if (!m_sim.runState().running && programEditor->runLinesActive()) {
+        // The run is over: the text is the program again, line for line.
+        programEditor->endRunLines();
+        m_sim.setBreakpoints(programEditor->breakpoints());
+        force = true;
+    }
     // A step that has run, or the moment a run pauses, shows at once.
     if (m_stepAsked && !m_sim.stepPending()) {
         m_stepAsked = false;
@@ -121,7 +131,7 @@ void MainWindow::refreshDebugView(bool force) {
     // a paused run shows it with the highlighted line.
     if (force) m_messageSync->flush();
     m_shownPaused = paused;
-    programEditor->setCurrentLine(m_sim.nextEditorLine(), paused);
+    programEditor->setCurrentLine(programEditor->lineNowOf(m_sim.nextEditorLine()), paused);
     // The panel follows a running program more slowly than the highlight: a
     // counter changing ten times a second cannot be read anyway, and each
     // repaint of the table costs more than the editor's two lines. A panel
