@@ -4,10 +4,12 @@
 // already so before the drag does not hold a move up.
 #include "canvas/interaction.h"
 #include "circuit_fixture.h"
+#include "document/dps_writer.h"
 #include "editor/edit_history.h"
 #include "editor/false_contacts.h"
 #include "editor/placement.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -208,6 +210,53 @@ private Q_SLOTS:
         QCOMPARE(b.refusals, 2);
         QCOMPARE(b.wire->Points(0), clear);
         QVERIFY(falseContactsOf(b.c, {}, b.wire).empty());
+    }
+
+    void manyRandomDragsNeverLeaveAFalseContact() {
+        // A busier circuit: every wire runs between parts that move, with
+        // elbows and bends; hundreds of drags of one part or several, each
+        // either lands clean or changes nothing at all.
+        Bench b;
+        Part *gate = place(b.c, "与门1");
+        Part *k0 = place(b.c, "开关K0");
+        b.c.movePartTo(gate->Body, 600, 100);
+        b.c.movePartTo(k0->Body, 100, 500);
+        Wire *w1 = b.c.canvas().NewConnection(gate->Pins[2], b.spare->Pins[0], 0, 0);
+        w1->SetStyle(WireElbowVertical);
+        Wire *w2 = b.c.canvas().NewConnection(k0->Pins[1], gate->Pins[0], 0, 0);
+        w2->AppendBendPoint(QPoint(450, 450));
+        std::vector<Part *> parts{b.vcc, b.lit, b.spare, gate, k0};
+        std::vector<CanvasObject *> bodies;
+        for (Part *p : parts) bodies.push_back(p->Body);
+        QVERIFY(falseContactsOf(b.c, bodies).empty());
+        QRandomGenerator rng(20261215);
+        int refused = 0;
+        for (int i = 0; i < 300; ++i) {
+            Canvas &fc = b.c.canvas();
+            fc.ClearSelection();
+            Part *p = parts[rng.bounded(int(parts.size()))];
+            fc.SetSelected(p->Body, true);
+            if (rng.bounded(3) == 0)
+                fc.SetSelected(parts[rng.bounded(int(parts.size()))]->Body, true);
+            const QByteArray before = writeDocument(b.c);
+            const int refusals = b.refusals;
+            // Keep every pin on the canvas's positive side.
+            QPoint d(rng.bounded(-150, 151), rng.bounded(-150, 151));
+            for (int k = 0; k < fc.SelectedObjectCount(); ++k) {
+                const QRect f = partFootprint(b.c.partOfBody(fc.SelectedObjects(k)));
+                d.setX(std::max(d.x(), -f.left()));
+                d.setY(std::max(d.y(), -f.top()));
+            }
+            const QPoint from = p->Body->BoundsRect().center();
+            b.drag(from, from + d);
+            if (b.refusals != refusals) {
+                ++refused;
+                QCOMPARE(writeDocument(b.c), before);
+            }
+            QVERIFY2(falseContactsOf(b.c, bodies).empty(), qPrintable(QString::number(i)));
+        }
+        // Both kinds of outcome happened.
+        QVERIFY(refused > 0 && refused < 300);
     }
 
     void droppedPartsAreNudgedOffWires() {
