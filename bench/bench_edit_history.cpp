@@ -4,6 +4,7 @@
 
 #include "circuit/circuit.h"
 #include "editor/edit_history.h"
+#include "editor/false_contacts.h"
 #include "full_palette.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +65,16 @@ void BM_RecordOneAction(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_RecordOneAction)->Unit(benchmark::kMicrosecond);
+
+// The drag's judgement of a drop (run on every pointer move of a drag, so the
+// outline can warn): the whole circuit selected, every wire and pin in play.
+void BM_JudgeDropOfEverything(benchmark::State &state) {
+    FullCircuit f;
+    std::vector<CanvasObject *> all;
+    for (int i = 0; i < f.c.partCount(); ++i) all.push_back(f.c.partAt(i)->Body);
+    for (auto _ : state) benchmark::DoNotOptimize(falseContactsOf(f.c, all));
+}
+BENCHMARK(BM_JudgeDropOfEverything)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
