@@ -13,6 +13,7 @@
 #include <QLockFile>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 const QString kFormat = QStringLiteral("vevuza-recovery");
@@ -36,6 +37,11 @@ QByteArray checksum(const RecoverySet &s) {
     return h.result().toHex();
 }
 
+int nextSessionNumber() {
+    static std::atomic<int> count{0};
+    return ++count;
+}
+
 // A lock that only a dead owner makes stale: the age of the file says
 // nothing, since a session may run for days.
 std::unique_ptr<QLockFile> lockFor(const QString &path) {
@@ -45,10 +51,14 @@ std::unique_ptr<QLockFile> lockFor(const QString &path) {
 }
 } // namespace
 
+// Two folders made in the same millisecond by one process (a window and the
+// check for a crashed session's work) must not take each other's copy for
+// their own: a count tells them apart.
 RecoveryFolder::RecoveryFolder(const QString &folder)
-    : m_folder(folder), m_session(QStringLiteral("session-%1-%2")
+    : m_folder(folder), m_session(QStringLiteral("session-%1-%2-%3")
                                       .arg(QCoreApplication::applicationPid())
-                                      .arg(QDateTime::currentMSecsSinceEpoch())) {}
+                                      .arg(QDateTime::currentMSecsSinceEpoch())
+                                      .arg(nextSessionNumber())) {}
 
 RecoveryFolder::~RecoveryFolder() = default;
 

@@ -97,13 +97,19 @@ private Q_SLOTS:
     void sessionEndedWithoutDiscardIsFound() {
         // Ended without discarding (as a crash before its cleanup would):
         // its lock is gone with it, its copy stays.
+        // The next one is made within the same millisecond, as a fast machine
+        // does: it must still see the copy as another session's.
         QTemporaryDir dir;
-        {
-            RecoveryFolder ended(dir.path());
-            QVERIFY(ended.write(sampleSet(QStringLiteral("ended"))));
+        for (int i = 0; i < 20; ++i) {
+            {
+                RecoveryFolder ended(dir.path());
+                QVERIFY(ended.write(sampleSet(QStringLiteral("ended"))));
+            }
+            RecoveryFolder next(dir.path());
+            const RecoveryFolder::Scan scan = next.findLeftovers();
+            QCOMPARE(scan.found.size(), 1);
+            next.removeLeftover(scan.found[0].file);
         }
-        RecoveryFolder next(dir.path());
-        QCOMPARE(next.findLeftovers().found.size(), 1);
     }
 
     void damagedCopyIsSetAside_data() {
