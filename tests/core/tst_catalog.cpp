@@ -14,7 +14,7 @@ private Q_SLOTS:
         for (int s = 0; s < PaletteSlotCount; ++s) {
             Part *p = c.partAt(s);
             const PaletteItem &item = PaletteItems[s];
-            const ClassSpec &info = classSpec(item.cls);
+            const PartClassInfo &info = classInfo(item.cls);
             QCOMPARE(p->kind, item.cls);
             QCOMPARE(p->Name, QString::fromUtf8(item.name));
             QCOMPARE(c.slot(s), p);

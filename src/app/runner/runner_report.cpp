@@ -169,7 +169,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     QJsonArray parts;
     for (int i = 0; i < c.partCount(); ++i) {
         Part *p = c.partAt(i);
-        const ClassSpec &info = classSpec(p->kind);
+        const PartClassInfo &info = classInfo(p->kind);
         QJsonObject j;
         j[QStringLiteral("index")] = i;
         j[QStringLiteral("TYPE")] = info.docType;

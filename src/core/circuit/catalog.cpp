@@ -10,19 +10,19 @@ const char *const PinKindNames[11] = {
 namespace {
 
 // Pin tables, one per class, rows as (label, x, y, kind, start level, start value).
-constexpr PinSpec MotorPins[] = {
+constexpr PinInfo MotorPins[] = {
     {"A", 10, 50, MOTOR_PWM_IN, 0, 0},
     {"B", 60, 50, MOTOR_PWM_IN, 0, 0},
 };
-constexpr PinSpec PotentiometerPins[] = {{"W", 65, 83, ANALOG_OUT, 0, 0}};
-constexpr PinSpec CathodeLedPins[] = {{"K", 24, 126, DIGITAL_IN, 0, 0}};
-constexpr PinSpec AnodeLedPins[] = {{"A", 24, 8, DIGITAL_IN, 0, 0}};
-constexpr PinSpec PushButtonPins[] = {{"S", 50, 65, DIGITAL_OUT, 1, 0}};
-constexpr PinSpec ToggleSwitchPins[] = {
+constexpr PinInfo PotentiometerPins[] = {{"W", 65, 83, ANALOG_OUT, 0, 0}};
+constexpr PinInfo CathodeLedPins[] = {{"K", 24, 126, DIGITAL_IN, 0, 0}};
+constexpr PinInfo AnodeLedPins[] = {{"A", 24, 8, DIGITAL_IN, 0, 0}};
+constexpr PinInfo PushButtonPins[] = {{"S", 50, 65, DIGITAL_OUT, 1, 0}};
+constexpr PinInfo ToggleSwitchPins[] = {
     {"1", 10, 26, SWITCH_CONN, 0, 0},
     {"2", 95, 26, SWITCH_CONN, 0, 0},
 };
-constexpr PinSpec McuPins[] = {
+constexpr PinInfo McuPins[] = {
     // Left column, package pins 1..14 top to bottom: (43, 25 + 16 i).
     {"PC6", 43, 25 + 16 * 0, DIGITAL_IN, 0, 0},
     {"PD0", 43, 25 + 16 * 1, DIGITAL_IN, 0, 0},
@@ -54,25 +54,25 @@ constexpr PinSpec McuPins[] = {
     {"PC4", 161, 25 + 16 * (27 - 26), DIGITAL_IN, 0, 0},
     {"PC5", 161, 25 + 16 * (27 - 27), DIGITAL_IN, 0, 0},
 };
-constexpr PinSpec VCCPins[] = {{"VCC", 18, 38, DIGITAL_OUT, 1, 0}};
-constexpr PinSpec GNDPins[] = {{"GND", 25, 10, DIGITAL_OUT, 0, 0}};
-constexpr PinSpec SpeakerPins[] = {{"IN", 79, 27, DIGITAL_IN, 0, 0}};
-constexpr PinSpec KeypadPins[] = {
+constexpr PinInfo VCCPins[] = {{"VCC", 18, 38, DIGITAL_OUT, 1, 0}};
+constexpr PinInfo GNDPins[] = {{"GND", 25, 10, DIGITAL_OUT, 0, 0}};
+constexpr PinInfo SpeakerPins[] = {{"IN", 79, 27, DIGITAL_IN, 0, 0}};
+constexpr PinInfo KeypadPins[] = {
     {"J0", 64 + 19 * 0, 171, SWITCH_CONN, 0, 0},  {"J1", 64 + 19 * 1, 171, SWITCH_CONN, 0, 0},
     {"J2", 64 + 19 * 2, 171, SWITCH_CONN, 0, 0},  {"J3", 64 + 19 * 3, 171, SWITCH_CONN, 0, 0},
     {"J4", 159 + 19 * 0, 171, SWITCH_CONN, 0, 0}, {"J5", 159 + 19 * 1, 171, SWITCH_CONN, 0, 0},
     {"J6", 159 + 19 * 2, 171, SWITCH_CONN, 0, 0}, {"J7", 159 + 19 * 3, 171, SWITCH_CONN, 0, 0},
 };
-constexpr PinSpec MicPins[] = {{"OUT", 29, 20, DIGITAL_OUT, 0, 0}};
-constexpr PinSpec ServoPins[] = {{"PWM", 35, 125, SERVO_PWM_IN, 0, 0}};
-constexpr PinSpec SegTwoPins[] = {
+constexpr PinInfo MicPins[] = {{"OUT", 29, 20, DIGITAL_OUT, 0, 0}};
+constexpr PinInfo ServoPins[] = {{"PWM", 35, 125, SERVO_PWM_IN, 0, 0}};
+constexpr PinInfo SegTwoPins[] = {
     {"A", 16 + 12 * 0, 136, DIGITAL_IN, 0, 0}, {"B", 16 + 12 * 1, 136, DIGITAL_IN, 0, 0},
     {"C", 16 + 12 * 2, 136, DIGITAL_IN, 0, 0}, {"D", 16 + 12 * 3, 136, DIGITAL_IN, 0, 0},
     {"E", 16 + 12 * 4, 136, DIGITAL_IN, 0, 0}, {"F", 16 + 12 * 5, 136, DIGITAL_IN, 0, 0},
     {"G", 16 + 12 * 6, 136, DIGITAL_IN, 0, 0}, {"DP", 114, 136, DIGITAL_IN, 0, 0},
     {"1", 142, 136, DIGITAL_IN, 0, 0},         {"2", 154, 136, DIGITAL_IN, 0, 0},
 };
-constexpr PinSpec SegSixPins[] = {
+constexpr PinInfo SegSixPins[] = {
     {"A", 16 + 12 * 0, 119, DIGITAL_IN, 0, 0},  {"B", 16 + 12 * 1, 119, DIGITAL_IN, 0, 0},
     {"C", 16 + 12 * 2, 119, DIGITAL_IN, 0, 0},  {"D", 16 + 12 * 3, 119, DIGITAL_IN, 0, 0},
     {"E", 16 + 12 * 4, 119, DIGITAL_IN, 0, 0},  {"F", 16 + 12 * 5, 119, DIGITAL_IN, 0, 0},
@@ -81,7 +81,7 @@ constexpr PinSpec SegSixPins[] = {
     {"3", 142 + 12 * 2, 119, DIGITAL_IN, 0, 0}, {"4", 142 + 12 * 3, 119, DIGITAL_IN, 0, 0},
     {"5", 142 + 12 * 4, 119, DIGITAL_IN, 0, 0}, {"6", 142 + 12 * 5, 119, DIGITAL_IN, 0, 0},
 };
-constexpr PinSpec LcdPins[] = {
+constexpr PinInfo LcdPins[] = {
     {"RS", 16, 113, DIGITAL_IN, 0, 0},          {"R/W", 37, 113, DIGITAL_IN, 0, 0},
     {"E", 58, 113, DIGITAL_IN, 0, 0},           {"D0", 88 + 18 * 0, 113, DIGITAL_IN, 0, 0},
     {"D1", 88 + 18 * 1, 113, DIGITAL_IN, 0, 0}, {"D2", 88 + 18 * 2, 113, DIGITAL_IN, 0, 0},
@@ -89,51 +89,51 @@ constexpr PinSpec LcdPins[] = {
     {"D5", 88 + 18 * 5, 113, DIGITAL_IN, 0, 0}, {"D6", 88 + 18 * 6, 113, DIGITAL_IN, 0, 0},
     {"D7", 88 + 18 * 7, 113, DIGITAL_IN, 0, 0},
 };
-constexpr PinSpec ScopePins[] = {
+constexpr PinInfo ScopePins[] = {
     {"A", 16 + 12 * 0, 94, SCOPE_IN, 0, 0}, {"B", 16 + 12 * 1, 94, SCOPE_IN, 0, 0},
     {"C", 16 + 12 * 2, 94, SCOPE_IN, 0, 0}, {"D", 16 + 12 * 3, 94, SCOPE_IN, 0, 0},
     {"E", 16 + 12 * 4, 94, SCOPE_IN, 0, 0}, {"F", 16 + 12 * 5, 94, SCOPE_IN, 0, 0},
     {"G", 16 + 12 * 6, 94, SCOPE_IN, 0, 0}, {"H", 16 + 12 * 7, 94, SCOPE_IN, 0, 0},
 };
-constexpr PinSpec AudioPins[] = {{"IN", 39, 73, SCOPE_IN, 0, 0}};
-constexpr PinSpec DacPins[] = {
+constexpr PinInfo AudioPins[] = {{"IN", 39, 73, SCOPE_IN, 0, 0}};
+constexpr PinInfo DacPins[] = {
     {"D0", 6, 14 + 16 * 0, DIGITAL_IN, 0, 0}, {"D1", 6, 14 + 16 * 1, DIGITAL_IN, 0, 0},
     {"D2", 6, 14 + 16 * 2, DIGITAL_IN, 0, 0}, {"D3", 6, 14 + 16 * 3, DIGITAL_IN, 0, 0},
     {"D4", 6, 14 + 16 * 4, DIGITAL_IN, 0, 0}, {"D5", 6, 14 + 16 * 5, DIGITAL_IN, 0, 0},
     {"D6", 6, 14 + 16 * 6, DIGITAL_IN, 0, 0}, {"D7", 6, 14 + 16 * 7, DIGITAL_IN, 0, 0},
     {"OUT", 67, 70, ANALOG_OUT, 0, 0},
 };
-constexpr PinSpec BitDispPins[] = {
+constexpr PinInfo BitDispPins[] = {
     {"A", 56 + 12 * 0, 84, DIGITAL_IN, 0, 0}, {"B", 56 + 12 * 1, 84, DIGITAL_IN, 0, 0},
     {"C", 56 + 12 * 2, 84, DIGITAL_IN, 0, 0}, {"D", 56 + 12 * 3, 84, DIGITAL_IN, 0, 0},
     {"E", 56 + 12 * 4, 84, DIGITAL_IN, 0, 0}, {"F", 56 + 12 * 5, 84, DIGITAL_IN, 0, 0},
     {"G", 56 + 12 * 6, 84, DIGITAL_IN, 0, 0}, {"H", 56 + 12 * 7, 84, DIGITAL_IN, 0, 0},
 };
-constexpr PinSpec NotPins[] = {
+constexpr PinInfo NotPins[] = {
     {"IN", 8, 43, DIGITAL_IN, 0, 0},
     {"OUT", 103, 43, DIGITAL_OUT, 0, 0},
 };
-constexpr PinSpec GatePins[] = {
+constexpr PinInfo GatePins[] = {
     {"IN1", 8, 28, DIGITAL_IN, 0, 0},
     {"IN2", 8, 58, DIGITAL_IN, 0, 0},
     {"OUT", 103, 43, DIGITAL_OUT, 0, 0},
 };
-constexpr PinSpec DffPins[] = {
+constexpr PinInfo DffPins[] = {
     {"S", 43, 29, DIGITAL_IN, 0, 0},   {"D", 43, 47, DIGITAL_IN, 0, 0},
     {"CP", 43, 65, DIGITAL_IN, 0, 0},  {"R", 43, 83, DIGITAL_IN, 0, 0},
     {"Q", 176, 38, DIGITAL_OUT, 0, 0}, {"/Q", 176, 74, DIGITAL_OUT, 1, 0},
 };
-constexpr PinSpec JkffPins[] = {
+constexpr PinInfo JkffPins[] = {
     {"S", 43, 29, DIGITAL_IN, 0, 0},    {"J", 43, 47, DIGITAL_IN, 0, 0},
     {"CP", 43, 65, DIGITAL_IN, 0, 0},   {"K", 43, 83, DIGITAL_IN, 0, 0},
     {"R", 43, 101, DIGITAL_IN, 0, 0},   {"Q", 176, 38, DIGITAL_OUT, 0, 0},
     {"/Q", 176, 92, DIGITAL_OUT, 1, 0},
 };
-constexpr PinSpec VoltmeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
+constexpr PinInfo VoltmeterPins[] = {{"IN", 54, 85, SCOPE_IN, 0, 0}};
 
 // In class (owner code) order: class, name, body W x H, pins, document TYPE,
 // multi-variant.
-const ClassSpec ClassTable[PartClassCount] = {
+const PartClassInfo ClassTable[PartClassCount] = {
     {PartClass::Motor, "Motor", 70, 73, MotorPins, 1, true},
     {PartClass::Potentiometer, "Potentiometer", 72, 179, PotentiometerPins, 2, false},
     {PartClass::CathodeLed, "CathodeLed", 62, 138, CathodeLedPins, 3, true},
@@ -213,7 +213,7 @@ void buildResistance(Canvas &canvas, Potentiometer *r) {
     r->Track->SetVisible(false);
     r->LowerEnd->SetVisible(false);
     r->UpperEnd->SetVisible(false);
-    const PinSpec &w = PotentiometerPins[0];
+    const PinInfo &w = PotentiometerPins[0];
     CanvasObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, ShapeNone);
     r->Pins.push_back(wiper);
     r->Body = canvas.NewObject(0, 0, r->Width, r->Height, ShapeNone);
@@ -285,12 +285,12 @@ const std::array<PaletteItem, PaletteSlotCount> PaletteItems = {{
 }};
 // clang-format on
 
-const ClassSpec &classSpec(PartClass cls) {
+const PartClassInfo &classInfo(PartClass cls) {
     return ClassTable[int(cls)];
 }
 
 bool classOfDocType(int docType, PartClass *cls) {
-    for (const ClassSpec &s : ClassTable) {
+    for (const PartClassInfo &s : ClassTable) {
         if (s.docType == docType) {
             if (cls) *cls = s.cls;
             return true;
@@ -306,7 +306,7 @@ int paletteSlotOf(PartClass cls, int variant) {
 }
 
 Part *constructPart(Canvas &canvas, PartClass cls) {
-    const ClassSpec &info = classSpec(cls);
+    const PartClassInfo &info = classInfo(cls);
     Part *part = allocate(cls);
     part->Width = info.width;
     part->Height = info.height;
@@ -314,7 +314,7 @@ Part *constructPart(Canvas &canvas, PartClass cls) {
     if (cls == PartClass::Potentiometer) {
         buildResistance(canvas, static_cast<Potentiometer *>(part));
     } else {
-        for (const PinSpec &p : info.pins)
+        for (const PinInfo &p : info.pins)
             part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, ShapeNone));
         part->Body = canvas.NewObject(0, 0, info.width, info.height, ShapeNone);
         for (CanvasObject *pin : part->Pins) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <span>
 
-struct PinSpec {
+struct PinInfo {
     const char *label;
     int x, y; // from the body's top-left corner
     PinKind kind;
@@ -14,16 +14,16 @@ struct PinSpec {
     double value; // start Value
 };
 
-struct ClassSpec {
+struct PartClassInfo {
     PartClass cls;
     const char *className; // "Motor", ...
     int width, height;
-    std::span<const PinSpec> pins;
+    std::span<const PinInfo> pins;
     int docType;       // TYPE code of the document format
     bool multiVariant; // written with MODEL
 };
 
-const ClassSpec &classSpec(PartClass cls);
+const PartClassInfo &classInfo(PartClass cls);
 // The class of a document TYPE code, or false for a code that names none.
 bool classOfDocType(int docType, PartClass *cls);
 

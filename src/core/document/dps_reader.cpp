@@ -233,7 +233,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
         if (node < 0) continue;
         PartClass cls;
         if (!classOfDocType(tree.type(node), &cls)) continue;
-        const int variant = classSpec(cls).multiVariant ? tree.value(node, Tag::MODEL) : 0;
+        const int variant = classInfo(cls).multiVariant ? tree.value(node, Tag::MODEL) : 0;
         const int slot = paletteSlotOf(cls, variant);
         if (slot < 0 || slotTaken[slot]) continue;
         const qint32 x = tree.value(node, Tag::POSX), y = tree.value(node, Tag::POSY);
@@ -253,7 +253,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
         if (record < 0 || record >= qint32(builtIndexOfRecord.size())) return false;
         *part = builtIndexOfRecord[size_t(record)];
         if (*part < 0) return false;
-        const int pins = int(classSpec(PaletteItems[parts[*part].slot].cls).pins.size());
+        const int pins = int(classInfo(PaletteItems[parts[*part].slot].cls).pins.size());
         return pin >= 0 && pin < pins;
     };
 

@@ -92,7 +92,7 @@ QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declarati
     } else {
         w.open(1, "COMP");
         for (const PartEntry &e : circuit.parts()) {
-            const ClassSpec &info = classSpec(e.part->kind);
+            const PartClassInfo &info = classInfo(e.part->kind);
             w.open(2, "record");
             w.openWithType(3, "CtrlNode", info.docType);
             w.value(4, "POSX", e.body->Left());

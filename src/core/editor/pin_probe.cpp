@@ -4,9 +4,9 @@
 
 namespace {
 QString pinLabel(const PinRecord *r) {
-    const ClassSpec &spec = classSpec(r->Owner->kind);
-    if (r->Index < 0 || r->Index >= int(spec.pins.size())) return QString::number(r->Index);
-    return QString::fromUtf8(spec.pins[r->Index].label);
+    const PartClassInfo &info = classInfo(r->Owner->kind);
+    if (r->Index < 0 || r->Index >= int(info.pins.size())) return QString::number(r->Index);
+    return QString::fromUtf8(info.pins[r->Index].label);
 }
 
 QString readingText(const Circuit &c, const CanvasObject *pin) {

@@ -73,7 +73,7 @@ void CheckObserver::resolve(const CheckRule &c, Watch *w) {
             w->pin = circuit.pinAt(part, pin);
             if (!w->pin) w->problem = QStringLiteral("电路里没有引脚 %1").arg(c.pin);
         } else if (const Microcontroller *m = circuit.mcu()) {
-            const ClassSpec &mcuClass = classSpec(PartClass::Microcontroller);
+            const PartClassInfo &mcuClass = classInfo(PartClass::Microcontroller);
             for (std::size_t k = 0; k < mcuClass.pins.size() && k < m->Pins.size(); ++k)
                 if (c.pin == QLatin1String(mcuClass.pins[k].label)) w->pin = m->Pins[k];
             if (!w->pin) w->problem = QStringLiteral("单片机没有引脚 %1").arg(c.pin);

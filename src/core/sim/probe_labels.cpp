@@ -9,15 +9,15 @@ namespace {
 
 // Lower is preferred: the microcontroller's pins name a net best, then pins
 // that drive it, then whatever else is wired there.
-int rankOf(const PartClass cls, const PinSpec &spec) {
+int rankOf(const PartClass cls, const PinInfo &info) {
     if (cls == PartClass::Microcontroller) return 0;
-    if (isPlainDriver(spec.kind) || isPwmDriver(spec.kind)) return 1;
+    if (isPlainDriver(info.kind) || isPwmDriver(info.kind)) return 1;
     return 2;
 }
 
 QString nameOf(const Part *part, int pin) {
-    const ClassSpec &spec = classSpec(part->kind);
-    const QString label = QString::fromUtf8(spec.pins[std::size_t(pin)].label);
+    const PartClassInfo &info = classInfo(part->kind);
+    const QString label = QString::fromUtf8(info.pins[std::size_t(pin)].label);
     if (part->kind == PartClass::Microcontroller) return label;
     if (part->pinCount() == 1 || label.isEmpty()) return part->Name;
     return part->Name + u' ' + label;
@@ -36,7 +36,7 @@ QString probeSource(const Circuit &circuit, const Part *instrument, int pin) {
         const Part *owner = rec->Owner;
         const int index = rec->Index;
         if (index < 0 || index >= owner->pinCount()) continue;
-        const int rank = rankOf(owner->kind, classSpec(owner->kind).pins[std::size_t(index)]);
+        const int rank = rankOf(owner->kind, classInfo(owner->kind).pins[std::size_t(index)]);
         if (rank < bestRank) {
             best = owner;
             bestPin = index;

@@ -129,8 +129,8 @@ void MainWindow::setUpExtras() {
             canvasOverlay->setDropOutline(QRect());
             return;
         }
-        const ClassSpec &spec = classSpec(PaletteItems[slot].cls);
-        const QSize size = QSize(spec.width, spec.height) * canvasView->zoom();
+        const PartClassInfo &info = classInfo(PaletteItems[slot].cls);
+        const QSize size = QSize(info.width, info.height) * canvasView->zoom();
         canvasOverlay->setDropOutline(
             QRect(client - QPoint(size.width() / 2, size.height() / 2), size));
     };

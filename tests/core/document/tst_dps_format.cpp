@@ -276,7 +276,7 @@ private Q_SLOTS:
         QStringList got;
         for (const PartEntry &e : c.parts())
             got << QStringLiteral("%1@%2,%3")
-                       .arg(QString::fromLatin1(classSpec(e.part->kind).className))
+                       .arg(QString::fromLatin1(classInfo(e.part->kind).className))
                        .arg(e.body->Left())
                        .arg(e.body->Top());
         for (Wire *w : pinWires(c)) {

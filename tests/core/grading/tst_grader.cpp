@@ -14,7 +14,7 @@ namespace {
 const QString Examples = QStringLiteral(VEVUZA_SOURCE_DIR "/examples");
 const QString Fixtures = QStringLiteral(VEVUZA_TEST_DATA "/core/fixtures/grading");
 
-GradingPlan loadSpec(const QString &path) {
+GradingPlan loadPlan(const QString &path) {
     GradingPlan plan;
     QString error;
     if (!loadCheckFile(path, &plan, &error)) qWarning() << error;
@@ -96,7 +96,7 @@ void TestGrader::gradesAClassFolder() {
     QFETCH(QString, folder);
     QFETCH(QString, csv);
     QFETCH(QStringList, inReport);
-    const GradingPlan plan = loadSpec(checkFile);
+    const GradingPlan plan = loadPlan(checkFile);
     QVERIFY(!plan.checks.empty());
     const auto results = gradeFolder(plan, folder);
     QCOMPARE(QString::fromUtf8(gradesCsv(plan, results)), csv);
@@ -249,7 +249,7 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
     writeFile(folder + QStringLiteral("/.hidden/x.txt"), program);
     writeFile(folder + QStringLiteral("/report.csv"), "not a submission");
 
-    const GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    const GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     const auto results = gradeFolder(plan, folder);
     QStringList rows;
     for (const SubmissionResult &r : results) {
@@ -288,7 +288,7 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
 }
 
 void TestGrader::runsStopAtTheWallTimeBound() {
-    GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     plan.ticks = MaxGradingTicks;
     plan.maxSeconds = 0.05;
     Submission s{QStringLiteral("slow"), Examples + QStringLiteral("/blink.dps"),
@@ -399,7 +399,7 @@ void TestGrader::checkFilesInTheEncodingsEditorsSave() {
 void TestGrader::reportsKeepStudentTextInert() {
     // Names come from the students' files: the HTML shows them as text and a
     // spreadsheet does not run them as formulas.
-    GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     SubmissionResult r;
     r.name = QStringLiteral("=HYPERLINK(\"x\")<script>");
     r.reason = QStringLiteral("a, b");
@@ -421,7 +421,7 @@ void TestGrader::reportListsTheCheckersFindings() {
     Submission s{QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
                  dir.filePath(QStringLiteral("p.txt")), QString()};
     writeFile(s.program, "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
-    const GradingPlan plan = loadSpec(Examples + QStringLiteral("/grading/blink/check.json"));
+    const GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY(!r.reason.isEmpty());
     QVERIFY(!r.findings.isEmpty());
