@@ -13,13 +13,17 @@
 
 #include <memory>
 
-// Document questions answered "no", dialogs cancelled, except the file name
-// given for saving.
+// Document questions answered "no" (and counted), dialogs cancelled, except
+// the file names given for saving and opening.
 class QuietUi : public DocumentUi {
 public:
-    QString saveTo;
-    Answer askSaveChanges(const QString &, const QString &) override { return Answer::No; }
-    QString chooseDocumentToOpen() override { return QString(); }
+    QString saveTo, openFrom;
+    int questions = 0;
+    Answer askSaveChanges(const QString &, const QString &) override {
+        ++questions;
+        return Answer::No;
+    }
+    QString chooseDocumentToOpen() override { return openFrom; }
     QString chooseDocumentToSave() override { return saveTo; }
     QString chooseProgramToOpen() override { return QString(); }
     QString chooseProgramToSave() override { return saveTo; }

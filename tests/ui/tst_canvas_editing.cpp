@@ -9,6 +9,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/part_palette.h"
 #include "render/render_style.h"
+#include "window_rig.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,27 +18,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
-
-namespace {
-
-// Answers every document question with "否" and every file dialog with `path`.
-class QuietUi : public DocumentUi {
-public:
-    QString path;
-    int questions = 0;
-    Answer askSaveChanges(const QString &, const QString &) override {
-        ++questions;
-        return Answer::No;
-    }
-    QString chooseDocumentToOpen() override { return path; }
-    QString chooseDocumentToSave() override { return path; }
-    QString chooseProgramToOpen() override { return QString(); }
-    QString chooseProgramToSave() override { return QString(); }
-    void showError(const QString &) override {}
-    void showNotice(const QString &) override {}
-};
-
-} // namespace
 
 class TestCanvasEditing : public QObject {
     Q_OBJECT
@@ -157,7 +137,7 @@ private Q_SLOTS:
 
     void undoToTheSavedStateIsUnmodifiedAndOpenClearsTheHistory() {
         QTemporaryDir dir;
-        ui.path = dir.filePath("u.dps");
+        ui.saveTo = ui.openFrom = dir.filePath("u.dps");
         Part *gnd = place("电源负GND");
         QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
         QVERIFY(!w->document().modifiedTest());
