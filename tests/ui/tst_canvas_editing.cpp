@@ -22,16 +22,14 @@
 class TestCanvasEditing : public QObject {
     Q_OBJECT
 
-    QuietUi ui;
-    ManualClock clock;
-    std::unique_ptr<MainWindow> w;
-    std::unique_ptr<WireStyleDialog> wireStyle;
-    std::unique_ptr<DeletePartDialog> deleteDialog;
+    WindowRig rig;
+    QuietUi &ui = rig.ui;
+    std::unique_ptr<MainWindow> &w = rig.w;
     QStringList asked; // titles of the modal dialogs shown
     int answer = DeletePartDialog::ResultDelete;
 
-    QWidget *view() { return w->canvasView->viewport(); }
-    Circuit &circuit() { return w->simulator().circuit(); }
+    QWidget *view() { return rig.view(); }
+    Circuit &circuit() { return rig.circuit(); }
     Canvas &canvas() { return w->simulator().canvas(); }
     QPoint at(const CanvasObject *o, int dx = 0, int dy = 0) {
         return canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
@@ -66,27 +64,17 @@ private Q_SLOTS:
 
     void init() {
         ui = QuietUi();
-        w = std::make_unique<MainWindow>(&clock, &ui);
-        wireStyle = std::make_unique<WireStyleDialog>(w.get());
-        deleteDialog = std::make_unique<DeletePartDialog>(w.get());
-        w->setSecondaryWindows(wireStyle.get(), deleteDialog.get(), nullptr, nullptr);
+        QVERIFY(rig.open());
         asked.clear();
         w->runModal = [this](QDialog *d) {
             asked << d->windowTitle();
             return answer;
         };
-        w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->calibrationTimeout();
         w->canvasView->setFocus();
     }
-    void cleanup() {
-        circuit().removeAll();
-        wireStyle.reset();
-        deleteDialog.reset();
-        w.reset();
-    }
+    void cleanup() { rig.close(); }
 
     void undoEverythingBackToAnEmptyDocumentThenRedo() {
         const QByteArray empty = text();
