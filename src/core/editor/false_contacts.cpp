@@ -30,8 +30,8 @@ bool endsAt(const Wire *w, const CanvasObject *pin) {
 }
 } // namespace
 
-FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
-                              const Wire *reshaped) {
+WirePinPairs falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
+                             const Wire *reshaped) {
     const Canvas &fc = circuit.canvas();
     QSet<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, const CanvasObject *o) -> void {
@@ -45,28 +45,18 @@ FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasOb
     for (const PartEntry &e : circuit.parts())
         for (const CanvasObject *pin : e.part->Pins) allPins.push_back(pin);
 
-    FalseContacts out;
+    WirePinPairs out;
     for (int i = 0; i < fc.ConnectionCount(); ++i) {
         const Wire *w = fc.ConnectionAt(i);
         if (!isCircuitWire(w)) continue;
         const bool wireMoves =
             w == reshaped || inMove.contains(w->Source()) || inMove.contains(w->Destination());
+        // Most pins lie far from most wires: the wire's repaint box, which
+        // holds its stroke with room to spare, rules them out.
+        const QRect box = w->BoundsRect();
         const QList<QPointF> stroke = StrokedLine(w);
-        // Most pins lie far from most wires: the stroke's box rules them out.
-        if (stroke.isEmpty()) continue;
-        double x0 = stroke[0].x(), x1 = x0, y0 = stroke[0].y(), y1 = y0;
-        for (const QPointF &p : stroke) {
-            x0 = std::min(x0, p.x());
-            x1 = std::max(x1, p.x());
-            y0 = std::min(y0, p.y());
-            y1 = std::max(y1, p.y());
-        }
-        auto near = [&](const CanvasObject *pin) {
-            return pin->Left() >= x0 - FalseContactReach && pin->Left() <= x1 + FalseContactReach &&
-                   pin->Top() >= y0 - FalseContactReach && pin->Top() <= y1 + FalseContactReach;
-        };
         for (const CanvasObject *pin : allPins) {
-            if (!near(pin)) continue;
+            if (!box.contains(pin->Left(), pin->Top())) continue;
             if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;
             if (crosses(stroke, pin)) out.insert({w, pin});
         }

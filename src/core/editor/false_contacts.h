@@ -8,19 +8,17 @@
 
 #include <vector>
 
-// A visible wire and a pin it crosses without ending there.
-using FalseContacts = WirePinPairs;
-
 // Canvas units between a pin and a wire's stroke within which the pin looks
 // joined to the wire.
 inline constexpr double FalseContactReach = 2.0;
 
-// The false contacts that involve `moving` (objects and their children) or the
+// The false contacts (a visible wire and a pin it crosses without ending
+// there) that involve `moving` (objects and their children) or the
 // wire `reshaped`: a pin among them lying on any wire, and any wire with an end
 // among them (or the reshaped one) lying on any pin. Contacts elsewhere on the
 // canvas are not the drag's doing and are left out.
-FalseContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
-                              const Wire *reshaped = nullptr);
+WirePinPairs falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
+                             const Wire *reshaped = nullptr);
 
 // Moves `part` by the smallest nudge (5-unit steps, nearest first, up to 40
 // units each way) that leaves none of its pins on a wire and covers no part it
