@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -70,6 +72,11 @@ struct Session {
 
     bool open(const QString &example) {
         const QString base = g_examples + u'/' + example;
+        for (const char *ext : {".dps", ".txt"})
+            if (!QFileInfo(base + QLatin1String(ext)).isFile()) {
+                fail(QStringLiteral("no file %1%2").arg(base, QLatin1String(ext)));
+                return false;
+            }
         if (!w.document().loadFrom(base + QStringLiteral(".dps"))) {
             fail(QStringLiteral("cannot open %1.dps").arg(base));
             return false;
@@ -305,6 +312,20 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "take_screenshots: cannot make %s\n", qPrintable(g_out));
         return 1;
     }
+    // A question or message box nobody expected would wait for an answer for
+    // ever: it is counted as a failure and closed. So is a run that hangs.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            fail(QStringLiteral("a dialog asked: %1").arg(box->windowTitle()));
+            box->close();
+        }
+    });
+    watchdog.start(200);
+    QTimer::singleShot(180'000, [] {
+        fail(QStringLiteral("still not done after three minutes"));
+        std::exit(1);
+    });
     blinkRunning();
     wiringAnLed();
     checkerFindings(QSize(828, 589), "checker.png");
