@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include "circuit/circuit.h"
+#include "data_folder.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
@@ -10,7 +11,6 @@
 #include "sim/trace_export.h"
 #include "wav_clip.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,7 +58,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
     HeadlessSession session(
         o.deltaTime, o.timeOfDay,
         [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
-        QCoreApplication::applicationDirPath());
+        programDataFolder());
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
 
