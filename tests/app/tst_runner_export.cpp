@@ -93,6 +93,24 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1 + 200 + 1);
     }
 
+    // A 2 ms tick under a 1 ms timescale: every stamp counts two units.
+    void vcdStampsFollowTheTickLength() {
+        QTemporaryDir dir;
+        const QString vcd = dir.filePath(QStringLiteral("d.vcd"));
+        QCOMPARE(runExample({QStringLiteral("--dt"), QStringLiteral("0.002"),
+                             QStringLiteral("--vcd"), vcd}),
+                 0);
+        const QByteArray text = readAll(vcd);
+        QVERIFY(text.contains("$timescale 1 ms $end"));
+        QList<qint64> stamps;
+        for (const QByteArray &line : text.split('\n'))
+            if (line.startsWith('#')) stamps.append(line.mid(1).toLongLong());
+        QVERIFY(stamps.size() > 10);
+        QCOMPARE(stamps.first(), 0);
+        QCOMPARE(stamps.last(), 400); // the end of 200 ticks
+        for (qint64 s : stamps) QVERIFY2(s % 2 == 0, qPrintable(QString::number(s)));
+    }
+
     // A pipe is written as a stream and stays a pipe; a regular file beside it
     // gets the same bytes, replaced whole.
     void outputsStreamIntoPipes_data() {
