@@ -163,6 +163,23 @@ private Q_SLOTS:
         QVERIFY(out.contains("\"ticks\""));
     }
 
+    // Standard output sent to a file: the CSV and then the report, one after
+    // the other, neither overwriting the other.
+    void csvToStandardOutputInAFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.txt"));
+        QProcess p;
+        p.setStandardOutputFile(file);
+        p.start(Runner, exampleArguments({QStringLiteral("--csv"), QStringLiteral("/dev/stdout")}));
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QByteArray out = readAll(file);
+        QVERIFY2(out.startsWith("tick,time,A: PB1,"), out.left(200).constData());
+        const qsizetype report = out.indexOf("\n{");
+        QVERIFY(report > out.indexOf("\n199,0.199,"));
+        QVERIFY(out.mid(report).contains("\"ticks\""));
+    }
+
     void unwritableExportFails() {
         QByteArray err;
         QCOMPARE(

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +42,26 @@ bool isStreamTarget(const QString &path) {
     return where.startsWith(u"/dev/") || where.startsWith(u"/proc/");
 }
 
+// The descriptor a path names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), -1
+// for any other path.
+int namedDescriptor(const QString &path) {
+    if (path == u"/dev/stdout") return 1;
+    if (path == u"/dev/stderr") return 2;
+    static const QRegularExpression fd(QStringLiteral("^/(?:dev|proc/self)/fd/(\\d{1,6})$"));
+    const QRegularExpressionMatch m = fd.match(path);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 bool streamTo(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error) {
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly) && write(out) && out.flush()) return true;
+    QFile out;
+    // A descriptor's own name is written through the descriptor itself, not
+    // opened again: reopening a regular file behind it (`> out.txt`) would
+    // start at its beginning, and the report printed after it would then
+    // overwrite what was written.
+    const int fd = namedDescriptor(path);
+    const bool open = fd >= 0 ? out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+                              : (out.setFileName(path), out.open(QIODevice::WriteOnly));
+    if (open && write(out) && out.flush()) return true;
     *error = out.errorString();
     return false;
 }
