@@ -1,8 +1,12 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One-command set-up on a fresh Debian 12:
 #   make run   - install what is missing, build, start the simulator
 #   make test  - install what is missing, build, run every test through CTest
 #   make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
 #   make package - build and make a Debian package (vevuza_VERSION_ARCH.deb) in $(BUILD)
+#   make bench - build and run the benchmarks, then compare each figure with its
+#                budget (bench/budgets.txt); fails when one is over
+#   make fuzz [FUZZ_SECONDS=60] - build the fuzz targets with clang and run each
 BUILD ?= build
 JOBS  ?= 2
 CMAKE_FLAGS ?=
@@ -38,8 +42,11 @@ package: build
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVUZA_BUILD_BENCH=ON -DVEVUZA_BUILD_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	@rm -rf $(BUILD)-bench/results; mkdir -p $(BUILD)-bench/results
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
-	    QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+	    QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+	        --benchmark_out=$(BUILD)-bench/results/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
+	@cmake -DRESULTS=$(BUILD)-bench/results -P bench/check_budgets.cmake
 
 # Long runs measuring memory: one simulated hour headless, the window for
 # SOAK_SECONDS of wall time.
@@ -61,7 +68,7 @@ fuzz: deps
 	    dict=""; [ -f tests/fuzz/$$n.dict ] && dict="-dict=tests/fuzz/$$n.dict"; \
 	    "$$f" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 $$dict \
 	        -artifact_prefix=$(BUILD)-fuzz/artifacts/$$n/ \
-	        $(BUILD)-fuzz/corpus/$$n tests/fuzz/seeds/$$n || exit 1; done
+	        $(BUILD)-fuzz/corpus/$$n tests/fuzz/seeds/$$n </dev/null || exit 1; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

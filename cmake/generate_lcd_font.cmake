@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns the character ROM text table (resources/lcd/*.txt) into a C++ source
 # holding the LCD's built-in glyphs, one byte 0/1 per dot, 256 codes x 8 rows x
 # 5 dots. Any deviation from the table's format stops the build: a silently

@@ -1,8 +1,11 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation: the three programs, the desktop entry, the icon (SVG and PNG
 # sizes), the MIME type of .dps circuits, the AppStream metainfo, the man pages,
-# the examples and the user guide, in the places a desktop looks for them. The
-# programs need nothing from the source tree: pictures, the LCD font and the
-# speech clips are compiled in, and the SoundFont comes from a Debian package.
+# the examples, the user guide with its pictures and the copyright file, in the
+# places a desktop looks for them. The programs need nothing from the source
+# tree: pictures, the LCD font and the speech clips are compiled in, the
+# SoundFont comes from a Debian package, and the optional voice files are
+# looked up in the installed share folder (DATADIR/vevuza/WAV).
 include(GNUInstallDirs)
 set(_desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 
@@ -14,8 +17,16 @@ foreach(_program vevuza-run vevuza-grade)
 endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vevuza/examples
     COMPONENT examples)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/guide.md
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT desktop)
+# The documents keep the source tree's layout, so the README's and the guide's
+# links to each other and to the pictures hold where they are installed.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+    COMPONENT desktop)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+    COMPONENT desktop)
+# The licence goes wherever any of the programs goes.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT headless)
 
 # Man pages, compressed as Debian's policy asks.
 find_program(GZIP_PROGRAM gzip REQUIRED)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the build, the tests and the program need.
 # Idempotent and silent when everything is present; runs as root or through sudo.
 set -eu
@@ -6,7 +7,7 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6opengl6-dev \
 qt6-svg-dev qt6-charts-dev qt6-multimedia-dev libfluidsynth-dev timgm6mb-soundfont \
 fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
-desktop-file-utils appstream sigrok-cli \
+desktop-file-utils appstream sigrok-cli locales \
 pulseaudio pulseaudio-utils"
 
 missing=""

@@ -1,6 +1,7 @@
 // The simulator's window. Creates the main window, then the wire style dialog,
 // the delete dialog and the two instrument windows, all hidden but the first.
 #include "basic/sound_board.h"
+#include "data_folder.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "fluid_output.h"
@@ -26,7 +27,7 @@ struct LiveSound {
     FluidSoundOutput out;
     NoteGenerator noteGenerator{&out};
     TalkingClockWorker talkingClock{out};
-    SoundBoard board{noteGenerator, out, talkingClock, QCoreApplication::applicationDirPath()};
+    SoundBoard board{noteGenerator, out, talkingClock, programDataFolder()};
     LiveSound() {
         noteGenerator.SetSustain(true);
         // A PLAY wait ends with its tune even when the sound server does not.

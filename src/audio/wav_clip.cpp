@@ -109,8 +109,8 @@ std::shared_ptr<const std::vector<float>> resampleClip(const WavClip &clip, int 
     return out;
 }
 
-bool writeStereoWav(const QString &path, int rate, const std::vector<float> &left,
-                    const std::vector<float> &right, QString *error) {
+QByteArray encodeStereoWav(int rate, const std::vector<float> &left,
+                           const std::vector<float> &right) {
     const size_t frames = std::min(left.size(), right.size());
     const quint32 dataBytes = quint32(frames * 4);
     QByteArray out;
@@ -141,6 +141,12 @@ bool writeStereoWav(const QString &path, int rate, const std::vector<float> &lef
         for (float v : {left[i], right[i]})
             put16(quint16(qint16(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
     }
+    return out;
+}
+
+bool writeStereoWav(const QString &path, int rate, const std::vector<float> &left,
+                    const std::vector<float> &right, QString *error) {
+    const QByteArray out = encodeStereoWav(rate, left, right);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
         if (error) *error = f.errorString();

@@ -26,6 +26,9 @@ QByteArray readClipResource(const QString &name);
 QByteArray readClipFile(const QString &path);
 // Linear resampling; enough for speech clips.
 std::shared_ptr<const std::vector<float>> resampleClip(const WavClip &clip, int rate);
-// Writes interleaved stereo 16-bit PCM; atomic, no half-written file.
+// Interleaved stereo 16-bit PCM as a whole RIFF/WAVE image.
+QByteArray encodeStereoWav(int rate, const std::vector<float> &left,
+                           const std::vector<float> &right);
+// The same written to a file; atomic, no half-written file.
 bool writeStereoWav(const QString &path, int rate, const std::vector<float> &left,
                     const std::vector<float> &right, QString *error);

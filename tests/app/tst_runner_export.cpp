@@ -4,24 +4,38 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Runner = QStringLiteral(VEVUZA_BUILD_DIR "/../src/app/vevuza-run");
 const QString Example = QStringLiteral(VEVUZA_SOURCE_DIR "/examples/d_divider");
 
 // Runs the example for 200 ticks, capturing from the first; returns the exit code.
+QStringList exampleArguments(const QStringList &extra) {
+    return QStringList{Example + QStringLiteral(".dps"), Example + QStringLiteral(".txt"),
+                       QStringLiteral("--ticks"),        QStringLiteral("200"),
+                       QStringLiteral("--at"),           QStringLiteral("1:capture:on")} +
+           extra;
+}
+
 int runExample(const QStringList &extra, QByteArray *err = nullptr) {
     QProcess p;
-    p.start(Runner, QStringList{Example + QStringLiteral(".dps"), Example + QStringLiteral(".txt"),
-                                QStringLiteral("--ticks"), QStringLiteral("200"),
-                                QStringLiteral("--at"), QStringLiteral("1:capture:on")} +
-                        extra);
+    p.start(Runner, exampleArguments(extra));
     if (!p.waitForFinished(60000)) return -1;
     if (err) *err = p.readAllStandardError();
     return p.exitCode();
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The positions where a column of sigrok's CSV output changes to `to`.
@@ -77,6 +91,93 @@ private Q_SLOTS:
         QCOMPARE(lines[2].trimmed(), QByteArray("1,0.001,0,0,0,,,,,,,20"));
         QCOMPARE(lines[3].trimmed(), QByteArray("2,0.002,1,0,0,,,,,,,30"));
         QCOMPARE(lines.size(), 1 + 200 + 1);
+    }
+
+    // A 2 ms tick under a 1 ms timescale: every stamp counts two units.
+    void vcdStampsFollowTheTickLength() {
+        QTemporaryDir dir;
+        const QString vcd = dir.filePath(QStringLiteral("d.vcd"));
+        QCOMPARE(runExample({QStringLiteral("--dt"), QStringLiteral("0.002"),
+                             QStringLiteral("--vcd"), vcd}),
+                 0);
+        const QByteArray text = readAll(vcd);
+        QVERIFY(text.contains("$timescale 1 ms $end"));
+        QList<qint64> stamps;
+        for (const QByteArray &line : text.split('\n'))
+            if (line.startsWith('#')) stamps.append(line.mid(1).toLongLong());
+        QVERIFY(stamps.size() > 10);
+        QCOMPARE(stamps.first(), 0);
+        QCOMPARE(stamps.last(), 400); // the end of 200 ticks
+        for (qint64 s : stamps) QVERIFY2(s % 2 == 0, qPrintable(QString::number(s)));
+    }
+
+    // A pipe is written as a stream and stays a pipe; a regular file beside it
+    // gets the same bytes, replaced whole.
+    void outputsStreamIntoPipes_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("csv") << "--csv";
+        QTest::newRow("vcd") << "--vcd";
+        QTest::newRow("save") << "--save";
+        QTest::newRow("audio") << "--audio-out";
+    }
+    void outputsStreamIntoPipes() {
+        QFETCH(QString, option);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out"));
+        QCOMPARE(runExample({option, file}), 0);
+        const QByteArray expected = readAll(file);
+        QVERIFY(expected.size() > 100);
+
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // Both ends open here, so the runner's open never waits for a reader.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        QProcess p;
+        p.start(Runner, exampleArguments({option, fifo}));
+        QByteArray streamed;
+        char buf[65536];
+        // Read while it runs: a WAV is more than the pipe holds.
+        for (int waited = 0; waited < 60000; waited += 20) {
+            const bool ended = p.waitForFinished(20);
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) streamed.append(buf, n);
+            if (ended) break;
+        }
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(streamed, expected);
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY2(S_ISFIFO(st.st_mode), "the pipe was replaced by a file");
+    }
+
+    // A script pipes the CSV on to another tool; the JSON report follows it.
+    void csvToStandardOutput() {
+        QProcess p;
+        p.start(Runner, exampleArguments({QStringLiteral("--csv"), QStringLiteral("/dev/stdout")}));
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.startsWith("tick,time,A: PB1,"), out.left(200).constData());
+        QVERIFY(out.contains("\n199,0.199,"));
+        QVERIFY(out.contains("\"ticks\""));
+    }
+
+    // Standard output sent to a file: the CSV and then the report, one after
+    // the other, neither overwriting the other.
+    void csvToStandardOutputInAFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.txt"));
+        QProcess p;
+        p.setStandardOutputFile(file);
+        p.start(Runner, exampleArguments({QStringLiteral("--csv"), QStringLiteral("/dev/stdout")}));
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QByteArray out = readAll(file);
+        QVERIFY2(out.startsWith("tick,time,A: PB1,"), out.left(200).constData());
+        const qsizetype report = out.indexOf("\n{");
+        QVERIFY(report > out.indexOf("\n199,0.199,"));
+        QVERIFY(out.mid(report).contains("\"ticks\""));
     }
 
     void unwritableExportFails() {

@@ -41,7 +41,8 @@ class TestCommaLocale : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!setCommaLocale(m_compiled)) QSKIP("no comma locale can be set on this machine");
+        if (!setCommaLocale(m_compiled))
+            QSKIP("no comma locale can be set on this machine (Debian package locales)");
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         // The fault only shows where printf really writes a comma.
         char probe[16];

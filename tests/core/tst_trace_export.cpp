@@ -50,15 +50,29 @@ private Q_SLOTS:
                             "3,0.003,1,1,40\r\n"));
     }
 
+    // Time stamps count the timescale's units, so a tick longer than one unit
+    // spaces them by its length.
+    void vcdHasWiresRealsAndOnlyChanges_data() {
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<QByteArray>("timescale");
+        QTest::addColumn<QByteArray>("changes");
+        QTest::newRow("1 ms") << 0.001 << QByteArray("1 ms")
+                              << QByteArray("#0\n0!\nr0.25 \"\n#1\n1!\n#2\nx!\nr0.5 \"\n#3\n1!\nr1 "
+                                            "\"\n#4\n");
+        QTest::newRow("2 ms") << 0.002 << QByteArray("1 ms")
+                              << QByteArray("#0\n0!\nr0.25 \"\n#2\n1!\n#4\nx!\nr0.5 \"\n#6\n1!\nr1 "
+                                            "\"\n#8\n");
+    }
     void vcdHasWiresRealsAndOnlyChanges() {
+        QFETCH(double, tick);
+        QFETCH(QByteArray, timescale);
         Recording r;
-        const QByteArray v = written(writeVcd, r.source());
-        QVERIFY(v.contains("$timescale 1 ms $end\n"));
+        const QByteArray v = written(writeVcd, r.source(tick));
+        QVERIFY(v.contains("$timescale " + timescale + " $end\n"));
         QVERIFY(v.contains("$var wire 1 ! A:_PB1 $end\n"));
         QVERIFY(v.contains("$var real 64 \" B:_DAC,_OUT $end\n"));
         const QByteArray changes = v.mid(v.indexOf("$enddefinitions $end\n") + 21);
-        QCOMPARE(changes,
-                 QByteArray("#0\n0!\nr0.25 \"\n#1\n1!\n#2\nx!\nr0.5 \"\n#3\n1!\nr1 \"\n#4\n"));
+        QTEST(changes, "changes");
     }
 
     void vcdTimescale_data() {

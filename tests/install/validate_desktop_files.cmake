@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # desktop-file-validate and appstreamcli (packages desktop-file-utils and
 # appstream) check the desktop entry and the metainfo; without them the test
 # is skipped (exit 77) and says which is missing.

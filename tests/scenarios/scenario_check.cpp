@@ -46,6 +46,40 @@ QString show(const QJsonValue &v) {
     return QString::fromUtf8(s.mid(1, s.size() - 2));
 }
 
+// What is wrong with the form of one expectation, empty when nothing is. A
+// misspelt key must fail the scenario: otherwise the expectation it belongs
+// to checks nothing and passes.
+QString formError(const QJsonObject &e) {
+    struct Form {
+        const char *kind;
+        QStringList required;
+        QStringList optional;
+    };
+    static const Form forms[] = {
+        {"file", {"file", "sameAs"}, {}},
+        {"noteOns", {"noteOns"}, {}},
+        {"clips", {"clips"}, {}},
+        {"events", {"events", "equals"}, {}},
+        {"path", {"path"}, {"equals", "matches", "above", "below"}},
+    };
+    for (const Form &f : forms) {
+        if (!e.contains(QLatin1String(f.kind))) continue;
+        for (const QString &k : f.required)
+            if (!e.contains(k)) return QStringLiteral("\"%1\" needs \"%2\"").arg(f.kind, k);
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (!f.required.contains(it.key()) && !f.optional.contains(it.key()))
+                return QStringLiteral("unknown key \"%1\"").arg(it.key());
+        if (QLatin1String(f.kind) != u"path") return QString();
+        const int ways = int(e.contains("equals")) + int(e.contains("matches")) +
+                         int(e.contains("above") || e.contains("below"));
+        if (ways != 1)
+            return QStringLiteral("\"path\" needs one of \"equals\", \"matches\" or "
+                                  "\"above\"/\"below\"");
+        return QString();
+    }
+    return QStringLiteral("no \"path\", \"events\", \"file\", \"noteOns\" or \"clips\"");
+}
+
 QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -72,6 +106,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(scenarioFile), qPrintable(perr.errorString()));
         return 2;
     }
+    for (auto it = scenario.begin(); it != scenario.end(); ++it)
+        if (!QStringList{"description", "circuit", "program", "args", "expect"}.contains(
+                it.key())) {
+            std::fprintf(stderr, "%s: unknown key \"%s\"\n", qPrintable(scenarioFile),
+                         qPrintable(it.key()));
+            return 2;
+        }
     QStringList args;
     if (single) {
         args << dir.filePath(scenario.value("circuit").toString());
@@ -98,8 +139,14 @@ int main(int argc, char **argv) {
     }
 
     int failures = 0;
-    for (const QJsonValue &ev : scenario.value("expect").toArray()) {
-        const QJsonObject e = ev.toObject();
+    const QJsonArray expectations = scenario.value("expect").toArray();
+    for (qsizetype i = 0; i < expectations.size(); ++i) {
+        const QJsonObject e = expectations[i].toObject();
+        if (const QString error = formError(e); !error.isEmpty()) {
+            std::fprintf(stderr, "FAIL expectation %d: %s\n", int(i + 1), qPrintable(error));
+            ++failures;
+            continue;
+        }
         if (e.contains("file")) {
             const QByteArray a = readAll(QDir(out).filePath(e.value("file").toString()));
             const QByteArray b = readAll(dir.filePath(e.value("sameAs").toString()));
@@ -173,6 +220,6 @@ int main(int argc, char **argv) {
     }
     std::printf("%s: %d checks, %d failed\n",
                 qPrintable(single ? given.completeBaseName() : dir.dirName()),
-                int(scenario.value("expect").toArray().size()), failures);
+                int(expectations.size()), failures);
     return failures ? 1 : 0;
 }

@@ -161,15 +161,6 @@ private Q_SLOTS:
         QCOMPARE_RGB(px(img, 17, 56), pixel); // second line, cell 16
     }
 
-    void lcdWithoutImageLooksPoweredOn() {
-        Circuit c;
-        auto *lcd = placeAs<LcdModule>(c, "LCD1602");
-        if (render::lcdDotImage(*lcd)) QSKIP("the controller keeps a dot image");
-        const QImage img = draw(c, lcd);
-        QCOMPARE_RGB(px(img, 17, 20), qRgb(0, 220, 85));
-        QCOMPARE_RGB(px(img, 17, 56), qRgb(0, 255, 100));
-    }
-
     void keypadBarDropsWhilePressed() {
         Circuit c;
         auto *k = placeAs<Keypad>(c, "4×4键盘");

@@ -1,5 +1,6 @@
 // vevuza-grade: grades a class's submissions against a teacher's check file,
 // headless, one simulator per worker thread.
+#include "data_folder.h"
 #include "document/text_files.h"
 #include "grading/grade_report.h"
 
@@ -83,7 +84,7 @@ int main(int argc, char **argv) {
         print(stderr, QStringLiteral("vevuza-grade: %1\n").arg(error));
         return 3;
     }
-    plan.voiceDir = QCoreApplication::applicationDirPath();
+    plan.voiceDir = programDataFolder();
     std::vector<Submission> submissions;
     if (!findSubmissions(positional[1], &submissions, &error)) {
         print(stderr, QStringLiteral("vevuza-grade: %1\n").arg(error));

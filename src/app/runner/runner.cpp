@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include "circuit/circuit.h"
+#include "data_folder.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
@@ -10,11 +11,13 @@
 #include "sim/trace_export.h"
 #include "wav_clip.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -24,13 +27,56 @@ RunnerResult failure(int code, const QString &message) {
     r.error = message;
     return r;
 }
+
+// A pipe or a device (`--csv /dev/stdout`, a FIFO another tool reads) takes the
+// output as a stream. Renaming a finished file over it, as a regular file is
+// replaced, would swap the node for a regular file nobody reads, and cannot
+// work at all for a descriptor's name. /dev and /proc names are streamed even
+// when they lead to a regular file, as with a shell redirection behind
+// /dev/stdout.
+bool isStreamTarget(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return false;
+    if (!info.isFile()) return true;
+    const QString where = info.absoluteFilePath();
+    return where.startsWith(u"/dev/") || where.startsWith(u"/proc/");
+}
+
+// The descriptor a path names (/dev/stdout, /dev/fd/N, /proc/self/fd/N), -1
+// for any other path.
+int namedDescriptor(const QString &path) {
+    if (path == u"/dev/stdout") return 1;
+    if (path == u"/dev/stderr") return 2;
+    static const QRegularExpression fd(QStringLiteral("^/(?:dev|proc/self)/fd/(\\d{1,6})$"));
+    const QRegularExpressionMatch m = fd.match(path);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool streamTo(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error) {
+    QFile out;
+    // A descriptor's own name is written through the descriptor itself, not
+    // opened again: reopening a regular file behind it (`> out.txt`) would
+    // start at its beginning, and the report printed after it would then
+    // overwrite what was written.
+    const int fd = namedDescriptor(path);
+    const bool open = fd >= 0 ? out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+                              : (out.setFileName(path), out.open(QIODevice::WriteOnly));
+    if (open && write(out) && out.flush()) return true;
+    *error = out.errorString();
+    return false;
+}
+
+bool streamBytes(const QString &path, const QByteArray &bytes, QString *error) {
+    return streamTo(
+        path, [&](QIODevice &out) { return out.write(bytes) == bytes.size(); }, error);
+}
 } // namespace
 
 RunnerResult runRunner(const RunnerOptions &o) {
     HeadlessSession session(
         o.deltaTime, o.timeOfDay,
         [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
-        QCoreApplication::applicationDirPath());
+        programDataFolder());
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
 
@@ -83,13 +129,27 @@ RunnerResult runRunner(const RunnerOptions &o) {
 
     if (!o.save.isEmpty()) {
         QString error;
-        if (!saveFileAtomically(o.save, writeDocument(sim.circuit(), read.declaration), &error))
+        const QByteArray document = writeDocument(sim.circuit(), read.declaration);
+        if (isStreamTarget(o.save) ? !streamBytes(o.save, document, &error)
+                                   : !saveFileAtomically(o.save, document, &error))
             return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));
     }
 
     if (!o.audioOut.isEmpty()) {
         QString error;
-        if (!OfflineRenderer().renderToWav(session.soundLog().events(), o.audioOut, &error))
+        const OfflineRenderer renderer;
+        const QList<SoundEvent> &events = session.soundLog().events();
+        bool written = false;
+        if (!isStreamTarget(o.audioOut)) {
+            written = renderer.renderToWav(events, o.audioOut, &error);
+        } else if (!renderer.ok()) {
+            error = renderer.error();
+        } else {
+            const RenderedAudio audio = renderer.render(events);
+            written = streamBytes(
+                o.audioOut, encodeStereoWav(audio.sampleRate, audio.left, audio.right), &error);
+        }
+        if (!written)
             return failure(4, QStringLiteral("cannot render %1: %2").arg(o.audioOut, error));
     }
 
@@ -97,8 +157,16 @@ RunnerResult runRunner(const RunnerOptions &o) {
          {std::pair{o.csv, ExportFormat::Csv}, std::pair{o.vcd, ExportFormat::Vcd}}) {
         if (path.isEmpty()) continue;
         QString error;
-        if (!exportRecording(path, format, recordingSource(sim, o.deltaTime), &error))
-            return failure(4, error);
+        const ExportSource source = recordingSource(sim, o.deltaTime);
+        if (!isStreamTarget(path)) {
+            if (!exportRecording(path, format, source, &error)) return failure(4, error);
+            continue;
+        }
+        const auto write = [&](QIODevice &out) {
+            return format == ExportFormat::Csv ? writeCsv(out, source) : writeVcd(out, source);
+        };
+        if (!streamTo(path, write, &error))
+            return failure(4, QStringLiteral("无法写入文件 %1：%2").arg(path, error));
     }
     RunnerResult r;
     r.report = recorder.report(o.ticks, notes);

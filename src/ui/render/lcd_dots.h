@@ -13,8 +13,8 @@ constexpr int LcdCellBytes = 8 * 5;
 constexpr int LcdDotBytes = LcdCells * LcdCellBytes;
 
 // The 32 cells' dots, cell by cell, row-major with the top row and left dot
-// first: 0 dot off, 1 dot on, 2 nothing shown. Null when the controller keeps
-// no image, which paints like a freshly powered display.
+// first: 0 dot off, 1 dot on, 2 nothing shown. The controller starts it in
+// the power-on look: line 1 all dots off, line 2 not shown.
 const quint8 *lcdDotImage(const LcdModule &lcd);
 
 } // namespace render

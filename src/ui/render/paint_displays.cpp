@@ -126,9 +126,7 @@ void paintLcdDots(QPainter &p, const quint8 *dots) {
         const int x = 17 + 16 * (cell % 16);
         const int y = cell < 16 ? 20 : 56;
         for (int i = 0; i < LcdCellBytes; ++i) {
-            // Without an image the display looks as at power-on: line 1 dark
-            // dots, line 2 switched off.
-            const quint8 b = dots ? dots[cell * LcdCellBytes + i] : (cell < 16 ? 0 : 2);
+            const quint8 b = dots[cell * LcdCellBytes + i];
             // A byte other than 0 or 1 ends the cell: a line switched off shows
             // as bare panel.
             if (b > 1) break;

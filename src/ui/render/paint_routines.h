@@ -32,8 +32,7 @@ void paintJKFlipFlop(QPainter &p, const JkFlipFlop &f);
 void paintSegDispTwo(QPainter &p, const TwoDigitDisplay &d);
 void paintSegDispSix(QPainter &p, const SixDigitDisplay &d);
 void paintLcd(QPainter &p, const LcdModule &lcd);
-// The LCD drawn from an explicit dot image (layout as lcdDotImage); null draws
-// the power-on look: line 1 all dots off, line 2 not shown.
+// The LCD drawn from an explicit dot image (layout as lcdDotImage).
 void paintLcdDots(QPainter &p, const quint8 *dots);
 void paintOscilloscope(QPainter &p, const Oscilloscope &s);
 void paintAudioAnalyser(QPainter &p, const AudioAnalyser &a);
