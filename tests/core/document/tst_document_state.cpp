@@ -5,13 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -452,26 +450,10 @@ private Q_SLOTS:
         QCOMPARE(m_ui->errors.size(), 2);
     }
 
-    // A folder that takes no new files: the atomic save cannot make its
-    // temporary file, yet the document itself is writable.
-    void savesInPlaceInAReadOnlyFolder() {
-        if (geteuid() == 0)
-            QSKIP("running as root: folder permissions do not bind, see the long-name case");
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ro")));
-        savedDocument(path("ro/s.dps"));
-        place(circuit(), "单片机MCU");
-        QVERIFY(QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner));
-        const auto restore = qScopeGuard([this] {
-            QFile::setPermissions(path("ro"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        });
-        QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
-        QCOMPARE(readFile(path("ro/s.dps")), writeDocument(circuit()));
-        QVERIFY(!m_doc->modifiedTest());
-    }
-
     // A name so long that the temporary file's name beside it is too long for
-    // the file system: the same fallback, reachable even as root.
+    // the file system: the atomic save cannot make its temporary file, yet the
+    // document itself is writable. A read-only folder would show the same
+    // fallback, but not to root, and CI runs as root.
     void savesInPlaceWhenNoTemporaryFileFits() {
         const QString name = QString(250, u'n') + QStringLiteral(".dps");
         const QString file = m_dir->filePath(name);
