@@ -86,10 +86,10 @@ private Q_SLOTS:
         const QList<QByteArray> lines = f.readAll().split('\n');
         QCOMPARE(lines[0].trimmed(), QByteArray("tick,time,A: PB1,B: D F/F 1 Q,C: D F/F 2 Q,"
                                                 "D: 未连接,E: 未连接,F: 未连接,G: 未连接,"
-                                                "H: 未连接,A,line"));
+                                                "H: 未连接,line"));
         // Position 1 ran PORTB 2 (line 20); position 2 shows the clock high.
-        QCOMPARE(lines[2].trimmed(), QByteArray("1,0.001,0,0,0,,,,,,,20"));
-        QCOMPARE(lines[3].trimmed(), QByteArray("2,0.002,1,0,0,,,,,,,30"));
+        QCOMPARE(lines[2].trimmed(), QByteArray("1,0.001,0,0,0,,,,,,20"));
+        QCOMPARE(lines[3].trimmed(), QByteArray("2,0.002,1,0,0,,,,,,30"));
         QCOMPARE(lines.size(), 1 + 200 + 1);
     }
 

@@ -77,7 +77,11 @@ ExportSource recordingSource(Simulator &sim, double tickSeconds) {
     const Circuit &c = sim.circuit();
     for (const auto &[traces, cls] : {std::pair{&sim.scopeTraces(), PartClass::Oscilloscope},
                                       std::pair{&sim.audioTraces(), PartClass::AudioAnalyser}}) {
-        const QStringList names = probeLabels(c, firstPartOf(c, cls), traces->TraceCount());
+        // An instrument the circuit lacks records nothing a student could
+        // have looked at; its columns would only be empty names beside real ones.
+        const Part *instrument = firstPartOf(c, cls);
+        if (!instrument) continue;
+        const QStringList names = probeLabels(c, instrument, traces->TraceCount());
         for (int i = 0; i < traces->TraceCount(); ++i)
             src.channels.push_back({traces, i, names[i]});
     }
