@@ -164,8 +164,8 @@ QByteArray feedbackHtml(const GradingPlan &plan, const SubmissionResult &r) {
 
 QString feedbackFileName(const QString &name) {
     QString s;
-    for (QChar c : name)
-        s += QStringView(u"/\\:*?\"<>|").contains(c) || c.unicode() < 0x20 ? QChar(u'_') : c;
+    for (QChar c : escapeControls(name))
+        s += QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
     while (s.startsWith(u'.') || s.startsWith(u' ')) s.remove(0, 1);
     while (s.endsWith(u'.') || s.endsWith(u' ')) s.chop(1);
     // Room for ".html" and a "-2" within the 255 bytes most disks allow.
