@@ -95,14 +95,14 @@ int gradeClass(const Options &o) {
     QString error;
     if (!loadCheckFile(o.positional[0], &plan, &error)) return fail(3, error);
     plan.voiceDir = QCoreApplication::applicationDirPath();
-    OutputFolder out;
-    if (!out.open(o.output, &error)) return fail(4, error);
     // When the reports go into the class folder, the grader's own feedback
     // folder there is not a student's.
     QList<QByteArray> skip;
-    if (out.isFolder(QFile::encodeName(o.positional[1]))) skip << FeedbackFolder.toUtf8();
+    if (sameFolder(o.output, o.positional[1])) skip << FeedbackFolder.toUtf8();
     std::vector<Submission> submissions;
     if (!findSubmissions(o.positional[1], &submissions, &error, skip)) return fail(3, error);
+    OutputFolder out;
+    if (!out.open(o.output, &error)) return fail(4, error);
 
     const std::vector<SubmissionResult> results = gradeAll(plan, submissions, o.threads);
     QStringList written;
@@ -125,7 +125,8 @@ int gradeClass(const Options &o) {
         written << pages.path() + QStringLiteral("/（每个学生一页）");
     }
     print(stdout, gradesSummary(plan, results));
-    print(stdout, QStringLiteral("报告：%1\n").arg(escapeControls(written.join(QStringLiteral("、")))));
+    print(stdout,
+          QStringLiteral("报告：%1\n").arg(escapeControls(written.join(QStringLiteral("、")))));
     return 0;
 }
 

@@ -284,7 +284,8 @@ QString actionFormText(const QString &text) {
     if (verb == u"key" || verb == u"keyup")
         return QStringLiteral("应当写成 \"拍:%1:元件号:键号\"，键号 0～15").arg(verb);
     if (verb == u"knob") return QStringLiteral("应当写成 \"拍:knob:元件号:值\"，值 0～1");
-    if (verb == u"capture") return QStringLiteral("应当写成 \"拍:capture:on\" 或 \"拍:capture:off\"");
+    if (verb == u"capture")
+        return QStringLiteral("应当写成 \"拍:capture:on\" 或 \"拍:capture:off\"");
     if (verb == u"run" || verb == u"pause" || verb == u"continue" || verb == u"stop" ||
         verb == u"step")
         return QStringLiteral("应当写成 \"拍:%1\"，拍数从 1 起").arg(verb);
@@ -405,11 +406,13 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
         return false;
     }
     if (checks.size() > MaxChecks) {
-        *error = QStringLiteral("检查文件：有 %1 项检查，最多 %2 项").arg(checks.size()).arg(MaxChecks);
+        *error =
+            QStringLiteral("检查文件：有 %1 项检查，最多 %2 项").arg(checks.size()).arg(MaxChecks);
         return false;
     }
     QSet<QString> names;
     names.reserve(checks.size());
+    s.checks.reserve(std::size_t(checks.size()));
     for (qsizetype i = 0; i < checks.size(); ++i) {
         const QJsonObject o = checks[i].toObject();
         CheckRule c;

@@ -75,7 +75,10 @@ QString actionProblem(const Circuit &circuit, const ScriptedAction &a) {
             .arg(a.part)
             .arg(circuit.partCount());
     if (circuit.partAt(a.part)->kind != need)
-        return QStringLiteral("%1：第 %2 号元件不是%3").arg(action).arg(a.part).arg(QStringView(what));
+        return QStringLiteral("%1：第 %2 号元件不是%3")
+            .arg(action)
+            .arg(a.part)
+            .arg(QStringView(what));
     return QString();
 }
 
@@ -279,7 +282,8 @@ CheckOutcome CheckObserver::waveform(const CheckRule &c, const Watch &w) const {
     // Each bound says whether it held, so a student sees which one to mend.
     const auto verdict = [](bool checked, bool held, const QString &wanted) {
         if (!checked) return QString();
-        return held ? QStringLiteral("（合格）") : QStringLiteral("（不合格，要求 %1）").arg(wanted);
+        return held ? QStringLiteral("（合格）")
+                    : QStringLiteral("（不合格，要求 %1）").arg(wanted);
     };
     o.seen = QStringLiteral("%1 个完整周期：周期 %2 拍%3，占空比 %4%5")
                  .arg(QString::number(rising.size() - 1),

@@ -64,8 +64,8 @@ bool listFolder(const QByteArray &path, std::vector<Entry> *out, int *err) {
 // The file or folder an entry stands for, with its status. A link is followed
 // only while it stays inside the class folder `root`: a link elsewhere would
 // show the teacher's own files in a report. Empty with `problem` otherwise.
-QByteArray resolve(const QByteArray &root, const QByteArray &path, const Entry &e,
-                   struct stat *st, QString *problem) {
+QByteArray resolve(const QByteArray &root, const QByteArray &path, const Entry &e, struct stat *st,
+                   QString *problem) {
     if (!S_ISLNK(e.st.st_mode)) {
         *st = e.st;
         return path;
@@ -115,8 +115,9 @@ Submission fromFolder(const QByteArray &root, const QByteArray &path, const QByt
         if (file.isEmpty()) {
             problems << entryProblem(e.name, problem);
         } else if (!S_ISREG(st.st_mode)) {
-            problems << entryProblem(e.name, QStringLiteral("是%1，不是普通文件，没有读")
-                                                 .arg(specialKindName(st.st_mode)));
+            problems << entryProblem(
+                e.name,
+                QStringLiteral("是%1，不是普通文件，没有读").arg(specialKindName(st.st_mode)));
         } else {
             (suffix == Suffix::Circuit ? circuits : programs) << file;
         }
@@ -177,7 +178,8 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
     std::vector<Entry> entries;
     int err = 0;
     if (!listFolder(root, &entries, &err)) {
-        *error = QStringLiteral("作业文件夹 %1 打不开：%2").arg(escapeControls(folder), errorText(err));
+        *error =
+            QStringLiteral("作业文件夹 %1 打不开：%2").arg(escapeControls(folder), errorText(err));
         return false;
     }
     std::vector<Pair> rows;
@@ -202,8 +204,11 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
             else if (!file.isEmpty() && S_ISREG(target.st_mode))
                 continue; // notes, archives, earlier reports: not handed-in work
             else
-                rows.push_back({true, e.name,
-                                {displayName(e.name), {}, {},
+                rows.push_back({true,
+                                e.name,
+                                {displayName(e.name),
+                                 {},
+                                 {},
                                  file.isEmpty() ? displayName(e.name) + u' ' + problem
                                                 : displayName(e.name) +
                                                       QStringLiteral(" 是%1，不是作业")
@@ -216,8 +221,9 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
         if (file.isEmpty())
             p.problems << entryProblem(e.name, problem);
         else if (!S_ISREG(target.st_mode))
-            p.problems << entryProblem(e.name, QStringLiteral("是%1，不是普通文件，没有读")
-                                                   .arg(specialKindName(target.st_mode)));
+            p.problems << entryProblem(
+                e.name,
+                QStringLiteral("是%1，不是普通文件，没有读").arg(specialKindName(target.st_mode)));
         else if (!slot.isEmpty())
             p.problems << QStringLiteral("有两个%1文件（只差大小写），不知道用哪一个")
                               .arg(suffix == Suffix::Circuit ? QStringLiteral(" .dps")

@@ -113,7 +113,8 @@ bool readRegularFile(const QByteArray &path, qint64 limit, QByteArray *out, QStr
         return false;
     }
     if (!S_ISREG(before.st_mode)) {
-        *problem = QStringLiteral("是%1，不是普通文件，没有读").arg(specialKindName(before.st_mode));
+        *problem =
+            QStringLiteral("是%1，不是普通文件，没有读").arg(specialKindName(before.st_mode));
         return false;
     }
     if (before.st_size > limit) {
@@ -173,7 +174,8 @@ OutputFolder::~OutputFolder() {
 bool OutputFolder::open(const QString &path, QString *error) {
     const QByteArray p = QFile::encodeName(path);
     if (::mkdir(p.constData(), 0777) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("不能创建文件夹 %1：%2").arg(escapeControls(path), errorText(errno));
+        *error =
+            QStringLiteral("不能创建文件夹 %1：%2").arg(escapeControls(path), errorText(errno));
         return false;
     }
     const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -198,7 +200,8 @@ bool OutputFolder::openSubfolder(const QString &name, OutputFolder *sub, QString
             continue;
         }
         // Never into a link, whoever put it there.
-        const int fd = ::openat(m_fd, c.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(m_fd, c.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             lastError = errno;
             continue;
@@ -219,10 +222,10 @@ QString OutputFolder::write(const QString &name, const QByteArray &bytes, QStrin
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = "." + finalName + "." + QByteArray::number(QRandomGenerator::global()->generate(), 36) +
-               ".tmp";
-        fd = ::openat(m_fd, temp.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        temp = "." + finalName + "." +
+               QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::openat(m_fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     const auto fail = [&](int err) {
@@ -232,7 +235,8 @@ QString OutputFolder::write(const QString &name, const QByteArray &bytes, QStrin
         return QString();
     };
     if (fd < 0) {
-        *error = QStringLiteral("不能在 %1 里写文件：%2").arg(escapeControls(m_path), errorText(errno));
+        *error =
+            QStringLiteral("不能在 %1 里写文件：%2").arg(escapeControls(m_path), errorText(errno));
         return QString();
     }
     for (qsizetype done = 0; done < bytes.size();) {
@@ -272,8 +276,10 @@ QString OutputFolder::write(const QString &name, const QByteArray &bytes, QStrin
     return fail(EEXIST);
 }
 
-bool OutputFolder::isFolder(const QByteArray &path) const {
-    struct stat a {}, b {};
-    return m_fd >= 0 && ::stat(path.constData(), &a) == 0 && ::fstat(m_fd, &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool sameFolder(const QString &a, const QString &b) {
+    struct stat x {
+    }, y{};
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &y) == 0 && S_ISDIR(x.st_mode) &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }

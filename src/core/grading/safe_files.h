@@ -38,6 +38,9 @@ QString specialKindName(unsigned mode);
 // A system error number in the report's words.
 QString errorText(int error);
 
+// Whether the two paths name one existing folder.
+bool sameFolder(const QString &a, const QString &b);
+
 // A folder the grader writes its reports into. Each file is written to a new
 // temporary file (created exclusively, never through a link) and renamed over
 // its name, so a reader sees the old report or the new one, never half of one,
@@ -60,8 +63,6 @@ public:
     QString write(const QString &name, const QByteArray &bytes, QString *error);
 
     bool isOpen() const { return m_fd >= 0; }
-    // Whether `path` is this very folder.
-    bool isFolder(const QByteArray &path) const;
     QString path() const { return m_path; }
 
 private:

@@ -93,9 +93,10 @@ void TestGrader::gradesAClassFolder_data() {
                           "bob,否,否,\r\n"
                           "carol,否,否,\r\n"
                           "dave,否,否,没有交电路（.dps 文件）\r\n")
-        << QStringList{QStringLiteral("周期 105 拍（合格），占空比 49.5%（合格）"),
-                       QStringLiteral("周期 55 拍（不合格，要求 100～110 拍），占空比 49.1%（合格）"),
-                       QStringLiteral("周期 106 拍（合格），占空比 74.5%（不合格，要求 45～55%）")};
+        << QStringList{
+               QStringLiteral("周期 105 拍（合格），占空比 49.5%（合格）"),
+               QStringLiteral("周期 55 拍（不合格，要求 100～110 拍），占空比 49.1%（合格）"),
+               QStringLiteral("周期 106 拍（合格），占空比 74.5%（不合格，要求 45～55%）")};
 }
 
 void TestGrader::gradesAClassFolder() {
@@ -108,12 +109,13 @@ void TestGrader::gradesAClassFolder() {
     const auto results = gradeFolder(plan, folder);
     // The spreadsheet form by default; the plain one differs only in its words.
     QCOMPARE(gradesCsv(plan, results), csv.toUtf8());
-    const QString plain = QString(csv)
-                              .remove(u'\uFEFF')
-                              .replace(QStringLiteral("作业,通过"), QStringLiteral("submission,passed"))
-                              .replace(QStringLiteral(",原因\r\n"), QStringLiteral(",reason\r\n"))
-                              .replace(QStringLiteral(",是"), QStringLiteral(",yes"))
-                              .replace(QStringLiteral(",否"), QStringLiteral(",no"));
+    const QString plain =
+        QString(csv)
+            .remove(u'\uFEFF')
+            .replace(QStringLiteral("作业,通过"), QStringLiteral("submission,passed"))
+            .replace(QStringLiteral(",原因\r\n"), QStringLiteral(",reason\r\n"))
+            .replace(QStringLiteral(",是"), QStringLiteral(",yes"))
+            .replace(QStringLiteral(",否"), QStringLiteral(",no"));
     QCOMPARE(gradesCsv(plan, results, CsvForm::Plain), plain.toUtf8());
     const QString html = QString::fromUtf8(gradesHtml(plan, results));
     for (const QString &text : inReport) QVERIFY2(html.contains(text), qPrintable(text));
@@ -255,7 +257,8 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees() {
     QVERIFY2(parseCheckFile(json.toUtf8(), Examples, &plan, &error), qPrintable(error));
     Submission s;
     s.name = QStringLiteral("student");
-    if (own) s.circuit = Submission::path(Examples + u'/' + circuit.mid(8) + QStringLiteral(".dps"));
+    if (own)
+        s.circuit = Submission::path(Examples + u'/' + circuit.mid(8) + QStringLiteral(".dps"));
     if (program.contains(u'\n')) {
         writeFile(dir.filePath(QStringLiteral("p.txt")), program.toUtf8());
         s.program = Submission::path(dir.filePath(QStringLiteral("p.txt")));
@@ -362,9 +365,8 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
     QTest::newRow("no checks") << file(QString(), QString()) << "至少有一项检查";
     QTest::newRow("bad action") << file(QStringLiteral(", \"actions\": [\"5:jump:1\"]"), check)
                                 << "动作 \"5:jump:1\" 不对：不认识的动作 \"jump\"";
-    QTest::newRow("action form")
-        << file(QStringLiteral(", \"actions\": [\"5:press\"]"), check)
-        << "动作 \"5:press\" 不对：应当写成 \"拍:press:元件号\"";
+    QTest::newRow("action form") << file(QStringLiteral(", \"actions\": [\"5:press\"]"), check)
+                                 << "动作 \"5:press\" 不对：应当写成 \"拍:press:元件号\"";
     QTest::newRow("action after the run")
         << file(QStringLiteral(", \"actions\": [\"101:press:1\"]"), check)
         << "动作 \"101:press:1\" 在第 101 拍，运行只有 100 拍";
@@ -381,7 +383,8 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
         << onBlink(QStringLiteral(", \"actions\": [\"5:toggle:0\"]"), check)
         << "第 5 拍的动作 toggle：第 0 号元件不是开关";
     QTest::newRow("check on a pin the teacher's circuit lacks")
-        << onBlink(QString(), QStringLiteral(R"({"type": "level", "pin": "7:0", "tick": 5, "equals": 1})"))
+        << onBlink(QString(),
+                   QStringLiteral(R"({"type": "level", "pin": "7:0", "tick": 5, "equals": 1})"))
         << "第 1 项检查 \"level1\"：电路里没有引脚 7:0";
     QTest::newRow("check on a part of another class")
         << onBlink(QString(), QStringLiteral(R"({"type": "lcd", "part": 1, "equals": "HI"})"))
@@ -389,9 +392,8 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
     QTest::newRow("circuit that is a device")
         << R"({"circuit": "/dev/zero", "ticks": 5, "checks": []})"
         << "读不了电路 /dev/zero：是设备文件，不是普通文件";
-    QTest::newRow("circuit that is a folder")
-        << R"({"circuit": ".", "ticks": 5, "checks": []})"
-        << "是文件夹，不是普通文件";
+    QTest::newRow("circuit that is a folder") << R"({"circuit": ".", "ticks": 5, "checks": []})"
+                                              << "是文件夹，不是普通文件";
     QTest::newRow("unknown type") << file(QString(), QStringLiteral(R"({"type": "smell"})"))
                                   << "第 1 项检查：不认识的检查类型 \"smell\"";
     QTest::newRow("misspelt check key")
@@ -485,9 +487,9 @@ void TestGrader::reportListsTheCheckersFindings() {
     // A program without its header cannot start: the row says so, and the
     // report tells the student what the checker found in it.
     QTemporaryDir dir;
-    const Submission s = submission(QStringLiteral("no_header"),
-                                    Examples + QStringLiteral("/blink.dps"),
-                                    dir.filePath(QStringLiteral("p.txt")));
+    const Submission s =
+        submission(QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
+                   dir.filePath(QStringLiteral("p.txt")));
     writeFile(dir.filePath(QStringLiteral("p.txt")), "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
     const GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     const SubmissionResult r = gradeSubmission(plan, s);

@@ -65,8 +65,10 @@ struct Class {
     QTemporaryDir tmp;
     QByteArray dir = QFile::encodeName(tmp.filePath(QStringLiteral("class")));
     QByteArray outside = QFile::encodeName(tmp.filePath(QStringLiteral("teacher")));
-    QByteArray circuit = readAll(Examples + QStringLiteral("/grading/blink/submissions/alice/circuit.dps"));
-    QByteArray program = readAll(Examples + QStringLiteral("/grading/blink/submissions/alice/program.txt"));
+    QByteArray circuit =
+        readAll(Examples + QStringLiteral("/grading/blink/submissions/alice/circuit.dps"));
+    QByteArray program =
+        readAll(Examples + QStringLiteral("/grading/blink/submissions/alice/program.txt"));
 
     Class() {
         ::mkdir(dir.constData(), 0755);
@@ -84,7 +86,8 @@ struct Class {
     }
     QByteArray at(const QByteArray &name) const { return dir + '/' + name; }
     void folder(const QByteArray &name, const QByteArray &dps, const QByteArray &txt,
-                const QByteArray &dpsName = "circuit.dps", const QByteArray &txtName = "program.txt") {
+                const QByteArray &dpsName = "circuit.dps",
+                const QByteArray &txtName = "program.txt") {
         ::mkdir(at(name).constData(), 0755);
         put(at(name) + '/' + dpsName, dps);
         put(at(name) + '/' + txtName, txt);
@@ -111,7 +114,8 @@ void plant(Class &c, const QString &what) {
     } else if (what == u"terminal controls") {
         c.folder("x\x1b[2J\x1b[Hall passed", c.circuit, c.program);
     } else if (what == u"line break and bidi override") {
-        c.pair("a\nb\xe2\x80\xae" "cba");
+        c.pair("a\nb\xe2\x80\xae"
+               "cba");
     } else if (what == u"link out to a file") {
         put(c.at("evil.dps"), c.circuit);
         c.link("evil.txt", c.outside + "/secret.txt");
@@ -239,7 +243,8 @@ void TestHostileClass::everyEntryIsARowAndNothingOutsideIsTouched() {
         const QString name = e.section(u'|', 0, 0), reason = e.section(u'|', 1);
         const auto it = std::find_if(seen.begin(), seen.end(),
                                      [&](const QString &s) { return s.startsWith(name + u'|'); });
-        QVERIFY2(it != seen.end(), qPrintable(name + QStringLiteral(" missing from ") + seen.join(u';')));
+        QVERIFY2(it != seen.end(),
+                 qPrintable(name + QStringLiteral(" missing from ") + seen.join(u';')));
         if (reason.isEmpty())
             QCOMPARE(*it, name + u'|');
         else
@@ -277,8 +282,10 @@ void TestHostileClass::reportsNeverGoThroughWhatIsAtTheirName() {
     Class c;
     const QByteArray target = c.at("report.csv");
     if (existing == u"regular file") put(target, "old report");
-    if (existing == u"hard link") ::link((c.outside + "/secret.txt").constData(), target.constData());
-    if (existing == u"link out") ::symlink((c.outside + "/secret.txt").constData(), target.constData());
+    if (existing == u"hard link")
+        ::link((c.outside + "/secret.txt").constData(), target.constData());
+    if (existing == u"link out")
+        ::symlink((c.outside + "/secret.txt").constData(), target.constData());
     if (existing == u"dangling link")
         ::symlink((c.outside + "/made.csv").constData(), target.constData());
     if (existing == u"fifo") ::mkfifo(target.constData(), 0644);
@@ -292,7 +299,8 @@ void TestHostileClass::reportsNeverGoThroughWhatIsAtTheirName() {
     QCOMPARE(readAll(QFile::decodeName(c.at(used.toUtf8()))), QByteArray("new report"));
     QCOMPARE(snapshot(QFile::decodeName(c.outside)), teacherBefore);
     // No temporary file is left behind.
-    QCOMPARE(QDir(QFile::decodeName(c.dir)).entryList(QDir::Hidden | QDir::Files | QDir::System)
+    QCOMPARE(QDir(QFile::decodeName(c.dir))
+                 .entryList(QDir::Hidden | QDir::Files | QDir::System)
                  .filter(QStringLiteral(".tmp")),
              QStringList());
 }
@@ -303,11 +311,15 @@ void TestHostileClass::namesAreShownReadablyAndInert_data() {
     QTest::newRow("utf-8") << QByteArray("张三") << QStringLiteral("张三");
     QTest::newRow("gb18030") << gbk(QStringLiteral("张三")) << QStringLiteral("张三");
     QTest::newRow("neither") << QByteArray("a\xff") << QStringLiteral("a\\xff");
-    QTest::newRow("escape sequence") << QByteArray("\x1b]0;x\x07") << QStringLiteral("\\x1b]0;x\\x07");
-    QTest::newRow("c1 control") << QByteArray("a\xc2\x9b" "2J") << QStringLiteral("a\\x9b2J");
+    QTest::newRow("escape sequence")
+        << QByteArray("\x1b]0;x\x07") << QStringLiteral("\\x1b]0;x\\x07");
+    QTest::newRow("c1 control") << QByteArray("a\xc2\x9b"
+                                              "2J")
+                                << QStringLiteral("a\\x9b2J");
     QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a\\x7f");
-    QTest::newRow("right-to-left override")
-        << QByteArray("txt.\xe2\x80\xae" "exe") << QStringLiteral("txt.\\u202eexe");
+    QTest::newRow("right-to-left override") << QByteArray("txt.\xe2\x80\xae"
+                                                          "exe")
+                                            << QStringLiteral("txt.\\u202eexe");
 }
 
 void TestHostileClass::namesAreShownReadablyAndInert() {
