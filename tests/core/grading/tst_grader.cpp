@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Examples = QStringLiteral(VEVUZA_SOURCE_DIR "/examples");
@@ -56,6 +58,7 @@ private slots:
     void checkFilesInTheEncodingsEditorsSave();
     void reportsKeepStudentTextInert();
     void reportListsTheCheckersFindings();
+    void checkFilesThatArePipesOrHugeAreRefusedAtOnce();
     void everyOutputShowsNamesAsWritten();
     void actionsAStudentsCircuitCannotTakeAreReported();
 };
@@ -498,6 +501,34 @@ void TestGrader::reportListsTheCheckersFindings() {
     const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
     QVERIFY(html.contains(QStringLiteral("程序检查发现")));
     QVERIFY(html.contains(r.findings.front().toHtmlEscaped()));
+}
+
+void TestGrader::checkFilesThatArePipesOrHugeAreRefusedAtOnce() {
+    // Neither a pipe nobody writes to nor a huge sparse file holds the grader up.
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.dps")));
+    QVERIFY(::mkfifo(pipe.constData(), 0644) == 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    writeFile(huge, QByteArray());
+    QVERIFY(QFile::resize(huge, qint64(200) << 20));
+    writeFile(
+        dir.filePath(QStringLiteral("check.json")),
+        R"({"circuit": "pipe.dps", "ticks": 5, "checks": [{"type": "program", "equals": "running"}]})");
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {QFile::decodeName(pipe),
+         QStringLiteral("pipe.dps：是命名管道（FIFO），不是普通文件，没有读")},
+        {dir.filePath(QStringLiteral("check.json")),
+         QStringLiteral("读不了电路 %1：是命名管道（FIFO）").arg(QFile::decodeName(pipe))},
+        {huge, QStringLiteral("huge.json：文件有 200.0 MB，超过 16.0 MB 的上限，没有读")},
+    };
+    for (const auto &c : cases) {
+        GradingPlan plan;
+        QString error;
+        QVERIFY(!loadCheckFile(c.path, &plan, &error));
+        QVERIFY2(error.contains(c.message), qPrintable(error));
+    }
 }
 
 void TestGrader::everyOutputShowsNamesAsWritten() {
