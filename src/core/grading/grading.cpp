@@ -20,6 +20,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -359,7 +360,10 @@ std::vector<SubmissionResult> gradeAll(const GradingPlan &plan,
                 results[i] = SubmissionResult{};
                 results[i].name = submissions[i].name;
                 results[i].reason =
-                    QStringLiteral("运行出错：%1").arg(QString::fromLocal8Bit(e.what()));
+                    dynamic_cast<const std::bad_alloc *>(&e)
+                        ? QStringLiteral("运行出错：内存不够")
+                        : QStringLiteral("运行出错：%1")
+                              .arg(escapeControls(QString::fromLocal8Bit(e.what())));
                 results[i].outcomes.assign(plan.checks.size(), {false, QStringLiteral("没有运行")});
             }
             const int n = ++done;

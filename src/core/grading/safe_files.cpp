@@ -1,5 +1,6 @@
 #include "grading/safe_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -173,9 +174,9 @@ OutputFolder::~OutputFolder() {
 
 bool OutputFolder::open(const QString &path, QString *error) {
     const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0777) != 0 && errno != EEXIST) {
-        *error =
-            QStringLiteral("不能创建文件夹 %1：%2").arg(escapeControls(path), errorText(errno));
+    // The teacher names this folder, so links on the way to it are theirs.
+    if (!QDir().mkpath(path)) {
+        *error = QStringLiteral("不能创建文件夹 %1").arg(escapeControls(path));
         return false;
     }
     const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
