@@ -94,6 +94,14 @@ QString entryProblem(const QByteArray &name, const QString &problem) {
     return displayName(name) + u' ' + problem;
 }
 
+// A row for an entry that cannot be anyone's work as it stands.
+Submission problemRow(const QByteArray &name, const QString &problem) {
+    Submission s;
+    s.name = displayName(name);
+    s.problem = entryProblem(name, problem);
+    return s;
+}
+
 Submission fromFolder(const QByteArray &root, const QByteArray &path, const QByteArray &name) {
     Submission s;
     s.name = displayName(name);
@@ -205,16 +213,13 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
             else if (!file.isEmpty() && S_ISREG(target.st_mode))
                 continue; // notes, archives, earlier reports: not handed-in work
             else
-                rows.push_back({true,
-                                e.name,
-                                {displayName(e.name),
-                                 {},
-                                 {},
-                                 file.isEmpty() ? displayName(e.name) + u' ' + problem
-                                                : displayName(e.name) +
-                                                      QStringLiteral(" 是%1，不是作业")
-                                                          .arg(specialKindName(target.st_mode))},
-                                {}});
+                rows.push_back(
+                    {true,
+                     e.name,
+                     problemRow(e.name, file.isEmpty() ? problem
+                                                       : QStringLiteral("是%1，不是作业")
+                                                             .arg(specialKindName(target.st_mode))),
+                     {}});
             continue;
         }
         Pair &p = pairFor(e.name.chopped(4));
@@ -226,9 +231,9 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
                 e.name,
                 QStringLiteral("是%1，不是普通文件，没有读").arg(specialKindName(target.st_mode)));
         else if (!slot.isEmpty())
-            p.problems << QStringLiteral("有两个%1文件（只差大小写），不知道用哪一个")
-                              .arg(suffix == Suffix::Circuit ? QStringLiteral(" .dps")
-                                                             : QStringLiteral(" .txt"));
+            p.problems << QStringLiteral("有两个 %1 文件（只差大小写），不知道用哪一个")
+                              .arg(suffix == Suffix::Circuit ? QStringLiteral(".dps")
+                                                             : QStringLiteral(".txt"));
         else
             slot = file;
     }
@@ -245,9 +250,9 @@ bool findSubmissions(const QString &folder, std::vector<Submission> *out, QStrin
 
 Submission submissionAt(const QString &path) {
     const QFileInfo info(path);
-    const QByteArray raw = QFile::encodeName(info.absoluteFilePath());
     if (info.isDir()) {
-        return fromFolder(raw, raw, QFile::encodeName(info.fileName()));
+        const QByteArray real = QFile::encodeName(info.canonicalFilePath());
+        return fromFolder(real, real, QFile::encodeName(info.fileName()));
     }
     Submission s;
     s.name = escapeControls(info.completeBaseName());
