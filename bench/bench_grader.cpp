@@ -86,6 +86,30 @@ void BM_GradeOneSubmission(benchmark::State &state) {
 }
 BENCHMARK(BM_GradeOneSubmission)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A check file of 40,000 checks (a generated one, say every pin at every
+// hundredth tick): reading it grows with its length. Budget: under 1 s.
+void BM_LoadFortyThousandChecks(benchmark::State &state) {
+    QByteArray json = R"({"circuit": "student", "ticks": 100000, "checks": [)";
+    for (int i = 0; i < 40000; ++i)
+        json +=
+            QStringLiteral(
+                R"(%1{"name": "c%2", "type": "level", "pin": "PB%3", "tick": %4, "equals": %5})")
+                .arg(i ? QStringLiteral(",") : QString())
+                .arg(i)
+                .arg(i % 8)
+                .arg(1 + i)
+                .arg(i % 2)
+                .toUtf8();
+    json += "]}";
+    for (auto _ : state) {
+        GradingPlan plan;
+        QString error;
+        if (!parseCheckFile(json, QString(), &plan, &error)) state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(plan.checks.data());
+    }
+}
+BENCHMARK(BM_LoadFortyThousandChecks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

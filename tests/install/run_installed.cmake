@@ -25,7 +25,7 @@ execute_process(COMMAND ${usr}/bin/vevuza-grade ${ex}/grading/blink/check.json
     WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(READ ${WORK_DIR}/grades/report.csv csv)
 string(REPLACE "\r" "" csv "${csv}")
-if(NOT rc EQUAL 0 OR NOT csv MATCHES "^submission,passed,[^\n]*\nalice,yes,yes,\nbob,no,no,\n")
+if(NOT rc EQUAL 0 OR NOT csv MATCHES "作业,通过,[^\n]*\nalice,是,是,\nbob,否,否,\n")
     message(FATAL_ERROR "installed vevuza-grade: exit ${rc}\n${err}\n${out}\n${csv}")
 endif()
 
@@ -34,7 +34,7 @@ foreach(case "2;" "2;--threads;0;a;b" "3;${WORK_DIR}/missing.json;${ex}" "3;${ex
     list(POP_FRONT case expected)
     execute_process(COMMAND ${usr}/bin/vevuza-grade ${case} -o ${WORK_DIR}/grades2
         WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL expected OR err STREQUAL "" OR EXISTS ${WORK_DIR}/grades2/report.csv)
+    if(NOT rc EQUAL expected OR err STREQUAL "" OR EXISTS ${WORK_DIR}/grades2)
         message(FATAL_ERROR "vevuza-grade ${case}: exit ${rc}, expected ${expected}\n${err}")
     endif()
 endforeach()

@@ -1,13 +1,19 @@
 #include "grading/check_file.h"
 
+#include "document/dps_reader.h"
 #include "document/text_files.h"
+#include "grading/check_observer.h"
+#include "grading/safe_files.h"
+#include "sim/headless_session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -249,6 +255,67 @@ void readCheck(Reader &r, CheckRule *c, qint64 ticks) {
     }
 }
 
+QString jsonErrorText(QJsonParseError::ParseError e) {
+    switch (e) {
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("对象缺少结尾的 }");
+    case QJsonParseError::MissingNameSeparator: return QStringLiteral("键名后面缺少冒号 :");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("列表缺少结尾的 ]");
+    case QJsonParseError::MissingValueSeparator: return QStringLiteral("两项之间缺少逗号 ,");
+    case QJsonParseError::IllegalValue: return QStringLiteral("不认识的值（文字要加双引号）");
+    case QJsonParseError::TerminationByNumber: return QStringLiteral("文件在一个数字之后就结束了");
+    case QJsonParseError::IllegalNumber: return QStringLiteral("数字的写法不对");
+    case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("反斜杠 \\ 后面的写法不对");
+    case QJsonParseError::IllegalUTF8String: return QStringLiteral("文字的编码不对");
+    case QJsonParseError::UnterminatedString: return QStringLiteral("文字缺少结尾的双引号");
+    case QJsonParseError::MissingObject: return QStringLiteral("应当是一个对象 { ... }");
+    case QJsonParseError::DeepNesting: return QStringLiteral("括号套得太深");
+    case QJsonParseError::DocumentTooLarge: return QStringLiteral("文件太大");
+    case QJsonParseError::GarbageAtEnd: return QStringLiteral("结尾有多余的内容");
+    default: return QStringLiteral("写法不对");
+    }
+}
+
+// What a script action should look like, for the message on one that does not
+// parse (the shared parser's own words are for the runner's command line).
+QString actionFormText(const QString &text) {
+    const QString verb = text.section(u':', 1, 1);
+    if (verb == u"press" || verb == u"release" || verb == u"toggle")
+        return QStringLiteral("应当写成 \"拍:%1:元件号\"").arg(verb);
+    if (verb == u"key" || verb == u"keyup")
+        return QStringLiteral("应当写成 \"拍:%1:元件号:键号\"，键号 0～15").arg(verb);
+    if (verb == u"knob") return QStringLiteral("应当写成 \"拍:knob:元件号:值\"，值 0～1");
+    if (verb == u"capture")
+        return QStringLiteral("应当写成 \"拍:capture:on\" 或 \"拍:capture:off\"");
+    if (verb == u"run" || verb == u"pause" || verb == u"continue" || verb == u"stop" ||
+        verb == u"step")
+        return QStringLiteral("应当写成 \"拍:%1\"，拍数从 1 起").arg(verb);
+    return QStringLiteral("不认识的动作 \"%1\"（可用 press、release、toggle、key、keyup、knob、"
+                          "capture、run、pause、continue、stop、step，如 \"500:press:3\"）")
+        .arg(verb);
+}
+
+// A check file on the teacher's circuit is tried on it once: an action or a
+// check naming a part or pin the circuit does not have would fail every
+// student alike, so it is the check file that is wrong.
+QString teacherCircuitProblem(const GradingPlan &plan) {
+    HeadlessSession session(
+        plan.deltaTime, plan.timeOfDay, [](const QString &) { return qint64(0); }, QString());
+    Circuit &circuit = session.simulator().circuit();
+    const DpsReadResult read = readDocument(plan.circuitBytes, circuit, plan.circuitPath);
+    if (!read.ok())
+        return QStringLiteral("电路打不开：%1").arg(QString(read.error).replace(u'\n', u' '));
+    for (const ScriptedAction &a : plan.actions) {
+        const QString problem = actionProblem(circuit, a);
+        if (!problem.isEmpty()) return problem;
+    }
+    const CheckObserver observer(plan, session);
+    for (std::size_t i = 0; i < plan.checks.size(); ++i)
+        if (!observer.problem(i).isEmpty())
+            return QStringLiteral("第 %1 项检查 \"%2\"：%3")
+                .arg(QString::number(i + 1), plan.checks[i].name, observer.problem(i));
+    return QString();
+}
+
 } // namespace
 
 QString ValueRange::text(const QString &unit) const {
@@ -268,7 +335,7 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
         const int line = int(text.left(pe.offset).count('\n')) + 1;
         *error = QStringLiteral("检查文件不是正确的 JSON（第 %1 行）：%2")
                      .arg(line)
-                     .arg(pe.errorString());
+                     .arg(jsonErrorText(pe.error));
         return false;
     }
     if (!doc.isObject()) {
@@ -296,9 +363,11 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
 
     if (circuit != u"student") {
         s.circuitPath = QDir::cleanPath(QDir(baseDir).absoluteFilePath(circuit));
-        QString readError;
-        if (!readWholeFile(s.circuitPath, &s.circuitBytes, &readError)) {
-            *error = QStringLiteral("检查文件：读不了电路 %1：%2").arg(s.circuitPath, readError);
+        QString problem;
+        if (!readRegularFile(QFile::encodeName(s.circuitPath), MaxCircuitBytes, &s.circuitBytes,
+                             &problem)) {
+            *error = QStringLiteral("检查文件：读不了电路 %1：%2")
+                         .arg(escapeControls(s.circuitPath), problem);
             return false;
         }
     }
@@ -311,11 +380,21 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
     for (const QJsonValue &a : actions.toArray()) {
         ScriptedAction act;
         QString actionError;
+        const QString quoted =
+            QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact))
+                .mid(1)
+                .chopped(1);
         if (!a.isString() || !parseScriptedAction(a.toString(), &act, &actionError)) {
             *error = QStringLiteral("检查文件：动作 %1 不对：%2")
-                         .arg(QString::fromUtf8(
-                                  QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact)),
-                              actionError);
+                         .arg(quoted, a.isString() ? actionFormText(a.toString())
+                                                   : QStringLiteral("应当是加引号的文字"));
+            return false;
+        }
+        if (act.tick > s.ticks) {
+            *error = QStringLiteral("检查文件：动作 %1 在第 %2 拍，运行只有 %3 拍")
+                         .arg(quoted)
+                         .arg(act.tick)
+                         .arg(s.ticks);
             return false;
         }
         s.actions.push_back(act);
@@ -326,6 +405,14 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
         *error = QStringLiteral("检查文件：\"checks\" 应当是至少有一项检查的列表");
         return false;
     }
+    if (checks.size() > MaxChecks) {
+        *error =
+            QStringLiteral("检查文件：有 %1 项检查，最多 %2 项").arg(checks.size()).arg(MaxChecks);
+        return false;
+    }
+    QSet<QString> names;
+    names.reserve(checks.size());
+    s.checks.reserve(std::size_t(checks.size()));
     for (qsizetype i = 0; i < checks.size(); ++i) {
         const QJsonObject o = checks[i].toObject();
         CheckRule c;
@@ -337,12 +424,20 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
         if (!cr.ok()) return false;
         if (c.name.isEmpty())
             c.name = QStringLiteral("%1%2").arg(QStringView(typeName(c.type).name)).arg(i + 1);
-        for (const CheckRule &other : s.checks)
-            if (other.name == c.name) {
-                *error = QStringLiteral("检查文件：检查的名字 \"%1\" 用了两次").arg(c.name);
-                return false;
-            }
+        if (names.contains(c.name)) {
+            *error = QStringLiteral("检查文件：检查的名字 \"%1\" 用了两次").arg(c.name);
+            return false;
+        }
+        names.insert(c.name);
         s.checks.push_back(std::move(c));
+    }
+    if (!s.studentCircuit()) {
+        const QString problem = teacherCircuitProblem(s);
+        if (!problem.isEmpty()) {
+            *error = QStringLiteral("检查文件在它自己的电路 %1 上不成立：%2")
+                         .arg(QFileInfo(s.circuitPath).fileName(), problem);
+            return false;
+        }
     }
     *plan = std::move(s);
     return true;
@@ -350,9 +445,9 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
 
 bool loadCheckFile(const QString &path, GradingPlan *plan, QString *error) {
     QByteArray bytes;
-    QString readError;
-    if (!readWholeFile(path, &bytes, &readError)) {
-        *error = QStringLiteral("读不了检查文件 %1：%2").arg(path, readError);
+    QString problem;
+    if (!readRegularFile(QFile::encodeName(path), MaxCheckFileBytes, &bytes, &problem)) {
+        *error = QStringLiteral("读不了检查文件 %1：%2").arg(escapeControls(path), problem);
         return false;
     }
     return parseCheckFile(bytes, QFileInfo(path).absolutePath(), plan, error);

@@ -69,6 +69,8 @@ struct GradingPlan {
 // The most ticks a check file may ask for: bounds the memory of a waveform and
 // the time of a batch.
 constexpr qint64 MaxGradingTicks = 10000000;
+// The most checks: every submission's report holds a line for each.
+constexpr qsizetype MaxChecks = 100000;
 
 // Parses a check file; paths in it are relative to `baseDir`. On failure returns
 // false with a message naming the key at fault.

@@ -38,7 +38,49 @@ QString shownLine(const QString &line) {
     return line.left(n);
 }
 
+// The program line a still-running program stands in; during a wait that is
+// the line that waits, not the one after it.
+QString runningText(Simulator &sim) {
+    const ProgramLine line = sim.tickLine();
+    if (!line.valid()) return QStringLiteral("程序仍在运行");
+    return sim.regs().Waiting ? QStringLiteral("程序仍在运行（在第 %1 行等待）").arg(line.number)
+                              : QStringLiteral("程序仍在运行（第 %1 行）").arg(line.number);
+}
+
 } // namespace
+
+QString actionProblem(const Circuit &circuit, const ScriptedAction &a) {
+    const QString &v = a.verb;
+    PartClass need;
+    const char16_t *what;
+    if (v == u"press" || v == u"release") {
+        need = PartClass::PushButton;
+        what = u"按钮";
+    } else if (v == u"key" || v == u"keyup") {
+        need = PartClass::Keypad;
+        what = u"键盘";
+    } else if (v == u"toggle") {
+        need = PartClass::ToggleSwitch;
+        what = u"开关";
+    } else if (v == u"knob") {
+        need = PartClass::Potentiometer;
+        what = u"电位器";
+    } else {
+        return QString();
+    }
+    const QString action = QStringLiteral("第 %1 拍的动作 %2").arg(a.tick).arg(v);
+    if (a.part >= circuit.partCount())
+        return QStringLiteral("%1：电路里没有第 %2 号元件（共 %3 个元件，从 0 数起）")
+            .arg(action)
+            .arg(a.part)
+            .arg(circuit.partCount());
+    if (circuit.partAt(a.part)->kind != need)
+        return QStringLiteral("%1：第 %2 号元件不是%3")
+            .arg(action)
+            .arg(a.part)
+            .arg(QStringView(what));
+    return QString();
+}
 
 CheckObserver::CheckObserver(const GradingPlan &plan, HeadlessSession &session)
     : m_plan(plan), m_session(session), m_watches(plan.checks.size()),
@@ -191,8 +233,7 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
     case CheckType::Program: {
         const bool running = sim.runState().running;
         o.passed = running != c.finished;
-        o.seen = running ? QStringLiteral("程序仍在运行（第 %1 行）").arg(sim.regs().CurrentLine)
-                         : QStringLiteral("程序已经结束");
+        o.seen = running ? runningText(sim) : QStringLiteral("程序已经结束");
         break;
     }
     }
@@ -220,7 +261,7 @@ CheckOutcome CheckObserver::waveform(const CheckRule &c, const Watch &w) const {
     }
     qint64 minPeriod = LLONG_MAX, maxPeriod = 0;
     double minDuty = 101.0, maxDuty = -1.0;
-    bool ok = true;
+    bool periodOk = true, dutyOk = true;
     for (std::size_t k = 0; k + 1 < rising.size(); ++k) {
         const qint64 period = qint64(rising[k + 1] - rising[k]);
         const qint64 high =
@@ -231,16 +272,24 @@ CheckOutcome CheckObserver::waveform(const CheckRule &c, const Watch &w) const {
         maxPeriod = std::max(maxPeriod, period);
         minDuty = std::min(minDuty, duty);
         maxDuty = std::max(maxDuty, duty);
-        if (c.hasPeriod && !c.period.contains(double(period))) ok = false;
-        if (c.hasDuty && !c.duty.contains(duty)) ok = false;
+        if (c.hasPeriod && !c.period.contains(double(period))) periodOk = false;
+        if (c.hasDuty && !c.duty.contains(duty)) dutyOk = false;
     }
-    o.passed = ok;
+    o.passed = periodOk && dutyOk;
     const auto span = [](const QString &a, const QString &b) {
         return a == b ? a : a + QStringLiteral("～") + b;
     };
-    o.seen = QStringLiteral("%1 个完整周期：周期 %2 拍，占空比 %3")
-                 .arg(rising.size() - 1)
-                 .arg(span(QString::number(minPeriod), QString::number(maxPeriod)),
-                      span(percent(minDuty), percent(maxDuty)));
+    // Each bound says whether it held, so a student sees which one to mend.
+    const auto verdict = [](bool checked, bool held, const QString &wanted) {
+        if (!checked) return QString();
+        return held ? QStringLiteral("（合格）")
+                    : QStringLiteral("（不合格，要求 %1）").arg(wanted);
+    };
+    o.seen = QStringLiteral("%1 个完整周期：周期 %2 拍%3，占空比 %4%5")
+                 .arg(QString::number(rising.size() - 1),
+                      span(QString::number(minPeriod), QString::number(maxPeriod)),
+                      verdict(c.hasPeriod, periodOk, c.period.text(QStringLiteral(" 拍"))),
+                      span(percent(minDuty), percent(maxDuty)),
+                      verdict(c.hasDuty, dutyOk, c.duty.text(QStringLiteral("%"))));
     return o;
 }

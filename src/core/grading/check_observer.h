@@ -9,6 +9,7 @@
 
 class HeadlessSession;
 class CanvasObject;
+class Circuit;
 struct Part;
 
 struct CheckOutcome {
@@ -26,6 +27,9 @@ public:
     void afterTick(qint64 t);
     // Once the last tick ran.
     std::vector<CheckOutcome> outcomes() const { return m_outcomes; }
+    // Why check `i` cannot look in this circuit (a missing pin or part); empty
+    // when it can.
+    QString problem(std::size_t i) const { return m_watches[i].problem; }
 
 private:
     struct Watch {
@@ -46,3 +50,7 @@ private:
     std::size_t m_nextDue = 0;
     std::vector<int> m_waveforms; // checks sampled every tick
 };
+
+// Why a scripted action cannot act on this circuit (no such part, or a part of
+// another class); empty when it can.
+QString actionProblem(const Circuit &circuit, const ScriptedAction &action);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Examples = QStringLiteral(VEVUZA_SOURCE_DIR "/examples");
@@ -26,6 +28,10 @@ std::vector<SubmissionResult> gradeFolder(const GradingPlan &plan, const QString
     QString error;
     if (!findSubmissions(folder, &subs, &error)) qWarning() << error;
     return gradeAll(plan, subs, 2);
+}
+
+Submission submission(const QString &name, const QString &circuit, const QString &program) {
+    return {name, Submission::path(circuit), Submission::path(program), QString()};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes) {
@@ -52,6 +58,9 @@ private slots:
     void checkFilesInTheEncodingsEditorsSave();
     void reportsKeepStudentTextInert();
     void reportListsTheCheckersFindings();
+    void checkFilesThatArePipesOrHugeAreRefusedAtOnce();
+    void everyOutputShowsNamesAsWritten();
+    void actionsAStudentsCircuitCannotTakeAreReported();
 };
 
 void TestGrader::gradesAClassFolder_data() {
@@ -65,13 +74,13 @@ void TestGrader::gradesAClassFolder_data() {
     QTest::newRow("programs on the teacher's circuit")
         << Fixtures + QStringLiteral("/lcd_blink/check.json")
         << Fixtures + QStringLiteral("/lcd_blink/submissions")
-        << QStringLiteral("submission,passed,blink,lcd,finished,reason\r\n"
-                          "endless_loop,no,yes,yes,no,\r\n"
-                          "garbage,no,no,no,no,\"程序没有开始运行：第一条程序行应当是 0 REM "
+        << QStringLiteral("\uFEFF作业,通过,blink,lcd,finished,原因\r\n"
+                          "endless_loop,否,是,是,否,\r\n"
+                          "garbage,否,否,否,否,\"程序没有开始运行：第一条程序行应当是 0 REM "
                           "\"\"VAREDUD\"\"\"\r\n"
-                          "right,yes,yes,yes,yes,\r\n"
-                          "wrong_lcd,no,yes,no,yes,\r\n"
-                          "wrong_timing,no,no,yes,yes,\r\n")
+                          "right,是,是,是,是,\r\n"
+                          "wrong_lcd,否,是,否,是,\r\n"
+                          "wrong_timing,否,否,是,是,\r\n")
         << QStringList{
                QStringLiteral(
                    "第 100～1000 拍 PB0 的每个完整周期：周期 100～110 拍，占空比 45～55%"),
@@ -82,13 +91,15 @@ void TestGrader::gradesAClassFolder_data() {
     QTest::newRow("the blink exercise")
         << Examples + QStringLiteral("/grading/blink/check.json")
         << Examples + QStringLiteral("/grading/blink/submissions")
-        << QStringLiteral("submission,passed,PB0闪烁,reason\r\n"
-                          "alice,yes,yes,\r\n"
-                          "bob,no,no,\r\n"
-                          "carol,no,no,\r\n"
-                          "dave,no,no,没有交电路（.dps 文件）\r\n")
-        << QStringList{QStringLiteral("周期 105 拍，占空比 49.5%"), QStringLiteral("周期 55 拍"),
-                       QStringLiteral("占空比 74.5%")};
+        << QStringLiteral("\uFEFF作业,通过,PB0闪烁,原因\r\n"
+                          "alice,是,是,\r\n"
+                          "bob,否,否,\r\n"
+                          "carol,否,否,\r\n"
+                          "dave,否,否,没有交电路（.dps 文件）\r\n")
+        << QStringList{
+               QStringLiteral("周期 105 拍（合格），占空比 49.5%（合格）"),
+               QStringLiteral("周期 55 拍（不合格，要求 100～110 拍），占空比 49.1%（合格）"),
+               QStringLiteral("周期 106 拍（合格），占空比 74.5%（不合格，要求 45～55%）")};
 }
 
 void TestGrader::gradesAClassFolder() {
@@ -99,7 +110,16 @@ void TestGrader::gradesAClassFolder() {
     const GradingPlan plan = loadPlan(checkFile);
     QVERIFY(!plan.checks.empty());
     const auto results = gradeFolder(plan, folder);
-    QCOMPARE(QString::fromUtf8(gradesCsv(plan, results)), csv);
+    // The spreadsheet form by default; the plain one differs only in its words.
+    QCOMPARE(gradesCsv(plan, results), csv.toUtf8());
+    const QString plain =
+        QString(csv)
+            .remove(u'\uFEFF')
+            .replace(QStringLiteral("作业,通过"), QStringLiteral("submission,passed"))
+            .replace(QStringLiteral(",原因\r\n"), QStringLiteral(",reason\r\n"))
+            .replace(QStringLiteral(",是"), QStringLiteral(",yes"))
+            .replace(QStringLiteral(",否"), QStringLiteral(",no"));
+    QCOMPARE(gradesCsv(plan, results, CsvForm::Plain), plain.toUtf8());
     const QString html = QString::fromUtf8(gradesHtml(plan, results));
     for (const QString &text : inReport) QVERIFY2(html.contains(text), qPrintable(text));
 }
@@ -121,8 +141,10 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
         << "blink"
         << "blink" << blink << R"({"type": "level", "pin": "0:13", "tick": 60, "equals": 1})"
         << false << "0:13 为 0";
+    // A check that cannot look in a student's own circuit fails for that
+    // student alone (on the teacher's circuit the check file is refused).
     QTest::newRow("level of a missing pin")
-        << "blink"
+        << "student:blink"
         << "blink" << blink << R"({"type": "level", "pin": "5:0", "tick": 5, "equals": 1})" << false
         << "电路里没有引脚 5:0";
     QTest::newRow("waveform without edges")
@@ -130,6 +152,23 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
         << "blink" << blink
         << R"({"type": "waveform", "pin": "PB1", "from": 1, "to": 300, "period": [1, 1000]})"
         << false << "PB1 一直是 悬空";
+    // PB0 rises at ticks 2, 13, 24 and 35: a window ending on tick 24 holds one
+    // full cycle only if its last tick is measured.
+    const QString fastBlink = QStringLiteral(
+        "0 REM \"VAREDUD\"\n10 REM \"DDRB 1\"\n20 REM \"PORTB 1\"\n30 REM \"WAIT 3\"\n"
+        "40 REM \"PORTB 0\"\n50 REM \"WAIT 3\"\n60 REM \"GOTO 20\"\n");
+    QTest::newRow("waveform window ending on a rising edge")
+        << "blink" << fastBlink << QStringLiteral("\"ticks\": 40")
+        << R"({"type": "waveform", "pin": "PB0", "from": 3, "to": 24, "period": 11})" << true
+        << "1 个完整周期：周期 11 拍（合格）";
+    QTest::newRow("waveform says which bound failed")
+        << "blink" << fastBlink << QStringLiteral("\"ticks\": 40")
+        << R"({"type": "waveform", "pin": "PB0", "period": 11, "duty": [50, 60]})" << false
+        << "周期 11 拍（合格），占空比 45.5%（不合格，要求 50～60%）";
+    QTest::newRow("program waiting names the waiting line")
+        << "blink" << QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"A = 1\"\n40 REM \"WAIT 1000\"\n")
+        << QStringLiteral("\"ticks\": 10") << R"({"type": "program", "equals": "finished"})"
+        << false << "程序仍在运行（在第 40 行等待）";
     QTest::newRow("lcd line 2") << "lcd8"
                                 << "lcd8" << QStringLiteral("\"ticks\": 1000")
                                 << R"({"type": "lcd", "line": 2, "equals": "8-BIT MODE"})" << true
@@ -142,7 +181,7 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
         << "lcd8" << QStringLiteral("\"ticks\": 1000")
         << R"({"type": "lcd", "tick": 20, "contains": "HELLO"})" << false << "第 1 行是“”";
     QTest::newRow("no lcd in the circuit")
-        << "blink"
+        << "student:blink"
         << "blink" << blink << R"({"type": "lcd", "equals": "HI"})" << false << "电路里没有LCD";
     QTest::newRow("variable") << "lcd8"
                               << "lcd8" << QStringLiteral("\"ticks\": 1000")
@@ -198,7 +237,7 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
                                  << "servo" << QStringLiteral("\"ticks\": 200")
                                  << R"({"type": "servo", "angle": [-90, 90]})" << true << "角度";
     QTest::newRow("servo named by a part of another class")
-        << "servo"
+        << "student:servo"
         << "servo" << QStringLiteral("\"ticks\": 200")
         << R"({"type": "servo", "part": 0, "angle": 0})" << false << "第 0 号元件不是舵机";
 }
@@ -212,18 +251,22 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees() {
     QFETCH(QString, seen);
 
     QTemporaryDir dir;
+    const bool own = circuit.startsWith(QStringLiteral("student:"));
     const QString json =
-        QStringLiteral(R"({"circuit": "%1.dps", %2, "checks": [%3]})").arg(circuit, run, check);
+        QStringLiteral(R"({"circuit": "%1", %2, "checks": [%3]})")
+            .arg(own ? QStringLiteral("student") : circuit + QStringLiteral(".dps"), run, check);
     GradingPlan plan;
     QString error;
     QVERIFY2(parseCheckFile(json.toUtf8(), Examples, &plan, &error), qPrintable(error));
     Submission s;
     s.name = QStringLiteral("student");
+    if (own)
+        s.circuit = Submission::path(Examples + u'/' + circuit.mid(8) + QStringLiteral(".dps"));
     if (program.contains(u'\n')) {
-        s.program = dir.filePath(QStringLiteral("p.txt"));
-        writeFile(s.program, program.toUtf8());
+        writeFile(dir.filePath(QStringLiteral("p.txt")), program.toUtf8());
+        s.program = Submission::path(dir.filePath(QStringLiteral("p.txt")));
     } else {
-        s.program = Examples + u'/' + program + QStringLiteral(".txt");
+        s.program = Submission::path(Examples + u'/' + program + QStringLiteral(".txt"));
     }
     const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY2(r.reason.isEmpty(), qPrintable(r.reason));
@@ -270,12 +313,12 @@ void TestGrader::brokenSubmissionsAreFailedRowsWithTheirReason() {
     const QString ledOnly = dir.filePath(QStringLiteral("led.dps"));
     writeFile(ledOnly, "<VEVUZA><COMP><record><CtrlNode TYPE=\"24\"><POSX>0</POSX><POSY>0</POSY>"
                        "<MODEL>1</MODEL></CtrlNode></record></COMP><CONN/></VEVUZA>");
-    Submission noMcu{QStringLiteral("led"), ledOnly, Examples + QStringLiteral("/blink.txt"),
-                     QString()};
-    Submission noCircuit{QStringLiteral("alone"), QString(),
-                         Examples + QStringLiteral("/blink.txt"), QString()};
-    Submission noProgram{QStringLiteral("none"), Examples + QStringLiteral("/blink.dps"), QString(),
-                         QString()};
+    const Submission noMcu =
+        submission(QStringLiteral("led"), ledOnly, Examples + QStringLiteral("/blink.txt"));
+    const Submission noCircuit =
+        submission(QStringLiteral("alone"), QString(), Examples + QStringLiteral("/blink.txt"));
+    const Submission noProgram =
+        submission(QStringLiteral("none"), Examples + QStringLiteral("/blink.dps"), QString());
     const auto more = gradeAll(plan, {noMcu, noCircuit, noProgram}, 1);
     QCOMPARE(more[1].reason, QStringLiteral("没有交电路（.dps 文件）"));
     QCOMPARE(more[2].reason, QStringLiteral("没有交程序（.txt 文件）"));
@@ -291,8 +334,8 @@ void TestGrader::runsStopAtTheWallTimeBound() {
     GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     plan.ticks = MaxGradingTicks;
     plan.maxSeconds = 0.05;
-    Submission s{QStringLiteral("slow"), Examples + QStringLiteral("/blink.dps"),
-                 Examples + QStringLiteral("/blink.txt"), QString()};
+    const Submission s = submission(QStringLiteral("slow"), Examples + QStringLiteral("/blink.dps"),
+                                    Examples + QStringLiteral("/blink.txt"));
     const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY2(r.reason.startsWith(QStringLiteral("运行超过 0.05 秒，只跑到第 ")),
              qPrintable(r.reason));
@@ -310,7 +353,7 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
             .arg(top, checks);
     };
     QTest::newRow("not json") << "{\"circuit\": \"student\",\r\n \"ticks\" 5}"
-                              << "不是正确的 JSON（第 2 行）";
+                              << "不是正确的 JSON（第 2 行）：键名后面缺少冒号 :";
     QTest::newRow("not an object") << "[1, 2]"
                                    << "应当是一个 JSON 对象";
     QTest::newRow("no circuit") << R"({"ticks": 5, "checks": []})"
@@ -324,7 +367,36 @@ void TestGrader::faultyCheckFilesAreRefusedWithTheKeyAtFault_data() {
         << file(QStringLiteral(", \"tiks\": 5"), check) << "不认识的键 \"tiks\"";
     QTest::newRow("no checks") << file(QString(), QString()) << "至少有一项检查";
     QTest::newRow("bad action") << file(QStringLiteral(", \"actions\": [\"5:jump:1\"]"), check)
-                                << "动作 [\"5:jump:1\"] 不对：--at 5:jump:1: unknown action";
+                                << "动作 \"5:jump:1\" 不对：不认识的动作 \"jump\"";
+    QTest::newRow("action form") << file(QStringLiteral(", \"actions\": [\"5:press\"]"), check)
+                                 << "动作 \"5:press\" 不对：应当写成 \"拍:press:元件号\"";
+    QTest::newRow("action after the run")
+        << file(QStringLiteral(", \"actions\": [\"101:press:1\"]"), check)
+        << "动作 \"101:press:1\" 在第 101 拍，运行只有 100 拍";
+    // On the teacher's own circuit every student would fail alike: the check
+    // file is refused before a class is graded.
+    const auto onBlink = [](const QString &extra, const QString &checks) {
+        return QStringLiteral(R"({"circuit": "blink.dps", "ticks": 100%1, "checks": [%2]})")
+            .arg(extra, checks);
+    };
+    QTest::newRow("action on a part that does not exist")
+        << onBlink(QStringLiteral(", \"actions\": [\"5:press:9\"]"), check)
+        << "第 5 拍的动作 press：电路里没有第 9 号元件";
+    QTest::newRow("action on a part of another class")
+        << onBlink(QStringLiteral(", \"actions\": [\"5:toggle:0\"]"), check)
+        << "第 5 拍的动作 toggle：第 0 号元件不是开关";
+    QTest::newRow("check on a pin the teacher's circuit lacks")
+        << onBlink(QString(),
+                   QStringLiteral(R"({"type": "level", "pin": "7:0", "tick": 5, "equals": 1})"))
+        << "第 1 项检查 \"level1\"：电路里没有引脚 7:0";
+    QTest::newRow("check on a part of another class")
+        << onBlink(QString(), QStringLiteral(R"({"type": "lcd", "part": 1, "equals": "HI"})"))
+        << "第 1 号元件不是LCD";
+    QTest::newRow("circuit that is a device")
+        << R"({"circuit": "/dev/zero", "ticks": 5, "checks": []})"
+        << "读不了电路 /dev/zero：是设备文件，不是普通文件";
+    QTest::newRow("circuit that is a folder") << R"({"circuit": ".", "ticks": 5, "checks": []})"
+                                              << "是文件夹，不是普通文件";
     QTest::newRow("unknown type") << file(QString(), QStringLiteral(R"({"type": "smell"})"))
                                   << "第 1 项检查：不认识的检查类型 \"smell\"";
     QTest::newRow("misspelt check key")
@@ -406,7 +478,7 @@ void TestGrader::reportsKeepStudentTextInert() {
     r.outcomes.assign(1, {false, QStringLiteral("<b>")});
     const QString csv = QString::fromUtf8(gradesCsv(plan, {r}));
     QVERIFY2(
-        csv.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"x\"\")<script>\",no,no,\"a, b\"\r\n")),
+        csv.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"x\"\")<script>\",否,否,\"a, b\"\r\n")),
         qPrintable(csv));
     const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
     QVERIFY(!html.contains(QStringLiteral("<script>")));
@@ -418,9 +490,10 @@ void TestGrader::reportListsTheCheckersFindings() {
     // A program without its header cannot start: the row says so, and the
     // report tells the student what the checker found in it.
     QTemporaryDir dir;
-    Submission s{QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
-                 dir.filePath(QStringLiteral("p.txt")), QString()};
-    writeFile(s.program, "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
+    const Submission s =
+        submission(QStringLiteral("no_header"), Examples + QStringLiteral("/blink.dps"),
+                   dir.filePath(QStringLiteral("p.txt")));
+    writeFile(dir.filePath(QStringLiteral("p.txt")), "10 REM \"DDRB 1\"\r\n20 REM \"PORTB 1\"\r\n");
     const GradingPlan plan = loadPlan(Examples + QStringLiteral("/grading/blink/check.json"));
     const SubmissionResult r = gradeSubmission(plan, s);
     QVERIFY(!r.reason.isEmpty());
@@ -428,6 +501,88 @@ void TestGrader::reportListsTheCheckersFindings() {
     const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
     QVERIFY(html.contains(QStringLiteral("程序检查发现")));
     QVERIFY(html.contains(r.findings.front().toHtmlEscaped()));
+}
+
+void TestGrader::checkFilesThatArePipesOrHugeAreRefusedAtOnce() {
+    // Neither a pipe nobody writes to nor a huge sparse file holds the grader up.
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe.dps")));
+    QVERIFY(::mkfifo(pipe.constData(), 0644) == 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.json"));
+    writeFile(huge, QByteArray());
+    QVERIFY(QFile::resize(huge, qint64(200) << 20));
+    writeFile(
+        dir.filePath(QStringLiteral("check.json")),
+        R"({"circuit": "pipe.dps", "ticks": 5, "checks": [{"type": "program", "equals": "running"}]})");
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {QFile::decodeName(pipe),
+         QStringLiteral("pipe.dps：是命名管道（FIFO），不是普通文件，没有读")},
+        {dir.filePath(QStringLiteral("check.json")),
+         QStringLiteral("读不了电路 %1：是命名管道（FIFO）").arg(QFile::decodeName(pipe))},
+        {huge, QStringLiteral("huge.json：文件有 200.0 MB，超过 16.0 MB 的上限，没有读")},
+    };
+    for (const auto &c : cases) {
+        GradingPlan plan;
+        QString error;
+        QVERIFY(!loadCheckFile(c.path, &plan, &error));
+        QVERIFY2(error.contains(c.message), qPrintable(error));
+    }
+}
+
+void TestGrader::everyOutputShowsNamesAsWritten() {
+    // A check named with a "%2" and a student named with a "%1" and a
+    // terminal escape: every output shows them as written, the escape inert.
+    GradingPlan plan;
+    QString error;
+    QVERIFY2(parseCheckFile(R"({"circuit": "student", "ticks": 10, "checks": [
+                 {"name": "x%2y", "type": "program", "equals": "running"},
+                 {"name": "%1", "type": "program", "equals": "finished"}]})",
+                            Examples, &plan, &error),
+             qPrintable(error));
+    SubmissionResult r;
+    r.name = QStringLiteral("a%1b\x1b[2J");
+    r.outcomes = {{true, QStringLiteral("程序仍在运行")}, {false, QStringLiteral("程序仍在运行")}};
+    const QString shown = QStringLiteral("a%1b\\x1b[2J");
+    const std::vector<SubmissionResult> results{r};
+    const QString summary = gradesSummary(plan, results);
+    QVERIFY2(summary.contains(QStringLiteral("  x%2y：1/1 通过\n")), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("  %1：0/1 通过\n")), qPrintable(summary));
+    const QString outputs[] = {QString::fromUtf8(gradesCsv(plan, results)),
+                               QString::fromUtf8(gradesHtml(plan, results)),
+                               QString::fromUtf8(feedbackHtml(plan, r)), tryReport(plan, r)};
+    for (const QString &out : outputs) {
+        QVERIFY2(out.contains(shown) && out.contains(QStringLiteral("x%2y")), qPrintable(out));
+        QVERIFY(!out.contains(QChar(0x1b)));
+    }
+    QVERIFY(QString::fromUtf8(gradesCsv(plan, results))
+                .startsWith(QStringLiteral("作业,通过,x%2y,%1,原因\r\n")));
+    QCOMPARE(feedbackFileName(r.name), QStringLiteral("a%1b_x1b[2J.html"));
+    QCOMPARE(feedbackFileName(QStringLiteral("..")), QStringLiteral("作业.html"));
+}
+
+void TestGrader::actionsAStudentsCircuitCannotTakeAreReported() {
+    // On the students' own circuits an action may find no part to act on; the
+    // run goes on and the report says what was not done.
+    GradingPlan plan;
+    QString error;
+    QVERIFY2(parseCheckFile(R"({"circuit": "student", "ticks": 50,
+                 "actions": ["5:press:1", "6:knob:40:0.5"],
+                 "checks": [{"type": "program", "equals": "running"}]})",
+                            Examples, &plan, &error),
+             qPrintable(error));
+    const SubmissionResult r = gradeSubmission(
+        plan, submission(QStringLiteral("s"), Examples + QStringLiteral("/blink.dps"),
+                         Examples + QStringLiteral("/blink.txt")));
+    QVERIFY2(r.passed(), qPrintable(r.reason));
+    QCOMPARE(r.actionNotes,
+             QStringList({QStringLiteral("第 5 拍的动作 press：第 1 号元件不是按钮"),
+                          QStringLiteral("第 6 拍的动作 knob：电路里没有第 40 号元件（共 2 "
+                                         "个元件，从 0 数起）")}));
+    const QString html = QString::fromUtf8(gradesHtml(plan, {r}));
+    QVERIFY(html.contains(QStringLiteral("运行中的操作没有做到")));
+    QVERIFY(html.contains(r.actionNotes[1]));
 }
 
 QTEST_MAIN(TestGrader)
