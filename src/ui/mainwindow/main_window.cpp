@@ -65,16 +65,13 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     setUpExtras();
     autosave = new Autosave(this);
     // Input anywhere in the application may change the circuit (a button, a
-    // key, a knob, a capture started in an instrument window).
+    // key, a knob, a capture started in an instrument window); whatever else
+    // changes what the canvas shows is seen by the repaint it asks for.
     qApp->installEventFilter(this);
-    // Whatever else changes what the canvas shows wakes the clock through
-    // the repaint it asks for.
-    canvasView->viewport()->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
-    canvasView->viewport()->removeEventFilter(this);
     // FormDestroy: the parts go before the widgets that show them.
     frameTimer->stop();
     canvasView->OnDrawObject = nullptr;
