@@ -14,22 +14,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 namespace {
-double seconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 template <typename F> bool waitUntil(F done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -37,19 +27,6 @@ template <typename F> bool waitUntil(F done, int ms) {
     return done();
 }
 
-// Percent of one core used by the process and by the calling thread.
-std::pair<double, double> measure(int ms) {
-    const double cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double main0 = seconds(CLOCK_THREAD_CPUTIME_ID);
-    QElapsedTimer wall;
-    wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double secs = double(wall.elapsed()) / 1000.0;
-    return {100.0 * (seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / secs,
-            100.0 * (seconds(CLOCK_THREAD_CPUTIME_ID) - main0) / secs};
-}
 } // namespace
 
 static void BM_IdleWindowWithSound(benchmark::State &state) {
@@ -83,10 +60,10 @@ static void BM_IdleWindowWithSound(benchmark::State &state) {
     for (auto _ : state) {
         midi.PlayString(QStringLiteral("C5;20"));
         waitUntil([&] { return !midi.IsPlaying(); }, 5000);
-        const auto open = measure(2000);
+        const auto open = bench::corePercent(2000);
         if (!waitUntil([&] { return out.deviceSettled(); }, 20000))
             state.SkipWithError("the output never closed");
-        const auto idle = measure(5000);
+        const auto idle = bench::corePercent(5000);
         state.counters["open_core_percent"] = open.first;
         state.counters["open_main_thread_percent"] = open.second;
         state.counters["idle_core_percent"] = idle.first;

@@ -32,6 +32,8 @@ struct LiveSound {
         noteGenerator.SetSustain(true);
         // A PLAY wait ends with its tune even when the sound server does not.
         noteGenerator.SetWallClock(&OutputLink::nowMs);
+        // Without a sound server a tune still takes its time, silently.
+        board.setWallClock(&OutputLink::nowMs);
     }
     // A clip still playing would keep a speaking thread waiting for its end.
     ~LiveSound() { out.cutClip(); }

@@ -33,17 +33,23 @@ private Q_SLOTS:
         QTest::newRow("after Run") << "run"
                                    << "01010";
         QTest::newRow("after Pause") << "run pause"
-                                     << "00101";
+                                     << "00111";
         QTest::newRow("after a step") << "run pause step tick"
-                                      << "00101";
+                                      << "00111";
         QTest::newRow("at a breakpoint") << "break run tick"
-                                         << "00101";
+                                         << "00111";
         QTest::newRow("after Continue") << "run pause continue"
                                         << "01010";
         QTest::newRow("after Stop") << "run stop"
                                     << "00000";
         QTest::newRow("after the run finished") << "run stop tick"
                                                 << "10000";
+        QTest::newRow("Stop while paused") << "run pause stop"
+                                           << "00000";
+        QTest::newRow("the paused run finished") << "break run tick stop tick"
+                                                 << "10000";
+        QTest::newRow("Stop with no run") << "stop"
+                                          << "10000";
     }
     void buttonTable() {
         QFETCH(QString, moment);
@@ -102,6 +108,24 @@ private Q_SLOTS:
         QVERIFY(r.sim.runState().paused);
         QCOMPARE(r.sim.tickCount() - before, qint64(17));
         QCOMPARE(r.sim.messages().lines().count(QStringLiteral("第 20 行：断点")), 2);
+    }
+
+    // A breakpoint inside a loop pauses again right after Continue; Stop
+    // while paused ends the run at the next tick, before any statement runs.
+    void stopEndsARunPausedInALoop() {
+        Rig r;
+        r.sim.toggleBreakpoint(4); // 20 REM "PORTB 1"
+        r.sim.run(Blink);
+        runTicks(r.sim, 20);
+        QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
+        r.sim.step();
+        r.sim.stop();
+        const InterpreterRegisters before = r.sim.regs();
+        runTicks(r.sim, 1);
+        QVERIFY(!r.sim.runState().running);
+        QCOMPARE(r.sim.regs().CurrentLine, before.CurrentLine); // the step was not taken
+        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("结束"));
+        QVERIFY(r.sim.buttons().run);
     }
 
     void breakpointsBelongToEditorLines() {

@@ -59,7 +59,7 @@ private Q_SLOTS:
         sim.onButtonsChanged = [&] { ++changes; };
         sim.run(blink);
         sim.pause();
-        QCOMPARE(sim.buttons(), buttons(false, false, true, false));
+        QCOMPARE(sim.buttons(), buttons(false, false, true, true));
         QVERIFY(sim.runState().paused);
         sim.resume();
         QCOMPARE(sim.buttons(), buttons(false, true, false, true));
@@ -70,6 +70,66 @@ private Q_SLOTS:
         sim.FinishRun();
         QCOMPARE(sim.buttons(), buttons(true, false, false, false));
         QCOMPARE(sim.messages().lines(), (QStringList{"开始", "结束"}));
+    }
+
+    // What may let a window stop its frame clock, and what must not.
+    void restOnlyWhenNothingCanChange_data() {
+        QTest::addColumn<QString>("circuit");
+        QTest::addColumn<bool>("atRest");
+        QTest::newRow("empty canvas") << "" << true;
+        QTest::newRow("switch lighting an LED, settled") << "led" << true;
+        QTest::newRow("a program running") << "run" << false;
+        QTest::newRow("a program that ended") << "run end" << true;
+        QTest::newRow("a NOT gate wired to itself") << "oscillator" << false;
+        QTest::newRow("a motor turning") << "motor" << false;
+        QTest::newRow("the scope capturing") << "scope" << false;
+        QTest::newRow("the LCD's cursor blinking") << "lcd" << false;
+    }
+    void restOnlyWhenNothingCanChange() {
+        QFETCH(QString, circuit);
+        QFETCH(bool, atRest);
+        ManualClock clock;
+        Simulator sim(&clock);
+        Circuit &c = sim.circuit();
+        const QStringList setup = circuit.split(u' ', Qt::SkipEmptyParts);
+        if (setup.contains("led")) {
+            Part *k = place(c, "开关K0");
+            wire(c, place(c, "电源正VCC"), 0, k, 0);
+            wire(c, k, 1, place(c, "发光二极管LED3"), 0);
+            c.setSwitchClosed(static_cast<ToggleSwitch *>(k), true);
+        }
+        if (setup.contains("run")) {
+            place(c, "单片机MCU");
+            sim.run(setup.contains("end") ? blink
+                                          : QStringList{"0 REM \"VAREDUD\"", "10 REM \"GOTO 10\""});
+        }
+        if (setup.contains("oscillator")) {
+            Part *g = place(c, "非门1");
+            wire(c, g, 1, g, 0);
+        }
+        if (setup.contains("motor")) {
+            Part *m = place(c, "电机MOTOR1");
+            wire(c, place(c, "电源正VCC"), 0, m, 0);
+            wire(c, place(c, "电源负GND"), 0, m, 1);
+        }
+        if (setup.contains("scope")) {
+            place(c, "示波器");
+            sim.scopeTraces().startCapture();
+        }
+        if (setup.contains("lcd")) {
+            auto *lcd = placeAs<LcdModule>(c, "LCD1602");
+            lcd->Controller.Step(0, 0, 1, 0x0F); // display, cursor and blink on
+            lcd->Controller.Step(0, 0, 0, 0x0F);
+            QVERIFY(lcd->Controller.BlinkArmed);
+        }
+        runTicks(sim, 50);
+        QCOMPARE(sim.atRest(), atRest);
+        if (!atRest) return;
+        // At rest, a further tick changes nothing at all.
+        const quint64 repaints = c.canvas().RepaintRequestCount();
+        runTicks(sim, 5);
+        QCOMPARE(c.canvas().RepaintRequestCount(), repaints);
+        QVERIFY(sim.atRest());
     }
 
     void finishRunStopsMotorPins() {

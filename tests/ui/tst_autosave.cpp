@@ -34,12 +34,26 @@ RecoverySet leftoverWork(const QString &documentPath) {
     s.savedAt = QDateTime::currentDateTime();
     return s;
 }
+// Answers the save question from a script and keeps what it was asked.
+struct AnsweringUi : QuietUi {
+    QList<Answer> answers;
+    QStringList texts;
+    Answer askSaveChanges(const QString &text, const QString &title) override {
+        texts << text;
+        QuietUi::askSaveChanges(text, title);
+        return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();
+    }
+    QString programTo; // the program's save dialog; the circuit's when empty
+    QString chooseProgramToSave() override { return programTo.isEmpty() ? saveTo : programTo; }
+};
+
+const QString ProgramQuestion = QStringLiteral("VAREDUD程序的内容已经被更改,\r\n是否保存更改?");
 } // namespace
 
 class TestAutosave : public QObject {
     Q_OBJECT
 
-    QuietUi ui;
+    AnsweringUi ui;
     ManualClock clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<MainWindow> w;
@@ -68,6 +82,8 @@ class TestAutosave : public QObject {
 private Q_SLOTS:
     void initTestCase() { render::installFontSubstitutions(); }
     void init() {
+        ui = AnsweringUi();
+        ui.answers = {DocumentUi::Answer::No, DocumentUi::Answer::No};
         dir = std::make_unique<QTemporaryDir>();
         asked.clear();
         problems.clear();
@@ -180,6 +196,57 @@ private Q_SLOTS:
         w->autosave->update();
         QCOMPARE(copies().size(), 1);
         QVERIFY(w->close());
+        QVERIFY(copies().isEmpty());
+    }
+
+    // A program typed and never saved is asked about by 新建, 打开 and 退出 in
+    // one question with the circuit, and its recovery copy stays until the
+    // work is saved or given up on purpose.
+    void unsavedProgramIsAskedAboutAndKept() {
+        using Answer = DocumentUi::Answer;
+        start();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->programEditor->setFocus();
+        QTest::keyClicks(w->programEditor, QStringLiteral("0 REM \"VAREDUD\""));
+        w->autosave->update();
+        QCOMPARE(copies().size(), 1);
+
+        ui.texts.clear();
+        ui.answers = {Answer::Cancel};
+        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        QCOMPARE(ui.texts, QStringList{ProgramQuestion});
+        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("0 REM \"VAREDUD\""));
+        QCOMPARE(copies().size(), 1);
+
+        // With a part placed both are named, once; 是 and a cancelled save
+        // dialog keep everything.
+        place(w->simulator().circuit(), "电源正VCC");
+        ui.answers = {Answer::Yes};
+        ui.saveTo.clear();
+        ui.openFrom = dir->filePath(QStringLiteral("other.dps"));
+        QTest::mouseClick(w->openButton, Qt::LeftButton);
+        QCOMPARE(ui.texts.size(), 2);
+        QCOMPARE(ui.texts[1], QStringLiteral("单片机仿真文件和VAREDUD程序的内容都已经被更改,"
+                                             "\r\n是否保存更改?"));
+        QCOMPARE(w->simulator().circuit().partCount(), 1);
+        QVERIFY(!w->programEditor->toPlainText().isEmpty());
+
+        ui.answers = {Answer::Cancel};
+        QVERIFY(!w->close());
+        QCOMPARE(ui.texts.size(), 3);
+        QCOMPARE(copies().size(), 1);
+
+        // 是 saves both, then the window closes and the copy goes.
+        ui.answers = {Answer::Yes};
+        ui.saveTo = dir->filePath(QStringLiteral("work.dps"));
+        ui.programTo = dir->filePath(QStringLiteral("work.txt"));
+        QTest::mouseClick(w->exitButton, Qt::LeftButton);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(QFile::exists(ui.saveTo));
+        QFile program(ui.programTo);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QCOMPARE(program.readAll(), QByteArray("0 REM \"VAREDUD\"\r\n"));
         QVERIFY(copies().isEmpty());
     }
 };

@@ -253,8 +253,10 @@ private Q_SLOTS:
         QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始"));
         QTest::mouseClick(w->pauseButton, Qt::LeftButton);
         QVERIFY(w->continueButton->isEnabled() && !w->pauseButton->isEnabled() &&
-                !w->stopButton->isEnabled());
+                w->stopButton->isEnabled());
         QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QTest::mouseClick(w->pauseButton, Qt::LeftButton);
+        // Stop works while paused.
         QTest::mouseClick(w->stopButton, Qt::LeftButton);
         QVERIFY(!w->runButton->isEnabled() && !w->stopButton->isEnabled());
         w->tick();
@@ -351,7 +353,6 @@ private Q_SLOTS:
     // The oscilloscope recording a counter on port B, for the guide.
     void screenshotOfScope() {
         w->calibrationTimeout();
-        w->frameTimer->stop();
         auto *mcu = clickPalette("单片机MCU");
         auto *scope = clickPalette("示波器");
         for (int i = 0; i < 4; ++i)
@@ -362,13 +363,15 @@ private Q_SLOTS:
                                                    "40 REM \"GOTO 20\""}
                                            .join(u'\n'));
         QTest::mouseClick(w->runButton, Qt::LeftButton);
+        // Input wakes the frame clock: it is held still after the last click.
+        w->frameTimer->stop();
         w->simulator().scopeTraces().startCapture();
         for (int i = 0; i < 180; ++i) w->tick();
+        QCOMPARE(w->simulator().scopeTraces().PointCount(0), 180);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.refresh();
         QTest::qWait(50);
-        QCOMPARE(w->simulator().scopeTraces().PointCount(0), 180);
         const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("scope_window.png");
         QVERIFY(window.grab().save(out));
     }

@@ -25,11 +25,13 @@ SoundBoard::SoundBoard(NoteGenerator &midi, ClipPlayer &clips, TalkingClock &clo
     : m_midi(midi), m_clips(clips), m_clock(clock), m_executableDir(std::move(executableDir)) {}
 
 bool SoundBoard::playString(const QString &score) {
+    if (m_wallClock) m_tuneEndMs = m_wallClock() + m_midi.ScoreLengthMs(score);
     return m_midi.PlayString(score);
 }
 
 bool SoundBoard::isPlaying() {
-    return m_midi.IsPlaying();
+    if (m_midi.IsPlaying()) return true;
+    return m_tuneEndMs >= 0 && m_wallClock && m_wallClock() < m_tuneEndMs;
 }
 
 void SoundBoard::playVoice(int number) {
@@ -51,6 +53,7 @@ void SoundBoard::prepare() {
 }
 
 void SoundBoard::silence() {
+    m_tuneEndMs = -1;
     m_midi.Silence();
     m_clips.cutVoice();
 }

@@ -375,6 +375,7 @@ void Canvas::UnlockRepaint() {
 }
 
 void Canvas::RequestRepaint(const QRect &canvasRect) {
+    ++m_requests;
     if (m_lockCount > 0) {
         m_repaintPending = true;
         return;
@@ -390,6 +391,7 @@ void Canvas::RequestRepaint(const QRect &canvasRect) {
 }
 
 void Canvas::RequestRepaintAll() {
+    ++m_requests;
     if (m_lockCount > 0) {
         m_repaintPending = true;
         return;

@@ -266,6 +266,9 @@ public:
     };
     const RepaintLog &PendingRepaints() const { return m_log; }
     RepaintLog TakeRepaints();
+    // Every repaint request ever made, locked or not: tells whether anything
+    // visible changed between two moments.
+    quint64 RepaintRequestCount() const { return m_requests; }
 
     // Bumped whenever objects or connections come or go: lets readers cache what
     // they derive from the topology.
@@ -285,5 +288,6 @@ private:
     bool m_repaintPending = false;
     RepaintListener *m_listener = nullptr;
     RepaintLog m_log;
+    quint64 m_requests = 0;
     quint64 m_generation = 0;
 };

@@ -485,10 +485,14 @@ void Circuit::ClearPending() {
     m_pending.clear();
 }
 
-void Circuit::CommitPending() {
+bool Circuit::CommitPending() {
+    bool changed = false;
     for (PinRecord *r : m_pending) {
+        changed = changed || r->Kind != r->NextKind || r->Level != r->NextLevel ||
+                  r->Value != r->NextValue;
         r->Kind = r->NextKind;
         r->Level = r->NextLevel;
         r->Value = r->NextValue;
     }
+    return changed;
 }

@@ -106,7 +106,8 @@ public:
     void StageAnalogOut(PinRecord *rec, double value);
     void StagePwmOut(PinRecord *rec, quint8 kind, double value);
     void ClearPending();
-    void CommitPending();
+    // True when a pin's kind, level or value changed.
+    bool CommitPending();
     int pendingCount() const { return int(m_pending.size()); }
 
     // Called after parts were removed (one part or all), so that holders of pin

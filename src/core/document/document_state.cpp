@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 DocumentState::DocumentState(Simulator &sim, EditorText &editor, DocumentUi &ui)
     : m_sim(sim), m_editor(editor), m_ui(ui), m_caption(applicationTitle()),
       // Before the first snapshot an empty document object holds only its declaration.
@@ -62,6 +64,7 @@ void DocumentState::replaceCircuit() {
 
 void DocumentState::clearEditorAndMessages() {
     m_editor.clear();
+    m_editor.setModified(false);
     m_sim.messages().clear();
 }
 
@@ -72,18 +75,36 @@ QString DocumentState::saveChangesText() const {
     return QStringLiteral("单片机仿真文件%1的内容已经被更改,\r\n是否保存更改?").arg(m_currentFile);
 }
 
-bool DocumentState::askToSave() {
+QString DocumentState::saveChangesText(bool circuit, bool program) const {
+    if (!program) return saveChangesText();
+    if (!circuit) return QStringLiteral("VAREDUD程序的内容已经被更改,\r\n是否保存更改?");
+    return QStringLiteral("单片机仿真文件%1和VAREDUD程序的内容都已经被更改,\r\n是否保存更改?")
+        .arg(m_currentFile);
+}
+
+bool DocumentState::circuitAtRisk() {
     modifiedTest();
-    if (m_sim.circuit().partCount() == 0) return true;
+    if (m_sim.circuit().partCount() == 0) return false;
     // Without a file nothing was ever saved, so any part at all is worth asking
     // about, whatever the comparison says.
-    if (!m_currentFile.isEmpty() && !m_modified) return true;
-    switch (m_ui.askSaveChanges(saveChangesText(), saveChangesTitle())) {
+    return m_currentFile.isEmpty() || m_modified;
+}
+
+bool DocumentState::programAtRisk() const {
+    if (!m_editor.modified()) return false;
+    const QStringList lines = m_editor.lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QString &l) { return !l.trimmed().isEmpty(); });
+}
+
+bool DocumentState::askToSave() {
+    const bool circuit = circuitAtRisk();
+    const bool program = programAtRisk();
+    if (!circuit && !program) return true;
+    switch (m_ui.askSaveChanges(saveChangesText(circuit, program), saveChangesTitle())) {
     case DocumentUi::Answer::Yes:
-        // A save that was cancelled or named another extension goes on; one that
-        // failed to write stops, or the circuit the user wanted kept would be
-        // discarded right after the error box.
-        return saveDocument() != SaveResult::Failed;
+        if (circuit && saveDocument() != SaveResult::Written) return false;
+        return !program || saveProgramText() == SaveResult::Written;
     case DocumentUi::Answer::No: return true;
     case DocumentUi::Answer::Cancel: return false;
     }
@@ -163,6 +184,16 @@ bool DocumentState::closeQuery() {
 }
 
 void DocumentState::openProgramText() {
+    // The text in the editor is replaced whole: unsaved typing is asked about.
+    if (programAtRisk()) {
+        switch (m_ui.askSaveChanges(saveChangesText(false, true), saveChangesTitle())) {
+        case DocumentUi::Answer::Yes:
+            if (saveProgramText() != SaveResult::Written) return;
+            break;
+        case DocumentUi::Answer::No: break;
+        case DocumentUi::Answer::Cancel: return;
+        }
+    }
     const QString path = m_ui.chooseProgramToOpen();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     loadProgramFrom(path);
@@ -176,17 +207,23 @@ bool DocumentState::loadProgramFrom(const QString &path) {
         return false;
     }
     m_editor.setLines(decodeProgramText(bytes));
-    if (onProgramFileDone) onProgramFileDone();
+    programFileDone();
     return true;
 }
 
-void DocumentState::saveProgramText() {
+DocumentState::SaveResult DocumentState::saveProgramText() {
     const QString path = m_ui.chooseProgramToSave();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return SaveResult::NotWritten;
     QString error;
     if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error)) {
         m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1：\n%2").arg(path, error));
-        return;
+        return SaveResult::Failed;
     }
+    programFileDone();
+    return SaveResult::Written;
+}
+
+void DocumentState::programFileDone() {
+    m_editor.setModified(false);
     if (onProgramFileDone) onProgramFileDone();
 }

@@ -41,6 +41,10 @@ public:
     virtual QStringList lines() const = 0;
     virtual void setLines(const QStringList &lines) = 0;
     virtual void clear() = 0;
+    // Typed since the text was last read from or written to a file (or
+    // cleared); such a program is asked about before it is thrown away.
+    virtual bool modified() const { return false; }
+    virtual void setModified(bool) {}
 };
 
 class DocumentState {
@@ -72,9 +76,15 @@ public:
     void takeSnapshot();
     void setCurrentFile(const QString &path);
     void discardCircuit();
-    // The save-changes question for the current state.
+    // The save-changes question for the circuit alone.
     QString saveChangesText() const;
-    // True to go on, false to stop.
+    // The one question before work is thrown away, naming what would be lost.
+    QString saveChangesText(bool circuit, bool program) const;
+    // Whether the editor holds a program that was never saved as it stands.
+    bool programAtRisk() const;
+    // True to go on, false to stop. Yes saves what is at risk; when nothing
+    // was written (a dialog cancelled, a write that failed) it stops, so an
+    // answer to keep the work never ends in losing it.
     bool askToSave();
 
     // ---- the commands
@@ -87,7 +97,7 @@ public:
     // True when the window may close.
     bool closeQuery();
     void openProgramText();
-    void saveProgramText();
+    SaveResult saveProgramText();
 
     // Open without the question and the dialog: load, and on success make `path`
     // the current document. False (after the error box) when the document was
@@ -100,6 +110,8 @@ public:
     SaveResult saveTo(const QString &path);
 
 private:
+    bool circuitAtRisk();
+    void programFileDone();
     void clearEditorAndMessages();
     // Ends a running program at once, as a served stop does, so it never goes on
     // running against the circuit that replaces its own.

@@ -116,6 +116,14 @@ qint64 NoteGenerator::StreamLengthMs(const std::vector<MidiStreamRecord> &record
     return ticks * MsPerTick;
 }
 
+qint64 NoteGenerator::ScoreLengthMs(const QString &score) const {
+    const ParsedScore parsed = ParseScore(score, int(m_channel));
+    if (parsed.events.empty()) return 0;
+    // Loops 0 repeats without end; one pass is what can be told of it.
+    return StreamLengthMs(EncodeStream(parsed.events, int(m_channel), parsed.singleChord)) *
+           qint64(std::max<quint32>(m_loops, 1));
+}
+
 void NoteGenerator::armDeadline() {
     m_deadline = m_wallClock ? m_wallClock() + StreamLengthMs(m_buffer) + PlayMarginMs : -1;
 }

@@ -312,6 +312,9 @@ public:
     void Silence();
     // The length of one pass of an encoded stream.
     static qint64 StreamLengthMs(const std::vector<MidiStreamRecord> &records);
+    // How long PlayString(score) plays, all passes, with the properties as
+    // they are now; whether or not an output could play it.
+    qint64 ScoreLengthMs(const QString &score) const;
 
     // The parse of PlayString on its own, with the properties as they are now
     // and the given current channel.

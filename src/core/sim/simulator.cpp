@@ -56,10 +56,12 @@ void Simulator::run(const QStringList &editorLines) {
     m_sound->prepare();
 }
 
+// Stop stays enabled while paused: a breakpoint inside a loop pauses again
+// at once after Continue, so a run paused there could otherwise never end.
 void Simulator::pause() {
     m_run.paused = true;
     m_debug.reason = PauseReason::Button;
-    setButtons(false, false, true, false);
+    setButtons(false, false, true, true);
 }
 
 void Simulator::resume() {
@@ -69,7 +71,9 @@ void Simulator::resume() {
 }
 
 void Simulator::stop() {
+    if (!m_run.running) return;
     m_run.stopRequested = true;
+    m_debug.stepPending = false;
     setButtons(false, false, false, false);
 }
 
@@ -95,6 +99,7 @@ void Simulator::tick(double deltaTime, double newTime) {
         return;
     }
     ++m_ticks;
+    const quint64 repaints = canvas().RepaintRequestCount();
     m_circuit.ClearPending();
     m_tickLine = m_run.running ? m_standingLine : ProgramLine{};
     StepContext ctx{m_circuit, m_motorRate, &m_scopeTraces, &m_audioTraces};
@@ -107,23 +112,38 @@ void Simulator::tick(double deltaTime, double newTime) {
         else
             stepPart(ctx, p, deltaTime, newTime);
     }
-    m_circuit.CommitPending();
+    const bool pinsChanged = m_circuit.CommitPending();
     m_scopeTraces.RecordLine(m_tickLine);
     m_audioTraces.RecordLine(m_tickLine);
+    const bool quiet = !pinsChanged && repaints == canvas().RepaintRequestCount();
+    m_quietTicks = quiet ? std::min(m_quietTicks + 1, 1 << 20) : 0;
+}
+
+bool Simulator::atRest() const {
+    // Two quiet ticks: a part that saw a change in the first (a flip-flop's
+    // remembered clock) has settled by the second.
+    if (m_calibrating || m_run.running || m_quietTicks < 2 || m_scopeTraces.Capturing() ||
+        m_audioTraces.Capturing())
+        return false;
+    for (const auto &pair : m_circuit.parts())
+        if (pair.part->kind == PartClass::LcdModule &&
+            static_cast<const LcdModule *>(pair.part)->Controller.BlinkArmed)
+            return false;
+    return true;
 }
 
 void Simulator::ExecuteStep(Microcontroller *, double, double) {
     // Paused or minimized: nothing runs and no wait counts down, except the one
     // step asked for while paused. A stop request is served at the first step
-    // that is neither.
+    // while not minimized, paused or not.
     if (m_run.minimized || !m_run.running) return;
-    const bool stepping = m_run.paused && m_debug.stepPending;
-    if (m_run.paused && !stepping) return;
     if (m_run.stopRequested) {
         m_run.stopRequested = false;
         FinishRun();
         return;
     }
+    const bool stepping = m_run.paused && m_debug.stepPending;
+    if (m_run.paused && !stepping) return;
     // An explicit step runs the statement even on a breakpoint line.
     if (!stepping && pauseAtBreakpoint()) return;
     m_debug.stepPending = false;
@@ -154,7 +174,7 @@ bool Simulator::pauseAtBreakpoint() {
     m_debug.resumeRow = row;
     m_run.paused = true;
     m_debug.reason = PauseReason::Breakpoint;
-    setButtons(false, false, true, false);
+    setButtons(false, false, true, true);
     // Named by the program's own line number, as the run's other messages are.
     m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(m_program.row(row).numberValue));
     return true;

@@ -115,6 +115,12 @@ public:
     // ---- the tick: one frame of the frame clock (see the timing model above)
     void tick(double deltaTime, double newTime);
     quint64 tickCount() const { return m_ticks; }
+    // Nothing would change at the next tick without an outside cause (a user's
+    // action, Run, a capture): no program runs, no instrument records, and the
+    // last ticks changed no pin and nothing shown, with no part changing by
+    // time alone (a turning motor, the LCD's blinking cursor). A window may
+    // stop its frame clock then, until such a cause comes.
+    bool atRest() const;
     // The program line the microcontroller's step ran in the last tick, or the
     // one it stood in (waiting or paused); invalid when no program ran.
     ProgramLine tickLine() const { return m_tickLine; }
@@ -160,6 +166,7 @@ private:
     InstrumentTraces m_scopeTraces{8};
     InstrumentTraces m_audioTraces{1};
     quint64 m_ticks = 0;
+    int m_quietTicks = 0; // ticks in a row that changed nothing
     ProgramLine m_standingLine;
     ProgramLine m_tickLine;
 

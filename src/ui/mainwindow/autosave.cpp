@@ -44,10 +44,7 @@ Autosave::Autosave(MainWindow *window)
     for (QPushButton *b :
          {window->saveButton, window->saveAsButton, window->newButton, window->openButton})
         connect(b, &QPushButton::clicked, this, [this] { update(); });
-    window->document().onProgramFileDone = [this] {
-        m_window->programEditor->document()->setModified(false);
-        update();
-    };
+    window->document().onProgramFileDone = [this] { update(); };
 }
 
 // The window's document state is gone by the time its children are deleted,

@@ -64,9 +64,14 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
     setUpEditing();
     setUpExtras();
     autosave = new Autosave(this);
+    // Input anywhere in the application may change the circuit (a button, a
+    // key, a knob, a capture started in an instrument window); whatever else
+    // changes what the canvas shows is seen by the repaint it asks for.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
     // FormDestroy: the parts go before the widgets that show them.
     frameTimer->stop();
     canvasView->OnDrawObject = nullptr;
@@ -191,14 +196,14 @@ void MainWindow::connectCanvas() {
     };
     // A canvas drag stands the simulation still and merges its repaints into one.
     canvasView->OnDragStart = [this](CanvasView *) {
+        m_canvasDragging = true;
         frameTimer->stop();
         canvasView->LockRepaint();
     };
     canvasView->OnDragEnd = [this](CanvasView *) {
+        m_canvasDragging = false;
         canvasView->UnlockRepaint();
-        m_frameClock.restart();
-        m_lastFrameNs = 0;
-        frameTimer->start();
+        wakeFrameClock();
     };
     canvasView->OnObjectClick = [this](CanvasView *, CanvasObject *o) { canvasObjectClicked(o); };
     canvasView->OnMouseDown = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
@@ -315,9 +320,37 @@ void MainWindow::tick() {
     // "结束" shows at once; while a program runs its lines come in batches.
     if (!m_sim.runState().running) m_messageSync->flush();
     refreshDebugView(false);
+    if (m_sim.atRest()) frameTimer->stop();
+}
+
+void MainWindow::wakeFrameClock() {
+    if (!m_started || m_canvasDragging || frameTimer->isActive()) return;
+    restartPacing();
+    frameTimer->start();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: wakeFrameClock(); break;
+    case QEvent::Paint:
+        if (watched == canvasView->viewport()) wakeFrameClock();
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void MainWindow::refreshButtons() {
+    wakeFrameClock(); // a run started, paused, stepped or stopped
     const RunButtons &b = m_sim.buttons();
     runButton->setEnabled(b.run);
     pauseButton->setEnabled(b.pause);
@@ -462,6 +495,7 @@ void MainWindow::changeEvent(QEvent *e) {
         m_sim.windowMinimized();
     else
         m_sim.windowRestored();
+    wakeFrameClock();
 }
 
 // ------------------------------------------------------ the program editor
@@ -481,4 +515,12 @@ void MainWindow::setLines(const QStringList &lines) {
 
 void MainWindow::clear() {
     programEditor->clear();
+}
+
+bool MainWindow::modified() const {
+    return programEditor->document()->isModified();
+}
+
+void MainWindow::setModified(bool modified) {
+    programEditor->document()->setModified(modified);
 }

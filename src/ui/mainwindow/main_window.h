@@ -103,6 +103,10 @@ public:
     void highlightProgramLine(int row);
     void calibrationTimeout();
     void tick();
+    // Starts the frame clock again after a rest (see Simulator::atRest). Any
+    // input to the application and every run control call it; a rest never
+    // costs a tick that would have changed something.
+    void wakeFrameClock();
     // The debugger's view: the line that runs next and the variables panel.
     // Called after ticks, never from inside one; `force` skips the throttle.
     void refreshDebugView(bool force);
@@ -128,6 +132,7 @@ public:
     void deleteSelection();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -137,6 +142,8 @@ private:
     QStringList lines() const override;
     void setLines(const QStringList &lines) override;
     void clear() override;
+    bool modified() const override;
+    void setModified(bool modified) override;
 
     void buildLayout();
     void connectCanvas();
@@ -146,6 +153,9 @@ private:
     // window_debugger.cpp
     void buildDebugControls();
     void applyTickRate();
+    // The frame clock goes on from now: no time passed while it stood still
+    // (a drag, a rest) is owed to the tick rate or to deltaTime.
+    void restartPacing();
     void tickAtChosenRate(qint64 nowNs);
     void drawObject(CanvasObject *object, QPainter &painter, const QRect &r);
     void drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r);
@@ -175,13 +185,15 @@ private:
     MessageViewSync *m_messageSync = nullptr;
     int m_pendingWindow = 0;
     bool m_started = false;
+    bool m_canvasDragging = false; // the frame clock stands still for the drag
     QElapsedTimer m_frameClock;
     qint64 m_lastFrameNs = 0;
     QPoint m_probeClient, m_probeGlobal;
     qint64 m_lastDebugRefreshNs = 0;
     qint64 m_lastPanelRefreshNs = 0;
     qint64 m_rateStartNs = 0;
-    qint64 m_rateTicks = 0;
+    qint64 m_rateDone = 0;  // ticks run at the chosen rate since m_rateStartNs
+    qint64 m_rateTicks = 0; // ticks run at a chosen rate: their simulated time
     bool m_stepAsked = false;
     QSettings *m_tickRateSettings = nullptr;
     bool m_shownPaused = false;

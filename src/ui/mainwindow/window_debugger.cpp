@@ -88,9 +88,14 @@ void MainWindow::applyTickRate() {
     if (m_sim.calibrating()) return; // calibration sets the clock when it ends
     const int rate = m_sim.tickRate();
     frameTimer->setInterval(rate > 0 ? std::max(1, 1000 / rate) : std::max(0, m_sim.sleepLength()));
-    m_rateStartNs = m_frameClock.nsecsElapsed();
-    m_rateTicks = 0;
-    m_lastFrameNs = m_rateStartNs;
+    restartPacing();
+    wakeFrameClock();
+}
+
+void MainWindow::restartPacing() {
+    m_lastFrameNs = m_frameClock.isValid() ? m_frameClock.nsecsElapsed() : 0;
+    m_rateStartNs = m_lastFrameNs;
+    m_rateDone = 0;
 }
 
 void MainWindow::tickAtChosenRate(qint64 nowNs) {
@@ -98,10 +103,19 @@ void MainWindow::tickAtChosenRate(qint64 nowNs) {
     // Each lasts 1 ms of simulated time, so a motor turns per tick as it does
     // at the real-time rate, only slower to watch.
     const qint64 rate = m_sim.tickRate();
-    qint64 due = (nowNs - m_rateStartNs) * rate / 1'000'000'000 - m_rateTicks;
-    if (due > MaxCatchUp) {
-        m_rateTicks += due - MaxCatchUp;
-        due = MaxCatchUp;
+    qint64 due = (nowNs - m_rateStartNs) * rate / 1'000'000'000 - m_rateDone;
+    if (due < 0 || due > MaxCatchUp) {
+        // A stall (a busy machine, a window that stopped the clock) or a clock
+        // that went back: what is owed is forgiven, never run in one burst nor
+        // waited out, and the rate counts afresh from now.
+        due = std::clamp<qint64>(due, 0, MaxCatchUp);
+        m_rateStartNs = nowNs;
+        m_rateDone = 0;
+    } else {
+        m_rateDone += due;
+        // Whole seconds leave the reckoning, so its product never grows.
+        m_rateStartNs += m_rateDone / rate * 1'000'000'000;
+        m_rateDone %= rate;
     }
     for (qint64 i = 0; i < due; ++i) {
         ++m_rateTicks;

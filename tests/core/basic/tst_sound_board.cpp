@@ -1,8 +1,10 @@
 #include "basic/simulated_sound.h"
 #include "basic/sound_board.h"
 #include "basic/talking_clock.h"
+#include "circuit_fixture.h"
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
+#include "sim/headless_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +144,55 @@ private Q_SLOTS:
         QCOMPARE(log.events().size(), 6);
     }
 
-    // Without MIDI output the PLAY wait must end at once.
+    // A tune loop without any sound output, in the window (wall clock, 1 ms
+    // ticks here) and in the runner (simulated sound): both stay on the PLAY
+    // line for the tune's length.
+    void silentTuneTakesItsTimeAsInTheRunner() {
+        const QStringList program{"0 REM \"VAREDUD\"", "10 REM \"PLAY 1A3A5C\"",
+                                  "20 REM \"A = A + 1\"", "30 REM \"GOTO 10\""};
+        auto ticksToFirstLoop = [](Simulator &sim, const std::function<void(qint64)> &tick) {
+            qint64 t = 0;
+            while (sim.regs().Vars[0] == 0 && t < 10'000) tick(++t);
+            return t;
+        };
+
+        qint64 wallMs = 0;
+        auto wall = [&wallMs] { return wallMs; };
+        RecordingMidiPort port;
+        port.available = false; // no sound server
+        NoteGenerator midi(&port);
+        midi.SetSustain(true);
+        midi.SetWallClock(wall);
+        FakeClips clips;
+        FakeClock clock;
+        SoundBoard board(midi, clips, clock, QString());
+        board.setWallClock(wall);
+        ManualClock simClock;
+        Simulator window(&simClock);
+        window.skipCalibration();
+        window.setSound(&board);
+        place(window.circuit(), "单片机MCU");
+        window.run(program);
+        const qint64 silent = ticksToFirstLoop(window, [&](qint64 t) {
+            wallMs = t;
+            window.tick(0.001, 0.001 * double(t));
+        });
+
+        HeadlessSession runner(
+            0.001, QTime(12, 0), [](const QString &) { return 0; }, QString());
+        place(runner.simulator().circuit(), "单片机MCU");
+        runner.simulator().run(program);
+        const qint64 simulated =
+            ticksToFirstLoop(runner.simulator(), [&](qint64 t) { runner.step(t); });
+
+        QVERIFY2(simulated > 3000, qPrintable(QString::number(simulated)));
+        QVERIFY2(qAbs(silent - simulated) <= 2,
+                 qPrintable(QStringLiteral("%1 / %2").arg(silent).arg(simulated)));
+        window.setSound(nullptr);
+    }
+
+    // Without MIDI output and without a clock to time the tune by, the PLAY
+    // wait ends at once.
     void boardWithoutOutput() {
         RecordingMidiPort port;
         port.available = false;

@@ -41,9 +41,12 @@ struct ScriptedUi : DocumentUi {
 
 struct Editor : EditorText {
     QStringList text;
+    bool typed = false;
     QStringList lines() const override { return text; }
     void setLines(const QStringList &l) override { text = l; }
     void clear() override { text.clear(); }
+    bool modified() const override { return typed; }
+    void setModified(bool m) override { typed = m; }
 };
 
 QByteArray readFile(const QString &path) {
@@ -152,7 +155,7 @@ private Q_SLOTS:
         };
         const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
         QTest::newRow("no file, a part, yes and the dialog cancelled")
-            << int(NoFileOnePart) << yes << false << true << true;
+            << int(NoFileOnePart) << yes << false << true << false;
         QTest::newRow("no file, a part, no") << int(NoFileOnePart) << no << false << true << true;
         QTest::newRow("no file, a part, cancel")
             << int(NoFileOnePart) << cancel << false << true << false;
@@ -208,6 +211,68 @@ private Q_SLOTS:
         QVERIFY(m_ui->errors.isEmpty());
     }
 
+    // An unsaved program joins the one question; 是 saves each thing at risk
+    // and goes on only when every save was written.
+    void unsavedProgramIsAskedAbout_data() {
+        QTest::addColumn<bool>("withPart");
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("programFile"); // the program's save dialog
+        QTest::addColumn<QString>("question");    // empty: none asked
+        QTest::addColumn<bool>("goesOn");
+        const QString both =
+            QStringLiteral("单片机仿真文件和VAREDUD程序的内容都已经被更改,\r\n是否保存更改?");
+        const QString program = QStringLiteral("VAREDUD程序的内容已经被更改,\r\n是否保存更改?");
+        const QStringList blink{"0 REM \"VAREDUD\"", "10 REM \"END\""};
+        const int yes = int(Answer::Yes), no = int(Answer::No), cancel = int(Answer::Cancel);
+        QTest::newRow("program, no") << false << blink << no << "" << program << true;
+        QTest::newRow("program, cancel") << false << blink << cancel << "" << program << false;
+        QTest::newRow("program, yes, saved") << false << blink << yes << "p.txt" << program << true;
+        QTest::newRow("program, yes, dialog cancelled")
+            << false << blink << yes << "" << program << false;
+        QTest::newRow("blank program")
+            << false << QStringList{"", "  "} << cancel << "" << QString() << true;
+        QTest::newRow("both, yes, the circuit's dialog cancelled")
+            << true << blink << yes << "p.txt" << both << false;
+        QTest::newRow("both, no") << true << blink << no << "" << both << true;
+    }
+    void unsavedProgramIsAskedAbout() {
+        QFETCH(bool, withPart);
+        QFETCH(QStringList, program);
+        QFETCH(int, answer);
+        QFETCH(QString, programFile);
+        QFETCH(QString, question);
+        QFETCH(bool, goesOn);
+        if (withPart) place(circuit(), "电源正VCC");
+        m_editor->text = program;
+        m_editor->typed = true;
+        m_ui->answers << Answer(answer);
+        if (!programFile.isEmpty()) m_ui->programsToSave << m_dir->filePath(programFile);
+        QCOMPARE(m_doc->askToSave(), goesOn);
+        QCOMPARE(m_ui->questions, question.isEmpty() ? QStringList() : QStringList{question});
+        const bool written = !programFile.isEmpty() && !withPart;
+        QCOMPARE(readFile(m_dir->filePath("p.txt")), written ? encodeProgramText(program) : "");
+        QCOMPARE(m_editor->typed, !written);
+    }
+
+    // Opening a program text replaces the editor's: unsaved typing is asked about.
+    void openingAProgramAsksAboutTheOneTyped() {
+        const QString file = path("other.txt");
+        writeFile(file, "0 REM \"VAREDUD\"\r\n");
+        m_editor->typed = true;
+        m_ui->programsToOpen << file << file;
+        m_ui->answers << Answer::Cancel << Answer::No;
+        m_doc->openProgramText();
+        QCOMPARE(m_editor->text.size(), 2);
+        m_doc->openProgramText();
+        QCOMPARE(m_ui->questions.size(), 2);
+        QCOMPARE(m_editor->text, QStringList{"0 REM \"VAREDUD\""});
+        QVERIFY(!m_editor->typed);
+        // Loaded and untouched: nothing to ask about.
+        m_doc->newDocument();
+        QCOMPARE(m_ui->questions.size(), 2);
+    }
+
     void editsThatModify_data() {
         QTest::addColumn<int>("edit");
         QTest::addColumn<bool>("modified");
@@ -250,10 +315,14 @@ private Q_SLOTS:
 
     void newDiscardsAfterAskingWithoutAFileName() {
         place(circuit(), "电源负GND");
-        m_ui->answers << Answer::Yes; // and then cancel the save dialog
+        // 是 and then a cancelled save dialog: nothing was kept, so nothing goes.
+        m_ui->answers << Answer::Yes;
         m_doc->newDocument();
         QCOMPARE(m_ui->questions, QStringList{QuestionNoFile});
         QCOMPARE(m_ui->saveDialogs, 1);
+        QCOMPARE(circuit().partCount(), 1);
+        m_ui->answers << Answer::No;
+        m_doc->newDocument();
         QCOMPARE(circuit().partCount(), 0);
         QVERIFY(!circuit().slot(slotOf("电源负GND")));
         QCOMPARE(m_doc->caption(), Title);
