@@ -252,6 +252,46 @@ private Q_SLOTS:
         QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
     }
 
+    // A wire clicked from pin to pin straight over a third pin, and a part
+    // dropped with its pin on another part's pin, looked joined and were not.
+    void noNewWireOrDropMakesAPinLookConnected() {
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        Part *gnd = place("电源负GND");
+        // The ground's pin halfway between the two others (a layout, not the test).
+        auto putPin = [this](Part *p, QPoint canvasPoint) {
+            circuit().movePartTo(p->Body, p->Body->Left() + canvasPoint.x() - p->Pins[0]->Left(),
+                                 p->Body->Top() + canvasPoint.y() - p->Pins[0]->Top());
+        };
+        const QPoint v = vcc->Pins[0]->BoundsRect().topLeft();
+        putPin(led, v + QPoint(300, 0));
+        putPin(gnd, v + QPoint(150, 0));
+        w->history().clear();
+        const QByteArray before = text();
+
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 0);
+        QTRY_COMPARE(QToolTip::text(), MainWindow::WireRefusedText);
+        QCOMPARE(text(), before);
+        QVERIFY(!w->history().canUndo());
+
+        // The LED dragged so its pin lies on the ground's pin goes back.
+        const QRect home = led->Body->BoundsRect();
+        click(middle(led));
+        drag(middle(led), middle(led) + at(gnd->Pins[0]) - at(led->Pins[0]));
+        QCOMPARE(led->Body->BoundsRect(), home);
+        QTRY_COMPARE(QToolTip::text(), MainWindow::PinOnPinRefusedText);
+        QVERIFY(!w->history().canUndo());
+
+        // Moved out of the line, the same two clicks make the wire.
+        click(middle(gnd));
+        drag(middle(gnd), middle(gnd) + QPoint(0, 60));
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 1);
+    }
+
     // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,
     // Delete and Ctrl+A act on the text.
     void theProgramEditorKeepsItsOwnKeys() {

@@ -31,7 +31,9 @@ public:
 
     // Left button without Shift, Alt or Ctrl only; the caller filters.
     void mouseDown(QPoint client, CanvasObject *objectAtPoint, quint16 hitCode);
-    void mouseUp(QPoint client, CanvasObject *objectAtPoint);
+    // False when the release completed a wire that was not made because it
+    // would cross a pin it does not end at (see false_contacts.h).
+    bool mouseUp(QPoint client, CanvasObject *objectAtPoint);
     // A click on an object. Returns the window to schedule on the click timer
     // (WindowNone when nothing is to open). `pointer` is the pointer's position now.
     PendingWindow objectClick(CanvasObject *object, QPoint pointer);
