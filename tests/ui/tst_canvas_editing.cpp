@@ -190,12 +190,43 @@ private Q_SLOTS:
         QCOMPARE(circuit().partCount(), 3);
         answer = DeletePartDialog::ResultDelete;
         key(Qt::Key_Delete);
-        QCOMPARE(asked, (QStringList{"删除3个元件和0条连线", "删除3个元件和0条连线"}));
+        QCOMPARE(asked, (QStringList{"删除3个元件", "删除3个元件"}));
         QCOMPARE(circuit().partCount(), 0);
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(circuit().partCount(), 3);
         QCOMPARE(circuit().partAt(1)->kind, PartClass::ToggleSwitch);
         QCOMPARE(circuit().slot(slotOf("开关K1")), circuit().partAt(1));
+    }
+
+    // The question named only the wires chosen and then deleted the ones on
+    // the chosen parts' pins as well.
+    void theDeleteQuestionCountsTheWiresThatGo() {
+        Part *k0 = place("开关K0");
+        Part *k1 = place("开关K1");
+        Part *led = place("发光二极管LED3");
+        circuit().movePartTo(k0->Body, 40, 40);
+        circuit().movePartTo(k1->Body, 40, 240);
+        circuit().movePartTo(led->Body, 400, 100);
+        wire(circuit(), k0, 0, led, 0);
+        Wire *fromK1 = wire(circuit(), k1, 0, led, 0);
+        answer = DeletePartDialog::ResultCancel;
+        click(middle(k0));
+        click(middle(k1), Qt::ShiftModifier);
+        QCOMPARE(canvas().SelectedConnectionCount(), 0);
+        key(Qt::Key_Delete);
+        // A chosen wire that is also on a chosen part counts once.
+        click(middle(k1));
+        canvas().SetSelected(fromK1, true);
+        key(Qt::Key_Delete);
+        QCOMPARE(asked, (QStringList{"删除2个元件和2条连线", "删除1个元件和1条连线"}));
+        QCOMPARE(canvas().ConnectionCount(), 2);
+        answer = DeletePartDialog::ResultDelete;
+        click(middle(k0));
+        click(middle(k1), Qt::ShiftModifier);
+        key(Qt::Key_Delete);
+        QCOMPARE(asked.last(), QStringLiteral("删除2个元件和2条连线"));
+        QCOMPARE(canvas().ConnectionCount(), 0);
+        QCOMPARE(circuit().partCount(), 1);
     }
 
     // A press on a pin lying on a selected wire, dragged to another pin, used to

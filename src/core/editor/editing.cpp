@@ -2,7 +2,18 @@
 
 #include "editor/false_contacts.h"
 
+#include <QSet>
+
 #include <cmath>
+
+int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires) {
+    QSet<const Wire *> going(wires.begin(), wires.end());
+    for (const Part *p : parts)
+        for (const CanvasObject *pin : p->Pins)
+            for (int k = 0; k < pin->ConnectionCount(); ++k)
+                if (pin->Connections(k)->Visible()) going.insert(pin->Connections(k));
+    return int(going.size());
+}
 
 CanvasObject *Editing::PinAtPoint(QPoint client) const {
     const Canvas &fc = m_circuit.canvas();

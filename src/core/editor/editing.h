@@ -9,8 +9,14 @@
 
 #include <QPoint>
 
+#include <vector>
+
 // Hit-code bits that mean "on some part of a connection".
 constexpr quint16 HitOnConnectionMask = 0x0078;
+
+// How many visible wires deleting `parts` and `wires` together removes: the
+// chosen ones and every one on the parts' pins, each counted once.
+int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires);
 
 enum PendingWindow : int { WindowNone = 0, WindowOscilloscope = 1, WindowAudioAnalyser = 2 };
 

@@ -124,13 +124,15 @@ void MainWindow::deleteSelection() {
         if (fc.SelectedConnections(i)->Visible()) wires.push_back(fc.SelectedConnections(i));
     if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
 
-    // One part asks as the double-click does; anything more names what goes.
+    // One part asks as the double-click does; anything more names what goes,
+    // the wires on the parts' pins included.
     const QString title = m_deletePartDialog->windowTitle();
+    const int going = wiresDeletedWith(parts, wires);
     if (parts.size() != 1 || !wires.empty())
         m_deletePartDialog->setWindowTitle(
-            parts.empty()
-                ? QStringLiteral("删除%1条连线").arg(wires.size())
-                : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(wires.size()));
+            parts.empty() ? QStringLiteral("删除%1条连线").arg(going)
+            : going == 0  ? QStringLiteral("删除%1个元件").arg(parts.size())
+                         : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(going));
     const int answer = runModal(m_deletePartDialog);
     m_deletePartDialog->setWindowTitle(title);
     if (answer != DeletePartDialog::ResultDelete) return;
