@@ -1,11 +1,13 @@
-// No drag leaves a pin lying on a wire it is not joined to: a moved part's pin
-// dropped on a wire, or a moved part's wire swept across another pin, goes back
-// where it came from; a new part dropped on a wire is nudged off it. What was
-// already so before the drag does not hold a move up.
+// No edit leaves a pin lying on a wire or a pin it is not joined to: a moved
+// part's pin dropped on a wire or on another part's pin, or a moved part's wire
+// swept across another pin, goes back where it came from; a new wire that would
+// cross a pin is not made; a new part dropped on a wire or a pin is nudged off
+// it. What was already so before the drag does not hold a move up.
 #include "canvas/interaction.h"
 #include "circuit_fixture.h"
 #include "document/dps_writer.h"
 #include "editor/edit_history.h"
+#include "editor/editing.h"
 #include "editor/false_contacts.h"
 #include "editor/placement.h"
 
@@ -259,6 +261,58 @@ private Q_SLOTS:
         QVERIFY(refused > 0 && refused < 300);
     }
 
+    void pinsDroppedOnPinsGoBack_data() {
+        QTest::addColumn<QPoint>("off"); // from the ground's pin, canvas units
+        QTest::addColumn<bool>("wired"); // a wire joins the two pins
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("right on it") << QPoint(0, 0) << false << true;
+        QTest::newRow("three units off") << QPoint(3, -3) << false << true;
+        QTest::newRow("four units off") << QPoint(4, 0) << false << false;
+        QTest::newRow("on a pin it is wired to") << QPoint(0, 0) << true << false;
+    }
+    void pinsDroppedOnPinsGoBack() {
+        QFETCH(QPoint, off);
+        QFETCH(bool, wired);
+        QFETCH(bool, refused);
+        Bench b;
+        Part *gnd = place(b.c, "电源负GND");
+        b.moveBy(gnd, QPoint(600, 300) - at(gnd->Pins[0]));
+        if (wired) b.c.canvas().NewConnection(b.spare->Pins[0], gnd->Pins[0], 0, 0);
+        const QPoint pin = at(b.spare->Pins[0]);
+        b.drag(b.spare, at(gnd->Pins[0]) + off - pin);
+        QCOMPARE(b.refusals, refused ? 1 : 0);
+        QCOMPARE(at(b.spare->Pins[0]), refused ? pin : at(gnd->Pins[0]) + off);
+        // The owner can tell a pin on a pin from a pin on a wire.
+        QCOMPARE(anyPinOnPin(b.in.LastRefusal()), refused);
+        QCOMPARE(b.history.canUndo(), !refused);
+    }
+
+    void aNewWireAcrossAPinIsNotMade_data() {
+        QTest::addColumn<int>("aside"); // the middle pin's distance from the line
+        QTest::addColumn<bool>("made");
+        QTest::newRow("through the pin") << 0 << false;
+        QTest::newRow("grazing it") << 2 << false;
+        QTest::newRow("clear of it") << 10 << true;
+    }
+    void aNewWireAcrossAPinIsNotMade() {
+        QFETCH(int, aside);
+        QFETCH(bool, made);
+        Bench b;
+        Editing e(b.c);
+        // The ground's pin 200 units straight below the VCC's pin, the spare's
+        // pin between them, `aside` units to the right of the line.
+        Part *gnd = place(b.c, "电源负GND");
+        const QPoint v = at(b.vcc->Pins[0]);
+        b.moveBy(gnd, v + QPoint(0, 200) - at(gnd->Pins[0]));
+        b.moveBy(b.spare, v + QPoint(aside, 100) - at(b.spare->Pins[0]));
+        const int wires = b.c.canvas().ConnectionCount();
+        QVERIFY(e.mouseUp(v, nullptr));
+        QCOMPARE(e.mouseUp(at(gnd->Pins[0]), nullptr), made);
+        QCOMPARE(b.c.canvas().ConnectionCount(), wires + (made ? 1 : 0));
+        QCOMPARE(e.pendingCount(), 0);
+        QCOMPARE(b.vcc->Pins[0]->JoinedObjectList().contains(gnd->Pins[0]), made);
+    }
+
     void droppedPartsAreNudgedOffWires() {
         Bench b;
         Part *fresh = place(b.c, "发光二极管LED0");
@@ -273,6 +327,12 @@ private Q_SLOTS:
         placeCentredAt(b.c, other, QPoint(600, 600));
         QCOMPARE(other->Body->Left(), 600 - other->Body->Width() / 2);
         QCOMPARE(other->Body->Top(), 600 - other->Body->Height() / 2);
+        // Nor does a new part stay with its pin on another part's pin.
+        Part *third = place(b.c, "发光二极管LED2");
+        placeCentredAt(b.c, third, at(other->Pins[0]) + centreToPin);
+        QVERIFY(falseContactsOf(b.c, {third->Body}).empty());
+        const QPoint apart = at(third->Pins[0]) - at(other->Pins[0]);
+        QVERIFY(qAbs(apart.x()) > PinOnPinReach || qAbs(apart.y()) > PinOnPinReach);
     }
 };
 

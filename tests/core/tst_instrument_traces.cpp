@@ -37,14 +37,50 @@ private Q_SLOTS:
         r.t.startCapture();
         QCOMPARE(r.t.AxisMinimum(), qint64(200));
         QCOMPARE(r.t.AxisMaximum(), qint64(300));
-        r.tick(49);
+        r.tick(48);
         QCOMPARE(r.t.AxisMinimum(), qint64(200));
         r.tick(); // the 300th point flips the page
         QCOMPARE(r.t.AxisMinimum(), qint64(300));
         QCOMPARE(r.t.AxisMaximum(), qint64(400));
-        // Run, Stop, Run lost nothing: positions went on from 250.
+        // Run, Stop, Run lost nothing: positions went on from 250, where one
+        // point without a value marks the 20 ticks that went unrecorded.
         QCOMPARE(r.t.PointCount(0), 300);
-        for (int i = 0; i < 300; ++i) QCOMPARE(r.t.At(0, i), 1.0f);
+        QCOMPARE(r.t.Breaks(), std::vector<int>{250});
+        for (int i = 0; i < 300; ++i)
+            for (int trace = 0; trace < 8; ++trace)
+                QVERIFY(InstrumentTraces::IsGap(r.t.At(trace, i)) == (i == 250 || trace > 0));
+    }
+
+    // Only ticks that went by unrecorded make a break; it may be the point
+    // that fills a page, and then flips it like any other.
+    void breaksMarkOnlyTimeThatWentUnrecorded() {
+        ScopeRig r;
+        r.t.startCapture();
+        r.tick(199);
+        r.t.stopCapture();
+        r.t.startCapture(); // no tick in between: nothing to mark
+        r.tick();
+        QCOMPARE(r.t.PointCount(0), 200);
+        QVERIFY(r.t.Breaks().empty());
+        r.tick(99);
+        r.t.stopCapture();
+        r.tick(3);
+        r.t.startCapture();
+        QCOMPARE(r.t.AxisMinimum(), qint64(200));
+        r.tick();
+        QCOMPARE(r.t.Breaks(), std::vector<int>{299});
+        QCOMPARE(r.t.AxisMinimum(), qint64(300)); // the first real point is in view
+        QCOMPARE(r.t.PointCount(0), 301);
+        QCOMPARE(r.t.At(0, 300), 1.0f);
+        // Clear forgets the breaks, and a new recording starts without one.
+        r.t.stopCapture();
+        r.tick(2);
+        r.t.clearCapture();
+        QVERIFY(r.t.Breaks().empty());
+        r.t.startCapture();
+        r.tick(2);
+        QCOMPARE(r.t.PointCount(0), 2);
+        QVERIFY(r.t.Breaks().empty());
     }
 
     void clearOnlyWhileStopped() {
@@ -72,9 +108,11 @@ private Q_SLOTS:
         QVERIFY(r.t.Capturing());
         QCOMPARE(r.t.PointCount(0), 3);
         r.add("示波器");
-        r.tick(2); // a new scope feeds the same traces at once
-        QCOMPARE(r.t.PointCount(0), 5);
-        QVERIFY(InstrumentTraces::IsGap(r.t.At(0, 4)));
+        r.tick(2); // a new scope feeds the same traces at once, after a break
+        QCOMPARE(r.t.PointCount(0), 6);
+        QCOMPARE(r.t.Breaks(), std::vector<int>{3});
+        QVERIFY(InstrumentTraces::IsGap(r.t.At(0, 3)));
+        QVERIFY(InstrumentTraces::IsGap(r.t.At(0, 5)));
     }
 
     void scrollBarMovesTheRangeKeepingItsWidth() {

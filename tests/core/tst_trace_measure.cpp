@@ -1,7 +1,10 @@
 #include "circuit_fixture.h"
 #include "example_fixture.h"
 #include "sim/instrument_traces.h"
+#include "sim/trace_export.h"
 #include "sim/trace_measure.h"
+
+#include <QBuffer>
 
 #include <QTest>
 
@@ -54,6 +57,39 @@ private Q_SLOTS:
         QVERIFY(std::isnan(open.period) && std::isnan(open.duty) && std::isnan(open.maximum));
     }
 
+    // The clock captured, stopped for a few ticks and captured again read as
+    // one signal with a short period across the join.
+    void aCaptureStoppedAndStartedAgainIsNotOneSignal() {
+        ExampleRun r;
+        QVERIFY(r.load("d_divider"));
+        r.capture(200);
+        InstrumentTraces &t = r.sim.scopeTraces();
+        t.stopCapture();
+        runTicks(r.sim, 7);
+        t.startCapture();
+        runTicks(r.sim, 200);
+        QCOMPARE(t.Breaks(), std::vector<int>{200});
+        for (int trace : {0, 1, 2}) {
+            const TraceStats s = measureTrace(t, trace, 0, t.PointCount(0));
+            QCOMPARE(s.period, 25.0 * (1 << trace));
+        }
+        // No edge is found at the join, whatever the levels either side.
+        QVERIFY(findEdge(t, 0, 199, EdgeKind::Either) > 201);
+        QVERIFY(findEdge(t, 0, 201, EdgeKind::Either, false) < 200);
+        // The exports show the join as a position with no value anywhere.
+        ExportSource src;
+        for (int i = 0; i < 8; ++i) src.channels.push_back({&t, i, QString(QChar(u'A' + i))});
+        src.lines = &t;
+        QBuffer csv;
+        csv.open(QIODevice::WriteOnly);
+        QVERIFY(writeCsv(csv, src));
+        QVERIFY(csv.data().contains("\r\n200,0.2,,,,,,,,,\r\n201,"));
+        QBuffer vcd;
+        vcd.open(QIODevice::WriteOnly);
+        QVERIFY(writeVcd(vcd, src));
+        QVERIFY(vcd.data().contains("\n#200\nx!\nx\"\nx#\n#201\n"));
+    }
+
     // The point where the clock rises shows what the statement of the tick
     // before staged: the PORTB line; during the WAIT the line is the WAIT's.
     void lineHistoryNamesTheStatementOfEachTick() {
@@ -100,6 +136,9 @@ private Q_SLOTS:
         // A gap breaks the line: the level after it is a new start, no edge.
         QTest::newRow("gap is no edge")
             << "00-11-00" << 0 << 8 << 0 << 0 << None << 1.0 / 3 << 0.0 << 1.0 << true;
+        // A period never spans a gap: only 2 to 6 is a whole one.
+        QTest::newRow("no period across a gap")
+            << "00110011-10011" << 0 << 14 << 3 << 2 << 4.0 << 0.5 << 0.0 << 1.0 << true;
         QTest::newRow("one edge, no period")
             << "0001111" << 0 << 7 << 1 << 0 << None << 4.0 / 7 << 0.0 << 1.0 << true;
         // Analog values change level at 0.5; 0.3 to 0.4 is no edge. The duty

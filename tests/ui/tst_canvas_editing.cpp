@@ -190,12 +190,43 @@ private Q_SLOTS:
         QCOMPARE(circuit().partCount(), 3);
         answer = DeletePartDialog::ResultDelete;
         key(Qt::Key_Delete);
-        QCOMPARE(asked, (QStringList{"删除3个元件和0条连线", "删除3个元件和0条连线"}));
+        QCOMPARE(asked, (QStringList{"删除3个元件", "删除3个元件"}));
         QCOMPARE(circuit().partCount(), 0);
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(circuit().partCount(), 3);
         QCOMPARE(circuit().partAt(1)->kind, PartClass::ToggleSwitch);
         QCOMPARE(circuit().slot(slotOf("开关K1")), circuit().partAt(1));
+    }
+
+    // The question named only the wires chosen and then deleted the ones on
+    // the chosen parts' pins as well.
+    void theDeleteQuestionCountsTheWiresThatGo() {
+        Part *k0 = place("开关K0");
+        Part *k1 = place("开关K1");
+        Part *led = place("发光二极管LED3");
+        circuit().movePartTo(k0->Body, 40, 40);
+        circuit().movePartTo(k1->Body, 40, 240);
+        circuit().movePartTo(led->Body, 400, 100);
+        wire(circuit(), k0, 0, led, 0);
+        Wire *fromK1 = wire(circuit(), k1, 0, led, 0);
+        answer = DeletePartDialog::ResultCancel;
+        click(middle(k0));
+        click(middle(k1), Qt::ShiftModifier);
+        QCOMPARE(canvas().SelectedConnectionCount(), 0);
+        key(Qt::Key_Delete);
+        // A chosen wire that is also on a chosen part counts once.
+        click(middle(k1));
+        canvas().SetSelected(fromK1, true);
+        key(Qt::Key_Delete);
+        QCOMPARE(asked, (QStringList{"删除2个元件和2条连线", "删除1个元件和1条连线"}));
+        QCOMPARE(canvas().ConnectionCount(), 2);
+        answer = DeletePartDialog::ResultDelete;
+        click(middle(k0));
+        click(middle(k1), Qt::ShiftModifier);
+        key(Qt::Key_Delete);
+        QCOMPARE(asked.last(), QStringLiteral("删除2个元件和2条连线"));
+        QCOMPARE(canvas().ConnectionCount(), 0);
+        QCOMPARE(circuit().partCount(), 1);
     }
 
     // A press on a pin lying on a selected wire, dragged to another pin, used to
@@ -250,6 +281,46 @@ private Q_SLOTS:
              middle(k0) + canvas().CanvasToClient(quarter + QPoint(0, 10)) - at(k0->Pins[0]));
         QCOMPARE(k0->Pins[0]->BoundsRect().topLeft(), quarter + QPoint(0, 10));
         QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
+    }
+
+    // A wire clicked from pin to pin straight over a third pin, and a part
+    // dropped with its pin on another part's pin, looked joined and were not.
+    void noNewWireOrDropMakesAPinLookConnected() {
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        Part *gnd = place("电源负GND");
+        // The ground's pin halfway between the two others (a layout, not the test).
+        auto putPin = [this](Part *p, QPoint canvasPoint) {
+            circuit().movePartTo(p->Body, p->Body->Left() + canvasPoint.x() - p->Pins[0]->Left(),
+                                 p->Body->Top() + canvasPoint.y() - p->Pins[0]->Top());
+        };
+        const QPoint v = vcc->Pins[0]->BoundsRect().topLeft();
+        putPin(led, v + QPoint(300, 0));
+        putPin(gnd, v + QPoint(150, 0));
+        w->history().clear();
+        const QByteArray before = text();
+
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 0);
+        QTRY_COMPARE(QToolTip::text(), MainWindow::WireRefusedText);
+        QCOMPARE(text(), before);
+        QVERIFY(!w->history().canUndo());
+
+        // The LED dragged so its pin lies on the ground's pin goes back.
+        const QRect home = led->Body->BoundsRect();
+        click(middle(led));
+        drag(middle(led), middle(led) + at(gnd->Pins[0]) - at(led->Pins[0]));
+        QCOMPARE(led->Body->BoundsRect(), home);
+        QTRY_COMPARE(QToolTip::text(), MainWindow::PinOnPinRefusedText);
+        QVERIFY(!w->history().canUndo());
+
+        // Moved out of the line, the same two clicks make the wire.
+        click(middle(gnd));
+        drag(middle(gnd), middle(gnd) + QPoint(0, 60));
+        click(at(vcc->Pins[0]));
+        click(at(led->Pins[0]));
+        QCOMPARE(canvas().ConnectionCount(), 1);
     }
 
     // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,

@@ -153,6 +153,56 @@ private Q_SLOTS:
         QCOMPARE(d.t.AxisMaximum() - d.t.AxisMinimum(), qint64(100));
     }
 
+    // Zooming from a page far wider than the recording down to 20 points
+    // used to show ticks 49990 to 50010 of a 1000-tick recording: nothing.
+    void zoomingKeepsThePageOnTheRecording() {
+        Divider d;
+        d.capture(1000);
+        d.stop();
+        QComboBox *zoom = d.scope.zoomBox;
+        zoom->setFocus();
+        while (zoom->currentData().toLongLong() != 100000) {
+            QTest::keyClick(zoom, Qt::Key_Down);
+            // Every step shows recorded points.
+            QVERIFY(d.t.AxisMinimum() < 1000);
+        }
+        QCOMPARE(d.t.AxisMinimum(), qint64(0));
+        QTest::keyClick(zoom, Qt::Key_Home);
+        QCOMPARE(d.scope.view().pageWidth(), qint64(20));
+        // The middle of what the wide page showed of the recording.
+        QCOMPARE(d.t.AxisMinimum(), qint64(490));
+        QCOMPARE(d.t.AxisMaximum(), qint64(510));
+        // From a page at the end, zooming out never passes the last point.
+        d.scope.setPageWidth(20);
+        QTest::keyClick(d.scope.ScrollBar, Qt::Key_End);
+        QTest::keyClick(zoom, Qt::Key_Down);
+        QCOMPARE(d.t.AxisMaximum(), qint64(1000));
+    }
+
+    // A capture stopped and started again is one recording with a break: the
+    // chart marks it and a click on it says what it is.
+    void aBreakIsMarkedAndExplained() {
+        Divider d;
+        d.capture(60);
+        d.stop();
+        runTicks(d.sim, 5);
+        d.capture(30);
+        QCOMPARE(d.t.Breaks(), std::vector<int>{60});
+        d.stop();
+        d.scope.setPageWidth(100);
+        const QPoint at = d.at(0, 60);
+        const QImage chart = d.scope.Chart->grab().toImage();
+        const ChartGeometry g = d.scope.Chart->chartGeometry();
+        const int x = g.xFor(60.5);
+        int marked = 0;
+        for (int y = g.plot.top(); y <= g.plot.bottom(); ++y)
+            marked += chart.pixelColor(x, y) == QColor(200, 200, 200);
+        QVERIFY2(marked > g.plot.height() / 4, qPrintable(QString::number(marked)));
+        QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, at);
+        QVERIFY2(d.scope.readout->text().contains(QStringLiteral("没有采集")),
+                 qPrintable(d.scope.readout->text()));
+    }
+
     void singleTriggerStopsOnAFullPage() {
         Divider d;
         d.capture(10);

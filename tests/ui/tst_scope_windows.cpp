@@ -150,15 +150,17 @@ private slots:
         QCOMPARE(r.t.PointCount(0), 30);
         click(r.window.runButton);
         r.tick(30);
-        QCOMPARE(r.t.PointCount(0), 60);
-        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 60);
+        // The 20 ticks not captured are one point without a value: a break.
+        QCOMPARE(r.t.PointCount(0), 61);
+        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 61);
         Shot s(r.window);
         QVERIFY(s.holds(0, 29, 1.0));
-        QVERIFY(s.holds(0, 30, 0.0));
-        // The jump at position 30 is one vertical stroke.
-        const int x = s.g.xFor(30);
-        for (int y = s.g.yFor(0, 1.0); y <= s.g.yFor(0, 0.0); ++y) QVERIFY(s.lime(x, y));
-        QCOMPARE(s.limeInBand(0, 61.5, 100), 0);
+        QVERIFY(s.holds(0, 31, 0.0));
+        // No stroke joins the two stretches, as if the level had dropped at 30.
+        QCOMPARE(s.limeInBand(0, 30.2, 30.8), 0);
+        const int x = s.g.xFor(31);
+        QVERIFY(!s.lime(x, (s.g.yFor(0, 1.0) + s.g.yFor(0, 0.0)) / 2));
+        QCOMPARE(s.limeInBand(0, 62.5, 100), 0);
     }
 
     void clearOnlyWhileStopped() {
@@ -215,12 +217,13 @@ private slots:
         Part *again = r.add("示波器");
         r.connect(PB[0], again, 0);
         r.tick(5);
-        QCOMPARE(r.t.PointCount(0), 15);
+        // After a break for the ticks without a part.
+        QCOMPARE(r.t.PointCount(0), 16);
         QVERIFY(Shot(r.window).holds(0, 12, 1.0));
         // Emptying the circuit, as New does, neither clears nor hides the window.
         r.c.removeAll();
         r.tick(5);
-        QCOMPARE(r.t.PointCount(0), 15);
+        QCOMPARE(r.t.PointCount(0), 16);
         QVERIFY(r.window.isVisible());
         QVERIFY(Shot(r.window).holds(0, 12, 1.0));
     }

@@ -180,8 +180,9 @@ private:
     friend class Canvas;
 };
 
-// Wires paired with pins, for rules about which pin a wire seems to reach.
-using WirePinPairs = std::set<std::pair<const Wire *, const CanvasObject *>>;
+// Pins paired with what they seem to touch, a wire or another pin, for rules
+// about what looks joined on the canvas.
+using SeemingContacts = std::set<std::pair<const CanvasItem *, const CanvasObject *>>;
 
 // Receives the canvas's repaint requests (canvas coordinates); the window's view
 // implements it. Without a listener the requests are only recorded.

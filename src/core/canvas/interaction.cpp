@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -20,6 +21,14 @@ int manhattan(QPoint a, QPoint b) {
 bool plainLeft(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick) {
     return buttons == Qt::LeftButton &&
            !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && !doubleClick;
+}
+
+// What `after` holds that `before` did not.
+SeemingContacts added(const SeemingContacts &before, const SeemingContacts &after) {
+    SeemingContacts out;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(out, out.end()));
+    return out;
 }
 
 double squared(QPoint a, QPoint b) {
@@ -404,7 +413,7 @@ bool CanvasInteraction::bendMisleads(QPoint client, bool keep) {
     const QPoint was = w->Points(m_dragBend);
     // Judged against the wire without the new bend, or with the bend where
     // the press found it.
-    WirePinPairs before;
+    SeemingContacts before;
     if (DropMisleads) {
         if (m_bendInserted) w->RemoveBendPoint(m_dragBend);
         before = DropMisleads({}, w);
@@ -414,9 +423,11 @@ bool CanvasInteraction::bendMisleads(QPoint client, bool keep) {
     // A bend on a foreign pin would end the wire's line there; a bend that
     // draws the wire across one misleads alike.
     bool misleads = foreignPinAt(client, w);
+    m_refusal.clear();
+    if (misleads) m_refusal.insert({w, PinAt(client)});
     if (!misleads && DropMisleads) {
-        const WirePinPairs after = DropMisleads({}, w);
-        misleads = !std::includes(before.begin(), before.end(), after.begin(), after.end());
+        m_refusal = added(before, DropMisleads({}, w));
+        misleads = !m_refusal.empty();
     }
     if (!keep || misleads) w->SetBendPoint(m_dragBend, was);
     if (keep && misleads && m_bendInserted) w->RemoveBendPoint(m_dragBend);
@@ -493,15 +504,16 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
 
 bool CanvasInteraction::moveMisleads(QPoint offset, bool keep) {
     if (offset.isNull()) return false;
+    m_refusal.clear();
     if (!DropMisleads) {
         if (keep) MoveSelection(offset);
         return false;
     }
     const std::vector<CanvasObject *> moving = movingObjects();
-    const WirePinPairs before = DropMisleads(moving, nullptr);
+    const SeemingContacts before = DropMisleads(moving, nullptr);
     MoveSelection(offset);
-    const WirePinPairs after = DropMisleads(moving, nullptr);
-    const bool misleads = !std::includes(before.begin(), before.end(), after.begin(), after.end());
+    m_refusal = added(before, DropMisleads(moving, nullptr));
+    const bool misleads = !m_refusal.empty();
     // Moving back by the same offset restores every position and bend point
     // exactly: nothing is clamped on the way.
     if (!keep || misleads) MoveSelection(-offset);

@@ -85,7 +85,7 @@ public:
     // before and after the drop, its answers are compared. A drop that adds
     // anything goes back where it came from, so no pin comes to lie on a wire
     // it is not joined to.
-    std::function<WirePinPairs(const std::vector<CanvasObject *> &moving, const Wire *reshaped)>
+    std::function<SeemingContacts(const std::vector<CanvasObject *> &moving, const Wire *reshaped)>
         DropMisleads;
 
     // Hit test at a client point; the result is kept as the hit state.
@@ -105,6 +105,8 @@ public:
     bool KnobDragActive() const { return m_drag == DragKnob; }
     bool Captured() const { return m_captured; }
     const DragFeedback &Feedback() const { return m_feedback; }
+    // What the last refused drop would have added, so the owner can say why.
+    const SeemingContacts &LastRefusal() const { return m_refusal; }
 
     // Ends a drag whose release will never arrive (the view lost the mouse): the
     // result is applied at the last pointer position and OnDragEnd still
@@ -145,8 +147,9 @@ private:
     // The selected objects and all their children, each once.
     std::vector<CanvasObject *> movingObjects() const;
     // Moves the selection, or the dragged bend to `client`, and judges the
-    // result with DropMisleads: true when it would mislead. The change stays
-    // only when `keep` is set and it does not mislead.
+    // result with DropMisleads: true when it would mislead, with what it would
+    // add kept as the refusal. The change stays only when `keep` is set and it
+    // does not mislead.
     bool moveMisleads(QPoint offset, bool keep);
     bool bendMisleads(QPoint client, bool keep);
 
@@ -174,4 +177,5 @@ private:
     int m_dragHandle = -1;
     QPoint m_knobOffset;
     DragFeedback m_feedback;
+    SeemingContacts m_refusal;
 };

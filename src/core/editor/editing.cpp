@@ -1,6 +1,19 @@
 #include "editor/editing.h"
 
+#include "editor/false_contacts.h"
+
+#include <QSet>
+
 #include <cmath>
+
+int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires) {
+    QSet<const Wire *> going(wires.begin(), wires.end());
+    for (const Part *p : parts)
+        for (const CanvasObject *pin : p->Pins)
+            for (int k = 0; k < pin->ConnectionCount(); ++k)
+                if (pin->Connections(k)->Visible()) going.insert(pin->Connections(k));
+    return int(going.size());
+}
 
 CanvasObject *Editing::PinAtPoint(QPoint client) const {
     const Canvas &fc = m_circuit.canvas();
@@ -55,9 +68,11 @@ void Editing::mouseDown(QPoint client, CanvasObject *object, quint16 hitCode) {
     }
 }
 
-void Editing::mouseUp(QPoint client, CanvasObject *object) {
+bool Editing::mouseUp(QPoint client, CanvasObject *object) {
     // Wiring: two releases on two different pins make a straight wire from the
-    // first to the second, unless the two are already wired either way.
+    // first to the second, unless the two are already wired either way or the
+    // line would pass over a third pin and look joined to it.
+    bool wireMade = true;
     if (CanvasObject *pin = PinAtPoint(client)) {
         m_pending[m_pendingCount++] = pin;
         if (m_pendingCount == 2) {
@@ -65,8 +80,13 @@ void Editing::mouseUp(QPoint client, CanvasObject *object) {
                 m_pendingCount = 1;
             } else {
                 if (!m_pending[0]->JoinedObjectList().contains(m_pending[1])) {
-                    Wire *w = m_circuit.canvas().NewConnection(m_pending[0], m_pending[1], 0, 0);
+                    Canvas &fc = m_circuit.canvas();
+                    Wire *w = fc.NewConnection(m_pending[0], m_pending[1], 0, 0);
                     w->SetStyle(WireStraight);
+                    if (!falseContactsOf(m_circuit, {}, w).empty()) {
+                        fc.RemoveConnection(w);
+                        wireMade = false;
+                    }
                 }
                 forgetPendingPins();
             }
@@ -76,7 +96,7 @@ void Editing::mouseUp(QPoint client, CanvasObject *object) {
     }
 
     Part *part = m_circuit.partOfBody(object);
-    if (!part) return;
+    if (!part) return wireMade;
     if (auto *b = partAs<PushButton>(part)) {
         if (b->NormallyClosed && !b->Closed)
             m_circuit.setButtonPressed(b, false);
@@ -87,6 +107,7 @@ void Editing::mouseUp(QPoint client, CanvasObject *object) {
         const auto [col, row] = KeyAtPoint(client, k);
         if (col >= 0 && row >= 0) m_circuit.setKeyPressed(k, col * 4 + row, false);
     }
+    return wireMade;
 }
 
 PendingWindow Editing::objectClick(CanvasObject *object, QPoint pointer) {

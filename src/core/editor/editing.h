@@ -9,8 +9,14 @@
 
 #include <QPoint>
 
+#include <vector>
+
 // Hit-code bits that mean "on some part of a connection".
 constexpr quint16 HitOnConnectionMask = 0x0078;
+
+// How many visible wires deleting `parts` and `wires` together removes: the
+// chosen ones and every one on the parts' pins, each counted once.
+int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires);
 
 enum PendingWindow : int { WindowNone = 0, WindowOscilloscope = 1, WindowAudioAnalyser = 2 };
 
@@ -31,7 +37,9 @@ public:
 
     // Left button without Shift, Alt or Ctrl only; the caller filters.
     void mouseDown(QPoint client, CanvasObject *objectAtPoint, quint16 hitCode);
-    void mouseUp(QPoint client, CanvasObject *objectAtPoint);
+    // False when the release completed a wire that was not made because it
+    // would cross a pin it does not end at (see false_contacts.h).
+    bool mouseUp(QPoint client, CanvasObject *objectAtPoint);
     // A click on an object. Returns the window to schedule on the click timer
     // (WindowNone when nothing is to open). `pointer` is the pointer's position now.
     PendingWindow objectClick(CanvasObject *object, QPoint pointer);

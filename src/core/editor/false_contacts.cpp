@@ -28,10 +28,15 @@ bool crosses(const QList<QPointF> &stroke, const CanvasObject *pin) {
 bool endsAt(const Wire *w, const CanvasObject *pin) {
     return w->Source() == pin || w->Destination() == pin;
 }
+
+bool onEachOther(const CanvasObject *a, const CanvasObject *b) {
+    return qAbs(a->Left() - b->Left()) <= PinOnPinReach &&
+           qAbs(a->Top() - b->Top()) <= PinOnPinReach;
+}
 } // namespace
 
-WirePinPairs falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
-                             const Wire *reshaped) {
+SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
+                                const Wire *reshaped) {
     const Canvas &fc = circuit.canvas();
     QSet<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, const CanvasObject *o) -> void {
@@ -41,11 +46,20 @@ WirePinPairs falseContactsOf(const Circuit &circuit, const std::vector<CanvasObj
     };
     for (const CanvasObject *o : moving) collect(collect, o);
 
-    std::vector<const CanvasObject *> allPins;
+    std::vector<const CanvasObject *> allPins, movingPins, stillPins;
     for (const PartEntry &e : circuit.parts())
-        for (const CanvasObject *pin : e.part->Pins) allPins.push_back(pin);
+        for (const CanvasObject *pin : e.part->Pins) {
+            allPins.push_back(pin);
+            (inMove.contains(pin) ? movingPins : stillPins).push_back(pin);
+        }
 
-    WirePinPairs out;
+    SeemingContacts out;
+    // Two pins that move together keep their distance: only a moving pin and
+    // one that stays can come to lie on each other.
+    for (const CanvasObject *pin : movingPins)
+        for (const CanvasObject *other : stillPins)
+            if (onEachOther(pin, other) && !pin->JoinedObjectList().contains(other))
+                out.insert({other, pin});
     for (int i = 0; i < fc.ConnectionCount(); ++i) {
         const Wire *w = fc.ConnectionAt(i);
         if (!isCircuitWire(w)) continue;
@@ -64,7 +78,13 @@ WirePinPairs falseContactsOf(const Circuit &circuit, const std::vector<CanvasObj
     return out;
 }
 
-void nudgeOffWires(Circuit &circuit, Part *part) {
+bool anyPinOnPin(const SeemingContacts &contacts) {
+    return std::any_of(contacts.begin(), contacts.end(), [](const auto &c) {
+        return dynamic_cast<const CanvasObject *>(c.first) != nullptr;
+    });
+}
+
+void nudgeOffFalseContacts(Circuit &circuit, Part *part) {
     if (!part) return;
     const std::vector<CanvasObject *> moving{part->Body};
     if (falseContactsOf(circuit, moving).empty()) return;

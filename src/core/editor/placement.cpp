@@ -41,7 +41,7 @@ void placeWhereFree(Circuit &circuit, Part *part, const QRect &visible) {
     // footprint, move by the body.
     const QPoint bodyOffset = part->Body->BoundsRect().topLeft() - own.topLeft();
     circuit.movePartTo(part->Body, spot.x() + bodyOffset.x(), spot.y() + bodyOffset.y());
-    nudgeOffWires(circuit, part);
+    nudgeOffFalseContacts(circuit, part);
 }
 
 void placeCentredAt(Circuit &circuit, Part *part, QPoint canvasPoint) {
@@ -52,5 +52,5 @@ void placeCentredAt(Circuit &circuit, Part *part, QPoint canvasPoint) {
     const int minX = body.left() - own.left(), minY = body.top() - own.top();
     circuit.movePartTo(part->Body, std::max(minX, canvasPoint.x() - body.width() / 2),
                        std::max(minY, canvasPoint.y() - body.height() / 2));
-    nudgeOffWires(circuit, part);
+    nudgeOffFalseContacts(circuit, part);
 }

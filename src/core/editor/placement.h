@@ -20,7 +20,7 @@ QPoint findFreeSpot(const std::vector<QRect> &taken, QSize size, const QRect &vi
                     int gap = 10);
 
 // Both place a new part and then nudge it so that none of its pins lies on a
-// wire, where it would look connected.
+// wire or on another part's pin, where it would look connected.
 // Moves the newly placed `part` to the first free spot of `visible`.
 void placeWhereFree(Circuit &circuit, Part *part, const QRect &visible);
 // Moves `part` so that its body is centred on `canvasPoint`, kept inside the

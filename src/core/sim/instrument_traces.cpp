@@ -10,6 +10,7 @@ InstrumentTraces::InstrumentTraces(int traceCount, int blockLimit)
 
 void InstrumentTraces::append(int trace, float v) {
     if (trace < 0 || trace >= TraceCount()) return;
+    if (m_breakDue) markBreak();
     Trace &t = m_traces[trace];
     if (t.count == std::numeric_limits<int>::max()) return; // full: drop, never wrap
     const int block = t.count >> BlockShift;
@@ -30,6 +31,15 @@ void InstrumentTraces::append(int trace, float v) {
     ++t.count;
     ++m_revision;
     if (slot == BlockPoints - 1) shareIfConstant(t, block - m_firstBlock);
+}
+
+void InstrumentTraces::markBreak() {
+    m_breakDue = false;
+    m_breaks.push_back(PointCount(0));
+    for (int i = 0; i < TraceCount(); ++i) append(i, kGap);
+    // The break may be what fills a page; it flips as a point of a tick would.
+    const int count = PointCount(0);
+    if (count >= PageWidth && count % PageWidth == 0) ScrollTimeAxis(int(PageWidth));
 }
 
 namespace {
@@ -83,11 +93,16 @@ void InstrumentTraces::dropBlocksBefore(int block) {
     }
     m_firstBlock = block;
     m_firstKept = block << BlockShift;
+    m_breaks.erase(m_breaks.begin(),
+                   std::lower_bound(m_breaks.begin(), m_breaks.end(), m_firstKept));
 }
 
 void InstrumentTraces::emptyTraces() {
     for (Trace &t : m_traces) t = Trace{};
     m_constantBlocks.clear();
+    m_breaks.clear();
+    m_countAtTick = 0;
+    m_breakDue = false;
     m_firstBlock = 0;
     m_firstKept = 0;
 }

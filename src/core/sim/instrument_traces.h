@@ -16,6 +16,12 @@
 // capture: a position stays the same point for as long as it is held, and
 // PointCount() stays the number of points ever appended.
 //
+// Ticks that pass without points (the capture stopped, or no instrument part
+// placed) leave a hole in time that the positions do not show. The first point
+// after such a hole is preceded by one point without a value on every trace, a
+// break: the plot's line stops there, no measurement takes an edge across it,
+// and exports show it as they show any gap. Breaks() names those positions.
+//
 // A filled block whose points are all the same (an open probe, a steady line)
 // is shared with every other such block of the same value, in any trace: an
 // hour of a steady probe then costs one block, not 880.
@@ -108,8 +114,15 @@ public:
     // line history lets go of what the traces let go of.
     void RecordLine(ProgramLine line) {
         const int count = PointCount(0);
+        if (count == m_countAtTick && count > 0) m_breakDue = true;
+        m_countAtTick = count;
         if (m_lines.Count() >= count) return;
         recordLineSlow(line, count);
+    }
+    // The positions of the breaks still kept, in order.
+    const std::vector<int> &Breaks() const { return m_breaks; }
+    bool IsBreak(qint64 position) const {
+        return std::binary_search(m_breaks.begin(), m_breaks.end(), position);
     }
     ProgramLine LineAt(int index) const {
         return index >= FirstKept() ? m_lines.At(index) : ProgramLine{};
@@ -149,6 +162,7 @@ private:
         int count = 0;
     };
     void append(int trace, float v);
+    void markBreak();
     void dropBlocksBefore(int block);
     void shareIfConstant(Trace &t, int held);
     bool isConstantBlock(const std::shared_ptr<float[]> &block) const;
@@ -157,6 +171,11 @@ private:
     void recordLineSlow(ProgramLine line, int count);
 
     std::vector<Trace> m_traces;
+    std::vector<int> m_breaks;
+    // Trace 0's point count at the end of the last tick, and whether a tick
+    // since has added nothing.
+    int m_countAtTick = 0;
+    bool m_breakDue = false;
     LineHistory m_lines;
     int m_blockLimit;
     int m_firstBlock = 0;

@@ -5,7 +5,10 @@
 //
 // Positions are the recording's own (counted from the start of the capture);
 // only the positions still kept are written. A tick lasts tickSeconds of
-// simulated time.
+// simulated time. A break (ticks that went by unrecorded, see
+// InstrumentTraces) is a position without a value on every channel: a CSV
+// row whose every channel is empty, x (or nan for a real) in a VCD, so
+// nothing reads one stretch as running on into the next.
 
 #include <QString>
 

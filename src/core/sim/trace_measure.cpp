@@ -74,11 +74,16 @@ void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, qint64 end) {
     forEachRun(t, trace, from, end, [this](qint64 a, qint64 b, float v) { addRun(a, b, v); });
 }
 
+void TraceMeasurer::lineBroken() {
+    m_levelSince = -1;
+    m_rising.sinceBreak = m_falling.sinceBreak = -1;
+}
+
 void TraceMeasurer::addRun(qint64 a, qint64 b, float v) {
     const int l = levelOf(v);
     if (l < 0) {
         m_level = -1;
-        m_levelSince = -1;
+        lineBroken();
         return;
     }
     m_valued += b - a;
@@ -101,9 +106,14 @@ void TraceMeasurer::addRun(qint64 a, qint64 b, float v) {
         if (e.first < 0) e.first = a;
         e.last = a;
         ++e.count;
+        if (e.sinceBreak >= 0) {
+            e.periodSum += double(a - e.sinceBreak);
+            ++e.periods;
+        }
+        e.sinceBreak = a;
         m_levelSince = a;
     } else {
-        m_levelSince = -1;
+        lineBroken();
     }
     m_level = l;
     m_levelEnd = b;
@@ -127,10 +137,10 @@ TraceStats TraceMeasurer::stats() const {
         s.maximum = m_hi;
         s.duty = double(s.high) / double(s.valued);
     }
-    if (s.rising >= 2)
-        s.period = double(s.lastRising - s.firstRising) / double(s.rising - 1);
-    else if (s.falling >= 2)
-        s.period = double(s.lastFalling - s.firstFalling) / double(s.falling - 1);
+    if (m_rising.periods)
+        s.period = m_rising.periodSum / double(m_rising.periods);
+    else if (m_falling.periods)
+        s.period = m_falling.periodSum / double(m_falling.periods);
     if (m_highRuns) s.highTime = m_highSum / double(m_highRuns);
     if (m_lowRuns) s.lowTime = m_lowSum / double(m_lowRuns);
     if (m_highRuns && m_lowRuns) s.duty = s.highTime / (s.highTime + s.lowTime);

@@ -24,8 +24,9 @@ struct TraceStats {
     qint64 rising = 0, falling = 0;
     qint64 firstRising = -1, lastRising = -1;
     qint64 firstFalling = -1, lastFalling = -1;
-    // Mean of the whole periods between the outermost rising edges (falling
-    // edges when there are fewer than two rising ones); None without one.
+    // Mean of the whole periods: from a rising edge to the next one with no
+    // gap between them (falling edges when no two rising ones are so); None
+    // without one. A period never spans a gap, whose length is unknown.
     double period = None;
     // Mean length of the high and low stretches that begin and end at an edge.
     double highTime = None;
@@ -58,7 +59,13 @@ public:
 private:
     struct Edges {
         qint64 count = 0, first = -1, last = -1;
+        // The last edge since the line last broke (-1: none), and the whole
+        // periods from one such edge to the next.
+        qint64 sinceBreak = -1;
+        qint64 periods = 0;
+        double periodSum = 0;
     };
+    void lineBroken();
     void addRun(qint64 a, qint64 b, float v);
 
     qint64 m_first = 0, m_end = 0;

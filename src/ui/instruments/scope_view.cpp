@@ -32,8 +32,13 @@ void ScopeView::setPageWidth(qint64 width) {
         place(m_traces.FirstKept(), currentWidth());
         return;
     }
-    const qint64 centre = (m_traces.AxisMinimum() + m_traces.AxisMaximum()) / 2;
-    place(std::max<qint64>(0, centre - m_width / 2), m_width);
+    // Zoomed in, the page keeps the middle of what it showed of the recording;
+    // either way it stays on the recording, never on an empty page beside it.
+    const qint64 lo = m_traces.AxisMinimum(), hi = m_traces.AxisMaximum();
+    const qint64 first = m_traces.FirstKept(), end = m_traces.PointCount(0);
+    const qint64 a = std::max(lo, first), b = std::min(hi, end);
+    const qint64 centre = a < b ? (a + b) / 2 : (lo + hi) / 2;
+    place(std::clamp(centre - m_width / 2, first, std::max(first, end - m_width)), m_width);
 }
 
 void ScopeView::setFollow(Follow f) {

@@ -234,7 +234,9 @@ void ScopeWindow::choosePoint(int band, qint64 position, int x) {
     QString text = readout::position(point, m_tickSeconds) + QStringLiteral("  ") +
                    Chart->labels().value(band) + QStringLiteral(" = ") +
                    readout::level(m_traces, band, point);
-    if (line.valid())
+    if (m_traces.IsBreak(point))
+        text += QStringLiteral("  这里有一段时间没有采集，前后两段并不相连");
+    else if (line.valid())
         text += (edge >= 0 ? QStringLiteral("  这个跳变由第 %1 行产生")
                            : QStringLiteral("  此拍执行第 %1 行"))
                     .arg(line.number);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -17,6 +18,8 @@ const QColor CursorColours[2] = {QColor(255, 220, 0), QColor(0, 200, 255)};
 // How near (in pixels) a press must come to a cursor to take it.
 constexpr int CursorReach = 4;
 const QColor DroppedShade(48, 48, 48);
+// Where the capture stopped and went on again: the line does not join there.
+const QColor BreakMark(200, 200, 200);
 
 int labelHeightFor(const QFontMetrics &fm) {
     return fm.height() + 2;
@@ -307,6 +310,18 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
         lines.emplace_back(x, g.plot.top(), x, g.plot.bottom());
     }
     p.drawLines(lines.data(), int(lines.size()));
+
+    // Breaks are marked at every zoom: when a pixel column holds many points,
+    // the one point without a value would not show on its own.
+    const std::vector<int> &breaks = traces.Breaks();
+    auto at = std::lower_bound(breaks.begin(), breaks.end(), qint64(std::floor(g.minimum)));
+    if (at != breaks.end() && double(*at) <= g.maximum) {
+        p.setPen(QPen(BreakMark, 1, Qt::DotLine));
+        for (; at != breaks.end() && double(*at) <= g.maximum; ++at) {
+            const int x = g.xFor(double(*at) + 0.5);
+            p.drawLine(x, g.plot.top(), x, g.plot.bottom());
+        }
+    }
 
     // Time labels in the strip under the plot, as many as fit side by side.
     p.setPen(Lime);

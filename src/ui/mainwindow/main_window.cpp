@@ -424,7 +424,8 @@ void MainWindow::canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, 
 void MainWindow::canvasMouseReleased(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    m_editing.mouseUp(QPoint(x, y), canvasView->ObjectAtPoint(x, y));
+    if (!m_editing.mouseUp(QPoint(x, y), canvasView->ObjectAtPoint(x, y)))
+        explainRefusal(QPoint(x, y), WireRefusedText);
 }
 
 void MainWindow::canvasObjectClicked(CanvasObject *item) {

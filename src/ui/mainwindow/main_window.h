@@ -44,8 +44,9 @@ public:
 
     static QString applicationTitle();
     // Shown at the pointer when a drag is put back because a wire would be
-    // drawn across a pin it is not joined to.
-    static const QString MoveRefusedText;
+    // drawn across a pin it is not joined to, or a pin would lie on another
+    // part's pin; and when a new wire is not made because it would cross a pin.
+    static const QString MoveRefusedText, PinOnPinRefusedText, WireRefusedText;
 
     Simulator &simulator() { return m_sim; }
     DocumentState &document() { return *m_document; }
@@ -170,6 +171,7 @@ private:
     void setUpEditing();
     void refreshUndoButtons();
     void afterHistoryStep();
+    void explainRefusal(QPoint client, const QString &why);
 
     std::unique_ptr<Clock> m_ownClock;
     Simulator m_sim;

@@ -15,6 +15,12 @@
 const QString MainWindow::MoveRefusedText =
     QStringLiteral("放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
                    "已放回原处：请换个位置，或改一改导线的走法。");
+const QString MainWindow::PinOnPinRefusedText =
+    QStringLiteral("放在这里，引脚会压在另一个元件的引脚上，看起来像连上了，其实没有。\n"
+                   "已放回原处：请换个位置；要相连，请画一条导线。");
+const QString MainWindow::WireRefusedText =
+    QStringLiteral("这样连，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
+                   "这条导线没有画出来：请先把挡在中间的元件挪开，再连一次。");
 
 void MainWindow::setUpEditing() {
     // Narrower than the run buttons: they share the gap between 单步 and 新建.
@@ -54,12 +60,16 @@ void MainWindow::setUpEditing() {
         return falseContactsOf(m_sim.circuit(), moving, reshaped);
     };
     canvasView->OnMoveRefused = [this](CanvasView *, int x, int y) {
-        QToolTip::showText(canvasView->viewport()->mapToGlobal(QPoint(x, y)), MoveRefusedText,
-                           canvasView->viewport());
+        const bool onPin = anyPinOnPin(canvasView->Interaction().LastRefusal());
+        explainRefusal(QPoint(x, y), onPin ? PinOnPinRefusedText : MoveRefusedText);
     };
     m_history.onChanged = [this] { refreshUndoButtons(); };
     m_document->onCircuitReplaced = [this] { m_history.clear(); };
     refreshUndoButtons();
+}
+
+void MainWindow::explainRefusal(QPoint client, const QString &why) {
+    QToolTip::showText(canvasView->viewport()->mapToGlobal(client), why, canvasView->viewport());
 }
 
 void MainWindow::refreshUndoButtons() {
@@ -114,13 +124,15 @@ void MainWindow::deleteSelection() {
         if (fc.SelectedConnections(i)->Visible()) wires.push_back(fc.SelectedConnections(i));
     if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
 
-    // One part asks as the double-click does; anything more names what goes.
+    // One part asks as the double-click does; anything more names what goes,
+    // the wires on the parts' pins included.
     const QString title = m_deletePartDialog->windowTitle();
+    const int going = wiresDeletedWith(parts, wires);
     if (parts.size() != 1 || !wires.empty())
         m_deletePartDialog->setWindowTitle(
-            parts.empty()
-                ? QStringLiteral("删除%1条连线").arg(wires.size())
-                : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(wires.size()));
+            parts.empty() ? QStringLiteral("删除%1条连线").arg(going)
+            : going == 0  ? QStringLiteral("删除%1个元件").arg(parts.size())
+                         : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(going));
     const int answer = runModal(m_deletePartDialog);
     m_deletePartDialog->setWindowTitle(title);
     if (answer != DeletePartDialog::ResultDelete) return;
