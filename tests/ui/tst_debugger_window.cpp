@@ -75,7 +75,8 @@ private Q_SLOTS:
         QTest::mouseClick(w->runButton, Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(highlighted(), 10);
-        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 10 行：断点")));
+        QVERIFY(
+            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line10)));
         QVERIFY(w->stepButton->isEnabled() && w->continueButton->isEnabled());
         QVERIFY(!w->pauseButton->isEnabled());
 
@@ -126,7 +127,9 @@ private Q_SLOTS:
         QTest::mouseClick(w->continueButton, Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(editor()->currentLine(), line40 + 1);
-        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 40 行：断点")));
+        // The pane names the row the statement had when Run was pressed.
+        QVERIFY(
+            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line40)));
         // A line typed after Run is no statement of the run: no breakpoint there
         // reaches the simulator. Deleting the highlighted line leaves no highlight.
         clickGutter(1);

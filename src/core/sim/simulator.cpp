@@ -155,8 +155,8 @@ bool Simulator::pauseAtBreakpoint() {
     m_run.paused = true;
     m_debug.reason = PauseReason::Breakpoint;
     setButtons(false, false, true, false);
-    // Named by the program's own line number, as the run's other messages are.
-    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(m_program.row(row).numberValue));
+    // Named by its editor row, where the gutter shows the breakpoint's dot.
+    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(row + 1));
     return true;
 }
 
