@@ -30,7 +30,8 @@ void Simulator::run(const QStringList &editorLines) {
     // header or microcontroller is named, but what runs is decided below alone.
     m_findings = checkProgram(editorLines, m_circuit.mcu() != nullptr);
     m_messages.clear();
-    for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
+    if (m_findingsInPane)
+        for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
     m_program.BuildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
