@@ -1,18 +1,25 @@
-// The file dialogs start in the shipped examples the first time, then in the
-// folder last used, also after a restart.
+// The file dialogs start in the user's documents folder the first time, then
+// in the folder last used, also after a restart; never in the working folder.
+#include "circuit_fixture.h"
+#include "instruments/scope_window.h"
 #include "mainwindow/dialog_folders.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/window_document_ui.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 // Answers the next file dialog: notes the folder it opened in, picks `file`.
@@ -50,7 +57,16 @@ private Q_SLOTS:
                 !dialog_folders::examplesFolder(dir.path()).startsWith(dir.path()));
     }
 
+    void initTestCase() {
+        // The window's own preferences go to a test folder, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        dialog_folders::openPreferences()->clear();
+    }
+
     void lastFolderIsRemembered() {
+        // The working folder is the program's own (/usr/bin when installed):
+        // no dialog may start there.
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
         QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         const QString work = dir.filePath(QStringLiteral("作业"));
         QVERIFY(QDir().mkpath(work));
@@ -58,6 +74,8 @@ private Q_SLOTS:
         QFile f(circuit);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
+        const QString documents = canonical(dialog_folders::documentsFolder());
+        QVERIFY(documents != canonical(QDir::currentPath()));
 
         QString openedIn;
         {
@@ -65,7 +83,7 @@ private Q_SLOTS:
             WindowDocumentUi ui(&parent, &settings);
             answerDialog(&openedIn, circuit);
             QCOMPARE(ui.chooseDocumentToOpen(), circuit);
-            QCOMPARE(openedIn, canonical(QStringLiteral(VEVUZA_SOURCE_DIR "/examples")));
+            QCOMPARE(openedIn, documents);
             // The next dialog, for programs too, starts where the last one ended.
             answerDialog(&openedIn, QString());
             QCOMPARE(ui.chooseProgramToSave(), QString());
@@ -78,11 +96,51 @@ private Q_SLOTS:
         answerDialog(&openedIn, QString());
         QCOMPARE(ui.chooseDocumentToSave(), QString());
         QCOMPARE(openedIn, canonical(work));
-        // A folder that went away falls back to the examples.
+        // A folder that cannot be written (the shipped examples) is still where
+        // an open starts, but a save starts in the documents folder.
+        QVERIFY(QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner));
+        if (!QFileInfo(work).isWritable()) {
+            answerDialog(&openedIn, QString());
+            ui.chooseDocumentToSave();
+            QCOMPARE(openedIn, documents);
+            answerDialog(&openedIn, QString());
+            ui.chooseDocumentToOpen();
+            QCOMPARE(openedIn, canonical(work));
+        }
+        QVERIFY(
+            QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // A folder that went away falls back to the documents folder.
         QVERIFY(QDir(work).removeRecursively());
         answerDialog(&openedIn, QString());
         ui.chooseDocumentToOpen();
-        QCOMPARE(openedIn, canonical(QStringLiteral(VEVUZA_SOURCE_DIR "/examples")));
+        QCOMPARE(openedIn, documents);
+    }
+
+    // The scope's export starts in the folder last used by any of the window's
+    // dialogs, and the canvas picture's next export starts where it ended.
+    void exportsShareTheLastFolder() {
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        const QString chosen = dir.filePath(QStringLiteral("导出"));
+        QVERIFY(QDir().mkpath(chosen));
+        dialog_folders::remember(*std::unique_ptr<QSettings>(dialog_folders::openPreferences()),
+                                 chosen + QStringLiteral("/x.dps"));
+        ManualClock clock;
+        MainWindow main(&clock);
+        OscilloscopeWindow scope(main.simulator());
+        QString openedIn;
+        answerDialog(&openedIn, QString());
+        scope.exportButton->menu()->actions().at(0)->trigger();
+        QCOMPARE(openedIn, canonical(chosen));
+
+        const QString other = dir.filePath(QStringLiteral("别处"));
+        QVERIFY(QDir().mkpath(other));
+        answerDialog(&openedIn, other + QStringLiteral("/波形.csv"));
+        scope.exportButton->menu()->actions().at(0)->trigger();
+        QVERIFY(QFileInfo::exists(other + QStringLiteral("/波形.csv")));
+        answerDialog(&openedIn, QString());
+        main.exportPicture();
+        QCOMPARE(openedIn, canonical(other));
+        main.simulator().circuit().removeAll();
     }
 };
 

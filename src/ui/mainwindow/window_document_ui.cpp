@@ -1,5 +1,6 @@
 #include "mainwindow/window_document_ui.h"
 
+#include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
 
 #include <QCoreApplication>
@@ -36,8 +37,7 @@ DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const Q
 
 QString WindowDocumentUi::openFile(const QString &filter) {
     QFileDialog d(m_parent, QString(),
-                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
-                  filter);
+                  dialog_folders::startFolder(*m_settings, dialog_folders::Purpose::Open), filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setOption(QFileDialog::ReadOnly, false);
@@ -48,8 +48,7 @@ QString WindowDocumentUi::openFile(const QString &filter) {
 
 QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix) {
     QFileDialog d(m_parent, QString(),
-                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
-                  filter);
+                  dialog_folders::startFolder(*m_settings, dialog_folders::Purpose::Save), filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.setDefaultSuffix(suffix); // the dialog asks before overwriting by default
@@ -72,9 +71,11 @@ QString WindowDocumentUi::chooseProgramToSave() {
 }
 
 void WindowDocumentUi::showError(const QString &message) {
-    QMessageBox::critical(m_parent, DocumentState::applicationTitle(), message);
+    QMessageBox::critical(m_parent, DocumentState::applicationTitle(),
+                          chinese_reasons::translate(message));
 }
 
 void WindowDocumentUi::showNotice(const QString &message) {
-    QMessageBox::information(m_parent, DocumentState::applicationTitle(), message);
+    QMessageBox::information(m_parent, DocumentState::applicationTitle(),
+                             chinese_reasons::translate(message));
 }
