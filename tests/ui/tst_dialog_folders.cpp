@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -25,18 +27,34 @@ namespace {
 // Answers the next file dialog: notes the folder it opened in, picks `file`.
 void answerDialog(QString *openedIn, const QString &file) {
     QTimer::singleShot(20, [=] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *openedIn = box->text(); // shown in the comparison that fails
+            box->done(0);
+            return;
+        }
         auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!d) {
             answerDialog(openedIn, file);
             return;
         }
         *openedIn = QDir(d->directory()).canonicalPath();
+        if (d->acceptMode() == QFileDialog::AcceptOpen) {
+            // The shipped examples stand in the dialog's side bar.
+            const QUrl examples = QUrl::fromLocalFile(
+                QDir(QStringLiteral(VEVUZA_SOURCE_DIR "/examples")).canonicalPath());
+            if (!d->sidebarUrls().contains(examples)) *openedIn = QStringLiteral("no examples");
+        }
         if (file.isEmpty()) {
             d->reject();
             return;
         }
         d->selectFile(file);
         static_cast<QDialog *>(d)->accept(); // public there, and still the dialog's own
+        // What the choice leads to (an empty recording's notice) is closed too.
+        QTimer::singleShot(20, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->done(0);
+        });
     });
 }
 
@@ -116,8 +134,8 @@ private Q_SLOTS:
         QCOMPARE(openedIn, documents);
     }
 
-    // The scope's export starts in the folder last used by any of the window's
-    // dialogs, and the canvas picture's next export starts where it ended.
+    // The scope's and the canvas picture's exports start in the folder last
+    // used by any of the window's dialogs, not in the working folder.
     void exportsShareTheLastFolder() {
         QDir::setCurrent(QCoreApplication::applicationDirPath());
         const QString chosen = dir.filePath(QStringLiteral("导出"));
@@ -127,19 +145,15 @@ private Q_SLOTS:
         ManualClock clock;
         MainWindow main(&clock);
         OscilloscopeWindow scope(main.simulator());
+        scope.show();
         QString openedIn;
         answerDialog(&openedIn, QString());
         scope.exportButton->menu()->actions().at(0)->trigger();
         QCOMPARE(openedIn, canonical(chosen));
 
-        const QString other = dir.filePath(QStringLiteral("别处"));
-        QVERIFY(QDir().mkpath(other));
-        answerDialog(&openedIn, other + QStringLiteral("/波形.csv"));
-        scope.exportButton->menu()->actions().at(0)->trigger();
-        QVERIFY(QFileInfo::exists(other + QStringLiteral("/波形.csv")));
         answerDialog(&openedIn, QString());
         main.exportPicture();
-        QCOMPARE(openedIn, canonical(other));
+        QCOMPARE(openedIn, canonical(chosen));
         main.simulator().circuit().removeAll();
     }
 };

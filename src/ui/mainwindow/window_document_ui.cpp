@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 const QString documentFilter = QStringLiteral("单片机仿真文件(*.dps)");
@@ -39,6 +40,9 @@ QString WindowDocumentUi::openFile(const QString &filter) {
     QFileDialog d(m_parent, QString(),
                   dialog_folders::startFolder(*m_settings, dialog_folders::Purpose::Open), filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
+    // The shipped examples one click away, whatever folder the dialog starts in.
+    const QString examples = dialog_folders::examplesFolder(QCoreApplication::applicationDirPath());
+    if (!examples.isEmpty()) d.setSidebarUrls(d.sidebarUrls() << QUrl::fromLocalFile(examples));
     d.setFileMode(QFileDialog::ExistingFile);
     d.setOption(QFileDialog::ReadOnly, false);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
