@@ -23,6 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A General MIDI SoundFont for PLAY, and a Song-style CJK font for the Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "timgm6mb-soundfont | fluid-soundfont-gm, fonts-arphic-uming")
+# The toolkit's own Chinese texts for the file dialogs and standard buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 # The package's changelog, compressed as Debian's policy asks (-n: no name or
 # time stamp inside, so the same sources give the same package).

@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6opengl
 qt6-svg-dev qt6-charts-dev qt6-multimedia-dev libfluidsynth-dev timgm6mb-soundfont \
 fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
 desktop-file-utils appstream sigrok-cli locales \
-pulseaudio pulseaudio-utils"
+pulseaudio pulseaudio-utils qt6-translations-l10n"
 
 missing=""
 for p in $PACKAGES; do

@@ -7,6 +7,7 @@
 #include "fluid_output.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/autosave.h"
+#include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
@@ -62,6 +63,8 @@ int main(int argc, char **argv) {
     // Lets the desktop match the window to the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vevuza.Vevuza"));
     render::installFontSubstitutions();
+    // The file dialogs' and standard buttons' own texts in Chinese.
+    chinese_reasons::installToolkitTranslation(app);
     const FilesToOpen files = filesOnCommandLine(app.arguments().mid(1));
 
     std::unique_ptr<LiveSound> sound; // outlives the window, which detaches from it

@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(r.next(), 10);
         runTicks(r.sim, 1);
         QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
-        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("第 10 行：断点"));
+        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("第 3 行：断点"));
         QList<int> seen{r.next()};
         for (int i = 0; i < 8; ++i) {
             r.sim.step();
@@ -107,7 +107,7 @@ private Q_SLOTS:
         runTicks(r.sim, 1);
         QVERIFY(r.sim.runState().paused);
         QCOMPARE(r.sim.tickCount() - before, qint64(17));
-        QCOMPARE(r.sim.messages().lines().count(QStringLiteral("第 20 行：断点")), 2);
+        QCOMPARE(r.sim.messages().lines().count(QStringLiteral("第 4 行：断点")), 2);
     }
 
     // A breakpoint inside a loop pauses again right after Continue; Stop
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(find("B").value, QStringLiteral("2"));
         QVERIFY(!find("B").changed); // changed by the step before
         QCOMPARE(find("I").value, QStringLiteral("1"));
-        QCOMPARE(find("FOR I 终值").value, QStringLiteral("3（第 10 行）"));
+        QCOMPARE(find("FOR I 终值").value, QStringLiteral("3（行号 10）"));
         QCOMPARE(find("GOSUB 层数").value, QStringLiteral("1"));
         QCOMPARE(find("GOSUB 返回行").value, QStringLiteral("20"));
         QCOMPARE(find("等待").value, QStringLiteral("WAIT，剩 4 拍"));
@@ -179,6 +179,26 @@ private Q_SLOTS:
         const auto after = registerRows(r.sim.regs(), r.sim.registersBeforeStep());
         for (const RegisterRow &row : after)
             QCOMPARE(row.changed, row.name == u"等待"); // only the counter moved
+    }
+
+    // One numbering in the pane: the checker's finding, the breakpoint and the
+    // run error on the same statement all name its editor row (the gutter's
+    // number), never the number written at the line's start.
+    void paneLinesNameTheEditorRow() {
+        Rig r;
+        const QStringList program{"0 REM \"VAREDUD\"", "说明", "10 REM \"A = 0\"",
+                                  "20 REM \"B = 5 / A\"", "30 REM \"PORTB = 1\""};
+        r.sim.toggleBreakpoint(4);
+        r.sim.run(program);
+        runTicks(r.sim, 3);
+        QVERIFY(r.sim.runState().paused);
+        r.sim.resume();
+        runTicks(r.sim, 2);
+        QVERIFY(!r.sim.runState().running);
+        const QStringList pane = r.sim.messages().lines();
+        QVERIFY2(pane.first().startsWith(QStringLiteral("第 5 行：")), qPrintable(pane.first()));
+        QCOMPARE(pane.mid(pane.indexOf(QStringLiteral("开始")) + 1),
+                 (QStringList{"第 4 行：断点", "第 4 行：除数为零", "结束"}));
     }
 
     void tickRateDefaultsToCalibrated() {

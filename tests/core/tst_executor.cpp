@@ -489,7 +489,7 @@ private Q_SLOTS:
         Rig r(program({{10, "A = 7"}, {20, "PRINT A"}, {30, "A = 5 / (A - 7)"}, {40, "PRINT A"}}));
         r.ticks(3);
         QVERIFY(!r.running());
-        QCOMPARE(r.printed(), QStringList({"> 7 <", "第 30 行：除数为零", End}));
+        QCOMPARE(r.printed(), QStringList({"> 7 <", "第 4 行：除数为零", End}));
         QCOMPARE(int(r.regs().Vars[0]), 7);
     }
 
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(int(r.regs().GosubDepth), 100);
         r.ticks(1);
         QVERIFY(!r.running());
-        QCOMPARE(r.printed(), QStringList({"第 40 行：子程序嵌套超过 100 层", End}));
+        QCOMPARE(r.printed(), QStringList({"第 2 行：子程序嵌套超过 100 层", End}));
         QCOMPARE(int(r.regs().GosubDepth), 100);
     }
 

@@ -167,14 +167,14 @@ private Q_SLOTS:
         QCOMPARE(k0->Body->BoundsRect().topLeft(), p0 + QPoint(2, 1));
         QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(2, 1));
         const int steps = w->history().count();
-        drag(middle(k0), middle(k0) + QPoint(100, 10));
-        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(102, 11));
+        drag(middle(k0), middle(k0) + QPoint(60, 10));
+        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(62, 11));
         QCOMPARE(w->history().count(), steps + 1);
         QCOMPARE(k2->Body->BoundsRect().topLeft(), p2); // not selected: stays
         // A click on one of them keeps it alone; a click on empty canvas clears.
         click(middle(k1));
         QCOMPARE(canvas().SelectedObjectCount(), 1);
-        click(QPoint(600, 450));
+        click(QPoint(view()->width() - 20, view()->height() - 20)); // empty canvas
         QCOMPARE(canvas().SelectedObjectCount(), 0);
         // A band around K1 and K2 selects those two; Ctrl+A everything.
         const QRect around = k1->Body->BoundsRect().united(k2->Body->BoundsRect());
@@ -402,7 +402,9 @@ private Q_SLOTS:
         // Fit to window: the whole diagram shows, never enlarged past 100%.
         v->fitToWindow();
         QCOMPARE(v->zoom(), 1.0);
-        circuit().movePartTo(led->Body, 1500, 900);
+        // Far enough to need a zoom below 100%, near enough to fit at the
+        // smallest zoom in the default window's canvas.
+        circuit().movePartTo(led->Body, 900, 700);
         QCoreApplication::processEvents();
         v->fitToWindow();
         QVERIFY(v->zoom() < 1.0);

@@ -4,6 +4,7 @@
 // and the speed control sets the tick rate.
 #include "circuit_fixture.h"
 #include "document/text_files.h"
+#include "mainwindow/findings_list.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_editor.h"
 #include "mainwindow/variables_panel.h"
@@ -75,7 +76,8 @@ private Q_SLOTS:
         QTest::mouseClick(w->runButton, Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(highlighted(), 10);
-        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 10 行：断点")));
+        QVERIFY(
+            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line10)));
         QVERIFY(w->stepButton->isEnabled() && w->continueButton->isEnabled());
         QVERIFY(!w->pauseButton->isEnabled());
 
@@ -126,7 +128,9 @@ private Q_SLOTS:
         QTest::mouseClick(w->continueButton, Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(editor()->currentLine(), line40 + 1);
-        QVERIFY(w->messageView->toPlainText().endsWith(QStringLiteral("第 40 行：断点")));
+        // The pane names the row the statement had when Run was pressed.
+        QVERIFY(
+            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line40)));
         // A line typed after Run is no statement of the run: no breakpoint there
         // reaches the simulator. Deleting the highlighted line leaves no highlight.
         clickGutter(1);
@@ -201,13 +205,12 @@ private Q_SLOTS:
         QVERIFY(editor()->findingsAt(2).contains(QStringLiteral("PORTB 255")));
         QVERIFY(editor()->findingsAt(3).isEmpty());
         QVERIFY(!editor()->findingsAt(4).isEmpty());
-        // Run writes the same findings to the message pane before "开始".
+        // Run lists the same findings under the editor; the pane keeps to the run.
         QTest::mouseClick(w->runButton, Qt::LeftButton);
-        const QStringList pane = w->messageView->toPlainText().split(u'\n');
-        QCOMPARE(pane.size(), 3);
-        QVERIFY(pane[0].startsWith(QStringLiteral("第 2 行：")));
-        QVERIFY(pane[1].startsWith(QStringLiteral("第 4 行：")));
-        QCOMPARE(pane[2], QStringLiteral("开始"));
+        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始"));
+        QCOMPARE(w->findingsList->count(), 2);
+        QVERIFY(w->findingsList->item(0)->text().startsWith(QStringLiteral("第 2 行：")));
+        QVERIFY(w->findingsList->item(1)->text().startsWith(QStringLiteral("第 4 行：")));
     }
 
     void speedControlSetsTheRate() {

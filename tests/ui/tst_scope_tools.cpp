@@ -92,14 +92,14 @@ private Q_SLOTS:
                  QStringLiteral("20 REM \"PORTB 2\""));
         QVERIFY2(d.scope.readout->text().contains(QStringLiteral("第 27 拍")),
                  qPrintable(d.scope.readout->text()));
-        QVERIFY(d.scope.readout->text().contains(QStringLiteral("由第 20 行产生")));
+        QVERIFY(d.scope.readout->text().contains(QStringLiteral("由第 8 行产生")));
         // The falling edge at 39 was made by PORTB 0.
         QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, d.at(0, 39));
         QCOMPARE(d.main.programEditor->textCursor().selectedText(),
                  QStringLiteral("40 REM \"PORTB 0\""));
         // A point away from any edge names the line its own tick ran: the WAIT.
         QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, d.at(0, 33));
-        QVERIFY(d.scope.readout->text().contains(QStringLiteral("此拍执行第 30 行")));
+        QVERIFY(d.scope.readout->text().contains(QStringLiteral("此拍执行第 9 行")));
     }
 
     void cursorsAndMeasurementsReadTheClock() {

@@ -156,7 +156,10 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     QJsonObject vars;
     for (int i = 0; i < 26; ++i) vars[QString(QChar(u'A' + i))] = int(sim.regs().Vars[i]);
     out[QStringLiteral("variables")] = vars;
-    out[QStringLiteral("currentLine")] = int(sim.regs().CurrentLine);
+    // The editor row that runs next (0 when none), as the pane and the
+    // findings name lines; the interpreter's register would name a number
+    // that may not even exist (it is one past the line just run).
+    out[QStringLiteral("currentLine")] = sim.nextEditorLine();
     out[QStringLiteral("paused")] = sim.runState().running && sim.runState().paused;
     QJsonArray findings;
     for (const ProgramFinding &f : sim.findings()) {

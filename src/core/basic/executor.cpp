@@ -142,7 +142,9 @@ int StatementExecutor::findKeyword(const char16_t *keyword) const {
 
 void StatementExecutor::fault(const QString &what) {
     m_faulted = true;
-    m_messages.appendLine(QStringLiteral("第 %1 行：%2").arg(m_regs.CurrentLine).arg(what));
+    // Named by the editor row the statement came from, as the gutter numbers
+    // it and as the checker names its findings.
+    m_messages.appendLine(QStringLiteral("第 %1 行：%2").arg(m_program.foundRow() + 1).arg(what));
 }
 
 void StatementExecutor::gosub(qint16 target) {

@@ -65,15 +65,14 @@ void checkJump(const QString &word, const QString &target, const StatementContex
     const qint32 landing = ctx.landing(t);
     if (landing == t) return;
     if (landing < 0)
-        report(Warning, QStringLiteral("没有第 %1 行：%2 %1 会让程序结束；请写一个存在的行号")
-                            .arg(t)
-                            .arg(word));
+        report(
+            Warning,
+            QStringLiteral("没有行号 %1：%2 %1 会让程序结束；请写一个存在的行号").arg(t).arg(word));
     else
-        report(Warning,
-               QStringLiteral("没有第 %1 行：%2 %1 会跳到下一个行号 %3；请写一个存在的行号")
-                   .arg(t)
-                   .arg(word)
-                   .arg(landing));
+        report(Warning, QStringLiteral("没有行号 %1：%2 %1 会跳到下一个行号 %3；请写一个存在的行号")
+                            .arg(t)
+                            .arg(word)
+                            .arg(landing));
 }
 
 // Numbers the evaluator reads differently from how they look. Read from the

@@ -38,7 +38,7 @@ std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
         if (now.ForLine[i] == 0) continue;
         rows.push_back(
             {QStringLiteral("FOR %1 终值").arg(QChar(u'A' + i)),
-             QStringLiteral("%1（第 %2 行）").arg(now.ForLimit[i]).arg(now.ForLine[i]),
+             QStringLiteral("%1（行号 %2）").arg(now.ForLimit[i]).arg(now.ForLine[i]),
              now.ForLimit[i] != before.ForLimit[i] || now.ForLine[i] != before.ForLine[i]});
     }
     rows.push_back({QStringLiteral("GOSUB 层数"), QString::number(now.GosubDepth),

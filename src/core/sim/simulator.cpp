@@ -30,7 +30,8 @@ void Simulator::run(const QStringList &editorLines) {
     // header or microcontroller is named, but what runs is decided below alone.
     m_findings = checkProgram(editorLines, m_circuit.mcu() != nullptr);
     m_messages.clear();
-    for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
+    if (m_findingsInPane)
+        for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
     m_program.BuildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
@@ -175,8 +176,8 @@ bool Simulator::pauseAtBreakpoint() {
     m_run.paused = true;
     m_debug.reason = PauseReason::Breakpoint;
     setButtons(false, false, true, true);
-    // Named by the program's own line number, as the run's other messages are.
-    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(m_program.row(row).numberValue));
+    // Named by its editor row, where the gutter shows the breakpoint's dot.
+    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(row + 1));
     return true;
 }
 

@@ -59,6 +59,10 @@ public:
     const RunButtons &buttons() const { return m_buttons; }
     // What the checker found in the program at the last Run.
     const std::vector<ProgramFinding> &findings() const { return m_findings; }
+    // Whether Run writes the findings to the message pane before "开始". A
+    // front end that lists them on their own turns this off, so the pane
+    // holds what the program printed.
+    void setFindingsInPane(bool on) { m_findingsInPane = on; }
     Clock &clock() { return *m_clock; }
 
     SoundServices &sound() { return *m_sound; }
@@ -157,6 +161,7 @@ private:
     InterpreterRegisters m_regs;
     MessagePane m_messages;
     std::vector<ProgramFinding> m_findings;
+    bool m_findingsInPane = true;
     RunState m_run;
     RunButtons m_buttons;
     DebuggerState m_debug;

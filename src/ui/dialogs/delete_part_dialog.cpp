@@ -1,12 +1,23 @@
 #include "dialogs/delete_part_dialog.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+constexpr int DesignedWidth = 194;
+// The frame's icon and its close, minimise and maximise buttons.
+constexpr int TitleBarButtons = 110;
+} // namespace
 
 DeletePartDialog::DeletePartDialog(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("deletePartDialog"));
     setWindowTitle(QStringLiteral("删除元件"));
     setFont(QFont(QStringLiteral("宋体"), 9));
-    setFixedSize(194, 40);
+    setFixedSize(DesignedWidth, 40);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     auto *del = new QPushButton(QStringLiteral("删除"), this);
@@ -15,4 +26,15 @@ DeletePartDialog::DeletePartDialog(QWidget *parent) : QDialog(parent) {
     cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(del, &QPushButton::clicked, this, [this] { done(ResultDelete); });
+}
+
+void DeletePartDialog::changeEvent(QEvent *e) {
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::WindowTitleChange) return;
+    // The frame's title font is the desktop's, usually larger than the
+    // dialog's own; room is left for it and for the frame's buttons.
+    QFont title = QApplication::font();
+    title.setPointSizeF(std::max(title.pointSizeF(), 11.0));
+    const int needed = QFontMetrics(title).horizontalAdvance(windowTitle()) + TitleBarButtons;
+    setFixedSize(std::max(DesignedWidth, needed), height());
 }

@@ -8,4 +8,9 @@ class DeletePartDialog : public QDialog {
 public:
     explicit DeletePartDialog(QWidget *parent = nullptr);
     enum Result { ResultCancel = 2, ResultDelete = 7 };
+
+protected:
+    // A longer title ("删除2个元件和3条连线") widens the dialog, so the window
+    // frame shows it whole.
+    void changeEvent(QEvent *e) override;
 };

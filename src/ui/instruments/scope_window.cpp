@@ -206,7 +206,15 @@ void ScopeWindow::showEvent(QShowEvent *e) {
             if (x + w > screen.right() + 1) {
                 x = a.left() - w - 8;
                 if (x < screen.left()) {
-                    x = std::max(screen.left(), a.right() - w);
+                    // Over the canvas, ending before the editor: narrower
+                    // when the canvas is not wide enough.
+                    const int clear = m_keepClear ? m_keepClear->mapToGlobal(QPoint(0, 0)).x() - 4
+                                                  : a.right() + 1;
+                    x = std::max(screen.left(), clear - w);
+                    if (x + w > clear) {
+                        const int frame = w - width();
+                        resize(std::max({minimumWidth(), 360, clear - x - frame}), height());
+                    }
                     y += ButtonRowHeight;
                 }
             }
@@ -234,8 +242,9 @@ void ScopeWindow::savePlace() {
         QSettings().setValue(objectName() + QStringLiteral("/geometry"), saveGeometry());
 }
 
-void ScopeWindow::rememberPlaceBeside(QWidget *anchor) {
+void ScopeWindow::rememberPlaceBeside(QWidget *anchor, QWidget *keepClear) {
     m_anchor = anchor;
+    m_keepClear = keepClear;
     setRollMode(QSettings().value(objectName() + QStringLiteral("/roll"), false).toBool());
 }
 

@@ -73,7 +73,10 @@ public:
 
     // Opens beside `anchor` (never over it) the first time, then where the
     // user left it; the place, size and roll mode are kept between sessions.
-    void rememberPlaceBeside(QWidget *anchor);
+    // Where the screen leaves no room beside it, the window goes over the
+    // anchor's canvas, narrowed if need be to stay clear of `keepClear` (the
+    // program editor, whose line a click on an edge selects).
+    void rememberPlaceBeside(QWidget *anchor, QWidget *keepClear = nullptr);
 
     TracePlot *Chart = nullptr;
     QLabel *readout = nullptr;
@@ -127,6 +130,7 @@ private:
     double m_tickSeconds = 0.001;
     Range m_range = Range::Page;
     int m_bands = 1;
+    QWidget *m_keepClear = nullptr;
     QWidget *m_anchor = nullptr;
     bool m_placed = false;
     // The table is measured again only when something it shows changed.

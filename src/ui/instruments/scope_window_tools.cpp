@@ -4,6 +4,8 @@
 #include "instruments/scope_readout.h"
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
+#include "mainwindow/chinese_reasons.h"
+#include "mainwindow/dialog_folders.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
 #include "sim/simulator.h"
@@ -22,6 +24,8 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 // Points per page the zoom offers; 0 shows the whole recording.
@@ -239,7 +243,7 @@ void ScopeWindow::choosePoint(int band, qint64 position, int x) {
     else if (line.valid())
         text += (edge >= 0 ? QStringLiteral("  这个跳变由第 %1 行产生")
                            : QStringLiteral("  此拍执行第 %1 行"))
-                    .arg(line.number);
+                    .arg(line.row + 1);
     else
         text += QStringLiteral("  (没有程序行)");
     readout->setText(text);
@@ -270,12 +274,16 @@ bool ScopeWindow::exportTo(const QString &path, Export format, QString *error) {
 
 void ScopeWindow::exportAs(Export format) {
     static const char *const filters[] = {"CSV (*.csv)", "VCD (*.vcd)", "PNG (*.png)"};
-    QSettings settings;
-    const QString folder = settings.value(QStringLiteral("exportFolder")).toString();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), folder,
-                                                      QLatin1String(filters[int(format)]));
+    // The window's other file dialogs share the last folder, not the working
+    // folder (the program's own).
+    std::unique_ptr<QSettings> settings(dialog_folders::openPreferences());
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出"),
+        dialog_folders::startFolder(*settings, dialog_folders::Purpose::Save),
+        QLatin1String(filters[int(format)]));
     if (path.isEmpty()) return;
-    settings.setValue(QStringLiteral("exportFolder"), QFileInfo(path).absolutePath());
+    dialog_folders::remember(*settings, path);
     QString error;
-    if (!exportTo(path, format, &error)) QMessageBox::warning(this, QStringLiteral("导出"), error);
+    if (!exportTo(path, format, &error))
+        QMessageBox::warning(this, QStringLiteral("导出"), chinese_reasons::translate(error));
 }

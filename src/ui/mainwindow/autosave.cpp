@@ -2,6 +2,7 @@
 
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
+#include "mainwindow/chinese_reasons.h"
 #include "mainwindow/main_window.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ Autosave::Autosave(MainWindow *window)
         return box.clickedButton() == yes;
     };
     showProblem = [window](const QString &text) {
-        QMessageBox::warning(window, MainWindow::applicationTitle(), text);
+        QMessageBox::warning(window, MainWindow::applicationTitle(),
+                             chinese_reasons::translate(text));
     };
 
     // A document command that went through may leave nothing to recover; these

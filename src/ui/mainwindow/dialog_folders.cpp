@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 const QString kKey = QStringLiteral("dialogs/lastFolder");
@@ -34,11 +35,17 @@ QString examplesFolder(const QString &programFolder) {
     return QString();
 }
 
-QString startFolder(QSettings &settings, const QString &programFolder) {
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString startFolder(QSettings &settings, Purpose purpose) {
     const QString last = settings.value(kKey).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-    const QString examples = examplesFolder(programFolder);
-    return examples.isEmpty() ? QDir::homePath() : examples;
+    const QFileInfo info(last);
+    if (!last.isEmpty() && info.isDir() && (purpose == Purpose::Open || info.isWritable()))
+        return last;
+    return documentsFolder();
 }
 
 void remember(QSettings &settings, const QString &chosenFile) {

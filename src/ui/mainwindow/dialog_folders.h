@@ -1,7 +1,8 @@
 #pragma once
 // Where the file dialogs start: the folder the user last chose a file in,
-// remembered across starts; the first time, the examples shipped with the
-// program, so a student finds something to open at once.
+// remembered across starts; the first time, the user's documents folder.
+// Never the working folder, which is the program's own (/usr/bin when
+// installed).
 
 #include <QString>
 
@@ -14,7 +15,12 @@ QSettings *openPreferences();
 // The shipped examples: beside the program, in the installed data folder, or
 // (run from a build tree) in a folder above it; empty when there are none.
 QString examplesFolder(const QString &programFolder);
-QString startFolder(QSettings &settings, const QString &programFolder);
+// The user's documents folder, or the home folder when there is none.
+QString documentsFolder();
+enum class Purpose { Open, Save };
+// A save starts in the documents folder when the last folder cannot be
+// written (the shipped examples, a folder made read-only since).
+QString startFolder(QSettings &settings, Purpose purpose);
 // Remembers the folder of a file the user chose.
 void remember(QSettings &settings, const QString &chosenFile);
 

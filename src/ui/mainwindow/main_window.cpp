@@ -5,6 +5,7 @@
 #include "dialogs/wire_style_dialog.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/autosave.h"
+#include "mainwindow/findings_list.h"
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
 #include "mainwindow/program_editor.h"
@@ -120,11 +121,23 @@ void MainWindow::buildLayout() {
     gl->addWidget(canvasView, 1);
     canvasPanel->setMinimumWidth(128 + 145);
 
+    // The right-hand column: the speed bar, the editor, the checker's findings,
+    // and the message pane beside the variables panel. Its share of the default
+    // width lets an ordinary program line and a WAIT cell be read whole; past
+    // it the column and the canvas share every new pixel, and inside the
+    // column the editor, the findings and the variables each take a part.
     editorPanel = new QWidget(mainSplitter);
     editorPanel->setObjectName(QStringLiteral("editorPanel"));
     editorPanel->setMinimumWidth(128);
     auto *edit = new QVBoxLayout(editorPanel);
     edit->setContentsMargins(0, 0, 0, 0);
+    edit->setSpacing(0);
+    speedBar = new QWidget(editorPanel);
+    speedBar->setObjectName(QStringLiteral("speedBar"));
+    speedBar->setFont(QFont(QStringLiteral("宋体"), 9));
+    auto *bar = new QHBoxLayout(speedBar);
+    bar->setContentsMargins(4, 2, 2, 2);
+    edit->addWidget(speedBar);
     editorSplitter = new QSplitter(Qt::Vertical, editorPanel);
     editorSplitter->setObjectName(QStringLiteral("editorSplitter"));
     editorSplitter->setHandleWidth(5);
@@ -134,7 +147,10 @@ void MainWindow::buildLayout() {
     programEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     programEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     programEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The variables panel stands beside the message pane.
+    findingsList = new FindingsList(editorSplitter);
+    findingsList->onLineChosen = [this](int line) { selectEditorLine(line); };
+    m_sim.setFindingsInPane(false); // the list shows them; the pane keeps PRINT output
+    m_sim.setFindingsInPane(false); // the list shows them; the pane keeps PRINT output
     messageSplitter = new QSplitter(Qt::Horizontal, editorSplitter);
     messageSplitter->setObjectName(QStringLiteral("messageSplitter"));
     messageSplitter->setHandleWidth(5);
@@ -142,21 +158,27 @@ void MainWindow::buildLayout() {
     messageView = new QPlainTextEdit(messageSplitter);
     messageView->setObjectName(QStringLiteral("messageView"));
     messageView->setReadOnly(true);
-    messageView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    messageView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A narrow pane wraps a long line rather than hiding its end.
+    messageView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messageSync = new MessageViewSync(m_sim.messages(), messageView, this);
     variablesPanel = new VariablesPanel(messageSplitter);
-    messageSplitter->setStretchFactor(0, 1);
-    messageSplitter->setSizes({828 - 620 - 5 - 136 - 5, 136});
-    edit->addWidget(editorSplitter);
-    editorSplitter->setSizes({589 - 50 - 160 - 5, 160});
-    editorSplitter->setStretchFactor(0, 1);
-    editorSplitter->setStretchFactor(1, 0);
+    messageSplitter->setStretchFactor(0, 2);
+    messageSplitter->setStretchFactor(1, 1);
+    const int panelWidth = variablesPanel->minimumSizeHint().width();
+    // Values are short: past half as wide again the message pane takes the width.
+    variablesPanel->setMaximumWidth(panelWidth * 3 / 2);
+    constexpr int ColumnWidth = 330, CanvasWidth = 828 - 5 - ColumnWidth;
+    messageSplitter->setSizes({ColumnWidth - 5 - panelWidth, panelWidth});
+    edit->addWidget(editorSplitter, 1);
+    editorSplitter->setSizes({210, 75, 225});
+    editorSplitter->setStretchFactor(0, 3);
+    editorSplitter->setStretchFactor(1, 1);
+    editorSplitter->setStretchFactor(2, 2);
 
-    mainSplitter->setSizes({620, 828 - 620 - 5});
+    mainSplitter->setSizes({CanvasWidth, ColumnWidth});
     mainSplitter->setStretchFactor(0, 1);
-    mainSplitter->setStretchFactor(1, 0);
+    mainSplitter->setStretchFactor(1, 1);
     outer->addWidget(mainSplitter, 1);
 
     frameTimer = new QTimer(this);
@@ -245,14 +267,17 @@ void MainWindow::setSecondaryWindows(WireStyleDialog *wireStyle, DeletePartDialo
     m_audioAnalyserWindow = audioAnalyser;
     for (QWidget *w : {oscilloscope, audioAnalyser})
         if (auto *scope = qobject_cast<ScopeWindow *>(w)) {
-            scope->rememberPlaceBeside(this);
+            scope->rememberPlaceBeside(this, editorPanel);
             connect(scope, &ScopeWindow::lineChosen, this, &MainWindow::highlightProgramLine);
         }
 }
 
 void MainWindow::highlightProgramLine(int row) {
     // The row is the running program's; the text may have moved since.
-    const int line = programEditor->lineNowOf(row + 1);
+    selectEditorLine(programEditor->lineNowOf(row + 1));
+}
+
+void MainWindow::selectEditorLine(int line) {
     if (line <= 0) return;
     const QTextBlock block = programEditor->document()->findBlockByNumber(line - 1);
     if (!block.isValid()) return;
@@ -260,6 +285,7 @@ void MainWindow::highlightProgramLine(int row) {
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     programEditor->setTextCursor(cursor);
     programEditor->centerCursor();
+    programEditor->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::showEvent(QShowEvent *e) {
@@ -362,10 +388,12 @@ void MainWindow::refreshButtons() {
 void MainWindow::run() {
     programEditor->endRunLines();
     m_sim.setBreakpoints(programEditor->breakpoints());
+    variablesPanel->setListedVariables(VariablesPanel::variablesIn(lines()));
     m_sim.run(lines());
     if (m_sim.runState().running) programEditor->beginRunLines();
     m_messageSync->flush();
     programEditor->setFindings(m_sim.findings());
+    findingsList->showFindings(m_sim.findings());
     refreshDebugView(true);
 }
 

@@ -33,6 +33,7 @@ class CanvasOverlay;
 class PaletteDrag;
 class QMenu;
 class MessageViewSync;
+class FindingsList;
 
 class MainWindow : public QWidget, public EditorText {
     Q_OBJECT
@@ -69,7 +70,9 @@ public:
     CanvasView *canvasView;
     QSplitter *mainSplitter, *editorSplitter, *messageSplitter;
     QWidget *editorPanel;
+    QWidget *speedBar; // the speed control, above the editor
     ProgramEditor *programEditor;
+    FindingsList *findingsList;
     QPlainTextEdit *messageView;
     VariablesPanel *variablesPanel;
     QTimer *checkTimer; // re-checks the program a moment after typing stops
@@ -102,6 +105,8 @@ public:
     // Selects an editor row (counted from 0) and scrolls it into view, as when a
     // point of a scope trace names the line that made it.
     void highlightProgramLine(int row);
+    // Selects an editor line (from 1) as it stands now and hands the editor the focus.
+    void selectEditorLine(int line);
     void calibrationTimeout();
     void tick();
     // Starts the frame clock again after a rest (see Simulator::atRest). Any

@@ -8,6 +8,7 @@
 #include "editor/pin_probe.h"
 #include "editor/placement.h"
 #include "mainwindow/canvas_overlay.h"
+#include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/palette_drag.h"
@@ -287,10 +288,9 @@ bool MainWindow::exportPicture() {
         path = choosePictureFile();
     } else {
         std::unique_ptr<QSettings> settings(dialog_folders::openPreferences());
-        QFileDialog d(
-            this, QStringLiteral("导出图片"),
-            dialog_folders::startFolder(*settings, QCoreApplication::applicationDirPath()),
-            QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
+        QFileDialog d(this, QStringLiteral("导出图片"),
+                      dialog_folders::startFolder(*settings, dialog_folders::Purpose::Save),
+                      QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setDefaultSuffix(QStringLiteral("png"));
         connect(&d, &QFileDialog::filterSelected, &d, [&d](const QString &filter) {
@@ -304,8 +304,9 @@ bool MainWindow::exportPicture() {
     if (path.isEmpty()) return false;
     QString error;
     if (!canvas_export::exportPicture(*canvasView, path, &error)) {
-        QMessageBox::critical(this, applicationTitle(),
-                              QStringLiteral("无法导出图片%1：\n%2").arg(path, error));
+        QMessageBox::critical(
+            this, applicationTitle(),
+            QStringLiteral("无法导出图片%1：\n%2").arg(path, chinese_reasons::translate(error)));
         return false;
     }
     return true;

@@ -1,6 +1,11 @@
 #include "mainwindow/variables_panel.h"
 
+#include "basic/program_table.h"
+
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
 
 VariablesPanel::VariablesPanel(QWidget *parent) : QTableWidget(0, 2, parent) {
     setObjectName(QStringLiteral("variablesPanel"));
@@ -11,12 +16,54 @@ VariablesPanel::VariablesPanel(QWidget *parent) : QTableWidget(0, 2, parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    // A fixed, draggable name column: sized to its longest name it would leave
-    // the values no room in the narrow default panel. Long names show whole as
-    // tooltips.
+    // A draggable name column as wide as the longest fixed name; the values
+    // take the rest.
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    setColumnWidth(0, 64);
+    setColumnWidth(0, fontMetrics().horizontalAdvance(QStringLiteral("GOSUB 返回行")) + 12);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QSize VariablesPanel::minimumSizeHint() const {
+    const int value = fontMetrics().horizontalAdvance(QStringLiteral("WAIT，剩 9999 拍")) + 12;
+    // Room for the scroll bar too: a long FOR list must not squeeze the values.
+    return QSize(columnWidth(0) + value + 2 * frameWidth() +
+                     verticalScrollBar()->sizeHint().width(),
+                 QTableWidget::minimumSizeHint().height());
+}
+
+QString VariablesPanel::variablesIn(const QStringList &editorLines) {
+    QString letters;
+    for (const QString &line : editorLines) {
+        QString written;
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(line), nullptr, &written) !=
+            LineValid)
+            continue;
+        // A variable is a letter standing alone; keywords and port names are
+        // longer words, and a letter glued to digits (ADC0) is part of a name.
+        const QString s = ProgramTable::Dequote(written).toUpper();
+        for (int i = 0; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c < u'A' || c > u'Z') continue;
+            const bool before = i > 0 && s[i - 1].isLetterOrNumber();
+            const bool after = i + 1 < s.size() && s[i + 1].isLetterOrNumber();
+            if (!before && !after && !letters.contains(c)) letters += c;
+        }
+    }
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+void VariablesPanel::setListedVariables(const QString &letters) {
+    m_listed = letters;
+    updateHiddenRows();
+}
+
+void VariablesPanel::updateHiddenRows() {
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const RegisterRow &r = m_shown[std::size_t(i)];
+        const bool variable = r.name.size() == 1 && r.name[0] >= u'A' && r.name[0] <= u'Z';
+        setRowHidden(i, variable && r.value == u"0" && !m_listed.contains(r.name[0]));
+    }
 }
 
 void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
@@ -44,6 +91,7 @@ void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
         }
     }
     m_shown = rows;
+    updateHiddenRows();
 }
 
 void VariablesPanel::markCell(QTableWidgetItem *it, bool changed) {

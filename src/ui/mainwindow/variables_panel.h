@@ -9,6 +9,13 @@
 class VariablesPanel : public QTableWidget {
 public:
     explicit VariablesPanel(QWidget *parent = nullptr);
+    // Wide enough for the longest name and the longest wait cell.
+    QSize minimumSizeHint() const override;
+    // The variables (letters A..Z) a program's statements name. The panel
+    // lists only these and any other that is not 0, so the rows a program uses
+    // stand together instead of below 26 mostly idle ones.
+    static QString variablesIn(const QStringList &editorLines);
+    void setListedVariables(const QString &letters);
     // Shows the rows; cells already showing their value are left alone.
     void showRows(const std::vector<RegisterRow> &rows);
     // The value shown for a name, and whether it stands out; for tests.
@@ -17,5 +24,8 @@ public:
 private:
     void markCell(QTableWidgetItem *it, bool changed);
 
+    void updateHiddenRows();
+
     std::vector<RegisterRow> m_shown;
+    QString m_listed;
 };

@@ -1,12 +1,15 @@
 // The main window's debugger controls: the Step button, the speed control, the
 // gutter's breakpoints, the highlighted next line, the variables panel and the
 // checker's marks in the editor. All of it shows simulator state.
+#include "mainwindow/findings_list.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/program_editor.h"
 #include "mainwindow/variables_panel.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -24,14 +27,19 @@ constexpr int MaxCatchUp = 50;
 } // namespace
 
 void MainWindow::buildDebugControls() {
-    speedBox = new QComboBox(topPanel);
+    speedBox = new QComboBox(speedBar);
     speedBox->setObjectName(QStringLiteral("speedBox"));
     speedBox->setToolTip(QStringLiteral("运行速度：标准速度由启动时的测速决定；"
                                         "固定速度在每台电脑上一样快，1 拍 = 1 毫秒的电机转动"));
     for (int rate : ChoosableTickRates) speedBox->addItem(tickRateName(rate), rate);
     speedBox->setCurrentIndex(speedBox->findData(0));
-    speedBox->setGeometry(744, 12, 82, 26);
+    speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     speedBox->setFocusPolicy(Qt::TabFocus);
+    auto *label = new QLabel(QStringLiteral("运行速度"), speedBar);
+    label->setBuddy(speedBox);
+    speedBar->layout()->addWidget(label);
+    speedBar->layout()->addWidget(speedBox);
+    static_cast<QHBoxLayout *>(speedBar->layout())->addStretch(1);
 
     checkTimer = new QTimer(this);
     checkTimer->setObjectName(QStringLiteral("checkTimer"));
@@ -58,8 +66,11 @@ void MainWindow::buildDebugControls() {
     // The marks follow the text as it is typed; Run shows the same findings.
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
             [this] { checkTimer->start(); });
-    connect(checkTimer, &QTimer::timeout, this,
-            [this] { programEditor->setFindings(checkProgram(lines(), true)); });
+    connect(checkTimer, &QTimer::timeout, this, [this] {
+        const auto findings = checkProgram(lines(), true);
+        programEditor->setFindings(findings);
+        findingsList->showFindings(findings);
+    });
 }
 
 void MainWindow::chooseTickRate(int perSecond) {

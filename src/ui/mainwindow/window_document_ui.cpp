@@ -1,5 +1,6 @@
 #include "mainwindow/window_document_ui.h"
 
+#include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 const QString documentFilter = QStringLiteral("单片机仿真文件(*.dps)");
@@ -36,9 +38,11 @@ DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const Q
 
 QString WindowDocumentUi::openFile(const QString &filter) {
     QFileDialog d(m_parent, QString(),
-                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
-                  filter);
+                  dialog_folders::startFolder(*m_settings, dialog_folders::Purpose::Open), filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
+    // The shipped examples one click away, whatever folder the dialog starts in.
+    const QString examples = dialog_folders::examplesFolder(QCoreApplication::applicationDirPath());
+    if (!examples.isEmpty()) d.setSidebarUrls(d.sidebarUrls() << QUrl::fromLocalFile(examples));
     d.setFileMode(QFileDialog::ExistingFile);
     d.setOption(QFileDialog::ReadOnly, false);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
@@ -48,8 +52,7 @@ QString WindowDocumentUi::openFile(const QString &filter) {
 
 QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix) {
     QFileDialog d(m_parent, QString(),
-                  dialog_folders::startFolder(*m_settings, QCoreApplication::applicationDirPath()),
-                  filter);
+                  dialog_folders::startFolder(*m_settings, dialog_folders::Purpose::Save), filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.setDefaultSuffix(suffix); // the dialog asks before overwriting by default
@@ -72,9 +75,11 @@ QString WindowDocumentUi::chooseProgramToSave() {
 }
 
 void WindowDocumentUi::showError(const QString &message) {
-    QMessageBox::critical(m_parent, DocumentState::applicationTitle(), message);
+    QMessageBox::critical(m_parent, DocumentState::applicationTitle(),
+                          chinese_reasons::translate(message));
 }
 
 void WindowDocumentUi::showNotice(const QString &message) {
-    QMessageBox::information(m_parent, DocumentState::applicationTitle(), message);
+    QMessageBox::information(m_parent, DocumentState::applicationTitle(),
+                             chinese_reasons::translate(message));
 }
