@@ -39,12 +39,14 @@ QString shownLine(const QString &line) {
 }
 
 // The program line a still-running program stands in; during a wait that is
-// the line that waits, not the one after it.
+// the line that waits, not the one after it. "第 N 行" is the row a text
+// editor shows, as everywhere else; the line's own number follows it.
 QString runningText(Simulator &sim) {
     const ProgramLine line = sim.tickLine();
     if (!line.valid()) return QStringLiteral("程序仍在运行");
-    return sim.regs().Waiting ? QStringLiteral("程序仍在运行（在第 %1 行等待）").arg(line.number)
-                              : QStringLiteral("程序仍在运行（第 %1 行）").arg(line.number);
+    const QString where = QStringLiteral("第 %1 行（行号 %2）").arg(line.row + 1).arg(line.number);
+    return sim.regs().Waiting ? QStringLiteral("程序仍在运行（在%1等待）").arg(where)
+                              : QStringLiteral("程序仍在运行（%1）").arg(where);
 }
 
 } // namespace

@@ -168,7 +168,7 @@ void TestGrader::eachCheckTypeLooksAtWhatAStudentSees_data() {
     QTest::newRow("program waiting names the waiting line")
         << "blink" << QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"A = 1\"\n40 REM \"WAIT 1000\"\n")
         << QStringLiteral("\"ticks\": 10") << R"({"type": "program", "equals": "finished"})"
-        << false << "程序仍在运行（在第 40 行等待）";
+        << false << "程序仍在运行（在第 3 行（行号 40）等待）";
     QTest::newRow("lcd line 2") << "lcd8"
                                 << "lcd8" << QStringLiteral("\"ticks\": 1000")
                                 << R"({"type": "lcd", "line": 2, "equals": "8-BIT MODE"})" << true
