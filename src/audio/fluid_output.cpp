@@ -230,9 +230,19 @@ void FluidSoundOutput::playFileAsync(const QString &path) {
 }
 
 void FluidSoundOutput::playResourceSync(const QString &name) {
+    const QByteArray wav = readClipResource(name);
     qint64 ms = 0;
-    const quint64 generation = startClip(readClipResource(name), &ms, false);
-    if (generation == 0) return;
+    quint64 generation = startClip(wav, &ms, false);
+    if (generation == 0) {
+        // Nothing plays it (no sound server, a device lost on the way), yet
+        // the sentence still takes its spoken length: a program waits at the
+        // speak-time statement as long as it would with sound, as in the
+        // headless runner. A cut still ends the wait.
+        if (parseWav(wav).sampleRate <= 0) return;
+        ms = wavHeaderDurationMs(wav);
+        std::lock_guard lock(m_mutex);
+        generation = m_clip.generation();
+    }
     // The end comes from the clip's length, not from the output reporting it:
     // a stalled output must not hold the talking clock forever.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -2,6 +2,7 @@
 #include "fluid_output.h"
 #include "midi/note_generator.h"
 #include "talking_clock_worker.h"
+#include "wav_clip.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -47,16 +48,15 @@ private Q_SLOTS:
         QCOMPARE(clips.played, expected);
     }
 
-    // The real output: on a machine without a sound server everything is
-    // refused or skipped at once; with one, the calls still return.
+    // The real output: on a machine without a sound server MIDI is refused at
+    // once and the speak-time sentence keeps its length in silence; with one,
+    // the calls still return.
     void fluidOutputNeverHangs() {
         FluidSoundOutput out;
         NoteGenerator midi(&out);
         midi.SetWallClock(&OutputLink::nowMs);
         midi.MidiAvailable(); // asking opens the device
         QTRY_VERIFY_WITH_TIMEOUT(out.deviceOpen() || out.deviceSettled(), 5000);
-        QElapsedTimer t;
-        t.start();
         if (!out.deviceOpen()) {
             // The failed attempt is not repeated for a while.
             QVERIFY(!midi.MidiAvailable());
@@ -64,12 +64,21 @@ private Q_SLOTS:
             QVERIFY(!midi.PlayNote(60));
             QVERIFY(!midi.IsPlaying());
             QVERIFY(!midi.SetDevice(-1));
-            out.playResourceSync("BS_XZWAV");
             out.playResourceAsync("M_01WAV");
+            // The sentence is silent but still takes its spoken length, so a
+            // program waits at the speak-time statement as it does with sound.
+            qint64 spoken = 0;
+            const QStringList clips = talkingClockClips(QTime(22, 45));
+            for (const QString &clip : clips)
+                spoken += wavHeaderDurationMs(readClipResource(timeClipResource(clip)));
+            QVERIFY(spoken > 1000);
             TalkingClockWorker clock(out, [] { return QTime(22, 45); });
+            QElapsedTimer sentence;
+            sentence.start();
             clock.start();
             clock.wait();
-            QVERIFY(t.elapsed() < 5000);
+            QVERIFY2(sentence.elapsed() >= spoken - clips.size(),
+                     qPrintable(QString::number(sentence.elapsed())));
         } else {
             QVERIFY(midi.PlayString("C4;5"));
             QVERIFY(midi.IsPlaying());
