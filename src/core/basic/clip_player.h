@@ -11,8 +11,8 @@ public:
     // Resource clips by their name ("M_07WAV"); files by their path.
     virtual void playResourceAsync(const QString &name) = 0;
     virtual void playFileAsync(const QString &path) = 0;
-    // Returns when the clip has ended or was cut by another; at once when
-    // nothing can be played.
+    // Returns when the clip has ended or was cut by another. A clip with no
+    // output to play it still takes its length; a missing clip returns at once.
     virtual void playResourceSync(const QString &name) = 0;
     // Cuts a clip started asynchronously; a synchronous one plays on.
     virtual void cutVoice() {}
