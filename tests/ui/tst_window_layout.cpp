@@ -167,6 +167,30 @@ private Q_SLOTS:
         QCOMPARE(w.findingsList->count(), 1);
     }
 
+    // The first lesson's circuit lies far from the origin and is about as
+    // wide as the canvas at the default size: opened, it starts at the view's
+    // left edge, both parts and the wire between them in view.
+    void openedCircuitIsInView() {
+        MainWindow &w = *rig.w;
+        rig.ui.openFrom = QStringLiteral(VEVUZA_SOURCE_DIR "/examples/blink.dps");
+        QTest::mouseClick(w.openButton, Qt::LeftButton);
+        QCOMPARE(rig.circuit().partCount(), 2);
+        const QRect view = rig.view()->rect();
+        for (int i = 0; i < rig.circuit().partCount(); ++i) {
+            const CanvasObject *body = rig.circuit().partAt(i)->Body;
+            QVERIFY2(view.contains(rig.client(body)), qPrintable(rig.circuit().partAt(i)->Name));
+        }
+        const Canvas &canvas = w.simulator().canvas();
+        QCOMPARE(canvas.ConnectionCount(), 1);
+        const QRect wire = canvas.ConnectionAt(0)->BoundsRect();
+        QVERIFY(view.contains(QRect(canvas.CanvasToClient(wire.topLeft()),
+                                    canvas.CanvasToClient(wire.bottomRight()))));
+        // New shows the empty canvas from its origin again.
+        QTest::mouseClick(w.newButton, Qt::LeftButton);
+        QCOMPARE(w.canvasView->horizontalScrollBar()->value(), 0);
+        QCOMPARE(w.canvasView->verticalScrollBar()->value(), 0);
+    }
+
     // With no room beside the window, the scope opens over the canvas and
     // stops short of the editor, whose line a click on an edge selects.
     void scopeOpensClearOfTheEditor() {

@@ -549,3 +549,23 @@ void CanvasView::fitToWindow() {
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
+
+void CanvasView::showCircuit() {
+    QRect drawn;
+    for (int i = 0; i < m_chart->ObjectCount(); ++i)
+        if (m_chart->ObjectAt(i)->Visible()) drawn |= m_chart->ObjectAt(i)->BoundsRect();
+    for (int i = 0; i < m_chart->ConnectionCount(); ++i)
+        if (m_chart->ConnectionAt(i)->Visible()) drawn |= m_chart->ConnectionAt(i)->BoundsRect();
+    updateScrollBars(); // the ranges of the circuit just loaded
+    // A circuit drawn far from the origin would open in a narrow canvas showing
+    // little of itself, the microcontroller often off the edge.
+    constexpr int margin = 8;
+    const double z = zoom();
+    const QSize view = viewport()->size();
+    const auto start = [&](int low, int high, int size) {
+        return drawn.isEmpty() || high * z < size ? 0 : std::max(0, int((low - margin) * z));
+    };
+    horizontalScrollBar()->setValue(start(drawn.left(), drawn.right() + 1, view.width()));
+    verticalScrollBar()->setValue(start(drawn.top(), drawn.bottom() + 1, view.height()));
+    updateScrollBars();
+}

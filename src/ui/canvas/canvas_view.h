@@ -95,6 +95,9 @@ public Q_SLOTS:
     void resetZoom();
     // The whole diagram in the view, at most at 100%.
     void fitToWindow();
+    // Scrolls a circuit that reaches past the view so that it starts at the
+    // view's top left corner; one that fits from the origin is shown from there.
+    void showCircuit();
 
 Q_SIGNALS:
     void zoomChanged(double zoom);

@@ -330,6 +330,9 @@ void MainWindow::calibrationTimeout() {
     if (m_banner) {
         m_sim.canvas().RemoveObject(m_banner);
         m_banner = nullptr;
+        // A circuit opened from the command line arrived under the banner,
+        // which spans the view from its corner: only now can it be brought into view.
+        canvasView->showCircuit();
     }
     applyTickRate();
 }

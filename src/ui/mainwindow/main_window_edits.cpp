@@ -64,7 +64,10 @@ void MainWindow::setUpEditing() {
         explainRefusal(QPoint(x, y), onPin ? PinOnPinRefusedText : MoveRefusedText);
     };
     m_history.onChanged = [this] { refreshUndoButtons(); };
-    m_document->onCircuitReplaced = [this] { m_history.clear(); };
+    m_document->onCircuitReplaced = [this] {
+        m_history.clear();
+        canvasView->showCircuit();
+    };
     refreshUndoButtons();
 }
 
