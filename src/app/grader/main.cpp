@@ -117,9 +117,9 @@ int gradeClass(const Options &o) {
         if (!out.openSubfolder(FeedbackFolder, &pages, &used, &error)) return fail(4, error);
         QSet<QString> taken;
         for (const SubmissionResult &r : results) {
-            QString name = feedbackFileName(r.name);
-            for (int n = 2; taken.contains(name.toLower()); ++n)
-                name = feedbackFileName(r.name).chopped(5) + QStringLiteral("-%1.html").arg(n);
+            const QString first = feedbackFileName(r.name);
+            QString name = first;
+            for (int n = 2; taken.contains(name.toLower()); ++n) name = alternative(first, n);
             taken.insert(name.toLower());
             if (!writeReport(pages, name, feedbackHtml(plan, r), nullptr)) return 4;
         }

@@ -37,9 +37,9 @@ QString pageHead(const QString &title) {
            QLatin1String(Style) + QStringLiteral("</head>\n<body>\n<h1>%1</h1>\n").arg(esc(title));
 }
 
-QString reportTitle(const GradingPlan &plan) {
-    return plan.title.isEmpty() ? QStringLiteral("评分报告")
-                                : QStringLiteral("评分报告：%1").arg(plan.title);
+// "评分报告" or "作业反馈", followed by the exercise's title when it has one.
+QString pageTitle(const GradingPlan &plan, const QString &kind) {
+    return plan.title.isEmpty() ? kind : QStringLiteral("%1：%2").arg(kind, plan.title);
 }
 
 // One student's checks, reason, findings and action notes, under a heading.
@@ -122,7 +122,7 @@ QString gradesSummary(const GradingPlan &plan, const std::vector<SubmissionResul
 }
 
 QByteArray gradesHtml(const GradingPlan &plan, const std::vector<SubmissionResult> &results) {
-    QString h = pageHead(reportTitle(plan));
+    QString h = pageHead(pageTitle(plan, QStringLiteral("评分报告")));
     h += QStringLiteral("<p>电路：%1；运行 %2 拍。</p>\n")
              .arg(esc(plan.studentCircuit() ? QStringLiteral("学生自己的") : plan.circuitPath),
                   QString::number(plan.ticks));
@@ -152,9 +152,7 @@ QByteArray gradesHtml(const GradingPlan &plan, const std::vector<SubmissionResul
 }
 
 QByteArray feedbackHtml(const GradingPlan &plan, const SubmissionResult &r) {
-    const QString title = plan.title.isEmpty() ? QStringLiteral("作业反馈")
-                                               : QStringLiteral("作业反馈：%1").arg(plan.title);
-    QString h = pageHead(title);
+    QString h = pageHead(pageTitle(plan, QStringLiteral("作业反馈")));
     h += QStringLiteral("<p>运行 %1 拍，每项检查看的是运行中电路和程序的实际表现。</p>\n")
              .arg(plan.ticks);
     h += studentSection(plan, r, QString());

@@ -331,10 +331,13 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
     r.findings = programFindings(program, mcu);
     if (!mcu) return broken(QStringLiteral("电路里没有单片机，程序不能运行"));
 
-    for (const ScriptedAction &a : plan.actions) {
-        const QString note = actionProblem(sim.circuit(), a);
-        if (!note.isEmpty()) r.actionNotes << note;
-    }
+    // On the teacher's circuit the check file was refused already if an action
+    // named a part it lacks; only a student's circuit can differ.
+    if (plan.studentCircuit())
+        for (const ScriptedAction &a : plan.actions) {
+            const QString note = actionProblem(sim.circuit(), a);
+            if (!note.isEmpty()) r.actionNotes << note;
+        }
     sim.run(program);
     if (!sim.runState().running)
         return broken(QStringLiteral("程序没有开始运行：第一条程序行应当是 0 REM \"VAREDUD\""));

@@ -19,14 +19,6 @@ bool isBidiControl(char16_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
-// "report.csv" -> "report-2.csv" for the second choice, and so on.
-QString alternative(const QString &name, int n) {
-    if (n == 1) return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0) return name + QStringLiteral("-%1").arg(n);
-    return name.left(dot) + QStringLiteral("-%1").arg(n) + name.mid(dot);
-}
-
 constexpr int Alternatives = 50;
 
 QString tooLarge(qint64 size, qint64 limit) {
@@ -35,6 +27,13 @@ QString tooLarge(qint64 size, qint64 limit) {
 }
 
 } // namespace
+
+QString alternative(const QString &name, int n) {
+    if (n == 1) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) return name + QStringLiteral("-%1").arg(n);
+    return name.left(dot) + QStringLiteral("-%1").arg(n) + name.mid(dot);
+}
 
 QString escapeControls(const QString &text) {
     QString out;

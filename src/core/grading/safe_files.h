@@ -38,6 +38,10 @@ QString specialKindName(unsigned mode);
 // A system error number in the report's words.
 QString errorText(int error);
 
+// The n-th choice of a file name: "report.csv" for the first, "report-2.csv"
+// for the second, and so on.
+QString alternative(const QString &name, int n);
+
 // Whether the two paths name one existing folder.
 bool sameFolder(const QString &a, const QString &b);
 

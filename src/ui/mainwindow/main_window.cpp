@@ -150,7 +150,6 @@ void MainWindow::buildLayout() {
     findingsList = new FindingsList(editorSplitter);
     findingsList->onLineChosen = [this](int line) { selectEditorLine(line); };
     m_sim.setFindingsInPane(false); // the list shows them; the pane keeps PRINT output
-    m_sim.setFindingsInPane(false); // the list shows them; the pane keeps PRINT output
     messageSplitter = new QSplitter(Qt::Horizontal, editorSplitter);
     messageSplitter->setObjectName(QStringLiteral("messageSplitter"));
     messageSplitter->setHandleWidth(5);
