@@ -16,7 +16,8 @@ endif()
 
 # Inside the core every include points down the stack, so that each folder can be
 # read, tested and reused with only the folders below it:
-#   canvas -> circuit -> midi -> basic -> sim, editor -> document -> grading
+#   base -> canvas -> circuit -> midi -> basic -> sim, editor -> document -> grading
+set(rank_base -1)
 set(rank_canvas 0)
 set(rank_circuit 1)
 set(rank_midi 2)

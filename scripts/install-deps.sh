@@ -8,7 +8,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6opengl
 qt6-svg-dev qt6-charts-dev qt6-multimedia-dev libfluidsynth-dev timgm6mb-soundfont \
 fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
 desktop-file-utils appstream sigrok-cli locales \
-pulseaudio pulseaudio-utils qt6-translations-l10n"
+pulseaudio pulseaudio-utils qt6-translations-l10n \
+libfmt-dev libpugixml-dev nlohmann-json3-dev"
 
 missing=""
 for p in $PACKAGES; do
