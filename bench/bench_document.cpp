@@ -27,7 +27,7 @@ void buildFullCircuit(Circuit &c) {
         Wire *w = c.canvas().NewConnection(pa->Pins[k % pa->pinCount()],
                                            pb->Pins[(3 * k) % pb->pinCount()], 0, 0);
         w->SetStyle(quint8(k % 4 == 1 ? WireStraight : k % 4));
-        for (int j = 0; j < k % 3; ++j) w->AppendBendPoint(QPoint(10 * k + j, 5 * j - k));
+        for (int j = 0; j < k % 3; ++j) w->AppendBendPoint(Point(10 * k + j, 5 * j - k));
     }
 }
 

@@ -21,7 +21,7 @@ struct FullCircuit {
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.back();
             Wire *w = fc.NewConnection(a, b, 0, 0);
-            w->AppendBendPoint(QPoint((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
+            w->AppendBendPoint(Point((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
             fc.NewConnection(parts[i]->Pins.back(), parts[i + 1]->Pins.front(), 0, 0);
         }
     }

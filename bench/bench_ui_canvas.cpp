@@ -31,7 +31,7 @@ struct Scene {
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
             Wire *w = fc.NewConnection(a, b, 0, 0);
-            w->AppendBendPoint(QPoint((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
+            w->AppendBendPoint(Point((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
             w->SetStyle(i % 3 == 0   ? WireStraight
                         : i % 3 == 1 ? WireElbowHorizontal
                                      : WireElbowVertical);
@@ -84,9 +84,9 @@ BENCHMARK(BM_PaintCanvasIntoImage)->Unit(benchmark::kMicrosecond);
 void BM_OneBodyRepaint(benchmark::State &state) {
     Scene &s = scene();
     CanvasObject *body = s.parts[12]->Body;
-    const QRect r =
-        QRect(s.view->CanvasToClient(body->BoundsRect().topLeft()), body->BoundsRect().size())
-            .adjusted(-3, -3, 3, 3);
+    const QRect r = QRect(s.view->CanvasToClient(qtRect(body->BoundsRect()).topLeft()),
+                          qtRect(body->BoundsRect()).size())
+                        .adjusted(-3, -3, 3, 3);
     for (auto _ : state) {
         body->RepaintObject();
         s.view->viewport()->repaint(r);
@@ -99,7 +99,7 @@ void BM_HitTest(benchmark::State &state) {
     int i = 0;
     for (auto _ : state) {
         const QPoint p((i * 97) % 1280, (i * 61) % 800);
-        benchmark::DoNotOptimize(HitTest(s.c.canvas(), p, 5));
+        benchmark::DoNotOptimize(HitTest(s.c.canvas(), corePoint(p), 5));
         ++i;
     }
 }

@@ -36,7 +36,8 @@ void BM_FullRepaintAllParts(benchmark::State &state) {
     for (auto _ : state) {
         QPainter p(&canvas);
         p.fillRect(canvas.rect(), Qt::white);
-        for (const PartEntry &e : c.parts()) paintPartBody(p, c, e.body, e.body->BoundsRect());
+        for (const PartEntry &e : c.parts())
+            paintPartBody(p, c, e.body, qtRect(e.body->BoundsRect()));
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -54,7 +55,7 @@ void BM_RepaintOneLed(benchmark::State &state) {
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         led->Lit = !led->Lit;
-        const QRect r = led->Body->BoundsRect();
+        const QRect r = qtRect(led->Body->BoundsRect());
         QPainter p(&canvas);
         p.setClipRect(r);
         p.fillRect(r, Qt::white);

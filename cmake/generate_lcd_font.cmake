@@ -42,7 +42,7 @@ if(NOT code EQUAL 255 OR NOT rows EQUAL 8)
 endif()
 set(text "// Generated at build time from resources/lcd/hd44780-a00-5x8.txt; edit that file.\n")
 string(APPEND text "#include \"circuit/lcd_font.h\"\n\n")
-string(APPEND text "const std::array<quint8, LcdFontBytes> LcdBuiltinFont = {${body}};\n")
+string(APPEND text "const std::array<std::uint8_t, LcdFontBytes> LcdBuiltinFont = {${body}};\n")
 # Rewrite only on a change, so an unchanged table rebuilds nothing.
 if(EXISTS "${OUTPUT}")
     file(READ "${OUTPUT}" old)

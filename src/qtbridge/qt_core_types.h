@@ -97,3 +97,23 @@ inline QSize qtSize(Size s) {
 inline Size coreSize(QSize s) {
     return {s.width(), s.height()};
 }
+
+// ---- canvas: point lists, a wire's bend points and drawn lines
+inline QList<QPoint> qtPoints(const std::vector<Point> &v) {
+    QList<QPoint> out;
+    out.reserve(qsizetype(v.size()));
+    for (Point p : v) out.append(qtPoint(p));
+    return out;
+}
+inline const QList<QPoint> &qtPoints(const QList<QPoint> &v) {
+    return v;
+}
+inline std::vector<Point> corePoints(const QList<QPoint> &v) {
+    std::vector<Point> out;
+    out.reserve(std::size_t(v.size()));
+    for (QPoint p : v) out.push_back(corePoint(p));
+    return out;
+}
+inline const std::vector<Point> &corePoints(const std::vector<Point> &v) {
+    return v;
+}

@@ -42,7 +42,7 @@ struct Rig {
     // Repaint requests for this part's body since the last call.
     int repaints(const Part *p) {
         int n = 0;
-        for (const QRect &r : c.canvas().PendingRepaints().rects)
+        for (const Rect &r : c.canvas().PendingRepaints().rects)
             if (r == p->Body->BoundsRect()) ++n;
         return n;
     }

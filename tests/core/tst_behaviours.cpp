@@ -1,4 +1,5 @@
 #include "behaviour_rig.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -334,7 +335,7 @@ private Q_SLOTS:
         }
         r.forgetRepaints();
         r.tick(3);
-        QCOMPARE(v->Reading, text);
+        QCOMPARE(qtText(v->Reading), text);
         QCOMPARE(r.repaints(v), text == "0.00000" ? 0 : 1);
     }
 

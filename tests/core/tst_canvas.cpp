@@ -1,6 +1,7 @@
 // The canvas model: objects, connections, joined objects, children, knobs,
 // selection and repaint requests.
 #include "canvas/canvas.h"
+#include "core_printers.h"
 
 #include <QTest>
 
@@ -61,28 +62,28 @@ private Q_SLOTS:
     void linkPointsOfEmptyObjectAreItsCorner() {
         Canvas fc;
         auto *pin = fc.NewObject(17, 23, 0, 0, ShapeNone);
-        for (int n = 0; n < 16; ++n) QCOMPARE(pin->LinkPoint(n), QPoint(17, 23));
+        for (int n = 0; n < 16; ++n) QCOMPARE(pin->LinkPoint(n), Point(17, 23));
         auto *pin2 = fc.NewObject(40, 5, 0, 0, ShapeNone);
         auto *w = fc.NewConnection(pin, pin2, 0, 0);
-        w->AppendBendPoint(QPoint(30, 30));
-        QCOMPARE(w->DrawnPoints(), (QList<QPoint>{{17, 23}, {30, 30}, {40, 5}}));
+        w->AppendBendPoint(Point(30, 30));
+        QCOMPARE(w->DrawnPoints(), (std::vector<Point>{{17, 23}, {30, 30}, {40, 5}}));
     }
 
     void elbowRouting_data() {
         QTest::addColumn<int>("style");
-        QTest::addColumn<QPoint>("corner");
-        QTest::newRow("horizontal elbow") << int(WireElbowHorizontal) << QPoint(10, 0);
-        QTest::newRow("vertical elbow") << int(WireElbowVertical) << QPoint(0, 20);
+        QTest::addColumn<Point>("corner");
+        QTest::newRow("horizontal elbow") << int(WireElbowHorizontal) << Point(10, 0);
+        QTest::newRow("vertical elbow") << int(WireElbowVertical) << Point(0, 20);
     }
     void elbowRouting() {
         QFETCH(int, style);
-        QFETCH(QPoint, corner);
+        QFETCH(Point, corner);
         Canvas fc;
         auto *a = fc.NewObject(0, 0, 0, 0, ShapeNone);
         auto *b = fc.NewObject(10, 20, 0, 0, ShapeNone);
         auto *w = fc.NewConnection(a, b, 0, 0);
         w->SetStyle(quint8(style));
-        QCOMPARE(w->RoutedPoints(), (QList<QPoint>{{0, 0}, corner, {10, 20}}));
+        QCOMPARE(w->RoutedPoints(), (std::vector<Point>{{0, 0}, corner, {10, 20}}));
     }
 
     void invisibleTrackKeepsGeometry() {
@@ -133,11 +134,11 @@ private Q_SLOTS:
         a->RepaintObject();
         auto log = fc.TakeRepaints();
         QCOMPARE(log.rects.size(), std::size_t(1));
-        QCOMPARE(log.rects[0], QRect(10, 10, 20, 20));
+        QCOMPARE(log.rects[0], Rect(10, 10, 20, 20));
         fc.SetSelected(a, true);
         fc.TakeRepaints();
         a->RepaintObject();
-        QCOMPARE(fc.TakeRepaints().rects[0], QRect(7, 7, 26, 26)); // grown by 3 when selected
+        QCOMPARE(fc.TakeRepaints().rects[0], Rect(7, 7, 26, 26)); // grown by 3 when selected
 
         fc.LockRepaint();
         fc.LockRepaint();
@@ -166,7 +167,7 @@ private Q_SLOTS:
         Canvas fc;
         auto *a = fc.NewObject(0, 0, 30, 40, ShapeNone);
         a->SetBounds(5, 6, 0, 10);
-        QCOMPARE(a->BoundsRect(), QRect(5, 6, 30, 40));
+        QCOMPARE(a->BoundsRect(), Rect(5, 6, 30, 40));
     }
 };
 

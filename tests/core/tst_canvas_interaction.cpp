@@ -6,6 +6,7 @@
 #include "canvas/keyboard.h"
 #include "canvas/knob.h"
 #include "circuit_fixture.h"
+#include "core_printers.h"
 
 #include <QTest>
 
@@ -49,21 +50,21 @@ struct Board {
         if (pinOut) *pinOut = pin;
         return body;
     }
-    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier, bool dbl = false) {
-        CanvasMouse m{p, Qt::LeftButton, Qt::LeftButton, mods, dbl, true, true};
+    void press(Point p, KeyModifiers mods = Modifier::None, bool dbl = false) {
+        CanvasMouse m{p, Button::Left, Button::Left, mods, dbl, true, true};
         in.Press(m);
     }
-    void move(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        CanvasMouse m{p, Qt::NoButton, Qt::LeftButton, mods, false, true, true};
+    void move(Point p, KeyModifiers mods = Modifier::None) {
+        CanvasMouse m{p, Button::None, Button::Left, mods, false, true, true};
         in.Move(m);
     }
-    void release(QPoint p) {
-        CanvasMouse m{p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, false, true, true};
+    void release(Point p) {
+        CanvasMouse m{p, Button::Left, Button::None, Modifier::None, false, true, true};
         in.Release(m);
     }
-    void drag(QPoint from, QPoint to) {
+    void drag(Point from, Point to) {
         press(from);
-        move(from + (to - from) / 2);
+        move(from + (PointF(to - from) / 2.0).toPoint());
         move(to);
         release(to);
     }
@@ -75,35 +76,34 @@ class TestCanvasInteraction : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void clickVersusDrag_data() {
-        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<Point>("delta");
         QTest::addColumn<QStringList>("events");
-        QTest::addColumn<QPoint>("bodyAt");
-        QTest::newRow("in place") << QPoint(0, 0) << QStringList{"down", "objclick", "click", "up"}
-                                  << QPoint(100, 100);
+        QTest::addColumn<Point>("bodyAt");
+        QTest::newRow("in place") << Point(0, 0) << QStringList{"down", "objclick", "click", "up"}
+                                  << Point(100, 100);
         QTest::newRow("4 px is a click")
-            << QPoint(2, 2) << QStringList{"down", "objclick", "click", "up"} << QPoint(100, 100);
+            << Point(2, 2) << QStringList{"down", "objclick", "click", "up"} << Point(100, 100);
         QTest::newRow("5 px is a drag")
-            << QPoint(3, 2) << QStringList{"down", "on", "off", "click", "up"} << QPoint(103, 102);
+            << Point(3, 2) << QStringList{"down", "on", "off", "click", "up"} << Point(103, 102);
         QTest::newRow("long drag")
-            << QPoint(-40, 25) << QStringList{"down", "on", "off", "click", "up"}
-            << QPoint(60, 125);
+            << Point(-40, 25) << QStringList{"down", "on", "off", "click", "up"} << Point(60, 125);
     }
     void clickVersusDrag() {
-        QFETCH(QPoint, delta);
+        QFETCH(Point, delta);
         QFETCH(QStringList, events);
-        QFETCH(QPoint, bodyAt);
+        QFETCH(Point, bodyAt);
         Board b;
         CanvasObject *pin;
         CanvasObject *body = b.part(100, 100, 80, 60, &pin);
-        const QPoint at(120, 120);
+        const Point at(120, 120);
         b.press(at);
         QVERIFY(body->Selected());
         b.move(at + delta);
         b.release(at + delta);
         QCOMPARE(b.rec.log, events);
-        QCOMPARE(QPoint(body->Left(), body->Top()), bodyAt);
+        QCOMPARE(Point(body->Left(), body->Top()), bodyAt);
         // The pin moved with its body.
-        QCOMPARE(QPoint(pin->Left(), pin->Top()), bodyAt + QPoint(0, 30));
+        QCOMPARE(Point(pin->Left(), pin->Top()), bodyAt + Point(0, 30));
         QVERIFY(!b.in.Captured());
     }
 
@@ -115,9 +115,9 @@ private Q_SLOTS:
         b.part(300, 100, 20, 60, &p2);
         b.fc.NewConnection(p1, p2, 0, 0); // y = 130, across the body
         b.in.LineTolerance = 2;
-        b.press(QPoint(120, 127)); // on the body, 3 px from the wire
+        b.press(Point(120, 127)); // on the body, 3 px from the wire
         QCOMPARE(b.in.LastHit().object, body);
-        b.release(QPoint(120, 128)); // on the wire: same object, other code
+        b.release(Point(120, 128)); // on the wire: same object, other code
         QCOMPARE(b.in.LastHit().object, body);
         QVERIFY(!b.rec.log.contains("objclick"));
     }
@@ -125,10 +125,10 @@ private Q_SLOTS:
     void pressOnEmptyCanvasKeepsSelection() {
         Board b;
         CanvasObject *body = b.part(100, 100);
-        b.press(QPoint(120, 120));
-        b.release(QPoint(120, 120));
-        b.press(QPoint(400, 400));
-        b.release(QPoint(400, 400));
+        b.press(Point(120, 120));
+        b.release(Point(120, 120));
+        b.press(Point(400, 400));
+        b.release(Point(400, 400));
         QVERIFY(body->Selected());
         QCOMPARE(b.fc.SelectedObjectCount(), 1);
     }
@@ -139,14 +139,14 @@ private Q_SLOTS:
         CanvasObject *a = b.part(100, 100, 80, 60, &p1);
         CanvasObject *c = b.part(300, 100, 80, 60, &p2);
         Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(QPoint(200, 250));
-        b.press(QPoint(120, 120));
-        b.release(QPoint(120, 120));
-        b.press(QPoint(320, 120));
-        b.release(QPoint(320, 120));
+        w->AppendBendPoint(Point(200, 250));
+        b.press(Point(120, 120));
+        b.release(Point(120, 120));
+        b.press(Point(320, 120));
+        b.release(Point(320, 120));
         QVERIFY(!a->Selected() && c->Selected());
-        b.press(QPoint(150, 190)); // on the wire's first leg
-        b.release(QPoint(150, 190));
+        b.press(Point(150, 190)); // on the wire's first leg
+        b.release(Point(150, 190));
         QCOMPARE(b.fc.SingleSelectedConnection(), w);
         QCOMPARE(b.fc.SelectedObjectCount(), 0);
     }
@@ -162,18 +162,18 @@ private Q_SLOTS:
         a->AddChild(pa2);
         pc = pa2;
         Wire *across = b.fc.NewConnection(pa, pb, 0, 0);
-        across->AppendBendPoint(QPoint(250, 300));
+        across->AppendBendPoint(Point(250, 300));
         Wire *loop = b.fc.NewConnection(pa, pc, 0, 0);
-        loop->AppendBendPoint(QPoint(140, 250));
+        loop->AppendBendPoint(Point(140, 250));
 
-        b.press(QPoint(120, 110));
-        b.release(QPoint(120, 110));
-        b.drag(QPoint(120, 110), QPoint(170, 90));
-        QCOMPARE(QPoint(a->Left(), a->Top()), QPoint(150, 80));
+        b.press(Point(120, 110));
+        b.release(Point(120, 110));
+        b.drag(Point(120, 110), Point(170, 90));
+        QCOMPARE(Point(a->Left(), a->Top()), Point(150, 80));
         QCOMPARE(across->DrawnPoints(),
-                 (QList<QPoint>{QPoint(150, 110), QPoint(250, 300), QPoint(400, 130)}));
+                 (std::vector<Point>{Point(150, 110), Point(250, 300), Point(400, 130)}));
         QCOMPARE(loop->DrawnPoints(),
-                 (QList<QPoint>{QPoint(150, 110), QPoint(190, 230), QPoint(230, 110)}));
+                 (std::vector<Point>{Point(150, 110), Point(190, 230), Point(230, 110)}));
         // The selection is what it was: the body alone.
         QCOMPARE(b.fc.SelectedObjectCount(), 1);
         QVERIFY(!pa->Selected());
@@ -183,16 +183,16 @@ private Q_SLOTS:
         Board b;
         b.rec.lockOnDrag = &b.fc;
         b.part(100, 100);
-        b.press(QPoint(120, 120));
-        b.move(QPoint(130, 130));
+        b.press(Point(120, 120));
+        b.move(Point(130, 130));
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragMove);
         // The drag starts with the outline in place; the next move shifts it.
-        QCOMPARE(b.in.Feedback().outlines.first(), QRect(100, 100, 80, 60));
-        b.move(QPoint(130, 130));
-        QCOMPARE(b.in.Feedback().outlines.first(), QRect(110, 110, 80, 60));
+        QCOMPARE(b.in.Feedback().outlines.front(), Rect(100, 100, 80, 60));
+        b.move(Point(130, 130));
+        QCOMPARE(b.in.Feedback().outlines.front(), Rect(110, 110, 80, 60));
         b.fc.TakeRepaints();
-        b.move(QPoint(160, 140));
-        b.release(QPoint(160, 140));
+        b.move(Point(160, 140));
+        b.release(Point(160, 140));
         const auto log = b.fc.TakeRepaints();
         QCOMPARE(log.count, 1);
         QVERIFY(log.all);
@@ -205,19 +205,19 @@ private Q_SLOTS:
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
         Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(QPoint(150, 250));
-        b.press(QPoint(75, 190));
-        b.release(QPoint(75, 190));
+        w->AppendBendPoint(Point(150, 250));
+        b.press(Point(75, 190));
+        b.release(Point(75, 190));
         QVERIFY(w->Selected());
         b.rec.log.clear();
         // A press on the point of the selected wire starts the drag at once.
-        b.press(QPoint(151, 249));
+        b.press(Point(151, 249));
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragPoint);
-        b.move(QPoint(170, 280));
+        b.move(Point(170, 280));
         QCOMPARE(b.in.Feedback().line,
-                 (QList<QPoint>{QPoint(0, 130), QPoint(170, 280), QPoint(300, 130)}));
-        b.release(QPoint(180, 290));
-        QCOMPARE(w->PointList(), QList<QPoint>{QPoint(180, 290)});
+                 (std::vector<Point>{Point(0, 130), Point(170, 280), Point(300, 130)}));
+        b.release(Point(180, 290));
+        QCOMPARE(w->PointList(), std::vector<Point>{Point(180, 290)});
         QCOMPARE(b.rec.log, (QStringList{"on", "off", "click", "up"}));
     }
 
@@ -227,14 +227,14 @@ private Q_SLOTS:
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
         Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(QPoint(150, 250));
+        w->AppendBendPoint(Point(150, 250));
         b.fc.SetSelected(w, true);
         // Point (0,130) sits on the part's body edge; the handle lies there.
-        b.press(QPoint(1, 131));
-        b.move(QPoint(40, 160));
-        b.release(QPoint(40, 160));
+        b.press(Point(1, 131));
+        b.move(Point(40, 160));
+        b.release(Point(40, 160));
         QVERIFY(!b.rec.log.contains("on"));
-        QCOMPARE(w->DrawnPoints().first(), QPoint(0, 130));
+        QCOMPARE(w->DrawnPoints().front(), Point(0, 130));
     }
 
     void pressOnSelectedLineInsertsAPoint() {
@@ -243,16 +243,16 @@ private Q_SLOTS:
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
         Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(QPoint(150, 250));
+        w->AppendBendPoint(Point(150, 250));
         b.fc.SetSelected(w, true);
         // On the second leg, (150,250) to (300,130), well away from any point.
-        b.press(QPoint(225, 190));
+        b.press(Point(225, 190));
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragNone);
-        b.move(QPoint(240, 220));
+        b.move(Point(240, 220));
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragPoint);
-        QCOMPARE(w->PointList(), (QList<QPoint>{QPoint(150, 250), QPoint(225, 190)}));
-        b.release(QPoint(260, 230));
-        QCOMPARE(w->PointList(), (QList<QPoint>{QPoint(150, 250), QPoint(260, 230)}));
+        QCOMPARE(w->PointList(), (std::vector<Point>{Point(150, 250), Point(225, 190)}));
+        b.release(Point(260, 230));
+        QCOMPARE(w->PointList(), (std::vector<Point>{Point(150, 250), Point(260, 230)}));
     }
 
     void handleResizeStartsAtThePressWithoutMouseDown() {
@@ -260,74 +260,74 @@ private Q_SLOTS:
         b.fc.HandleResize = true;
         CanvasObject *body = b.part(100, 100, 80, 60);
         b.fc.SetSelected(body, true);
-        b.press(QPoint(180, 160)); // bottom-right handle
+        b.press(Point(180, 160)); // bottom-right handle
         QCOMPARE(b.in.Drag(), CanvasInteraction::DragResize);
-        b.move(QPoint(200, 170));
-        b.release(QPoint(200, 170));
-        QCOMPARE(body->BoundsRect(), QRect(100, 100, 100, 70));
+        b.move(Point(200, 170));
+        b.release(Point(200, 170));
+        QCOMPARE(body->BoundsRect(), Rect(100, 100, 100, 70));
         QCOMPARE(b.rec.log, (QStringList{"on", "off", "click", "up"}));
         // A resize that would leave nothing is refused.
-        b.press(QPoint(200, 170));
-        b.move(QPoint(50, 170));
-        b.release(QPoint(50, 170));
-        QCOMPARE(body->BoundsRect(), QRect(100, 100, 100, 70));
+        b.press(Point(200, 170));
+        b.move(Point(50, 170));
+        b.release(Point(50, 170));
+        QCOMPARE(body->BoundsRect(), Rect(100, 100, 100, 70));
     }
 
     void noDragUnderOtherKeysOrOnTheSecondPress() {
         Board b;
         CanvasObject *body = b.part(100, 100);
-        b.press(QPoint(120, 120), Qt::ShiftModifier);
-        b.move(QPoint(140, 140), Qt::ShiftModifier);
-        b.release(QPoint(140, 140));
+        b.press(Point(120, 120), Modifier::Shift);
+        b.move(Point(140, 140), Modifier::Shift);
+        b.release(Point(140, 140));
         QCOMPARE(body->Left(), 100);
         b.rec.log.clear();
-        b.press(QPoint(120, 120));
-        b.release(QPoint(120, 120));
-        b.press(QPoint(120, 120), Qt::NoModifier, true);
+        b.press(Point(120, 120));
+        b.release(Point(120, 120));
+        b.press(Point(120, 120), Modifier::None, true);
         QVERIFY(!b.in.Captured());
-        b.move(QPoint(150, 150));
-        b.release(QPoint(150, 150));
+        b.move(Point(150, 150));
+        b.release(Point(150, 150));
         QCOMPARE(body->Left(), 100);
         QCOMPARE(b.rec.log,
                  (QStringList{"down", "objclick", "click", "up", "dblclick", "down", "up"}));
     }
 
     void potentiometerKnob_data() {
-        QTest::addColumn<QPoint>("pointerMove");
+        QTest::addColumn<Point>("pointerMove");
         QTest::addColumn<double>("value");
-        QTest::addColumn<QPoint>("knobCentre");
-        QTest::newRow("half way") << QPoint(0, -39) << 0.5 << QPoint(47, 83);
-        QTest::newRow("sideways onto the track") << QPoint(30, -39) << 0.5 << QPoint(47, 83);
-        QTest::newRow("past the top") << QPoint(0, -300) << 1.0 << QPoint(47, 44);
-        QTest::newRow("past the bottom") << QPoint(5, 200) << 0.0 << QPoint(47, 122);
+        QTest::addColumn<Point>("knobCentre");
+        QTest::newRow("half way") << Point(0, -39) << 0.5 << Point(47, 83);
+        QTest::newRow("sideways onto the track") << Point(30, -39) << 0.5 << Point(47, 83);
+        QTest::newRow("past the top") << Point(0, -300) << 1.0 << Point(47, 44);
+        QTest::newRow("past the bottom") << Point(5, 200) << 0.0 << Point(47, 122);
     }
     void potentiometerKnob() {
-        QFETCH(QPoint, pointerMove);
+        QFETCH(Point, pointerMove);
         QFETCH(double, value);
-        QFETCH(QPoint, knobCentre);
+        QFETCH(Point, knobCentre);
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         Canvas &fc = c.canvas();
         fc.Options = OptionCanDrag | OptionCanSelect;
         fc.HandleResize = false;
-        fc.SetScrollOffset(QPoint(10, 20)); // client = canvas - (10, 20)
+        fc.SetScrollOffset(Point(10, 20)); // client = canvas - (10, 20)
         c.movePartTo(r->Body, 110, 120);
         CanvasInteraction in(fc);
         Recorder rec;
         in.SetListener(&rec);
-        const QPoint knobAt = fc.CanvasToClient(QPoint(110 + 47, 120 + 122));
+        const Point knobAt = fc.CanvasToClient(Point(110 + 47, 120 + 122));
         // Grab the knob 5 px off its centre: the offset is kept.
-        const QPoint grab = knobAt + QPoint(-5, 3);
+        const Point grab = knobAt + Point(-5, 3);
         QCOMPARE(in.HitCodeAtPoint(grab.x(), grab.y()), quint16(0x0106));
-        in.Press({grab, Qt::LeftButton, Qt::LeftButton, {}, false, true, true});
+        in.Press({grab, Button::Left, Button::Left, {}, false, true, true});
         QCOMPARE(in.Drag(), CanvasInteraction::DragKnob);
-        in.Move({grab + pointerMove / 2, Qt::NoButton, Qt::LeftButton, {}, false, true, true});
-        in.Move({grab + pointerMove, Qt::NoButton, Qt::LeftButton, {}, false, true, true});
-        in.Release({grab + pointerMove, Qt::LeftButton, Qt::NoButton, {}, false, true, true});
+        in.Move({grab + (PointF(pointerMove) / 2.0).toPoint(), Button::None, Button::Left, {}, false, true, true});
+        in.Move({grab + pointerMove, Button::None, Button::Left, {}, false, true, true});
+        in.Release({grab + pointerMove, Button::Left, Button::None, {}, false, true, true});
         QCOMPARE(r->Knob->KnobValue, value);
-        const QPoint centre(r->Knob->Left() + r->Knob->Width() / 2,
-                            r->Knob->Top() + r->Knob->Height() / 2);
-        QCOMPARE(centre, knobCentre + QPoint(110, 120));
+        const Point centre(r->Knob->Left() + r->Knob->Width() / 2,
+                           r->Knob->Top() + r->Knob->Height() / 2);
+        QCOMPARE(centre, knobCentre + Point(110, 120));
         // No canvas drag events, no mouse-down; the release still arrives.
         QCOMPARE(rec.log, (QStringList{"click", "up"}));
         c.updateWiperFromKnob(r);
@@ -335,59 +335,59 @@ private Q_SLOTS:
     }
 
     void slideKnobRoundsHalvesToEven() {
-        const QList<QPoint> diag{QPoint(0, 0), QPoint(4, 4)};
+        const std::vector<Point> diag{Point(0, 0), Point(4, 4)};
         // The foot of (3, 2) is (2.5, 2.5), which rounds to (2, 2), not (3, 3).
-        KnobPlacement k = PlaceSlideKnob(diag, QPointF(3, 2));
+        KnobPlacement k = PlaceSlideKnob(diag, PointF(3, 2));
         QVERIFY(k.valid);
-        QCOMPARE(k.point, QPoint(2, 2));
+        QCOMPARE(k.point, Point(2, 2));
         QCOMPARE(k.value, 0.5);
-        k = PlaceSlideKnob(diag, QPointF(4, 3)); // foot (3.5, 3.5)
-        QCOMPARE(k.point, QPoint(4, 4));
+        k = PlaceSlideKnob(diag, PointF(4, 3)); // foot (3.5, 3.5)
+        QCOMPARE(k.point, Point(4, 4));
         QCOMPARE(k.value, 1.0);
         // Equally near two segments: the first one wins.
-        const QList<QPoint> vee{QPoint(0, 0), QPoint(10, 10), QPoint(20, 0)};
-        k = PlaceSlideKnob(vee, QPointF(10, 0));
-        QCOMPARE(k.point, QPoint(5, 5));
-        QVERIFY(!PlaceSlideKnob({QPoint(3, 3), QPoint(3, 3)}, QPointF(0, 0)).valid);
-        QVERIFY(!PlaceSlideKnob({QPoint(3, 3)}, QPointF(0, 0)).valid);
+        const std::vector<Point> vee{Point(0, 0), Point(10, 10), Point(20, 0)};
+        k = PlaceSlideKnob(vee, PointF(10, 0));
+        QCOMPARE(k.point, Point(5, 5));
+        QVERIFY(!PlaceSlideKnob({Point(3, 3), Point(3, 3)}, PointF(0, 0)).valid);
+        QVERIFY(!PlaceSlideKnob({Point(3, 3)}, PointF(0, 0)).valid);
     }
 
     void stepKnobJumpsBetweenPoints() {
-        const QList<QPoint> track{QPoint(0, 0), QPoint(30, 0), QPoint(30, 10), QPoint(70, 10)};
-        KnobPlacement k = PlaceStepKnob(track, QPointF(20, 3));
-        QCOMPARE(k.point, QPoint(30, 0));
+        const std::vector<Point> track{Point(0, 0), Point(30, 0), Point(30, 10), Point(70, 10)};
+        KnobPlacement k = PlaceStepKnob(track, PointF(20, 3));
+        QCOMPARE(k.point, Point(30, 0));
         QCOMPARE(k.value, 30.0 / 80.0);
         // Equally near points 1 and 2: the lower index.
-        k = PlaceStepKnob(track, QPointF(40, 5));
-        QCOMPARE(k.point, QPoint(30, 0));
-        k = PlaceStepKnob(track, QPointF(100, 10));
+        k = PlaceStepKnob(track, PointF(40, 5));
+        QCOMPARE(k.point, Point(30, 0));
+        k = PlaceStepKnob(track, PointF(100, 10));
         QCOMPARE(k.value, 1.0);
     }
 
     void keyVectors_data() {
         QTest::addColumn<int>("key");
-        QTest::addColumn<QPoint>("vector");
-        QTest::newRow("left") << int(Qt::Key_Left) << QPoint(-1, 0);
-        QTest::newRow("up") << int(Qt::Key_Up) << QPoint(0, -1);
-        QTest::newRow("right") << int(Qt::Key_Right) << QPoint(1, 0);
-        QTest::newRow("down") << int(Qt::Key_Down) << QPoint(0, 1);
-        QTest::newRow("home") << int(Qt::Key_Home) << QPoint(-1, -1);
-        QTest::newRow("page up") << int(Qt::Key_PageUp) << QPoint(1, -1);
-        QTest::newRow("page down") << int(Qt::Key_PageDown) << QPoint(1, 1);
-        QTest::newRow("end") << int(Qt::Key_End) << QPoint(-1, 1);
+        QTest::addColumn<Point>("vector");
+        QTest::newRow("left") << int(Key::Left) << Point(-1, 0);
+        QTest::newRow("up") << int(Key::Up) << Point(0, -1);
+        QTest::newRow("right") << int(Key::Right) << Point(1, 0);
+        QTest::newRow("down") << int(Key::Down) << Point(0, 1);
+        QTest::newRow("home") << int(Key::Home) << Point(-1, -1);
+        QTest::newRow("page up") << int(Key::PageUp) << Point(1, -1);
+        QTest::newRow("page down") << int(Key::PageDown) << Point(1, 1);
+        QTest::newRow("end") << int(Key::End) << Point(-1, 1);
     }
     void keyVectors() {
         QFETCH(int, key);
-        QFETCH(QPoint, vector);
+        QFETCH(Point, vector);
         Board b;
         CanvasObject *pin;
         CanvasObject *body = b.part(100, 100, 80, 60, &pin);
         b.fc.SetSelected(body, true);
-        QVERIFY(b.in.KeyDown(key, Qt::AltModifier));
-        QCOMPARE(QPoint(body->Left(), body->Top()), QPoint(100, 100) + vector);
-        QCOMPARE(QPoint(pin->Left(), pin->Top()), QPoint(100, 130) + vector);
-        QVERIFY(b.in.KeyDown(key, Qt::ShiftModifier));
-        QCOMPARE(QSize(body->Width(), body->Height()), QSize(80 + vector.x(), 60 + vector.y()));
+        QVERIFY(b.in.KeyDown(key, Modifier::Alt));
+        QCOMPARE(Point(body->Left(), body->Top()), Point(100, 100) + vector);
+        QCOMPARE(Point(pin->Left(), pin->Top()), Point(100, 130) + vector);
+        QVERIFY(b.in.KeyDown(key, Modifier::Shift));
+        QCOMPARE(Size(body->Width(), body->Height()), Size(80 + vector.x(), 60 + vector.y()));
     }
 
     void altMovesAPartWithItsWiresAndKnob() {
@@ -396,29 +396,29 @@ private Q_SLOTS:
         Part *led = place(c, "发光二极管LED0");
         c.movePartTo(led->Body, 300, 0);
         Wire *w = wire(c, r, 0, led, 0);
-        w->AppendBendPoint(QPoint(200, 300));
+        w->AppendBendPoint(Point(200, 300));
         Canvas &fc = c.canvas();
         fc.Options = OptionCanDrag | OptionCanSelect;
         CanvasInteraction in(fc);
         fc.SetSelected(r->Body, true);
-        const QPoint knob(r->Knob->Left(), r->Knob->Top());
-        const QList<QPoint> track = r->Track->DrawnPoints();
-        QVERIFY(in.KeyDown(Qt::Key_Right, Qt::AltModifier));
-        QVERIFY(in.KeyDown(Qt::Key_Down, Qt::AltModifier));
-        QCOMPARE(QPoint(r->Knob->Left(), r->Knob->Top()), knob + QPoint(1, 1));
-        QCOMPARE(r->Track->DrawnPoints().first(), track.first() + QPoint(1, 1));
-        QCOMPARE(w->DrawnPoints().first(), QPoint(65 + 1, 83 + 1));
-        QCOMPARE(w->PointList(), QList<QPoint>{QPoint(200, 300)});
+        const Point knob(r->Knob->Left(), r->Knob->Top());
+        const std::vector<Point> track = r->Track->DrawnPoints();
+        QVERIFY(in.KeyDown(Key::Right, Modifier::Alt));
+        QVERIFY(in.KeyDown(Key::Down, Modifier::Alt));
+        QCOMPARE(Point(r->Knob->Left(), r->Knob->Top()), knob + Point(1, 1));
+        QCOMPARE(r->Track->DrawnPoints().front(), track.front() + Point(1, 1));
+        QCOMPARE(w->DrawnPoints().front(), Point(65 + 1, 83 + 1));
+        QCOMPARE(w->PointList(), std::vector<Point>{Point(200, 300)});
     }
 
     void shiftResizeIsRefusedAtZero() {
         Board b;
         CanvasObject *body = b.part(100, 100, 1, 5);
         b.fc.SetSelected(body, true);
-        b.in.KeyDown(Qt::Key_Left, Qt::ShiftModifier);
+        b.in.KeyDown(Key::Left, Modifier::Shift);
         QCOMPARE(body->Width(), 1);
-        b.in.KeyDown(Qt::Key_Home, Qt::ShiftModifier);
-        QCOMPARE(QSize(body->Width(), body->Height()), QSize(1, 5));
+        b.in.KeyDown(Key::Home, Modifier::Shift);
+        QCOMPARE(Size(body->Width(), body->Height()), Size(1, 5));
     }
 
     void arrowsSelectByScore_data() {
@@ -428,10 +428,10 @@ private Q_SLOTS:
         // d 20 s 5 -> 65, (c) (60,100) behind when going right, (d) (100,200)
         // straight down, (e) (100,160) also down and nearer. Going up, (e) would
         // score 45 if objects behind counted; level ones (d 0) still do.
-        QTest::newRow("right") << int(Qt::Key_Right) << 0;
-        QTest::newRow("left") << int(Qt::Key_Left) << 2;
-        QTest::newRow("down") << int(Qt::Key_Down) << 4;
-        QTest::newRow("up: d below 0 never") << int(Qt::Key_Up) << 2;
+        QTest::newRow("right") << int(Key::Right) << 0;
+        QTest::newRow("left") << int(Key::Left) << 2;
+        QTest::newRow("down") << int(Key::Down) << 4;
+        QTest::newRow("up: d below 0 never") << int(Key::Up) << 2;
     }
     void arrowsSelectByScore() {
         QFETCH(int, key);
@@ -439,11 +439,11 @@ private Q_SLOTS:
         Board b;
         CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, ShapeNone);
         QList<CanvasObject *> cand;
-        for (QPoint p : {QPoint(150, 100), QPoint(120, 105), QPoint(60, 100), QPoint(100, 200),
-                         QPoint(100, 160)})
+        for (Point p :
+             {Point(150, 100), Point(120, 105), Point(60, 100), Point(100, 200), Point(100, 160)})
             cand << b.fc.NewObject(p.x(), p.y(), 10, 10, ShapeNone);
         b.fc.SetSelected(from, true);
-        b.in.KeyDown(key, Qt::NoModifier);
+        b.in.KeyDown(key, Modifier::None);
         QCOMPARE(b.fc.SelectedObjects(0), cand[expected]);
         QCOMPARE(b.fc.SelectedObjectCount(), 1);
     }
@@ -456,29 +456,29 @@ private Q_SLOTS:
         CanvasObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, ShapeNone);
         hiddenNearer->SetVisible(false);
         b.fc.SetSelected(from, true);
-        b.in.KeyDown(Qt::Key_Right, Qt::NoModifier);
+        b.in.KeyDown(Key::Right, Modifier::None);
         QCOMPARE(b.fc.SelectedObjects(0), first);
     }
 
     void keysWaitForTheDragToEnd() {
         Board b;
         CanvasObject *body = b.part(100, 100);
-        b.press(QPoint(120, 120));
-        b.move(QPoint(140, 140));
+        b.press(Point(120, 120));
+        b.move(Point(140, 140));
         QVERIFY(b.in.CanvasDragActive());
-        QVERIFY(!b.in.KeyDown(Qt::Key_Right, Qt::AltModifier));
+        QVERIFY(!b.in.KeyDown(Key::Right, Modifier::Alt));
         QCOMPARE(body->Left(), 100);
-        b.release(QPoint(140, 140));
+        b.release(Point(140, 140));
     }
 
     void lostReleaseStillEndsTheDrag() {
         Board b;
         CanvasObject *body = b.part(100, 100);
-        b.press(QPoint(120, 120));
-        b.move(QPoint(150, 120));
-        b.move(QPoint(160, 120));
+        b.press(Point(120, 120));
+        b.move(Point(150, 120));
+        b.move(Point(160, 120));
         // The release went elsewhere; the next press finishes the drag first.
-        b.press(QPoint(400, 400));
+        b.press(Point(400, 400));
         QCOMPARE(b.rec.log.count("on"), 1);
         QCOMPARE(b.rec.log.count("off"), 1);
         QCOMPARE(body->Left(), 140);

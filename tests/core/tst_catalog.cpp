@@ -1,5 +1,6 @@
 // The part catalog: construction from the palette, part list, slots, removal.
 #include "circuit_fixture.h"
+#include "core_printers.h"
 
 #include <QTest>
 
@@ -16,15 +17,15 @@ private Q_SLOTS:
             const PaletteItem &item = PaletteItems[s];
             const PartClassInfo &info = classInfo(item.cls);
             QCOMPARE(p->kind, item.cls);
-            QCOMPARE(p->Name, QString::fromUtf8(item.name));
+            QCOMPARE(p->Name, std::string(item.name));
             QCOMPARE(c.slot(s), p);
-            QCOMPARE(p->Body->BoundsRect(), QRect(0, 0, info.width, info.height));
+            QCOMPARE(p->Body->BoundsRect(), Rect(0, 0, info.width, info.height));
             QCOMPARE(p->pinCount(), int(info.pins.size()));
             QCOMPARE(c.partOfBody(p->Body), p);
             for (int i = 0; i < p->pinCount(); ++i) {
                 const CanvasObject *pin = p->Pins[i];
                 QVERIFY(!pin->Visible());
-                QCOMPARE(QPoint(pin->Left(), pin->Top()), QPoint(info.pins[i].x, info.pins[i].y));
+                QCOMPARE(Point(pin->Left(), pin->Top()), Point(info.pins[i].x, info.pins[i].y));
                 QCOMPARE(pin->Width(), 0);
                 QCOMPARE(pin->Record->Index, i);
                 QCOMPARE(pin->Record->Owner, p);
@@ -43,9 +44,9 @@ private Q_SLOTS:
     void mcuPinsFollowThePackage() {
         Circuit c;
         auto *mcu = place(c, "单片机MCU");
-        QCOMPARE(QPoint(mcu->Pins[13]->Left(), mcu->Pins[13]->Top()), QPoint(43, 25 + 16 * 13));
-        QCOMPARE(QPoint(mcu->Pins[14]->Left(), mcu->Pins[14]->Top()), QPoint(161, 25 + 16 * 13));
-        QCOMPARE(QPoint(mcu->Pins[27]->Left(), mcu->Pins[27]->Top()), QPoint(161, 25));
+        QCOMPARE(Point(mcu->Pins[13]->Left(), mcu->Pins[13]->Top()), Point(43, 25 + 16 * 13));
+        QCOMPARE(Point(mcu->Pins[14]->Left(), mcu->Pins[14]->Top()), Point(161, 25 + 16 * 13));
+        QCOMPARE(Point(mcu->Pins[27]->Left(), mcu->Pins[27]->Top()), Point(161, 25));
         // All listeners: a net of MCU pins alone is undriven.
         c.canvas().NewConnection(mcu->Pins[1], mcu->Pins[2], 0, 0);
         QCOMPARE(c.ReadNetLevel(mcu->Pins[1]), -1);
@@ -75,8 +76,8 @@ private Q_SLOTS:
         QCOMPARE(r->Knob->KnobParent, r->Body);
         QVERIFY(!r->Track->Visible());
         QVERIFY(r->Track->BelowObjects());
-        QCOMPARE(r->Track->DrawnPoints(), (QList<QPoint>{{47, 122}, {47, 44}}));
-        QCOMPARE(r->Knob->BoundsRect(), QRect(34, 114, 27, 17));
+        QCOMPARE(r->Track->DrawnPoints(), (std::vector<Point>{{47, 122}, {47, 44}}));
+        QCOMPARE(r->Knob->BoundsRect(), Rect(34, 114, 27, 17));
         QCOMPARE(r->Body->ChildCount(), 4);
         // The wiper follows the knob only when told to (as the painter does).
         r->Knob->KnobValue = 1.0;
@@ -109,12 +110,12 @@ private Q_SLOTS:
         auto *led = place(c, "发光二极管LED3");
         auto *w = wire(c, vcc, 0, led, 0);
         c.movePartTo(led->Body, 200, 100);
-        QCOMPARE(led->Body->BoundsRect().topLeft(), QPoint(200, 100));
-        QCOMPARE(w->DrawnPoints().last(), QPoint(200 + 24, 100 + 8));
+        QCOMPARE(led->Body->BoundsRect().topLeft(), Point(200, 100));
+        QCOMPARE(w->DrawnPoints().back(), Point(200 + 24, 100 + 8));
         auto *pot = placeAs<Potentiometer>(c, "可调电阻R");
         c.movePartTo(pot->Body, 10, 20);
-        QCOMPARE(pot->Track->DrawnPoints(), (QList<QPoint>{{57, 142}, {57, 64}}));
-        QCOMPARE(pot->Knob->BoundsRect().topLeft(), QPoint(44, 134));
+        QCOMPARE(pot->Track->DrawnPoints(), (std::vector<Point>{{57, 142}, {57, 64}}));
+        QCOMPARE(pot->Knob->BoundsRect().topLeft(), Point(44, 134));
     }
 
     void documentTypeCodes() {

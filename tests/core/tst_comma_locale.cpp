@@ -4,6 +4,7 @@
 
 #include "behaviour_rig.h"
 #include "circuit/behaviour_steps.h"
+#include "core_printers.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,6 +63,14 @@ private Q_SLOTS:
         QTest::newRow("negative") << -0.125 << "-0.12500";
         QTest::newRow("large goes scientific") << 2.5e15 << "2.50000000000000E+15";
         QTest::newRow("infinite") << 1.0 / 0.0 << "INF";
+        QTest::newRow("minus infinite") << -1.0 / 0.0 << "-INF";
+        QTest::newRow("not a number") << std::nan("") << "NAN";
+        // The stored double decides a half: 0.000005 lies just above it,
+        // 1.000005 just below, and a tiny negative keeps its sign.
+        QTest::newRow("half above rounds up") << 0.000005 << "0.00001";
+        QTest::newRow("half below rounds down") << 1.000005 << "1.00000";
+        QTest::newRow("tiny negative") << -0.000001 << "-0.00000";
+        QTest::newRow("last fixed") << 999999999999999.9 << "999999999999999.87500";
     }
     void voltmeterText() {
         QFETCH(double, volts);
@@ -82,11 +92,11 @@ private Q_SLOTS:
         }
         r.join(dac, 8, driven, 0);
         r.tick(3);
-        QCOMPARE(driven->Reading, QStringLiteral("2.50980"));
+        QCOMPARE(driven->Reading, std::string("2.50980"));
         Rig open;
         auto *idle = static_cast<Voltmeter *>(open.add("电压表"));
         open.tick(3);
-        QCOMPARE(idle->Reading, QStringLiteral("0.00000"));
+        QCOMPARE(idle->Reading, std::string("0.00000"));
     }
 };
 

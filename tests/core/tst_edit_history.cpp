@@ -3,6 +3,8 @@
 // canvas order nets are read in, and leaves the other parts' state alone.
 #include "canvas/interaction.h"
 #include "circuit_fixture.h"
+#include "core_printers.h"
+#include "qt_core_types.h"
 #include "document/dps_writer.h"
 #include "editor/edit_history.h"
 
@@ -38,8 +40,8 @@ class TestEditHistory : public QObject {
         c.movePartTo(led2->Body, 400, 120);
         wire(c, vcc, 0, k1, 0);
         Wire *w = wire(c, k1, 1, led, 0);
-        w->AppendBendPoint(QPoint(150, 90));
-        w->AppendBendPoint(QPoint(180, 90));
+        w->AppendBendPoint(Point(150, 90));
+        w->AppendBendPoint(Point(180, 90));
         wire(c, led, 0, gate, 0)->SetStyle(WireElbowHorizontal);
         wire(c, gate, 2, led2, 0);
         c.setSwitchClosed(static_cast<ToggleSwitch *>(k1), true);
@@ -50,27 +52,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("text");
         // Parts and wires selected after the undo, and after the redo.
-        QTest::addColumn<QPoint>("undoSelects");
-        QTest::addColumn<QPoint>("redoSelects");
-        QTest::newRow("place") << 0 << "放置元件" << QPoint(0, 0) << QPoint(1, 0);
+        QTest::addColumn<Point>("undoSelects");
+        QTest::addColumn<Point>("redoSelects");
+        QTest::newRow("place") << 0 << "放置元件" << Point(0, 0) << Point(1, 0);
         QTest::newRow("delete a wired part in the middle")
-            << 1 << "删除元件" << QPoint(1, 2) << QPoint(0, 0);
+            << 1 << "删除元件" << Point(1, 2) << Point(0, 0);
         // The wire between the two moved parts moved its bends; the others
         // only follow their ends.
-        QTest::newRow("move with wires") << 2 << "移动" << QPoint(2, 1) << QPoint(2, 1);
-        QTest::newRow("wire") << 3 << "连线" << QPoint(0, 0) << QPoint(0, 1);
-        QTest::newRow("delete a wire") << 4 << "删除连线" << QPoint(0, 1) << QPoint(0, 0);
-        QTest::newRow("wire style") << 5 << "连线样式" << QPoint(0, 1) << QPoint(0, 1);
-        QTest::newRow("bend points") << 6 << "拐点" << QPoint(0, 1) << QPoint(0, 1);
-        QTest::newRow("resize") << 7 << "调整大小" << QPoint(1, 0) << QPoint(1, 0);
+        QTest::newRow("move with wires") << 2 << "移动" << Point(2, 1) << Point(2, 1);
+        QTest::newRow("wire") << 3 << "连线" << Point(0, 0) << Point(0, 1);
+        QTest::newRow("delete a wire") << 4 << "删除连线" << Point(0, 1) << Point(0, 0);
+        QTest::newRow("wire style") << 5 << "连线样式" << Point(0, 1) << Point(0, 1);
+        QTest::newRow("bend points") << 6 << "拐点" << Point(0, 1) << Point(0, 1);
+        QTest::newRow("resize") << 7 << "调整大小" << Point(1, 0) << Point(1, 0);
         QTest::newRow("delete two parts and a wire")
-            << 8 << "删除元件" << QPoint(2, 3) << QPoint(0, 0);
+            << 8 << "删除元件" << Point(2, 3) << Point(0, 0);
     }
     void undoAndRedoRestoreEveryEdit() {
         QFETCH(int, edit);
         QFETCH(QString, text);
-        QFETCH(QPoint, undoSelects);
-        QFETCH(QPoint, redoSelects);
+        QFETCH(Point, undoSelects);
+        QFETCH(Point, redoSelects);
         Simulator sim;
         Circuit &c = sim.circuit();
         build(c);
@@ -88,13 +90,13 @@ private Q_SLOTS:
             fc.SetSelected(c.partAt(1)->Body, true);
             fc.SetSelected(c.partAt(2)->Body, true);
             CanvasInteraction in(fc);
-            in.MoveSelection(QPoint(13, -7));
+            in.MoveSelection(Point(13, -7));
             break;
         }
         case 3: wire(c, c.partAt(0), 0, c.partAt(4), 0); break;
         case 4: fc.RemoveConnection(fc.ConnectionAt(1)); break;
         case 5: fc.ConnectionAt(0)->SetStyle(WireElbowVertical); break;
-        case 6: fc.ConnectionAt(1)->SetBendPoint(0, QPoint(1, 2)); break;
+        case 6: fc.ConnectionAt(1)->SetBendPoint(0, Point(1, 2)); break;
         case 7: {
             CanvasObject *b = c.partAt(3)->Body;
             b->SetBounds(b->Left(), b->Top(), b->Width() + 4, b->Height() + 2);
@@ -109,21 +111,21 @@ private Q_SLOTS:
         QVERIFY(history.end());
         const QByteArray after = writeDocument(c);
         QVERIFY(after != before || edit == 7); // a size is not saved
-        const QSize gateSize = c.partAt(3)->Body->BoundsRect().size();
-        QCOMPARE(history.undoText(), text);
+        const Size gateSize = c.partAt(3)->Body->BoundsRect().size();
+        QCOMPARE(qtText(history.undoText()), text);
 
         for (int round = 0; round < 2; ++round) {
             QVERIFY(history.undo());
             QCOMPARE(writeDocument(c), before);
             QCOMPARE(objectOrder(c), orderBefore);
-            QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
-            if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), QSize(111, 79));
-            QCOMPARE(history.redoText(), text);
+            QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
+            if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), Size(111, 79));
+            QCOMPARE(qtText(history.redoText()), text);
             QVERIFY(!history.canUndo());
             QVERIFY(history.redo());
             QCOMPARE(writeDocument(c), after);
             QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
-            QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
+            QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
         }
         // The switch kept its state through everything that did not recreate it.
         if (edit != 1 && edit != 8) {

@@ -1,13 +1,14 @@
 // Editing with the mouse: wiring, buttons, keys, switches, instrument clicks and
 // the double-click's dialogs.
 #include "circuit_fixture.h"
+#include "core_printers.h"
 #include "editor/editing.h"
 
 #include <QTest>
 
 namespace {
-QPoint at(const CanvasObject *pin, int dx = 0, int dy = 0) {
-    return QPoint(pin->Left() + dx, pin->Top() + dy);
+Point at(const CanvasObject *pin, int dx = 0, int dy = 0) {
+    return Point(pin->Left() + dx, pin->Top() + dy);
 }
 } // namespace
 
@@ -35,9 +36,9 @@ private Q_SLOTS:
         auto *led = place(c, "发光二极管LED3");
         c.movePartTo(led->Body, 200, 200);
         for (QChar r : releases) {
-            const QPoint p = r == u'A'   ? at(vcc->Pins[0], 2, -3)
-                             : r == u'B' ? at(led->Pins[0])
-                                         : QPoint(600, 600);
+            const Point p = r == u'A'   ? at(vcc->Pins[0], 2, -3)
+                            : r == u'B' ? at(led->Pins[0])
+                                        : Point(600, 600);
             e.mouseUp(p, nullptr);
         }
         QCOMPARE(c.canvas().ConnectionCount(), wires);
@@ -69,7 +70,7 @@ private Q_SLOTS:
         Circuit c;
         Editing e(c);
         auto *s2 = placeAs<PushButton>(c, "常闭按钮S2");
-        const QPoint mid(30, 100);
+        const Point mid(30, 100);
         e.mouseDown(mid, s2->Body, 0x0006);
         QCOMPARE(c.ReadNetLevel(s2->Pins[0]), 1);
         e.mouseUp(mid, s2->Body);
@@ -83,15 +84,15 @@ private Q_SLOTS:
         Circuit c;
         Editing e(c);
         auto *pad = placeAs<Keypad>(c, "4×4键盘");
-        QCOMPARE(e.KeyAtPoint(QPoint(135, 10), pad), std::make_pair(1, 0));
-        QCOMPARE(e.KeyAtPoint(QPoint(29, 10), pad), std::make_pair(-1, 0));
-        QCOMPARE(e.KeyAtPoint(QPoint(100, 60), pad), std::make_pair(1, 2));
-        e.mouseDown(QPoint(100, 60), pad->Body, 0x0006); // column 1, row 2: key index 6
+        QCOMPARE(e.KeyAtPoint(Point(135, 10), pad), std::make_pair(1, 0));
+        QCOMPARE(e.KeyAtPoint(Point(29, 10), pad), std::make_pair(-1, 0));
+        QCOMPARE(e.KeyAtPoint(Point(100, 60), pad), std::make_pair(1, 2));
+        e.mouseDown(Point(100, 60), pad->Body, 0x0006); // column 1, row 2: key index 6
         QCOMPARE(pad->Keys[6], quint8(1));
         // Released over the neighbouring key: the first stays pressed.
-        e.mouseUp(QPoint(100, 84), pad->Body);
+        e.mouseUp(Point(100, 84), pad->Body);
         QCOMPARE(pad->Keys[6], quint8(1));
-        e.mouseUp(QPoint(100, 60), pad->Body);
+        e.mouseUp(Point(100, 60), pad->Body);
         QCOMPARE(pad->Keys[6], quint8(0));
     }
 
@@ -99,14 +100,14 @@ private Q_SLOTS:
         Circuit c;
         Editing e(c);
         auto *k0 = placeAs<ToggleSwitch>(c, "开关K0");
-        QCOMPARE(e.objectClick(k0->Body, QPoint(50, 10)), WindowNone);
+        QCOMPARE(e.objectClick(k0->Body, Point(50, 10)), WindowNone);
         QCOMPARE(k0->Closed, quint8(1));
         auto *scope = place(c, "示波器");
         c.movePartTo(scope->Body, 300, 0);
-        QCOMPARE(e.objectClick(scope->Body, QPoint(350, 40)), WindowOscilloscope);
+        QCOMPARE(e.objectClick(scope->Body, Point(350, 40)), WindowOscilloscope);
         QCOMPARE(e.objectClick(scope->Body, at(scope->Pins[3])), WindowNone); // on a pin
         auto *audio = place(c, "音频分析");
-        QCOMPARE(e.objectClick(audio->Body, QPoint(20, 20)), WindowAudioAnalyser);
+        QCOMPARE(e.objectClick(audio->Body, Point(20, 20)), WindowAudioAnalyser);
     }
 
     void doubleClickChoosesDialog() {

@@ -5,6 +5,7 @@
 // it. What was already so before the drag does not hold a move up.
 #include "canvas/interaction.h"
 #include "circuit_fixture.h"
+#include "core_printers.h"
 #include "document/dps_writer.h"
 #include "editor/edit_history.h"
 #include "editor/editing.h"
@@ -14,18 +15,31 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+
+// Whole-unit scaling of canvas points, as the layouts below are written.
+static Point operator*(int k, Point p) {
+    return {k * p.x(), k * p.y()};
+}
+static Point operator*(Point p, int k) {
+    return k * p;
+}
+static Point operator/(Point p, int k) {
+    return (PointF(p) / double(k)).toPoint();
+}
+
 namespace {
 
-CanvasMouse mouse(QPoint p, Qt::MouseButtons held) {
+CanvasMouse mouse(Point p, MouseButtons held) {
     CanvasMouse m;
     m.pos = p;
-    m.button = Qt::LeftButton;
+    m.button = Button::Left;
     m.buttons = held;
     return m;
 }
 
-QPoint at(const CanvasObject *o) {
-    return QPoint(o->Left(), o->Top());
+Point at(const CanvasObject *o) {
+    return Point(o->Left(), o->Top());
 }
 
 // A VCC wired to an LED far to its right, a straight horizontal wire; a second,
@@ -50,33 +64,33 @@ struct Bench : CanvasListener {
         c.movePartTo(vcc->Body, 40, 200);
         c.movePartTo(spare->Body, 300, 400);
         // The LED's pin level with the VCC's pin, 400 units to the right.
-        moveBy(lit, at(vcc->Pins[0]) + QPoint(400, 0) - at(lit->Pins[0]));
+        moveBy(lit, at(vcc->Pins[0]) + Point(400, 0) - at(lit->Pins[0]));
         wire = c.canvas().NewConnection(vcc->Pins[0], lit->Pins[0], 0, 0);
         wire->SetStyle(WireStraight);
     }
-    void OnMoveRefused(QPoint) override { ++refusals; }
-    void moveBy(Part *p, QPoint d) {
+    void OnMoveRefused(Point) override { ++refusals; }
+    void moveBy(Part *p, Point d) {
         c.movePartTo(p->Body, p->Body->Left() + d.x(), p->Body->Top() + d.y());
     }
     // A student's drag: press on the body's middle, away from its pins.
-    void drag(Part *p, QPoint d) {
-        const QPoint from = p->Body->BoundsRect().center();
+    void drag(Part *p, Point d) {
+        const Point from = p->Body->BoundsRect().center();
         drag(from, from + d);
     }
-    void drag(QPoint from, QPoint to) {
+    void drag(Point from, Point to) {
         history.begin();
-        in.Press(mouse(from, Qt::LeftButton));
-        in.Move(mouse(from + QPoint(6, 6), Qt::LeftButton));
-        in.Move(mouse(to, Qt::LeftButton));
-        in.Release(mouse(to, Qt::NoButton));
+        in.Press(mouse(from, Button::Left));
+        in.Move(mouse(from + Point(6, 6), Button::Left));
+        in.Move(mouse(to, Button::Left));
+        in.Release(mouse(to, Button::None));
         history.end();
     }
-    void click(QPoint p) {
-        in.Press(mouse(p, Qt::LeftButton));
-        in.Release(mouse(p, Qt::NoButton));
+    void click(Point p) {
+        in.Press(mouse(p, Button::Left));
+        in.Release(mouse(p, Button::None));
     }
-    QPoint onWire(int fraction) const {
-        const QPoint a = at(vcc->Pins[0]), b = at(lit->Pins[0]);
+    Point onWire(int fraction) const {
+        const Point a = at(vcc->Pins[0]), b = at(lit->Pins[0]);
         return a + (b - a) * fraction / 4;
     }
 };
@@ -105,21 +119,21 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Bench b;
         Part *p = which == 0 ? b.spare : b.lit;
-        const QPoint pin = at(p->Pins[0]);
-        QPoint d;
+        const Point pin = at(p->Pins[0]);
+        Point d;
         switch (target) {
         case 0: d = b.onWire(2) - pin; break;
-        case 1: d = b.onWire(2) + QPoint(0, 1) - pin; break;
-        case 2: d = b.onWire(2) + QPoint(0, 10) - pin; break;
+        case 1: d = b.onWire(2) + Point(0, 1) - pin; break;
+        case 2: d = b.onWire(2) + Point(0, 10) - pin; break;
         case 3: {
             // The wired LED's pin goes to the mirror of the VCC's pin through
             // the spare's pin, so the straight wire passes right over it.
             d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) - pin;
             break;
         }
-        case 4: d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) + QPoint(40, 0) - pin; break;
+        case 4: d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) + Point(40, 0) - pin; break;
         }
-        const QRect bodyBefore = p->Body->BoundsRect();
+        const Rect bodyBefore = p->Body->BoundsRect();
         b.drag(p, d);
         QCOMPARE(b.refusals, refused ? 1 : 0);
         QCOMPARE(p->Body->BoundsRect(), refused ? bodyBefore : bodyBefore.translated(d));
@@ -131,33 +145,33 @@ private Q_SLOTS:
 
     void theOutlineWarnsBeforeTheDrop() {
         Bench b;
-        const QPoint from = b.spare->Body->BoundsRect().center();
-        const QRect home = b.spare->Body->BoundsRect();
-        const QPoint onWire = from + b.onWire(2) - at(b.spare->Pins[0]);
-        b.in.Press(mouse(from, Qt::LeftButton));
-        b.in.Move(mouse(from + QPoint(6, 6), Qt::LeftButton));
+        const Point from = b.spare->Body->BoundsRect().center();
+        const Rect home = b.spare->Body->BoundsRect();
+        const Point onWire = from + b.onWire(2) - at(b.spare->Pins[0]);
+        b.in.Press(mouse(from, Button::Left));
+        b.in.Move(mouse(from + Point(6, 6), Button::Left));
         QVERIFY(!b.in.Feedback().misleads);
-        b.in.Move(mouse(onWire, Qt::LeftButton));
+        b.in.Move(mouse(onWire, Button::Left));
         QVERIFY(b.in.Feedback().misleads);
         // Judging the spot left the part where the drag found it.
         QCOMPARE(b.spare->Body->BoundsRect(), home);
-        b.in.Move(mouse(onWire + QPoint(0, 10), Qt::LeftButton));
+        b.in.Move(mouse(onWire + Point(0, 10), Button::Left));
         QVERIFY(!b.in.Feedback().misleads);
-        b.in.Release(mouse(onWire + QPoint(0, 10), Qt::NoButton));
+        b.in.Release(mouse(onWire + Point(0, 10), Button::None));
         QCOMPARE(b.refusals, 0);
-        QCOMPARE(b.spare->Body->BoundsRect(), home.translated(onWire + QPoint(0, 10) - from));
+        QCOMPARE(b.spare->Body->BoundsRect(), home.translated(onWire + Point(0, 10) - from));
 
         // A bend drag warns alike, and the new bend follows the pointer as before.
-        const QPoint across = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]);
+        const Point across = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]);
         b.click(b.onWire(1));
-        b.in.Press(mouse(b.onWire(1), Qt::LeftButton));
-        b.in.Move(mouse(b.onWire(1) + QPoint(0, -20), Qt::LeftButton));
+        b.in.Press(mouse(b.onWire(1), Button::Left));
+        b.in.Move(mouse(b.onWire(1) + Point(0, -20), Button::Left));
         QVERIFY(!b.in.Feedback().misleads);
-        b.in.Move(mouse(across, Qt::LeftButton));
+        b.in.Move(mouse(across, Button::Left));
         QVERIFY(b.in.Feedback().misleads);
         QCOMPARE(b.wire->PointCount(), 1); // the bend made at the press, not yet moved
         QCOMPARE(b.wire->Points(0), b.onWire(1));
-        b.in.Release(mouse(across, Qt::NoButton));
+        b.in.Release(mouse(across, Button::None));
         QCOMPARE(b.wire->PointCount(), 0);
         QCOMPARE(b.refusals, 1);
     }
@@ -168,11 +182,11 @@ private Q_SLOTS:
         // its own line keeps that picture, and is no new fault.
         b.moveBy(b.spare, b.onWire(1) - at(b.spare->Pins[0]));
         QCOMPARE(falseContactsOf(b.c, {b.spare->Body}).size(), std::size_t(1));
-        b.drag(b.lit, QPoint(60, 0));
+        b.drag(b.lit, Point(60, 0));
         QCOMPARE(b.refusals, 0);
         QVERIFY(b.history.canUndo());
         // Moving the spare off the wire is always allowed.
-        b.drag(b.spare, QPoint(0, 40));
+        b.drag(b.spare, Point(0, 40));
         QCOMPARE(b.refusals, 0);
         QVERIFY(falseContactsOf(b.c, {b.spare->Body}).empty());
     }
@@ -180,10 +194,10 @@ private Q_SLOTS:
     void bendsAndElbowsCountAsDrawn() {
         Bench b;
         // Elbow: the wire runs right along the VCC's row, then down to the LED.
-        b.moveBy(b.lit, QPoint(0, 200));
+        b.moveBy(b.lit, Point(0, 200));
         b.wire->SetStyle(WireElbowHorizontal);
-        const QPoint corner(at(b.lit->Pins[0]).x(), at(b.vcc->Pins[0]).y());
-        const QPoint down = corner + QPoint(0, 100); // on the vertical leg
+        const Point corner(at(b.lit->Pins[0]).x(), at(b.vcc->Pins[0]).y());
+        const Point down = corner + Point(0, 100); // on the vertical leg
         b.drag(b.spare, down - at(b.spare->Pins[0]));
         QCOMPARE(b.refusals, 1);
         // The straight line between the ends would miss that point entirely.
@@ -195,9 +209,9 @@ private Q_SLOTS:
 
     void bendsThatDrawTheWireAcrossAPinGoBack() {
         Bench b;
-        const QPoint v = at(b.vcc->Pins[0]), spare = at(b.spare->Pins[0]);
+        const Point v = at(b.vcc->Pins[0]), spare = at(b.spare->Pins[0]);
         // A bend here draws the wire's first leg straight over the spare's pin.
-        const QPoint across = 2 * spare - v;
+        const Point across = 2 * spare - v;
         b.click(b.onWire(2));
         QVERIFY(b.wire->Selected());
         b.drag(b.onWire(2), across);
@@ -205,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(b.refusals, 1);
         QVERIFY(!b.history.canUndo());
         // A bend clear of every pin is made; moving it across one puts it back.
-        const QPoint clear = b.onWire(2) + QPoint(0, -60);
+        const Point clear = b.onWire(2) + Point(0, -60);
         b.drag(b.onWire(2), clear);
         QCOMPARE(b.wire->PointCount(), 1);
         b.drag(clear, across);
@@ -226,7 +240,7 @@ private Q_SLOTS:
         Wire *w1 = b.c.canvas().NewConnection(gate->Pins[2], b.spare->Pins[0], 0, 0);
         w1->SetStyle(WireElbowVertical);
         Wire *w2 = b.c.canvas().NewConnection(k0->Pins[1], gate->Pins[0], 0, 0);
-        w2->AppendBendPoint(QPoint(450, 450));
+        w2->AppendBendPoint(Point(450, 450));
         std::vector<Part *> parts{b.vcc, b.lit, b.spare, gate, k0};
         std::vector<CanvasObject *> bodies;
         for (Part *p : parts) bodies.push_back(p->Body);
@@ -243,13 +257,13 @@ private Q_SLOTS:
             const QByteArray before = writeDocument(b.c);
             const int refusals = b.refusals;
             // Keep every pin on the canvas's positive side.
-            QPoint d(rng.bounded(-150, 151), rng.bounded(-150, 151));
+            Point d(rng.bounded(-150, 151), rng.bounded(-150, 151));
             for (int k = 0; k < fc.SelectedObjectCount(); ++k) {
-                const QRect f = partFootprint(b.c.partOfBody(fc.SelectedObjects(k)));
+                const Rect f = partFootprint(b.c.partOfBody(fc.SelectedObjects(k)));
                 d.setX(std::max(d.x(), -f.left()));
                 d.setY(std::max(d.y(), -f.top()));
             }
-            const QPoint from = p->Body->BoundsRect().center();
+            const Point from = p->Body->BoundsRect().center();
             b.drag(from, from + d);
             if (b.refusals != refusals) {
                 ++refused;
@@ -262,23 +276,23 @@ private Q_SLOTS:
     }
 
     void pinsDroppedOnPinsGoBack_data() {
-        QTest::addColumn<QPoint>("off"); // from the ground's pin, canvas units
+        QTest::addColumn<Point>("off");  // from the ground's pin, canvas units
         QTest::addColumn<bool>("wired"); // a wire joins the two pins
         QTest::addColumn<bool>("refused");
-        QTest::newRow("right on it") << QPoint(0, 0) << false << true;
-        QTest::newRow("three units off") << QPoint(3, -3) << false << true;
-        QTest::newRow("four units off") << QPoint(4, 0) << false << false;
-        QTest::newRow("on a pin it is wired to") << QPoint(0, 0) << true << false;
+        QTest::newRow("right on it") << Point(0, 0) << false << true;
+        QTest::newRow("three units off") << Point(3, -3) << false << true;
+        QTest::newRow("four units off") << Point(4, 0) << false << false;
+        QTest::newRow("on a pin it is wired to") << Point(0, 0) << true << false;
     }
     void pinsDroppedOnPinsGoBack() {
-        QFETCH(QPoint, off);
+        QFETCH(Point, off);
         QFETCH(bool, wired);
         QFETCH(bool, refused);
         Bench b;
         Part *gnd = place(b.c, "电源负GND");
-        b.moveBy(gnd, QPoint(600, 300) - at(gnd->Pins[0]));
+        b.moveBy(gnd, Point(600, 300) - at(gnd->Pins[0]));
         if (wired) b.c.canvas().NewConnection(b.spare->Pins[0], gnd->Pins[0], 0, 0);
-        const QPoint pin = at(b.spare->Pins[0]);
+        const Point pin = at(b.spare->Pins[0]);
         b.drag(b.spare, at(gnd->Pins[0]) + off - pin);
         QCOMPARE(b.refusals, refused ? 1 : 0);
         QCOMPARE(at(b.spare->Pins[0]), refused ? pin : at(gnd->Pins[0]) + off);
@@ -302,36 +316,37 @@ private Q_SLOTS:
         // The ground's pin 200 units straight below the VCC's pin, the spare's
         // pin between them, `aside` units to the right of the line.
         Part *gnd = place(b.c, "电源负GND");
-        const QPoint v = at(b.vcc->Pins[0]);
-        b.moveBy(gnd, v + QPoint(0, 200) - at(gnd->Pins[0]));
-        b.moveBy(b.spare, v + QPoint(aside, 100) - at(b.spare->Pins[0]));
+        const Point v = at(b.vcc->Pins[0]);
+        b.moveBy(gnd, v + Point(0, 200) - at(gnd->Pins[0]));
+        b.moveBy(b.spare, v + Point(aside, 100) - at(b.spare->Pins[0]));
         const int wires = b.c.canvas().ConnectionCount();
         QVERIFY(e.mouseUp(v, nullptr));
         QCOMPARE(e.mouseUp(at(gnd->Pins[0]), nullptr), made);
         QCOMPARE(b.c.canvas().ConnectionCount(), wires + (made ? 1 : 0));
         QCOMPARE(e.pendingCount(), 0);
-        QCOMPARE(b.vcc->Pins[0]->JoinedObjectList().contains(gnd->Pins[0]), made);
+        const auto &joined = b.vcc->Pins[0]->JoinedObjectList();
+        QCOMPARE(std::find(joined.begin(), joined.end(), gnd->Pins[0]) != joined.end(), made);
     }
 
     void droppedPartsAreNudgedOffWires() {
         Bench b;
         Part *fresh = place(b.c, "发光二极管LED0");
         // Centre it so its pin would lie on the wire.
-        const QPoint centreToPin = fresh->Body->BoundsRect().center() - at(fresh->Pins[0]);
+        const Point centreToPin = fresh->Body->BoundsRect().center() - at(fresh->Pins[0]);
         placeCentredAt(b.c, fresh, b.onWire(3) + centreToPin);
         QVERIFY(falseContactsOf(b.c, {fresh->Body}).empty());
-        const QPoint off = at(fresh->Pins[0]) - b.onWire(3);
+        const Point off = at(fresh->Pins[0]) - b.onWire(3);
         QVERIFY2(off.manhattanLength() <= 10, qPrintable(QString::number(off.manhattanLength())));
         // Where no wire is, it lands exactly where it was dropped.
         Part *other = place(b.c, "发光二极管LED1");
-        placeCentredAt(b.c, other, QPoint(600, 600));
+        placeCentredAt(b.c, other, Point(600, 600));
         QCOMPARE(other->Body->Left(), 600 - other->Body->Width() / 2);
         QCOMPARE(other->Body->Top(), 600 - other->Body->Height() / 2);
         // Nor does a new part stay with its pin on another part's pin.
         Part *third = place(b.c, "发光二极管LED2");
         placeCentredAt(b.c, third, at(other->Pins[0]) + centreToPin);
         QVERIFY(falseContactsOf(b.c, {third->Body}).empty());
-        const QPoint apart = at(third->Pins[0]) - at(other->Pins[0]);
+        const Point apart = at(third->Pins[0]) - at(other->Pins[0]);
         QVERIFY(qAbs(apart.x()) > PinOnPinReach || qAbs(apart.y()) > PinOnPinReach);
     }
 };

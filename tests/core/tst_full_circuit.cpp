@@ -2,6 +2,8 @@
 // one statement's worth per tick, and checked on what a student would see.
 
 #include "behaviour_rig.h"
+#include "core_printers.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -127,9 +129,9 @@ private Q_SLOTS:
         b.statement('B', 0x10); // LED0 on (low), LED3 on (high), motor terminal A low
         b.tick(20);
 
-        QCOMPARE(b.lcd->Controller.shownLines(),
+        QCOMPARE(qtTexts(b.lcd->Controller.shownLines()),
                  (QStringList{QStringLiteral("HI 42           "), QString(16, ' ')}));
-        QVERIFY(b.lcd->Controller.dotRows().startsWith(QStringLiteral("#...# .###.")));
+        QVERIFY(qtText(b.lcd->Controller.dotRows()).startsWith(QStringLiteral("#...# .###.")));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.two->Segments.data()), 16),
                  QByteArray("\0\1\1\0\0\0\0\0\1\1\0\1\1\0\1\0", 16));
         // The bar shows the last byte on port D, lit where low.
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(b.servo->Angle, 90.0f);
         QCOMPARE(int(b.dff->Q), 1);
         QCOMPARE(levelChar(b.c, b.not2->Pins[1]), '1');
-        QCOMPARE(b.meter->Reading, QStringLiteral("3.30000"));
+        QCOMPARE(b.meter->Reading, std::string("3.30000"));
 
         const InstrumentTraces &t = b.sim.scopeTraces();
         QCOMPARE(t.PointCount(0), int(b.sim.tickCount()));

@@ -2,6 +2,7 @@
 // knobs over their hidden tracks, handles, and the scroll offset.
 
 #include "canvas/hit_test.h"
+#include "core_printers.h"
 
 #include <QTest>
 
@@ -26,7 +27,7 @@ struct Scene {
         pinC = hidden(50, 300);
         pinD = hidden(250, 300);
         bent = fc.NewConnection(pinC, pinD, 0, 0);
-        bent->AppendBendPoint(QPoint(150, 350));
+        bent->AppendBendPoint(Point(150, 350));
 
         lowEnd = hidden(447, 222);
         highEnd = hidden(447, 144);
@@ -64,50 +65,50 @@ class TestHitTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void codes_data() {
-        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<Point>("point");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("connection");
 
-        QTest::newRow("empty canvas") << QPoint(20, 20) << 3 << 0x0001 << ""
+        QTest::newRow("empty canvas") << Point(20, 20) << 3 << 0x0001 << ""
                                       << "";
-        QTest::newRow("inside body") << QPoint(110, 110) << 3 << 0x0006 << "body"
+        QTest::newRow("inside body") << Point(110, 110) << 3 << 0x0006 << "body"
                                      << "";
-        QTest::newRow("outline pixel is only near") << QPoint(100, 110) << 3 << 0x0002 << "body"
+        QTest::newRow("outline pixel is only near") << Point(100, 110) << 3 << 0x0002 << "body"
                                                     << "";
-        QTest::newRow("3 px left is near") << QPoint(97, 110) << 3 << 0x0002 << "body"
+        QTest::newRow("3 px left is near") << Point(97, 110) << 3 << 0x0002 << "body"
                                            << "";
-        QTest::newRow("4 px left is nothing") << QPoint(96, 110) << 3 << 0x0001 << ""
+        QTest::newRow("4 px left is nothing") << Point(96, 110) << 3 << 0x0001 << ""
                                               << "";
-        QTest::newRow("3 px right is near") << QPoint(182, 110) << 3 << 0x0002 << "body"
+        QTest::newRow("3 px right is near") << Point(182, 110) << 3 << 0x0002 << "body"
                                             << "";
-        QTest::newRow("4 px right is nothing") << QPoint(183, 110) << 3 << 0x0001 << ""
+        QTest::newRow("4 px right is nothing") << Point(183, 110) << 3 << 0x0001 << ""
                                                << "";
         // The wire is drawn over the body, so it takes the press.
-        QTest::newRow("wire over body") << QPoint(140, 130) << 3 << 0x000A << "body"
+        QTest::newRow("wire over body") << Point(140, 130) << 3 << 0x000A << "body"
                                         << "wire";
-        QTest::newRow("wire within tolerance") << QPoint(140, 133) << 3 << 0x000A << "body"
+        QTest::newRow("wire within tolerance") << Point(140, 133) << 3 << 0x000A << "body"
                                                << "wire";
-        QTest::newRow("wire alone") << QPoint(60, 130) << 3 << 0x0008 << ""
+        QTest::newRow("wire alone") << Point(60, 130) << 3 << 0x0008 << ""
                                     << "wire";
         // In the wire's grown box but off its line: empty code becomes nowhere.
-        QTest::newRow("box but off line") << QPoint(60, 132) << 1 << 0x0001 << ""
+        QTest::newRow("box but off line") << Point(60, 132) << 1 << 0x0001 << ""
                                           << "";
-        QTest::newRow("bent wire leg") << QPoint(100, 325) << 3 << 0x0008 << ""
+        QTest::newRow("bent wire leg") << Point(100, 325) << 3 << 0x0008 << ""
                                        << "bent";
         // The hidden track lies below the objects: the knob wins and is a knob.
-        QTest::newRow("knob over its track") << QPoint(447, 222) << 3 << 0x0106 << "knob"
+        QTest::newRow("knob over its track") << Point(447, 222) << 3 << 0x0106 << "knob"
                                              << "track";
-        QTest::newRow("knob beside its track") << QPoint(437, 218) << 3 << 0x0106 << "knob"
+        QTest::newRow("knob beside its track") << Point(437, 218) << 3 << 0x0106 << "knob"
                                                << "";
-        QTest::newRow("body on the track") << QPoint(447, 180) << 3 << 0x0006 << "pot"
+        QTest::newRow("body on the track") << Point(447, 180) << 3 << 0x0006 << "pot"
                                            << "track";
-        QTest::newRow("knob outline is only near") << QPoint(434, 222) << 3 << 0x0006 << "pot"
+        QTest::newRow("knob outline is only near") << Point(434, 222) << 3 << 0x0006 << "pot"
                                                    << "";
     }
     void codes() {
-        QFETCH(QPoint, point);
+        QFETCH(Point, point);
         QFETCH(int, tolerance);
         QFETCH(int, code);
         QFETCH(QString, object);
@@ -123,29 +124,29 @@ private Q_SLOTS:
     void invisibleObjectsAreNeverHit() {
         Scene s;
         s.body->SetVisible(false);
-        const HitResult r = HitTest(s.fc, QPoint(110, 110), 3);
+        const HitResult r = HitTest(s.fc, Point(110, 110), 3);
         QCOMPARE(r.code, quint16(HitNowhere));
         QCOMPARE(r.object, nullptr);
     }
 
     void scrollOffsetShiftsTheClientPoint() {
         Scene s;
-        s.fc.SetScrollOffset(QPoint(50, 40));
-        QCOMPARE(HitTest(s.fc, QPoint(60, 70), 3).code, quint16(0x0006));
-        QCOMPARE(HitTest(s.fc, QPoint(200, 200), 3).code, quint16(0x0001));
+        s.fc.SetScrollOffset(Point(50, 40));
+        QCOMPARE(HitTest(s.fc, Point(60, 70), 3).code, quint16(0x0006));
+        QCOMPARE(HitTest(s.fc, Point(200, 200), 3).code, quint16(0x0001));
     }
 
     void handlesOnlyWithHandleResize() {
         Scene s;
         s.fc.SetSelected(s.body, true);
-        QCOMPARE(HitTest(s.fc, QPoint(101, 101), 3).code, quint16(0x0006));
+        QCOMPARE(HitTest(s.fc, Point(101, 101), 3).code, quint16(0x0006));
         s.fc.HandleResize = true;
-        QCOMPARE(HitTest(s.fc, QPoint(101, 101), 3).code, quint16(0x0086));
+        QCOMPARE(HitTest(s.fc, Point(101, 101), 3).code, quint16(0x0086));
         // Outside the body but on its bottom-right handle: still the selected body.
-        const HitResult r = HitTest(s.fc, QPoint(181, 161), 3);
+        const HitResult r = HitTest(s.fc, Point(181, 161), 3);
         QCOMPARE(r.code, quint16(0x0082));
         QCOMPARE(r.object, s.body);
-        QCOMPARE(HitTest(s.fc, QPoint(183, 163), 3).code, quint16(0x0001));
+        QCOMPARE(HitTest(s.fc, Point(183, 163), 3).code, quint16(0x0001));
     }
 
     void selectedKnobHasNoHandles() {
@@ -153,26 +154,26 @@ private Q_SLOTS:
         s.fc.HandleResize = true;
         s.fc.SetSelected(s.knob, true);
         // Inside the knob, within reach of its top-middle handle.
-        HitResult r = HitTest(s.fc, QPoint(448, 215), 3);
+        HitResult r = HitTest(s.fc, Point(448, 215), 3);
         QCOMPARE(r.code, quint16(0x0106));
         QCOMPARE(r.object, s.knob);
         // On the knob's outline the body is under the point: the knob is taken
         // over, without the on-object bit, and so is no knob hit.
-        r = HitTest(s.fc, QPoint(447, 214), 3);
+        r = HitTest(s.fc, Point(447, 214), 3);
         QCOMPARE(r.code, quint16(0x0002));
         QCOMPARE(r.object, s.knob);
     }
 
     void selectedConnectionPoints_data() {
-        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<Point>("point");
         QTest::addColumn<int>("code");
-        QTest::newRow("bend point") << QPoint(151, 349) << 0x0088;
-        QTest::newRow("end point") << QPoint(52, 302) << 0x0088;
-        QTest::newRow("line only") << QPoint(100, 325) << 0x0008;
-        QTest::newRow("3 px from bend, off line") << QPoint(153, 347) << 0x0001;
+        QTest::newRow("bend point") << Point(151, 349) << 0x0088;
+        QTest::newRow("end point") << Point(52, 302) << 0x0088;
+        QTest::newRow("line only") << Point(100, 325) << 0x0008;
+        QTest::newRow("3 px from bend, off line") << Point(153, 347) << 0x0001;
     }
     void selectedConnectionPoints() {
-        QFETCH(QPoint, point);
+        QFETCH(Point, point);
         QFETCH(int, code);
         Scene s;
         s.fc.SetSelected(s.bent, true);
@@ -184,15 +185,15 @@ private Q_SLOTS:
     void inactiveKnobIsAnObject() {
         Scene s;
         s.knob->KnobTrack = nullptr;
-        QCOMPARE(HitTest(s.fc, QPoint(447, 222), 3).code, quint16(0x0006));
+        QCOMPARE(HitTest(s.fc, Point(447, 222), 3).code, quint16(0x0006));
     }
 
     void elbowIsHitOnItsCorner() {
         Scene s;
         s.bent->SetStyle(WireElbowHorizontal);
         // Horizontal elbow from (50,300) to (150,350): corner at (150,300).
-        QCOMPARE(HitTest(s.fc, QPoint(150, 310), 1).code, quint16(0x0008));
-        QCOMPARE(HitTest(s.fc, QPoint(100, 325), 1).code, quint16(0x0001));
+        QCOMPARE(HitTest(s.fc, Point(150, 310), 1).code, quint16(0x0008));
+        QCOMPARE(HitTest(s.fc, Point(100, 325), 1).code, quint16(0x0001));
     }
 };
 

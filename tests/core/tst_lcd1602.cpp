@@ -2,6 +2,7 @@
 // port B, D0..D7 on port D, levels changed between ticks.
 
 #include "behaviour_rig.h"
+#include "qt_core_types.h"
 
 #include <QFile>
 #include <QTest>
@@ -55,7 +56,7 @@ struct LcdRig : Rig {
         return QByteArray(reinterpret_cast<const char *>(&ctl.Dots[i * LcdGlyphBytes]),
                           LcdGlyphBytes);
     }
-    QString line(int i) const { return ctl.shownLines().value(i); }
+    QString line(int i) const { return qtTexts(ctl.shownLines()).value(i); }
     quint8 bus() const { return c.ReadPIN('D'); }
 };
 } // namespace
@@ -91,12 +92,12 @@ private Q_SLOTS:
 
     void powerOnIsBlankAndOneLine() {
         Lcd1602 lcd;
-        const QStringList rows = lcd.dotRows().split('\n', Qt::SkipEmptyParts);
+        const QStringList rows = qtText(lcd.dotRows()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 16);
         const QString off = QStringList(16, QStringLiteral(".....")).join(' ');
         const QString none = QStringList(16, QStringLiteral("     ")).join(' ');
         for (int r = 0; r < 16; ++r) QCOMPARE(rows[r], r < 8 ? off : none);
-        QCOMPARE(lcd.shownLines(), (QStringList{QString(16, ' '), QString()}));
+        QCOMPARE(qtTexts(lcd.shownLines()), (QStringList{QString(16, ' '), QString()}));
         QCOMPARE(lcd.Cells, quint16(16));
         QCOMPARE(lcd.DL, quint16(1));
     }
@@ -111,7 +112,7 @@ private Q_SLOTS:
         r.cmd(0x0C);
         QCOMPARE(r.cell(0), glyph('A'));
         QCOMPARE(r.line(0), QStringLiteral("A               "));
-        QVERIFY(r.ctl.dotRows().startsWith(QStringLiteral(".###. .....")));
+        QVERIFY(qtText(r.ctl.dotRows()).startsWith(QStringLiteral(".###. .....")));
         QCOMPARE(r.repaints(r.lcd), 1);
         // Idle ticks with the cursor and blink off change nothing and repaint nothing.
         r.forgetRepaints();

@@ -215,7 +215,7 @@ private Q_SLOTS:
         c.setKeyPressed(pad, 1 * 4 + 0, true);
         QCOMPARE(c.ReadNetLevel(pad->Pins[0]), 0);
         QCOMPARE(c.ReadNetLevel(pad->Pins[1]), -1);
-        QList<int> net;
+        std::vector<int> net;
         QCOMPARE(c.CollectNet(pad->Pins[0], net), 4); // row 0, column 1, row 2, GND
         QVERIFY(std::is_sorted(net.begin(), net.end()));
     }
@@ -246,10 +246,10 @@ private Q_SLOTS:
                     if (auto *k = partAs<Keypad>(e.part)) k->Keys[rng() % 16] ^= 1;
             }
             CanvasObject *probe = pick();
-            QList<int> walk;
+            std::vector<int> walk;
             c.CollectNet(probe, walk);
-            QList<int> cached;
-            for (const CanvasObject *o : c.netMembers(probe)) cached.append(o->Index());
+            std::vector<int> cached;
+            for (const CanvasObject *o : c.netMembers(probe)) cached.push_back(o->Index());
             QCOMPARE(cached, walk);
         }
     }

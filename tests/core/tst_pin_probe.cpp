@@ -3,6 +3,7 @@
 
 #include "behaviour_rig.h"
 #include "editor/pin_probe.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -42,14 +43,14 @@ private Q_SLOTS:
             r.connect(PB[0], led, 0);
             r.pwm(PB[0], SERVO_PWM_OUT, 0.25);
         }
-        QCOMPARE(describePin(r.c, led->Pins[0]), text);
+        QCOMPARE(qtText(describePin(r.c, led->Pins[0])), text);
     }
 
     void notAPin() {
         Rig r;
         Part *led = r.add("发光二极管LED3");
-        QVERIFY(describePin(r.c, led->Body).isEmpty());
-        QVERIFY(describePin(r.c, nullptr).isEmpty());
+        QVERIFY(describePin(r.c, led->Body).empty());
+        QVERIFY(describePin(r.c, nullptr).empty());
     }
 };
 

@@ -63,6 +63,7 @@ struct WindowRig {
     QWidget *view() const { return w->canvasView->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) const {
-        return w->simulator().canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return qtPoint(
+            w->simulator().canvas().CanvasToClient(Point(o->Left() + dx, o->Top() + dy)));
     }
 };

@@ -104,7 +104,7 @@ private Q_SLOTS:
         Circuit &c = w->simulator().circuit();
         QCOMPARE(c.partCount(), 2);
         QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
-        QCOMPARE(c.partAt(1)->Body->BoundsRect().topLeft(), QPoint(300, 40));
+        QCOMPARE(qtRect(c.partAt(1)->Body->BoundsRect()).topLeft(), QPoint(300, 40));
         QCOMPARE(w->programEditor->toPlainText(), program.join(u'\n'));
         QCOMPARE(w->document().currentFile(), original);
         QVERIFY(w->windowTitle().contains(QStringLiteral("作业.dps")));

@@ -32,7 +32,7 @@ class TestCanvasEditing : public QObject {
     Circuit &circuit() { return rig.circuit(); }
     Canvas &canvas() { return w->simulator().canvas(); }
     QPoint at(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return w->canvasView->CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
     }
     QPoint middle(const Part *p) { return at(p->Body, p->Width / 2, p->Height / 2); }
     Part *place(const char *caption) {
@@ -99,7 +99,7 @@ private Q_SLOTS:
         // Back, step by step, with the keys and the button.
         QStringList undone;
         while (w->history().canUndo()) {
-            undone << w->history().undoText();
+            undone << qtText(w->history().undoText());
             if (undone.size() % 2)
                 key(Qt::Key_Z, Qt::ControlModifier);
             else
@@ -159,27 +159,28 @@ private Q_SLOTS:
         QCOMPARE(canvas().SelectedObjectCount(), 2);
         QVERIFY(!k2->Body->Selected());
         // Arrows and a drag move both; one undo step per drag.
-        const QPoint p0 = k0->Body->BoundsRect().topLeft(), p1 = k1->Body->BoundsRect().topLeft();
-        const QPoint p2 = k2->Body->BoundsRect().topLeft();
+        const QPoint p0 = qtRect(k0->Body->BoundsRect()).topLeft(),
+                     p1 = qtRect(k1->Body->BoundsRect()).topLeft();
+        const QPoint p2 = qtRect(k2->Body->BoundsRect()).topLeft();
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Down);
-        QCOMPARE(k0->Body->BoundsRect().topLeft(), p0 + QPoint(2, 1));
-        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(2, 1));
+        QCOMPARE(qtRect(k0->Body->BoundsRect()).topLeft(), p0 + QPoint(2, 1));
+        QCOMPARE(qtRect(k1->Body->BoundsRect()).topLeft(), p1 + QPoint(2, 1));
         const int steps = w->history().count();
         drag(middle(k0), middle(k0) + QPoint(60, 10));
-        QCOMPARE(k1->Body->BoundsRect().topLeft(), p1 + QPoint(62, 11));
+        QCOMPARE(qtRect(k1->Body->BoundsRect()).topLeft(), p1 + QPoint(62, 11));
         QCOMPARE(w->history().count(), steps + 1);
-        QCOMPARE(k2->Body->BoundsRect().topLeft(), p2); // not selected: stays
+        QCOMPARE(qtRect(k2->Body->BoundsRect()).topLeft(), p2); // not selected: stays
         // A click on one of them keeps it alone; a click on empty canvas clears.
         click(middle(k1));
         QCOMPARE(canvas().SelectedObjectCount(), 1);
         click(QPoint(view()->width() - 20, view()->height() - 20)); // empty canvas
         QCOMPARE(canvas().SelectedObjectCount(), 0);
         // A band around K1 and K2 selects those two; Ctrl+A everything.
-        const QRect around = k1->Body->BoundsRect().united(k2->Body->BoundsRect());
-        drag(canvas().CanvasToClient(around.topLeft() - QPoint(20, 5)),
-             canvas().CanvasToClient(around.bottomRight() + QPoint(5, 5)));
+        const QRect around = qtRect(k1->Body->BoundsRect()).united(qtRect(k2->Body->BoundsRect()));
+        drag(w->canvasView->CanvasToClient(around.topLeft() - QPoint(20, 5)),
+             w->canvasView->CanvasToClient(around.bottomRight() + QPoint(5, 5)));
         QCOMPARE(canvas().SelectedObjectCount(), 2);
         QVERIFY(k1->Body->Selected() && k2->Body->Selected());
         key(Qt::Key_A, Qt::ControlModifier);
@@ -243,8 +244,9 @@ private Q_SLOTS:
         QCOMPARE(canvas().ConnectionCount(), 1);
         Wire *wire = canvas().ConnectionAt(0);
         // The ground pin sits on the middle of the wire (a layout, not the test).
-        const QPoint mid =
-            (vcc->Pins[0]->BoundsRect().topLeft() + led->Pins[0]->BoundsRect().topLeft()) / 2;
+        const QPoint mid = (qtRect(vcc->Pins[0]->BoundsRect()).topLeft() +
+                            qtRect(led->Pins[0]->BoundsRect()).topLeft()) /
+                           2;
         circuit().movePartTo(gnd->Body, gnd->Body->Left() + mid.x() - gnd->Pins[0]->Left(),
                              gnd->Body->Top() + mid.y() - gnd->Pins[0]->Top());
         w->history().clear();
@@ -262,25 +264,26 @@ private Q_SLOTS:
         click(onWire);
         drag(onWire, onWire + QPoint(0, 40));
         QCOMPARE(wire->PointCount(), 1);
-        QCOMPARE(w->history().undoText(), QStringLiteral("拐点"));
+        QCOMPARE(qtText(w->history().undoText()), QStringLiteral("拐点"));
 
         // A part dragged so that its pin lies on the wire goes back, says why,
         // and leaves nothing to undo.
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(wire->PointCount(), 0);
-        const QRect before = k0->Body->BoundsRect();
-        const QPoint quarter =
-            (3 * vcc->Pins[0]->BoundsRect().topLeft() + led->Pins[0]->BoundsRect().topLeft()) / 4;
+        const QRect before = qtRect(k0->Body->BoundsRect());
+        const QPoint quarter = (3 * qtRect(vcc->Pins[0]->BoundsRect()).topLeft() +
+                                qtRect(led->Pins[0]->BoundsRect()).topLeft()) /
+                               4;
         click(middle(k0));
-        drag(middle(k0), middle(k0) + canvas().CanvasToClient(quarter) - at(k0->Pins[0]));
-        QCOMPARE(k0->Body->BoundsRect(), before);
+        drag(middle(k0), middle(k0) + w->canvasView->CanvasToClient(quarter) - at(k0->Pins[0]));
+        QCOMPARE(qtRect(k0->Body->BoundsRect()), before);
         QTRY_COMPARE(QToolTip::text(), MainWindow::MoveRefusedText);
         QVERIFY(!w->history().canUndo());
         // Ten units below the wire it moves as always.
         drag(middle(k0),
-             middle(k0) + canvas().CanvasToClient(quarter + QPoint(0, 10)) - at(k0->Pins[0]));
-        QCOMPARE(k0->Pins[0]->BoundsRect().topLeft(), quarter + QPoint(0, 10));
-        QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
+             middle(k0) + w->canvasView->CanvasToClient(quarter + QPoint(0, 10)) - at(k0->Pins[0]));
+        QCOMPARE(qtRect(k0->Pins[0]->BoundsRect()).topLeft(), quarter + QPoint(0, 10));
+        QCOMPARE(qtText(w->history().undoText()), QStringLiteral("移动"));
     }
 
     // A wire clicked from pin to pin straight over a third pin, and a part
@@ -294,7 +297,7 @@ private Q_SLOTS:
             circuit().movePartTo(p->Body, p->Body->Left() + canvasPoint.x() - p->Pins[0]->Left(),
                                  p->Body->Top() + canvasPoint.y() - p->Pins[0]->Top());
         };
-        const QPoint v = vcc->Pins[0]->BoundsRect().topLeft();
+        const QPoint v = qtRect(vcc->Pins[0]->BoundsRect()).topLeft();
         putPin(led, v + QPoint(300, 0));
         putPin(gnd, v + QPoint(150, 0));
         w->history().clear();
@@ -308,10 +311,10 @@ private Q_SLOTS:
         QVERIFY(!w->history().canUndo());
 
         // The LED dragged so its pin lies on the ground's pin goes back.
-        const QRect home = led->Body->BoundsRect();
+        const QRect home = qtRect(led->Body->BoundsRect());
         click(middle(led));
         drag(middle(led), middle(led) + at(gnd->Pins[0]) - at(led->Pins[0]));
-        QCOMPARE(led->Body->BoundsRect(), home);
+        QCOMPARE(qtRect(led->Body->BoundsRect()), home);
         QTRY_COMPARE(QToolTip::text(), MainWindow::PinOnPinRefusedText);
         QVERIFY(!w->history().canUndo());
 
@@ -373,7 +376,7 @@ private Q_SLOTS:
         // Hits at 200%: each of the two pixels of the body's first inner unit is
         // on the LED, the pixel before them (its outline) is not.
         const QPoint inner =
-            canvas().CanvasToClient(led->Body->BoundsRect().topLeft() + QPoint(1, 1));
+            w->canvasView->CanvasToClient(qtRect(led->Body->BoundsRect()).topLeft() + QPoint(1, 1));
         QVERIFY(v->HitCodeAtPoint(inner.x(), inner.y()) & HitOnObject);
         QVERIFY(v->HitCodeAtPoint(inner.x() + 1, inner.y() + 1) & HitOnObject);
         QVERIFY(!(v->HitCodeAtPoint(inner.x() - 1, inner.y()) & HitOnObject));
@@ -408,13 +411,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         v->fitToWindow();
         QVERIFY(v->zoom() < 1.0);
-        const QRect whole = canvas().DiagramExtent();
-        QVERIFY(view()->rect().contains(canvas().CanvasToClient(whole.bottomRight())));
+        const QRect whole = qtRect(canvas().DiagramExtent());
+        QVERIFY(view()->rect().contains(w->canvasView->CanvasToClient(whole.bottomRight())));
         // Zooming is no edit: the history holds only the two wires since the move.
-        QCOMPARE(w->history().undoText(), QStringLiteral("连线"));
+        QCOMPARE(qtText(w->history().undoText()), QStringLiteral("连线"));
         key(Qt::Key_Z, Qt::ControlModifier);
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w->history().undoText(), QStringLiteral("移动"));
+        QCOMPARE(qtText(w->history().undoText()), QStringLiteral("移动"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "canvas/canvas_export.h"
 #include "canvas/canvas_view.h"
 #include "canvas/hit_test.h"
+#include "core_printers.h"
 #include "editor/placement.h"
 #include "mainwindow/canvas_overlay.h"
 #include "mainwindow/main_window.h"
@@ -98,20 +99,21 @@ private Q_SLOTS:
         const char *captions[] = {"单片机MCU", "发光二极管LED0", "发光二极管LED3", "电源正VCC",
                                   "非门1",     "与门1",          "开关K0",         "电压表"};
         for (const char *c : captions) QVERIFY(clickPalette(c));
-        const QRect visible(w->simulator().canvas().ScrollOffset(), view()->size());
+        const QRect visible(qtPoint(w->simulator().canvas().ScrollOffset()), view()->size());
         for (int i = 0; i < circuit().partCount(); ++i) {
-            const QRect a = partFootprint(circuit().partAt(i));
-            QVERIFY2(visible.contains(a), circuit().partAt(i)->Name.toUtf8());
-            for (int j = 0; j < i; ++j) QVERIFY(!a.intersects(partFootprint(circuit().partAt(j))));
+            const QRect a = qtRect(partFootprint(circuit().partAt(i)));
+            QVERIFY2(visible.contains(a), circuit().partAt(i)->Name.c_str());
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!a.intersects(qtRect(partFootprint(circuit().partAt(j)))));
         }
     }
 
     void fullCanvasStillPlacesInSight() {
-        std::vector<QRect> taken = {QRect(0, 0, 400, 400)};
-        QCOMPARE(findFreeSpot(taken, QSize(100, 100), QRect(0, 0, 400, 400)), QPoint(0, 0));
+        std::vector<Rect> taken = {Rect(0, 0, 400, 400)};
+        QCOMPARE(findFreeSpot(taken, Size(100, 100), Rect(0, 0, 400, 400)), Point(0, 0));
         // Beside the part in the way, one gap from it.
-        QCOMPARE(findFreeSpot({QRect(0, 0, 100, 100)}, QSize(50, 50), QRect(0, 0, 400, 400)),
-                 QPoint(110, 10));
+        QCOMPARE(findFreeSpot({Rect(0, 0, 100, 100)}, Size(50, 50), Rect(0, 0, 400, 400)),
+                 Point(110, 10));
     }
 
     void dragFromPalettePlacesWhereDropped() {
@@ -130,8 +132,8 @@ private Q_SLOTS:
         Part *led = circuit().slot(slot);
         QVERIFY(led);
         QCOMPARE(circuit().partCount(), 1);
-        const QPoint centre = w->simulator().canvas().ClientToCanvas(drop);
-        QVERIFY((led->Body->BoundsRect().center() - centre).manhattanLength() <= 2);
+        const QPoint centre = w->canvasView->ClientToCanvas(drop);
+        QVERIFY((qtRect(led->Body->BoundsRect()).center() - centre).manhattanLength() <= 2);
         QVERIFY(w->canvasOverlay->dropOutline().isNull());
 
         // Dropped back on the palette: nothing is placed.
@@ -191,9 +193,9 @@ private Q_SLOTS:
         choose(menu, QStringLiteral("肘形垂直"));
         QCOMPARE(c->Style(), quint8(WireElbowVertical));
         // Right-click on the middle of the elbow's first leg.
-        const QList<QPoint> route = c->RoutedPoints();
+        const QList<QPoint> route = qtPoints(c->RoutedPoints());
         QVERIFY(route.size() >= 3);
-        menu = rightClick(w->simulator().canvas().CanvasToClient((route[0] + route[1]) / 2));
+        menu = rightClick(w->canvasView->CanvasToClient((route[0] + route[1]) / 2));
         QVERIFY(menu);
         QVERIFY(menu->actions()[2]->isChecked());
         choose(menu, QStringLiteral("删除"));
@@ -214,7 +216,7 @@ private Q_SLOTS:
         circuit().movePartTo(led->Body, 1500, 1200);
         menu = rightClick(QPoint(view()->width() - 20, view()->height() - 20));
         choose(menu, QStringLiteral("适合窗口"));
-        QCOMPARE(w->simulator().canvas().ScrollOffset(), QPoint(0, 0));
+        QCOMPARE(qtPoint(w->simulator().canvas().ScrollOffset()), QPoint(0, 0));
 
         const QString path = dir.filePath(QStringLiteral("menu.png"));
         w->choosePictureFile = [path] { return path; };
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(selected, plain);
         // On screen the selection shows its handles, 5 by 5 black squares; the
         // picture has none where they are.
-        const QPoint handle = HandlePoint(led->Body, 0);
+        const QPoint handle = qtPoint(HandlePoint(led->Body, 0));
         auto blackAround = [](const QImage &img, QPoint c) {
             int n = 0;
             for (int dy = -2; dy <= 2; ++dy)
@@ -252,7 +254,7 @@ private Q_SLOTS:
             return n;
         };
         const QImage screen = view()->grab().toImage();
-        QCOMPARE(blackAround(screen, w->simulator().canvas().CanvasToClient(handle)), 25);
+        QCOMPARE(blackAround(screen, w->canvasView->CanvasToClient(handle)), 25);
         QVERIFY(blackAround(selected,
                             handle - canvas_export::pictureRect(*w->canvasView).topLeft()) < 25);
         if (suffix == u"svg") {

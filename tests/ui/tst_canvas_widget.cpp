@@ -82,7 +82,7 @@ private Q_SLOTS:
         b.c.movePartTo(led->Body, 100, 60);
         b.c.movePartTo(gnd->Body, 400, 300);
         Wire *w = wire(b.c, led, 0, gnd, 0);
-        w->AppendBendPoint(QPoint(300, 250));
+        w->AppendBendPoint(Point(300, 250));
         const QPoint pin0 = topLeft(led->Pins[0]);
         const QPoint grab = b.client(topLeft(led->Body) + QPoint(10, 10));
 
@@ -90,8 +90,8 @@ private Q_SLOTS:
         QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
         QCOMPARE(topLeft(led->Body), QPoint(150, 100));
         QCOMPARE(topLeft(led->Pins[0]), pin0 + QPoint(50, 40));
-        QCOMPARE(w->DrawnPoints().first(), pin0 + QPoint(50, 40));
-        QCOMPARE(w->PointList(), QList<QPoint>{QPoint(300, 250)});
+        QCOMPARE(qtPoints(w->DrawnPoints()).first(), pin0 + QPoint(50, 40));
+        QCOMPARE(qtPoints(w->PointList()), QList<QPoint>{QPoint(300, 250)});
         QVERIFY(!b.view.PointerConfined());
         QCOMPARE(b.c.canvas().RepaintLockCount(), 0);
     }
@@ -124,17 +124,19 @@ private Q_SLOTS:
         // Pulling the selected line inserts a point and drags it.
         b.log.clear();
         b.dragThrough(mid, {mid + QPoint(0, 10), mid + QPoint(0, 80)});
-        QCOMPARE(w->PointList(), QList<QPoint>{b.view.ClientToCanvas(mid + QPoint(0, 80))});
+        QCOMPARE(qtPoints(w->PointList()),
+                 QList<QPoint>{b.view.ClientToCanvas(mid + QPoint(0, 80))});
         QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
         // Pressing on that point drags it at once, without a mouse-down.
         b.log.clear();
         const QPoint bend = mid + QPoint(0, 80);
         b.dragThrough(bend, {bend + QPoint(-30, 0), bend + QPoint(-60, 20)});
-        QCOMPARE(w->PointList(), QList<QPoint>{b.view.ClientToCanvas(bend + QPoint(-60, 20))});
+        QCOMPARE(qtPoints(w->PointList()),
+                 QList<QPoint>{b.view.ClientToCanvas(bend + QPoint(-60, 20))});
         QCOMPARE(b.log, (QStringList{"on", "off", "click", "up"}));
         // The ends stay on their pins.
-        QCOMPARE(w->DrawnPoints().first(), a);
-        QCOMPARE(w->DrawnPoints().last(), z);
+        QCOMPARE(qtPoints(w->DrawnPoints()).first(), a);
+        QCOMPARE(qtPoints(w->DrawnPoints()).last(), z);
     }
 
     void keysReachTheCanvas() {
@@ -267,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(b.view.CanvasToClient(QPoint(1510, 910)), QPoint(610, 410));
         // The whole diagram can be brought into view, and no further.
         QCOMPARE(b.view.horizontalScrollBar()->maximum() + b.vp()->width(),
-                 b.c.canvas().DiagramExtent().width());
+                 qtRect(b.c.canvas().DiagramExtent()).width());
         // Hits and clicks follow the scroll offset.
         QCOMPARE(b.view.ObjectAtPoint(610, 410), led->Body);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(610, 410));
@@ -296,7 +298,7 @@ private Q_SLOTS:
         vert->SetStyle(WireElbowVertical); // corner at (90, 230)
         Wire *curved = fc.NewConnection(pa, pz, 0, 0);
         curved->SetStyle(WireCurved);
-        curved->AppendBendPoint(QPoint(250, 380));
+        curved->AppendBendPoint(Point(250, 380));
         fc.SetSelected(a, true);
         b.view.OnDrawObject = [](CanvasView *v, CanvasObject *o, QPainter &p, const QRect &r) {
             if (o->Shape() != ShapeNone) {

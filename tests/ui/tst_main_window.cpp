@@ -70,7 +70,7 @@ class TestMainWindow : public QObject {
     QWidget *view() { return w->canvasView->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return w->simulator().canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return w->canvasView->CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
     }
     Part *clickPalette(const char *caption) {
         const int s = slotOf(caption);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(w->partPalette->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
         // The banner stands on the canvas during calibration, then goes.
         QVERIFY(w->welcomeBanner());
-        QCOMPARE(w->welcomeBanner()->Text, QStringLiteral("欢迎使用云岫软件"));
+        QCOMPARE(qtText(w->welcomeBanner()->Text), QStringLiteral("欢迎使用云岫软件"));
         QVERIFY(w->calibrationTimer->isActive());
         w->calibrationTimeout();
         QVERIFY(!w->welcomeBanner());
@@ -145,7 +145,7 @@ private Q_SLOTS:
         Part *k1 = clickPalette("开关K1");
         QVERIFY(k1);
         // In sight on the canvas (placing clear of other parts: tst_canvas_extras).
-        QVERIFY(QRect(QPoint(0, 0), view()->size()).contains(k1->Body->BoundsRect()));
+        QVERIFY(QRect(QPoint(0, 0), view()->size()).contains(qtRect(k1->Body->BoundsRect())));
         clickPalette("开关K1");
         QCOMPARE(circuit().partCount(), 1);
     }

@@ -31,7 +31,7 @@ QImage draw(Circuit &c, Part *part) {
     c.movePartTo(part->Body, At.x(), At.y());
     QImage img = blank();
     QPainter p(&img);
-    paintPartBody(p, c, part->Body, part->Body->BoundsRect());
+    paintPartBody(p, c, part->Body, qtRect(part->Body->BoundsRect()));
     return img;
 }
 

@@ -178,13 +178,14 @@ private Q_SLOTS:
         const QRect view = rig.view()->rect();
         for (int i = 0; i < rig.circuit().partCount(); ++i) {
             const CanvasObject *body = rig.circuit().partAt(i)->Body;
-            QVERIFY2(view.contains(rig.client(body)), qPrintable(rig.circuit().partAt(i)->Name));
+            QVERIFY2(view.contains(rig.client(body)), rig.circuit().partAt(i)->Name.c_str());
         }
         const Canvas &canvas = w.simulator().canvas();
         QCOMPARE(canvas.ConnectionCount(), 1);
-        const QRect wire = canvas.ConnectionAt(0)->BoundsRect();
-        QVERIFY(view.contains(QRect(canvas.CanvasToClient(wire.topLeft()),
-                                    canvas.CanvasToClient(wire.bottomRight()))));
+        const QRect wire = qtRect(canvas.ConnectionAt(0)->BoundsRect());
+        QVERIFY(
+            view.contains(QRect(qtPoint(canvas.CanvasToClient(corePoint(wire.topLeft()))),
+                                qtPoint(canvas.CanvasToClient(corePoint(wire.bottomRight()))))));
         // New shows the empty canvas from its origin again.
         QTest::mouseClick(w.newButton, Qt::LeftButton);
         QCOMPARE(w.canvasView->horizontalScrollBar()->value(), 0);

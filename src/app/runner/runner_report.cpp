@@ -2,6 +2,7 @@
 
 #include "circuit/catalog.h"
 #include "midi/sound_event_log.h"
+#include "qt_core_types.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
 #include "sim/simulator.h"
@@ -117,10 +118,11 @@ QJsonObject partStateJson(Simulator &sim, Part *p) {
         s[QStringLiteral("Q")] = int(x->Q);
         s[QStringLiteral("QBar")] = int(x->QBar);
     }
-    if (auto *x = partAs<Voltmeter>(p)) s[QStringLiteral("Reading")] = x->Reading;
+    if (auto *x = partAs<Voltmeter>(p)) s[QStringLiteral("Reading")] = qtText(x->Reading);
     if (auto *x = partAs<LcdModule>(p)) {
-        s[QStringLiteral("Lines")] = QJsonArray::fromStringList(x->Controller.shownLines());
-        s[QStringLiteral("Dots")] = x->Controller.dotRows();
+        s[QStringLiteral("Lines")] =
+            QJsonArray::fromStringList(qtTexts(x->Controller.shownLines()));
+        s[QStringLiteral("Dots")] = qtText(x->Controller.dotRows());
     }
     const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope    ? &sim.scopeTraces()
                                      : p->kind == PartClass::AudioAnalyser ? &sim.audioTraces()
@@ -184,7 +186,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
         j[QStringLiteral("MODEL")] = info.multiVariant && slot >= 0
                                          ? QJsonValue(PaletteItems[slot].variant)
                                          : QJsonValue(QJsonValue::Null);
-        j[QStringLiteral("Name")] = p->Name;
+        j[QStringLiteral("Name")] = qtText(p->Name);
         QJsonArray pins;
         for (int k = 0; k < p->pinCount(); ++k) {
             const PinRecord *r = p->pin(k);

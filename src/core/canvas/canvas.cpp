@@ -1,5 +1,7 @@
 #include "canvas/canvas.h"
 
+#include "canvas/vector_ops.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,8 +23,8 @@ void CanvasObject::SetBounds(int left, int top, int width, int height) {
     for (Wire *c : m_connections) c->Repaint();
     m_left = left;
     m_top = top;
-    m_width = quint16(width);
-    m_height = quint16(height);
+    m_width = std::uint16_t(width);
+    m_height = std::uint16_t(height);
     RepaintObject();
     for (Wire *c : m_connections) c->Repaint();
 }
@@ -40,10 +42,10 @@ void CanvasObject::SetVisible(bool visible) {
     m_owner->RequestRepaint(RepaintRect());
 }
 
-QRect CanvasObject::RepaintRect() const {
-    QRect r(m_left, m_top, m_width, m_height);
+Rect CanvasObject::RepaintRect() const {
+    Rect r(m_left, m_top, m_width, m_height);
     if (m_selected)
-        r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
+        r = r.adjusted(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
     return r;
 }
 
@@ -59,25 +61,25 @@ bool CanvasObject::HasDescendant(const CanvasObject *o) const {
 
 bool CanvasObject::AddChild(CanvasObject *child) {
     if (child == nullptr || child == this || HasDescendant(child)) return false;
-    m_children.append(child);
+    m_children.push_back(child);
     return true;
 }
 
-QPoint CanvasObject::LinkPoint(int n) const {
-    if (m_width == 0 && m_height == 0) return QPoint(m_left, m_top);
+Point CanvasObject::LinkPoint(int n) const {
+    if (m_width == 0 && m_height == 0) return Point(m_left, m_top);
     // Five points along the top edge (corners included), three down the right,
     // five back along the bottom, three up the left: clockwise from the top-left.
-    n = qBound(0, n, 15);
+    n = std::clamp(n, 0, 15);
     const int w = m_width, h = m_height;
-    if (n <= 4) return QPoint(m_left + w * n / 4, m_top);
-    if (n <= 7) return QPoint(m_left + w, m_top + h * (n - 4) / 4);
-    if (n <= 12) return QPoint(m_left + w - w * (n - 8) / 4, m_top + h);
-    return QPoint(m_left, m_top + h - h * (n - 12) / 4);
+    if (n <= 4) return Point(m_left + w * n / 4, m_top);
+    if (n <= 7) return Point(m_left + w, m_top + h * (n - 4) / 4);
+    if (n <= 12) return Point(m_left + w - w * (n - 8) / 4, m_top + h);
+    return Point(m_left, m_top + h - h * (n - 12) / 4);
 }
 
 // ------------------------------------------------------------ connections
 
-void Wire::SetStyle(quint8 style) {
+void Wire::SetStyle(std::uint8_t style) {
     if (m_style == style) return;
     Repaint();
     m_style = style;
@@ -96,72 +98,72 @@ void Wire::SetVisible(bool visible) {
     m_owner->RequestRepaint(BoundsRect());
 }
 
-void Wire::AppendBendPoint(QPoint p) {
+void Wire::AppendBendPoint(Point p) {
     Repaint();
-    m_points.append(p);
-    Repaint();
-}
-
-void Wire::InsertBendPoint(int index, QPoint p) {
-    Repaint();
-    m_points.insert(qBound(0, index, int(m_points.size())), p);
+    m_points.push_back(p);
     Repaint();
 }
 
-void Wire::SetBendPoint(int index, QPoint p) {
-    if (index < 0 || index >= m_points.size()) return;
+void Wire::InsertBendPoint(int index, Point p) {
+    Repaint();
+    m_points.insert(m_points.begin() + std::clamp(index, 0, int(m_points.size())), p);
+    Repaint();
+}
+
+void Wire::SetBendPoint(int index, Point p) {
+    if (index < 0 || index >= int(m_points.size())) return;
     Repaint();
     m_points[index] = p;
     Repaint();
 }
 
 void Wire::RemoveBendPoint(int index) {
-    if (index < 0 || index >= m_points.size()) return;
+    if (index < 0 || index >= int(m_points.size())) return;
     Repaint();
-    m_points.removeAt(index);
+    m_points.erase(m_points.begin() + index);
     Repaint();
 }
 
-QList<QPoint> Wire::DrawnPoints() const {
-    QList<QPoint> pts;
+std::vector<Point> Wire::DrawnPoints() const {
+    std::vector<Point> pts;
     pts.reserve(m_points.size() + 2);
-    if (m_source) pts.append(m_source->LinkPoint(m_sourcePoint));
-    pts.append(m_points);
-    if (m_destination) pts.append(m_destination->LinkPoint(m_destinationPoint));
+    if (m_source) pts.push_back(m_source->LinkPoint(m_sourcePoint));
+    pts.insert(pts.end(), m_points.begin(), m_points.end());
+    if (m_destination) pts.push_back(m_destination->LinkPoint(m_destinationPoint));
     return pts;
 }
 
-QList<QPoint> Wire::RoutedPoints() const {
-    const QList<QPoint> pts = DrawnPoints();
+std::vector<Point> Wire::RoutedPoints() const {
+    const std::vector<Point> pts = DrawnPoints();
     if (pts.size() < 2 || (m_style != WireElbowHorizontal && m_style != WireElbowVertical))
         return pts;
-    QList<QPoint> out;
+    std::vector<Point> out;
     out.reserve(pts.size() * 2);
-    out.append(pts[0]);
-    for (int i = 1; i < pts.size(); ++i) {
-        const QPoint a = pts[i - 1], b = pts[i];
+    out.push_back(pts[0]);
+    for (int i = 1; i < int(pts.size()); ++i) {
+        const Point a = pts[i - 1], b = pts[i];
         // Horizontal elbow leaves horizontally and arrives vertically; the
         // vertical elbow the other way round.
-        const QPoint corner =
-            m_style == WireElbowHorizontal ? QPoint(b.x(), a.y()) : QPoint(a.x(), b.y());
-        if (corner != a && corner != b) out.append(corner);
-        out.append(b);
+        const Point corner =
+            m_style == WireElbowHorizontal ? Point(b.x(), a.y()) : Point(a.x(), b.y());
+        if (corner != a && corner != b) out.push_back(corner);
+        out.push_back(b);
     }
     return out;
 }
 
-QRect Wire::BoundsRect() const {
-    const QList<QPoint> pts = RoutedPoints();
-    if (pts.isEmpty()) return QRect();
+Rect Wire::BoundsRect() const {
+    const std::vector<Point> pts = RoutedPoints();
+    if (pts.empty()) return Rect();
     int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
-    for (const QPoint &p : pts) {
+    for (const Point &p : pts) {
         x0 = std::min(x0, p.x());
         x1 = std::max(x1, p.x());
         y0 = std::min(y0, p.y());
         y1 = std::max(y1, p.y());
     }
     // Room for the pen, curve overshoot and selection handles.
-    return QRect(QPoint(x0, y0), QPoint(x1, y1)).adjusted(-6, -6, 6, 6);
+    return Rect(Point(x0, y0), Point(x1, y1)).adjusted(-6, -6, 6, 6);
 }
 
 void Wire::Repaint() {
@@ -184,7 +186,7 @@ void Canvas::Clear() {
     while (!m_connections.empty()) RemoveConnection(m_connections.back());
 }
 
-CanvasObject *Canvas::NewObject(int left, int top, int width, int height, quint8 shape) {
+CanvasObject *Canvas::NewObject(int left, int top, int width, int height, std::uint8_t shape) {
     auto *o = new CanvasObject(this, left, top, std::max(0, width), std::max(0, height), shape);
     o->m_index = int(m_objects.size());
     m_objects.push_back(o);
@@ -193,15 +195,15 @@ CanvasObject *Canvas::NewObject(int left, int top, int width, int height, quint8
     return o;
 }
 
-Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination, quint8 sourcePoint,
-                            quint8 destinationPoint) {
+Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination,
+                            std::uint8_t sourcePoint, std::uint8_t destinationPoint) {
     auto *c = new Wire(this, source, destination, sourcePoint, destinationPoint);
     m_connections.push_back(c);
-    if (source) source->m_connections.append(c);
-    if (destination && destination != source) destination->m_connections.append(c);
+    if (source) source->m_connections.push_back(c);
+    if (destination && destination != source) destination->m_connections.push_back(c);
     if (source && destination) {
-        source->m_joined.append(destination);
-        destination->m_joined.append(source);
+        source->m_joined.push_back(destination);
+        destination->m_joined.push_back(source);
     }
     ++m_generation;
     c->Repaint();
@@ -210,11 +212,11 @@ Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination, qui
 
 void Canvas::detach(Wire *c) {
     CanvasObject *s = c->m_source, *d = c->m_destination;
-    if (s) s->m_connections.removeOne(c);
-    if (d && d != s) d->m_connections.removeOne(c);
+    if (s) removeOne(s->m_connections, c);
+    if (d && d != s) removeOne(d->m_connections, c);
     if (s && d) {
-        s->m_joined.removeOne(d);
-        d->m_joined.removeOne(s);
+        removeOne(s->m_joined, d);
+        removeOne(d->m_joined, s);
     }
     c->m_source = nullptr;
     c->m_destination = nullptr;
@@ -228,7 +230,7 @@ void Canvas::RemoveConnection(Wire *c) {
     for (CanvasObject *o : m_objects)
         if (o->KnobTrack == c) o->KnobTrack = nullptr;
     detach(c);
-    m_selectedConnections.removeOne(c);
+    removeOne(m_selectedConnections, c);
     m_connections.erase(it);
     ++m_generation;
     delete c;
@@ -259,16 +261,16 @@ void Canvas::MoveConnectionTo(Wire *c, int index) {
     c->Repaint();
 }
 
-QPoint Canvas::ClientToCanvas(QPoint p) const {
+Point Canvas::ClientToCanvas(Point p) const {
     if (m_zoom == 1.0) return p + m_scroll;
-    const QPointF c = (QPointF(p + m_scroll) + QPointF(0.5, 0.5)) / m_zoom;
-    return QPoint(int(std::floor(c.x())), int(std::floor(c.y())));
+    const PointF c = (PointF(p + m_scroll) + PointF(0.5, 0.5)) / m_zoom;
+    return Point(int(std::floor(c.x())), int(std::floor(c.y())));
 }
 
-QPoint Canvas::CanvasToClient(QPoint p) const {
+Point Canvas::CanvasToClient(Point p) const {
     if (m_zoom == 1.0) return p - m_scroll;
     // The first pixel whose centre lies in the unit.
-    return QPoint(int(std::ceil(p.x() * m_zoom - 0.5)), int(std::ceil(p.y() * m_zoom - 0.5))) -
+    return Point(int(std::ceil(p.x() * m_zoom - 0.5)), int(std::ceil(p.y() * m_zoom - 0.5))) -
            m_scroll;
 }
 
@@ -281,11 +283,11 @@ void Canvas::RemoveObject(CanvasObject *o) {
         m_objects[o->m_index] != o)
         return;
     o->RepaintObject();
-    m_selectedObjects.removeOne(o);
-    while (!o->m_connections.isEmpty()) RemoveConnection(o->m_connections.back());
+    removeOne(m_selectedObjects, o);
+    while (!o->m_connections.empty()) RemoveConnection(o->m_connections.back());
     for (CanvasObject *other : m_objects) {
         if (other == o) continue;
-        other->m_children.removeAll(o);
+        removeAll(other->m_children, o);
         if (other->KnobParent == o) other->KnobParent = nullptr;
     }
     o->KnobKind = KnobNone;
@@ -313,13 +315,13 @@ bool Canvas::Contains(const Wire *c) const {
 }
 
 CanvasObject *Canvas::SingleSelectedObject() const {
-    return m_selectedObjects.size() == 1 && m_selectedConnections.isEmpty()
+    return m_selectedObjects.size() == 1 && m_selectedConnections.empty()
                ? m_selectedObjects.front()
                : nullptr;
 }
 
 Wire *Canvas::SingleSelectedConnection() const {
-    return m_selectedConnections.size() == 1 && m_selectedObjects.isEmpty()
+    return m_selectedConnections.size() == 1 && m_selectedObjects.empty()
                ? m_selectedConnections.front()
                : nullptr;
 }
@@ -330,10 +332,10 @@ void Canvas::SetSelected(CanvasObject *o, bool selected) {
     if (!selected) o->RepaintObject(); // the grown rectangle, before it shrinks
     o->m_selected = selected;
     if (selected) {
-        m_selectedObjects.append(o);
+        m_selectedObjects.push_back(o);
         o->RepaintObject();
     } else {
-        m_selectedObjects.removeOne(o);
+        removeOne(m_selectedObjects, o);
     }
 }
 
@@ -342,24 +344,24 @@ void Canvas::SetSelected(Wire *c, bool selected) {
     if (selected && !(Options & OptionCanSelect)) return;
     c->m_selected = selected;
     if (selected)
-        m_selectedConnections.append(c);
+        m_selectedConnections.push_back(c);
     else
-        m_selectedConnections.removeOne(c);
+        removeOne(m_selectedConnections, c);
     c->Repaint();
 }
 
 void Canvas::ClearSelection() {
-    while (!m_selectedObjects.isEmpty()) SetSelected(m_selectedObjects.back(), false);
-    while (!m_selectedConnections.isEmpty()) SetSelected(m_selectedConnections.back(), false);
+    while (!m_selectedObjects.empty()) SetSelected(m_selectedObjects.back(), false);
+    while (!m_selectedConnections.empty()) SetSelected(m_selectedConnections.back(), false);
 }
 
-QRect Canvas::DiagramExtent() const {
-    QRect r(0, 0, 0, 0);
+Rect Canvas::DiagramExtent() const {
+    Rect r(0, 0, 0, 0);
     for (const CanvasObject *o : m_objects)
         if (o->m_visible) r = r.united(o->BoundsRect());
     for (const Wire *c : m_connections)
         if (c->m_visible) r = r.united(c->BoundsRect());
-    return QRect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
+    return Rect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
 }
 
 void Canvas::LockRepaint() {
@@ -374,7 +376,7 @@ void Canvas::UnlockRepaint() {
     }
 }
 
-void Canvas::RequestRepaint(const QRect &canvasRect) {
+void Canvas::RequestRepaint(const Rect &canvasRect) {
     ++m_requests;
     if (m_lockCount > 0) {
         m_repaintPending = true;

@@ -3,13 +3,11 @@
 // knobs and repaint requests. Geometry only; painting lives in the window layer,
 // which subscribes to the repaint requests recorded here.
 
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QString>
-#include <QtGlobal>
+#include "base/geometry.h"
 
+#include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,7 +15,7 @@ struct PinRecord;
 class Canvas;
 class Wire;
 
-enum CanvasOption : quint32 {
+enum CanvasOption : std::uint32_t {
     OptionCanDelete = 1u << 0,
     OptionCanDrag = 1u << 1,
     OptionCanSelect = 1u << 2,
@@ -30,16 +28,16 @@ enum CanvasOption : quint32 {
     OptionExtendedSelection = 1u << 6,
 };
 
-enum ObjectShape : quint8 { ShapeNone = 0, ShapeRectangle = 1 };
+enum ObjectShape : std::uint8_t { ShapeNone = 0, ShapeRectangle = 1 };
 
-enum WireStyle : quint8 {
+enum WireStyle : std::uint8_t {
     WireStraight = 0,
     WireCurved = 1,
     WireElbowHorizontal = 2,
     WireElbowVertical = 3,
 };
 
-enum KnobMode : quint8 { KnobNone = 0, KnobSlide = 1, KnobStep = 2 };
+enum KnobMode : std::uint8_t { KnobNone = 0, KnobSlide = 1, KnobStep = 2 };
 
 class CanvasItem {
 public:
@@ -62,8 +60,8 @@ public:
     int Top() const { return m_top; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    QRect BoundsRect() const { return QRect(m_left, m_top, m_width, m_height); }
-    quint8 Shape() const { return m_shape; }
+    Rect BoundsRect() const { return Rect(m_left, m_top, m_width, m_height); }
+    std::uint8_t Shape() const { return m_shape; }
 
     // Reposition and resize; a size of 0 or less for a non-empty object is ignored
     // (pins and track ends are created 0 by 0 and stay so).
@@ -80,17 +78,17 @@ public:
     bool AddChild(CanvasObject *child);
     int ChildCount() const { return int(m_children.size()); }
     CanvasObject *Children(int i) const { return m_children[i]; }
-    const QList<CanvasObject *> &ChildList() const { return m_children; }
+    const std::vector<CanvasObject *> &ChildList() const { return m_children; }
     bool HasDescendant(const CanvasObject *o) const;
 
     int JoinedObjectCount() const { return int(m_joined.size()); }
     CanvasObject *JoinedObjects(int i) const { return m_joined[i]; }
-    const QList<CanvasObject *> &JoinedObjectList() const { return m_joined; }
+    const std::vector<CanvasObject *> &JoinedObjectList() const { return m_joined; }
     int ConnectionCount() const { return int(m_connections.size()); }
     Wire *Connections(int i) const { return m_connections[i]; }
 
     // Knob fields; a knob is active when KnobKind is set and both references are.
-    quint8 KnobKind = KnobNone;
+    std::uint8_t KnobKind = KnobNone;
     CanvasObject *KnobParent = nullptr;
     Wire *KnobTrack = nullptr;
     double KnobValue = 0.0;
@@ -99,38 +97,38 @@ public:
     }
 
     // Link points 0..15 on the outline; all at (Left, Top) for a 0 by 0 object.
-    QPoint LinkPoint(int n) const;
+    Point LinkPoint(int n) const;
 
     // Position in the canvas's object list (the z-order); kept current on removal.
     int Index() const { return m_index; }
 
     // Decoration used only by the welcome banner: a filled, raised rectangle with
     // centred text.
-    QString Text;
-    QString FontName;
+    std::string Text;
+    std::string FontName;
     int FontSize = 9; // points; a negative value is a character height in pixels
     bool FontBold = false;
-    quint32 FontColor = 0xFF000000; // ARGB
-    quint8 HorzTextPos = 0;         // 0 near, 1 centre, 2 far
-    quint8 VertTextPos = 0;
-    quint32 BkColor = 0xFFFFFFFF; // ARGB
+    std::uint32_t FontColor = 0xFF000000; // ARGB
+    std::uint8_t HorzTextPos = 0;         // 0 near, 1 centre, 2 far
+    std::uint8_t VertTextPos = 0;
+    std::uint32_t BkColor = 0xFFFFFFFF; // ARGB
     bool HasBkColor = false;
-    quint8 EdgeStyle = 0; // 0 none, 1 raised
-    quint8 BorderSides = 0x0F;
+    std::uint8_t EdgeStyle = 0; // 0 none, 1 raised
+    std::uint8_t BorderSides = 0x0F;
 
 private:
-    CanvasObject(Canvas *owner, int l, int t, int w, int h, quint8 shape)
-        : CanvasItem(owner), m_left(l), m_top(t), m_width(quint16(w)), m_height(quint16(h)),
-          m_shape(shape) {}
-    QRect RepaintRect() const;
+    CanvasObject(Canvas *owner, int l, int t, int w, int h, std::uint8_t shape)
+        : CanvasItem(owner), m_left(l), m_top(t), m_width(std::uint16_t(w)),
+          m_height(std::uint16_t(h)), m_shape(shape) {}
+    Rect RepaintRect() const;
 
     int m_left, m_top;
-    quint16 m_width, m_height;
-    quint8 m_shape;
+    std::uint16_t m_width, m_height;
+    std::uint8_t m_shape;
     int m_index = -1;
-    QList<CanvasObject *> m_children;
-    QList<Wire *> m_connections;
-    QList<CanvasObject *> m_joined;
+    std::vector<CanvasObject *> m_children;
+    std::vector<Wire *> m_connections;
+    std::vector<CanvasObject *> m_joined;
     friend class Canvas;
     friend class Wire;
 };
@@ -139,44 +137,44 @@ class Wire final : public CanvasItem {
 public:
     CanvasObject *Source() const { return m_source; }
     CanvasObject *Destination() const { return m_destination; }
-    quint8 SourcePoint() const { return m_sourcePoint; }
-    quint8 DestinationPoint() const { return m_destinationPoint; }
-    quint8 Style() const { return m_style; }
+    std::uint8_t SourcePoint() const { return m_sourcePoint; }
+    std::uint8_t DestinationPoint() const { return m_destinationPoint; }
+    std::uint8_t Style() const { return m_style; }
     bool BelowObjects() const { return m_below; }
 
-    void SetStyle(quint8 style);
+    void SetStyle(std::uint8_t style);
     void SetBelowObjects(bool below);
     void SetVisible(bool visible);
 
     // Intermediate (bend) points, canvas coordinates.
     int PointCount() const { return int(m_points.size()); }
-    QPoint Points(int i) const { return m_points[i]; }
-    const QList<QPoint> &PointList() const { return m_points; }
-    void AppendBendPoint(QPoint p);
-    void InsertBendPoint(int index, QPoint p);
-    void SetBendPoint(int index, QPoint p);
+    Point Points(int i) const { return m_points[i]; }
+    const std::vector<Point> &PointList() const { return m_points; }
+    void AppendBendPoint(Point p);
+    void InsertBendPoint(int index, Point p);
+    void SetBendPoint(int index, Point p);
     void RemoveBendPoint(int index);
 
     // Source link point, the bend points, the destination link point; an end
     // that is none contributes no point.
-    QList<QPoint> DrawnPoints() const;
+    std::vector<Point> DrawnPoints() const;
     // The polyline actually stroked (elbow corners inserted); curves are
     // approximated by the window layer from the drawn points.
-    QList<QPoint> RoutedPoints() const;
-    QRect BoundsRect() const;
+    std::vector<Point> RoutedPoints() const;
+    Rect BoundsRect() const;
     void Repaint();
 
 private:
-    Wire(Canvas *owner, CanvasObject *s, CanvasObject *d, quint8 sp, quint8 dp)
+    Wire(Canvas *owner, CanvasObject *s, CanvasObject *d, std::uint8_t sp, std::uint8_t dp)
         : CanvasItem(owner), m_source(s), m_destination(d), m_sourcePoint(sp),
           m_destinationPoint(dp) {}
 
     CanvasObject *m_source;
     CanvasObject *m_destination;
-    quint8 m_sourcePoint, m_destinationPoint;
-    quint8 m_style = WireStraight;
+    std::uint8_t m_sourcePoint, m_destinationPoint;
+    std::uint8_t m_style = WireStraight;
     bool m_below = false;
-    QList<QPoint> m_points;
+    std::vector<Point> m_points;
     friend class Canvas;
 };
 
@@ -189,7 +187,7 @@ using SeemingContacts = std::set<std::pair<const CanvasItem *, const CanvasObjec
 class RepaintListener {
 public:
     virtual ~RepaintListener() = default;
-    virtual void canvasRepaintRect(const QRect &canvasRect) = 0;
+    virtual void canvasRepaintRect(const Rect &canvasRect) = 0;
     virtual void canvasRepaintAll() = 0;
 };
 
@@ -200,9 +198,9 @@ public:
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
-    CanvasObject *NewObject(int left, int top, int width, int height, quint8 shape);
-    Wire *NewConnection(CanvasObject *source, CanvasObject *destination, quint8 sourcePoint,
-                        quint8 destinationPoint);
+    CanvasObject *NewObject(int left, int top, int width, int height, std::uint8_t shape);
+    Wire *NewConnection(CanvasObject *source, CanvasObject *destination, std::uint8_t sourcePoint,
+                        std::uint8_t destinationPoint);
     void RemoveObject(CanvasObject *object);
     void RemoveConnection(Wire *connection);
     void Clear();
@@ -230,22 +228,22 @@ public:
     void SetSelected(Wire *c, bool selected);
     void ClearSelection();
 
-    quint32 Options = OptionCanDelete | OptionCanDrag | OptionCanSelect | OptionMultiSelect;
+    std::uint32_t Options = OptionCanDelete | OptionCanDrag | OptionCanSelect | OptionMultiSelect;
     bool HandleResize = true;
     bool DoubleBuffered = false;
-    quint32 Color = 0xFFFFFFFF; // background, ARGB
+    std::uint32_t Color = 0xFFFFFFFF; // background, ARGB
 
     // Coordinates: client = canvas * zoom - scroll offset. The zoom is the view's
     // setting, never saved; a client pixel names the canvas unit under its
     // centre, so what is hit is exactly what is drawn there at any zoom.
-    QPoint ScrollOffset() const { return m_scroll; }
-    void SetScrollOffset(QPoint p) { m_scroll = p; }
+    Point ScrollOffset() const { return m_scroll; }
+    void SetScrollOffset(Point p) { m_scroll = p; }
     double Zoom() const { return m_zoom; }
     void SetZoom(double zoom) { m_zoom = zoom; }
-    QPoint ClientToCanvas(QPoint p) const;
-    QPoint CanvasToClient(QPoint p) const;
+    Point ClientToCanvas(Point p) const;
+    Point CanvasToClient(Point p) const;
     // The rectangle holding every visible object and connection, from (0, 0).
-    QRect DiagramExtent() const;
+    Rect DiagramExtent() const;
 
     // Repaints. RepaintObject and friends call RequestRepaint; while locked the
     // request only sets the pending flag, and the last unlock repaints everything
@@ -253,7 +251,7 @@ public:
     void LockRepaint();
     void UnlockRepaint();
     int RepaintLockCount() const { return m_lockCount; }
-    void RequestRepaint(const QRect &canvasRect);
+    void RequestRepaint(const Rect &canvasRect);
     void RequestRepaintAll();
     void SetRepaintListener(RepaintListener *l) { m_listener = l; }
 
@@ -261,7 +259,7 @@ public:
     // many to keep or a full repaint was asked for. Bounded, so a canvas nobody
     // paints does not grow.
     struct RepaintLog {
-        std::vector<QRect> rects;
+        std::vector<Rect> rects;
         bool all = false;
         int count = 0; // every request, including those merged into "all"
     };
@@ -269,11 +267,11 @@ public:
     RepaintLog TakeRepaints();
     // Every repaint request ever made, locked or not: tells whether anything
     // visible changed between two moments.
-    quint64 RepaintRequestCount() const { return m_requests; }
+    std::uint64_t RepaintRequestCount() const { return m_requests; }
 
     // Bumped whenever objects or connections come or go: lets readers cache what
     // they derive from the topology.
-    quint64 TopologyGeneration() const { return m_generation; }
+    std::uint64_t TopologyGeneration() const { return m_generation; }
 
 private:
     void detach(Wire *c);
@@ -281,14 +279,14 @@ private:
 
     std::vector<CanvasObject *> m_objects;
     std::vector<Wire *> m_connections;
-    QList<CanvasObject *> m_selectedObjects;
-    QList<Wire *> m_selectedConnections;
-    QPoint m_scroll;
+    std::vector<CanvasObject *> m_selectedObjects;
+    std::vector<Wire *> m_selectedConnections;
+    Point m_scroll;
     double m_zoom = 1.0;
     int m_lockCount = 0;
     bool m_repaintPending = false;
     RepaintListener *m_listener = nullptr;
     RepaintLog m_log;
-    quint64 m_requests = 0;
-    quint64 m_generation = 0;
+    std::uint64_t m_requests = 0;
+    std::uint64_t m_generation = 0;
 };

@@ -12,7 +12,7 @@ constexpr int kHandleReach = 2;
 constexpr int kCurveSteps = 16;
 
 // The rectangle test of the toolkit: left and top inclusive, right and bottom not.
-bool inRect(QPoint p, int l, int t, int r, int b) {
+bool inRect(Point p, int l, int t, int r, int b) {
     return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b;
 }
 
@@ -20,9 +20,9 @@ struct Box {
     double x0, y0, x1, y1;
 };
 
-Box boxOf(const QList<QPointF> &pts) {
+Box boxOf(const std::vector<PointF> &pts) {
     Box b{pts[0].x(), pts[0].y(), pts[0].x(), pts[0].y()};
-    for (const QPointF &p : pts) {
+    for (const PointF &p : pts) {
         b.x0 = std::min(b.x0, p.x());
         b.y0 = std::min(b.y0, p.y());
         b.x1 = std::max(b.x1, p.x());
@@ -31,19 +31,19 @@ Box boxOf(const QList<QPointF> &pts) {
     return b;
 }
 
-bool inGrownBox(const Box &b, QPointF p) {
+bool inGrownBox(const Box &b, PointF p) {
     return p.x() >= b.x0 - kNearGrowth && p.x() <= b.x1 + kNearGrowth &&
            p.y() >= b.y0 - kNearGrowth && p.y() <= b.y1 + kNearGrowth;
 }
 
-bool onLine(const QList<QPointF> &pts, QPointF p, int tolerance) {
-    for (int i = 1; i < pts.size(); ++i)
+bool onLine(const std::vector<PointF> &pts, PointF p, int tolerance) {
+    for (int i = 1; i < int(pts.size()); ++i)
         if (DistanceToSegment(p, pts[i - 1], pts[i]) <= tolerance) return true;
     return false;
 }
 
-bool nearDrawnPoint(const Wire *c, QPoint p) {
-    for (const QPoint &q : c->DrawnPoints())
+bool nearDrawnPoint(const Wire *c, Point p) {
+    for (const Point &q : c->DrawnPoints())
         if (std::abs(q.x() - p.x()) <= kHandleReach && std::abs(q.y() - p.y()) <= kHandleReach)
             return true;
     return false;
@@ -51,71 +51,71 @@ bool nearDrawnPoint(const Wire *c, QPoint p) {
 
 } // namespace
 
-QPointF NearestOnSegment(QPointF p, QPointF a, QPointF b) {
+PointF NearestOnSegment(PointF p, PointF a, PointF b) {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double len2 = dx * dx + dy * dy;
     if (len2 == 0.0) return a;
     const double t = ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2;
     if (t <= 0.0) return a;
     if (t >= 1.0) return b;
-    return QPointF(a.x() + t * dx, a.y() + t * dy);
+    return PointF(a.x() + t * dx, a.y() + t * dy);
 }
 
-double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
-    const QPointF q = NearestOnSegment(p, a, b);
+double DistanceToSegment(PointF p, PointF a, PointF b) {
+    const PointF q = NearestOnSegment(p, a, b);
     return std::hypot(p.x() - q.x(), p.y() - q.y());
 }
 
-QList<CubicPiece> CurvePieces(const QList<QPoint> &points) {
-    QList<CubicPiece> out;
+std::vector<CubicPiece> CurvePieces(const std::vector<Point> &points) {
+    std::vector<CubicPiece> out;
     const int n = int(points.size());
     if (n < 3) return out;
     out.reserve(n - 1);
     for (int i = 0; i + 1 < n; ++i) {
-        const QPointF p0 = points[std::max(0, i - 1)];
-        const QPointF p1 = points[i];
-        const QPointF p2 = points[i + 1];
-        const QPointF p3 = points[std::min(n - 1, i + 2)];
-        out.append({p1, p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2});
+        const PointF p0 = points[std::max(0, i - 1)];
+        const PointF p1 = points[i];
+        const PointF p2 = points[i + 1];
+        const PointF p3 = points[std::min(n - 1, i + 2)];
+        out.push_back({p1, p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2});
     }
     return out;
 }
 
-QList<QPointF> StrokedLine(const Wire *c) {
-    QList<QPointF> out;
+std::vector<PointF> StrokedLine(const Wire *c) {
+    std::vector<PointF> out;
     if (c->Style() == WireCurved) {
-        const QList<QPoint> pts = c->DrawnPoints();
-        const QList<CubicPiece> pieces = CurvePieces(pts);
-        if (!pieces.isEmpty()) {
+        const std::vector<Point> pts = c->DrawnPoints();
+        const std::vector<CubicPiece> pieces = CurvePieces(pts);
+        if (!pieces.empty()) {
             out.reserve(pieces.size() * kCurveSteps + 1);
-            out.append(pieces[0].p0);
+            out.push_back(pieces[0].p0);
             for (const CubicPiece &k : pieces) {
                 for (int s = 1; s <= kCurveSteps; ++s) {
                     const double t = double(s) / kCurveSteps, u = 1.0 - t;
-                    out.append(k.p0 * (u * u * u) + k.c1 * (3 * u * u * t) +
-                               k.c2 * (3 * u * t * t) + k.p1 * (t * t * t));
+                    out.push_back(k.p0 * (u * u * u) + k.c1 * (3 * u * u * t) +
+                                  k.c2 * (3 * u * t * t) + k.p1 * (t * t * t));
                 }
             }
             return out;
         }
-        for (const QPoint &p : pts) out.append(p);
+        for (const Point &p : pts) out.push_back(p);
         return out;
     }
-    for (const QPoint &p : c->RoutedPoints()) out.append(p);
+    for (const Point &p : c->RoutedPoints()) out.push_back(p);
     return out;
 }
 
-QPoint HandlePoint(const CanvasObject *o, int handle) {
+Point HandlePoint(const CanvasObject *o, int handle) {
     const int l = o->Left(), t = o->Top(), w = o->Width(), h = o->Height();
     static constexpr int kx[8] = {0, 1, 2, 2, 2, 1, 0, 0};
     static constexpr int ky[8] = {0, 0, 0, 1, 2, 2, 2, 1};
     handle = std::clamp(handle, 0, 7);
-    return QPoint(l + w * kx[handle] / 2, t + h * ky[handle] / 2);
+    return Point(l + w * kx[handle] / 2, t + h * ky[handle] / 2);
 }
 
-int HandleAt(const CanvasObject *o, QPoint canvas) {
+int HandleAt(const CanvasObject *o, Point canvas) {
     for (int i = 0; i < 8; ++i) {
-        const QPoint h = HandlePoint(o, i);
+        const Point h = HandlePoint(o, i);
         if (std::abs(h.x() - canvas.x()) <= kHandleReach &&
             std::abs(h.y() - canvas.y()) <= kHandleReach)
             return i;
@@ -123,12 +123,12 @@ int HandleAt(const CanvasObject *o, QPoint canvas) {
     return -1;
 }
 
-HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
+HitResult HitTest(const Canvas &fc, Point client, int lineTolerance) {
     // The geometry is tested in canvas units throughout; the view scales the
     // line tolerance to the zoom.
-    const QPoint p = fc.ClientToCanvas(client);
+    const Point p = fc.ClientToCanvas(client);
     HitResult r;
-    quint16 &code = r.code;
+    std::uint16_t &code = r.code;
 
     for (int i = fc.ObjectCount() - 1; i >= 0; --i) {
         CanvasObject *o = fc.ObjectAt(i);
@@ -149,7 +149,7 @@ HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
 
     for (int i = fc.ConnectionCount() - 1; i >= 0; --i) {
         Wire *c = fc.ConnectionAt(i);
-        const QList<QPointF> line = StrokedLine(c);
+        const std::vector<PointF> line = StrokedLine(c);
         if (line.size() < 2) continue;
         if (!inGrownBox(boxOf(line), p)) continue;
         r.connection = c;
@@ -162,19 +162,19 @@ HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
 
     if ((code & HitOnObject) && (code & HitConnectionMask)) {
         if (r.connection->BelowObjects())
-            code &= quint16(~HitConnectionMask);
+            code &= std::uint16_t(~HitConnectionMask);
         else
-            code &= quint16(~HitOnObject);
+            code &= std::uint16_t(~HitOnObject);
     }
 
     if (fc.HandleResize && fc.SelectedObjectCount() == 1 && fc.SelectedConnectionCount() == 0) {
         CanvasObject *sel = fc.SelectedObjects(0);
         if (HandleAt(sel, p) >= 0) {
             code |= HitOnHandle;
-            if (sel != r.object) code &= quint16(~HitOnObject);
+            if (sel != r.object) code &= std::uint16_t(~HitOnObject);
             r.object = sel;
             if (sel->KnobKind != KnobNone) {
-                code &= quint16(~HitOnHandle);
+                code &= std::uint16_t(~HitOnHandle);
                 if (code == (HitNearObject | HitOnObject) && sel->IsActiveKnob()) code |= HitOnKnob;
             }
             return r;
@@ -183,10 +183,10 @@ HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance) {
 
     if (fc.SelectedConnectionCount() == 1 && fc.SelectedObjectCount() == 0) {
         Wire *sel = fc.SelectedConnections(0);
-        const QList<QPointF> line = StrokedLine(sel);
+        const std::vector<PointF> line = StrokedLine(sel);
         if (line.size() >= 2 && inGrownBox(boxOf(line), p) && nearDrawnPoint(sel, p)) {
             code |= HitOnHandle;
-            if (sel != r.connection) code &= quint16(~HitConnectionMask);
+            if (sel != r.connection) code &= std::uint16_t(~HitConnectionMask);
             code |= HitOnLine;
             r.connection = sel;
         }

@@ -6,12 +6,10 @@
 
 #include "canvas/canvas.h"
 
-#include <QList>
-#include <QPoint>
-#include <QPointF>
-#include <QRect>
+#include <cstdint>
+#include <vector>
 
-enum HitCodeBit : quint16 {
+enum HitCodeBit : std::uint16_t {
     HitNowhere = 0x0001,
     HitNearObject = 0x0002,
     HitOnObject = 0x0004,
@@ -24,39 +22,39 @@ enum HitCodeBit : quint16 {
 };
 
 // Bits 3 to 6: some part of a connection.
-constexpr quint16 HitConnectionMask = 0x0078;
+constexpr std::uint16_t HitConnectionMask = 0x0078;
 // Bits 2 to 6: something that a press selects.
-constexpr quint16 HitSelectableMask = 0x007C;
+constexpr std::uint16_t HitSelectableMask = 0x007C;
 
 struct HitResult {
-    quint16 code = HitNowhere;
+    std::uint16_t code = HitNowhere;
     CanvasObject *object = nullptr;
     Wire *connection = nullptr;
 };
 
 // Runs the hit test at a point in client coordinates. `lineTolerance` is the
 // distance in pixels within which a line counts as hit.
-HitResult HitTest(const Canvas &fc, QPoint client, int lineTolerance);
+HitResult HitTest(const Canvas &fc, Point client, int lineTolerance);
 
 // The eight selection handles of an object in canvas coordinates: corners and edge
 // midpoints, clockwise from the top-left (0 top-left, 1 top, 2 top-right, 3 right,
 // 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
-QPoint HandlePoint(const CanvasObject *o, int handle);
+Point HandlePoint(const CanvasObject *o, int handle);
 // The handle within 2 pixels of the canvas point in x and in y; -1 when none.
-int HandleAt(const CanvasObject *o, QPoint canvas);
+int HandleAt(const CanvasObject *o, Point canvas);
 
 // One cubic piece of a curved connection.
 struct CubicPiece {
-    QPointF p0, c1, c2, p1;
+    PointF p0, c1, c2, p1;
 };
 // The smooth curve through the drawn points (a Catmull-Rom spline, as cubic
 // pieces); empty when there are fewer than 3 drawn points, which are drawn straight.
-QList<CubicPiece> CurvePieces(const QList<QPoint> &points);
+std::vector<CubicPiece> CurvePieces(const std::vector<Point> &points);
 
 // The line as stroked, canvas coordinates: elbow corners inserted, curves
 // flattened. Fewer than two points means nothing is drawn.
-QList<QPointF> StrokedLine(const Wire *c);
+std::vector<PointF> StrokedLine(const Wire *c);
 
 // Geometry helpers shared with the drags and the knob.
-double DistanceToSegment(QPointF p, QPointF a, QPointF b);
-QPointF NearestOnSegment(QPointF p, QPointF a, QPointF b);
+double DistanceToSegment(PointF p, PointF a, PointF b);
+PointF NearestOnSegment(PointF p, PointF a, PointF b);

@@ -2,11 +2,10 @@
 
 #include "canvas/knob.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <unordered_set>
 
 namespace {
 
@@ -14,13 +13,13 @@ namespace {
 // click; any further with the button held is a drag.
 constexpr int kClickSlop = 4;
 
-int manhattan(QPoint a, QPoint b) {
+int manhattan(Point a, Point b) {
     return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
 }
 
-bool plainLeft(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick) {
-    return buttons == Qt::LeftButton &&
-           !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && !doubleClick;
+bool plainLeft(MouseButtons buttons, KeyModifiers mods, bool doubleClick) {
+    return buttons == Button::Left &&
+           !(mods & (Modifier::Shift | Modifier::Control | Modifier::Alt)) && !doubleClick;
 }
 
 // What `after` holds that `before` did not.
@@ -31,22 +30,22 @@ SeemingContacts added(const SeemingContacts &before, const SeemingContacts &afte
     return out;
 }
 
-double squared(QPoint a, QPoint b) {
+double squared(Point a, Point b) {
     const double dx = a.x() - b.x(), dy = a.y() - b.y();
     return dx * dx + dy * dy;
 }
 
 } // namespace
 
-QRect DragFeedback::bounds() const {
-    QRect r;
-    for (const QRect &o : outlines) r = r.united(o);
-    for (int i = 1; i < line.size(); ++i)
-        r = r.united(QRect(line[i - 1], line[i]).normalized().adjusted(0, 0, 1, 1));
+Rect DragFeedback::bounds() const {
+    Rect r;
+    for (const Rect &o : outlines) r = r.united(o);
+    for (int i = 1; i < int(line.size()); ++i)
+        r = r.united(Rect(line[i - 1], line[i]).normalized().adjusted(0, 0, 1, 1));
     return r;
 }
 
-const HitResult &CanvasInteraction::HitTestAt(QPoint client) {
+const HitResult &CanvasInteraction::HitTestAt(Point client) {
     m_hit = HitTest(m_fc, client, LineTolerance);
     return m_hit;
 }
@@ -62,7 +61,7 @@ bool CanvasInteraction::alive(const Wire *c) const {
     return c && m_fc.IndexOfConnection(c) >= 0;
 }
 
-bool CanvasInteraction::foreignPinAt(QPoint client, const Wire *c) const {
+bool CanvasInteraction::foreignPinAt(Point client, const Wire *c) const {
     if (!PinAt) return false;
     const CanvasObject *pin = PinAt(client);
     return pin && pin != c->Source() && pin != c->Destination();
@@ -126,19 +125,18 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
     // The second press of a double-click takes no capture, so a modal dialog
     // opened by the double-click handler cannot leave the canvas captured.
     if (!m.doubleClick) m_captured = true;
-    m_clickArmed = m.button == Qt::LeftButton && !m.doubleClick;
+    m_clickArmed = m.button == Button::Left && !m.doubleClick;
 
     bool handled = false;
-    const Qt::KeyboardModifiers ignored =
-        extended() ? Qt::AltModifier : Qt::AltModifier | Qt::ControlModifier;
-    if (m.button == Qt::LeftButton && !(m.modifiers & ignored)) {
+    const KeyModifiers ignored = extended() ? Modifier::Alt : Modifier::Alt | Modifier::Control;
+    if (m.button == Button::Left && !(m.modifiers & ignored)) {
         // Ctrl adds and removes like Shift in an editor's selection.
-        const bool shift = m.modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+        const bool shift = m.modifiers & (Modifier::Shift | Modifier::Control);
         m_pressValid = true;
         m_pressPoint = m.pos;
         m_pressDouble = m.doubleClick;
         m_pressHit = HitTestAt(m.pos);
-        const quint16 code = m_pressHit.code;
+        const std::uint16_t code = m_pressHit.code;
         m_pressOnSelected =
             (code & HitOnObject) && m_pressHit.object && m_pressHit.object->Selected() && !shift;
 
@@ -166,7 +164,7 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
         }
     }
     if (handled) return;
-    if (m.doubleClick && m.button == Qt::LeftButton) m_listener->OnDblClick();
+    if (m.doubleClick && m.button == Button::Left) m_listener->OnDblClick();
     m_listener->OnMouseDown(m);
 }
 
@@ -184,7 +182,7 @@ void CanvasInteraction::Move(const CanvasMouse &m) {
         knobStep(m.pos);
         return;
     }
-    if (m.hasFocus && (m.buttons & Qt::LeftButton) && m_pressValid &&
+    if (m.hasFocus && (m.buttons & Button::Left) && m_pressValid &&
         manhattan(m.pos, m_pressPoint) > kClickSlop)
         tryStartDrag(m.buttons, m.modifiers, m_pressDouble);
 }
@@ -216,29 +214,28 @@ void CanvasInteraction::Release(const CanvasMouse &m) {
     m_pressValid = false;
     m_pressOnSelected = false;
     m_pressHit = HitResult();
-    const bool click = m_clickArmed && m.button == Qt::LeftButton && m.insideClient;
-    if (m.button == Qt::LeftButton) m_clickArmed = false;
+    const bool click = m_clickArmed && m.button == Button::Left && m.insideClient;
+    if (m.button == Button::Left) m_clickArmed = false;
     if (click) m_listener->OnClick();
     m_listener->OnMouseUp(m);
 }
 
 // ------------------------------------------------------------------ drags
 
-bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
-                                     bool doubleClick) {
+bool CanvasInteraction::tryStartDrag(MouseButtons buttons, KeyModifiers mods, bool doubleClick) {
     if (m_drag != DragNone) return false;
-    const quint16 code = m_pressHit.code;
+    const std::uint16_t code = m_pressHit.code;
     CanvasObject *obj = m_pressHit.object;
     Wire *con = m_pressHit.connection;
     if (extended() && !(code & (HitSelectableMask | HitOnHandle | HitOnKnob)) &&
-        buttons == Qt::LeftButton && !(mods & Qt::AltModifier) && !doubleClick) {
-        m_bandAdds = mods & (Qt::ShiftModifier | Qt::ControlModifier);
+        buttons == Button::Left && !(mods & Modifier::Alt) && !doubleClick) {
+        m_bandAdds = mods & (Modifier::Shift | Modifier::Control);
         beginCanvasDrag(DragBand);
         return true;
     }
     if (!(m_fc.Options & OptionCanDrag)) return false;
     if (!plainLeft(buttons, mods, doubleClick)) return false;
-    const QPoint at = m_fc.ClientToCanvas(m_pressPoint);
+    const Point at = m_fc.ClientToCanvas(m_pressPoint);
 
     if (code & HitOnHandle) {
         if (m_fc.SelectedObjectCount() == 1) {
@@ -251,10 +248,10 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
             return true;
         }
         if (!alive(con)) return false;
-        const QList<QPoint> pts = con->DrawnPoints();
+        const std::vector<Point> pts = con->DrawnPoints();
         double best = 0;
         int nearest = -1;
-        for (int i = 0; i < pts.size(); ++i) {
+        for (int i = 0; i < int(pts.size()); ++i) {
             const double d = squared(pts[i], at);
             if (nearest < 0 || d < best) {
                 best = d;
@@ -262,7 +259,7 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
             }
         }
         // The ends belong to the objects they are attached to.
-        if (nearest <= 0 || nearest >= pts.size() - 1) return false;
+        if (nearest <= 0 || nearest >= int(pts.size()) - 1) return false;
         m_dragConnection = con;
         m_dragBend = nearest - (con->Source() ? 1 : 0);
         m_bendInserted = false;
@@ -275,7 +272,7 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
         m_dragObject = obj;
         m_dragStart = m_dragLast = m_pressPoint;
         m_listener->ConfinePointer(true);
-        const QPoint centre(obj->Left() + obj->Width() / 2, obj->Top() + obj->Height() / 2);
+        const Point centre(obj->Left() + obj->Width() / 2, obj->Top() + obj->Height() / 2);
         m_knobOffset = m_fc.CanvasToClient(centre) - m_pressPoint;
         return true;
     }
@@ -285,11 +282,11 @@ bool CanvasInteraction::tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModif
     }
     if ((code & HitOnLine) && con && con->Selected()) {
         if (PinAt && PinAt(m_pressPoint)) return false;
-        const QList<QPoint> pts = con->DrawnPoints();
+        const std::vector<Point> pts = con->DrawnPoints();
         if (pts.size() < 2) return false;
         double best = 0;
         int seg = -1;
-        for (int i = 0; i + 1 < pts.size(); ++i) {
+        for (int i = 0; i + 1 < int(pts.size()); ++i) {
             const double d = DistanceToSegment(at, pts[i], pts[i + 1]);
             if (seg < 0 || d < best) {
                 best = d;
@@ -315,16 +312,16 @@ void CanvasInteraction::beginCanvasDrag(DragKind kind) {
     setFeedback(m_pressPoint);
 }
 
-QPoint CanvasInteraction::canvasDelta(QPoint client) const {
+Point CanvasInteraction::canvasDelta(Point client) const {
     return m_fc.ClientToCanvas(client) - m_fc.ClientToCanvas(m_dragStart);
 }
 
-QRect CanvasInteraction::bandRect(QPoint client) const {
-    return QRect(m_fc.ClientToCanvas(m_dragStart), m_fc.ClientToCanvas(client)).normalized();
+Rect CanvasInteraction::bandRect(Point client) const {
+    return Rect(m_fc.ClientToCanvas(m_dragStart), m_fc.ClientToCanvas(client)).normalized();
 }
 
-QRect CanvasInteraction::resizedRect(QPoint client) const {
-    const QPoint d = canvasDelta(client);
+Rect CanvasInteraction::resizedRect(Point client) const {
+    const Point d = canvasDelta(client);
     int l = m_dragObject->Left(), t = m_dragObject->Top();
     int r = l + m_dragObject->Width(), b = t + m_dragObject->Height();
     // Handles 0..7 clockwise from the top-left: which edges each one carries.
@@ -337,17 +334,17 @@ QRect CanvasInteraction::resizedRect(QPoint client) const {
     if (movesTop[h]) t += d.y();
     if (movesRight[h]) r += d.x();
     if (movesBottom[h]) b += d.y();
-    return QRect(l, t, r - l, b - t);
+    return Rect(l, t, r - l, b - t);
 }
 
-void CanvasInteraction::setFeedback(QPoint client) {
+void CanvasInteraction::setFeedback(Point client) {
     DragFeedback fb;
     switch (m_drag) {
     case DragMove: {
-        const QPoint d = canvasDelta(client);
+        const Point d = canvasDelta(client);
         for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) {
             const CanvasObject *o = m_fc.SelectedObjects(i);
-            if (o->Visible()) fb.outlines.append(o->BoundsRect().translated(d));
+            if (o->Visible()) fb.outlines.push_back(o->BoundsRect().translated(d));
         }
         // Tried and taken back at once, so the outline warns before the drop.
         m_fc.LockRepaint();
@@ -356,16 +353,16 @@ void CanvasInteraction::setFeedback(QPoint client) {
         break;
     }
     case DragResize:
-        if (alive(m_dragObject)) fb.outlines.append(resizedRect(client).normalized());
+        if (alive(m_dragObject)) fb.outlines.push_back(resizedRect(client).normalized());
         break;
-    case DragBand: fb.outlines.append(bandRect(client)); break;
+    case DragBand: fb.outlines.push_back(bandRect(client)); break;
     case DragPoint:
         if (alive(m_dragConnection)) {
-            const QList<QPoint> pts = m_dragConnection->DrawnPoints();
+            const std::vector<Point> pts = m_dragConnection->DrawnPoints();
             const int i = m_dragBend + (m_dragConnection->Source() ? 1 : 0);
-            if (i - 1 >= 0) fb.line.append(pts[i - 1]);
-            fb.line.append(m_fc.ClientToCanvas(client));
-            if (i + 1 < pts.size()) fb.line.append(pts[i + 1]);
+            if (i - 1 >= 0) fb.line.push_back(pts[i - 1]);
+            fb.line.push_back(m_fc.ClientToCanvas(client));
+            if (i + 1 < int(pts.size())) fb.line.push_back(pts[i + 1]);
             m_fc.LockRepaint();
             fb.misleads = bendMisleads(client, false);
             m_fc.UnlockRepaint();
@@ -377,7 +374,7 @@ void CanvasInteraction::setFeedback(QPoint client) {
     m_listener->DragFeedbackChanged();
 }
 
-void CanvasInteraction::finishCanvasDrag(QPoint client) {
+void CanvasInteraction::finishCanvasDrag(Point client) {
     const DragKind kind = m_drag;
     m_feedback = DragFeedback();
     m_listener->DragFeedbackChanged();
@@ -389,7 +386,7 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     case DragBand: SelectInside(bandRect(client), m_bandAdds); break;
     case DragResize:
         if (alive(m_dragObject)) {
-            const QRect r = resizedRect(client);
+            const Rect r = resizedRect(client);
             m_dragObject->SetBounds(r.left(), r.top(), r.width(), r.height());
         }
         break;
@@ -408,9 +405,9 @@ void CanvasInteraction::finishCanvasDrag(QPoint client) {
     if (refused) m_listener->OnMoveRefused(client);
 }
 
-bool CanvasInteraction::bendMisleads(QPoint client, bool keep) {
+bool CanvasInteraction::bendMisleads(Point client, bool keep) {
     Wire *w = m_dragConnection;
-    const QPoint was = w->Points(m_dragBend);
+    const Point was = w->Points(m_dragBend);
     // Judged against the wire without the new bend, or with the bend where
     // the press found it.
     SeemingContacts before;
@@ -446,16 +443,16 @@ void CanvasInteraction::AbortDrag() {
     m_pressValid = false;
 }
 
-void CanvasInteraction::knobStep(QPoint client) {
+void CanvasInteraction::knobStep(Point client) {
     CanvasObject *knob = m_dragObject;
     if (!alive(knob) || !knob->IsActiveKnob() || !alive(knob->KnobTrack)) return;
-    const QPoint target = client + m_knobOffset;
-    QList<QPoint> track = knob->KnobTrack->DrawnPoints();
-    for (QPoint &p : track) p = m_fc.CanvasToClient(p);
+    const Point target = client + m_knobOffset;
+    std::vector<Point> track = knob->KnobTrack->DrawnPoints();
+    for (Point &p : track) p = m_fc.CanvasToClient(p);
     const KnobPlacement at =
         knob->KnobKind == KnobStep ? PlaceStepKnob(track, target) : PlaceSlideKnob(track, target);
     if (!at.valid) return;
-    const QPoint c = m_fc.ClientToCanvas(at.point);
+    const Point c = m_fc.ClientToCanvas(at.point);
     knob->SetBounds(c.x() - knob->Width() / 2, c.y() - knob->Height() / 2, knob->Width(),
                     knob->Height());
     knob->KnobValue = at.value;
@@ -468,7 +465,7 @@ std::vector<CanvasObject *> CanvasInteraction::movingObjects() const {
     // Children travel with their parent for the length of the move; collecting
     // them beside the selection leaves the selection itself untouched.
     std::vector<CanvasObject *> moving;
-    QSet<const CanvasObject *> inMove;
+    std::unordered_set<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, CanvasObject *o) -> void {
         if (inMove.contains(o)) return;
         inMove.insert(o);
@@ -479,18 +476,18 @@ std::vector<CanvasObject *> CanvasInteraction::movingObjects() const {
     return moving;
 }
 
-void CanvasInteraction::MoveSelection(QPoint offset) {
+void CanvasInteraction::MoveSelection(Point offset) {
     if (offset.isNull()) return;
     const std::vector<CanvasObject *> moving = movingObjects();
     if (moving.empty()) return;
-    const QSet<const CanvasObject *> inMove(moving.begin(), moving.end());
+    const std::unordered_set<const CanvasObject *> inMove(moving.begin(), moving.end());
 
     for (CanvasObject *o : moving)
         o->SetBounds(o->Left() + offset.x(), o->Top() + offset.y(), o->Width(), o->Height());
 
     // Connections follow their ends by themselves; bend points move only when the
     // whole wire moves, so a wire to a part that stays keeps its shape.
-    QSet<Wire *> done;
+    std::unordered_set<Wire *> done;
     for (CanvasObject *o : moving) {
         for (int k = 0; k < o->ConnectionCount(); ++k) {
             Wire *c = o->Connections(k);
@@ -502,7 +499,7 @@ void CanvasInteraction::MoveSelection(QPoint offset) {
     }
 }
 
-bool CanvasInteraction::moveMisleads(QPoint offset, bool keep) {
+bool CanvasInteraction::moveMisleads(Point offset, bool keep) {
     if (offset.isNull()) return false;
     m_refusal.clear();
     if (!DropMisleads) {
@@ -520,7 +517,7 @@ bool CanvasInteraction::moveMisleads(QPoint offset, bool keep) {
     return misleads;
 }
 
-bool CanvasInteraction::ResizeSelectedBy(QPoint delta) {
+bool CanvasInteraction::ResizeSelectedBy(Point delta) {
     CanvasObject *o = m_fc.SingleSelectedObject();
     if (!o || !(m_fc.Options & OptionCanDrag) || o->KnobKind != KnobNone) return false;
     const int w = o->Width() + delta.x(), h = o->Height() + delta.y();
@@ -541,10 +538,10 @@ bool CanvasInteraction::SelectNeighbour(int key) {
         const int dx = o->Left() - from->Left(), dy = o->Top() - from->Top();
         int d = 0, s = 0;
         switch (key) {
-        case Qt::Key_Left: d = -dx, s = dy; break;
-        case Qt::Key_Right: d = dx, s = dy; break;
-        case Qt::Key_Up: d = -dy, s = dx; break;
-        case Qt::Key_Down: d = dy, s = dx; break;
+        case Key::Left: d = -dx, s = dy; break;
+        case Key::Right: d = dx, s = dy; break;
+        case Key::Up: d = -dy, s = dx; break;
+        case Key::Down: d = dy, s = dx; break;
         default: return false;
         }
         if (d < 0) continue;
@@ -562,14 +559,14 @@ bool CanvasInteraction::SelectNeighbour(int key) {
 }
 
 void CanvasInteraction::SelectAll() {
-    SelectInside(QRect(), false);
+    SelectInside(Rect(), false);
 }
 
-void CanvasInteraction::SelectInside(const QRect &canvasRect, bool add) {
+void CanvasInteraction::SelectInside(const Rect &canvasRect, bool add) {
     if (!(m_fc.Options & OptionCanSelect)) return;
     if (!add) m_fc.ClearSelection();
     const bool all = canvasRect.isNull();
-    QSet<const CanvasObject *> children;
+    std::unordered_set<const CanvasObject *> children;
     for (int i = 0; i < m_fc.ObjectCount(); ++i)
         for (const CanvasObject *c : m_fc.ObjectAt(i)->ChildList()) children.insert(c);
     for (int i = 0; i < m_fc.ObjectCount(); ++i) {
@@ -580,10 +577,10 @@ void CanvasInteraction::SelectInside(const QRect &canvasRect, bool add) {
     for (int i = 0; i < m_fc.ConnectionCount(); ++i) {
         Wire *c = m_fc.ConnectionAt(i);
         if (!c->Visible()) continue;
-        const QList<QPoint> pts = c->DrawnPoints();
+        const std::vector<Point> pts = c->DrawnPoints();
         if (pts.size() < 2) continue;
         if (all || std::all_of(pts.begin(), pts.end(),
-                               [&](const QPoint &p) { return canvasRect.contains(p); }))
+                               [&](const Point &p) { return canvasRect.contains(p); }))
             m_fc.SetSelected(c, true);
     }
 }

@@ -13,20 +13,16 @@
 
 #include "canvas/canvas.h"
 #include "canvas/hit_test.h"
-
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QtCore/qnamespace.h>
+#include "canvas/input.h"
 
 #include <functional>
 #include <vector>
 
 struct CanvasMouse {
-    QPoint pos;                              // client coordinates
-    Qt::MouseButton button = Qt::NoButton;   // the button pressed or released
-    Qt::MouseButtons buttons = Qt::NoButton; // held after the event
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    Point pos;                           // client coordinates
+    MouseButtons button = Button::None;  // the button pressed or released
+    MouseButtons buttons = Button::None; // held after the event
+    KeyModifiers modifiers = Modifier::None;
     bool doubleClick = false; // the second press of a double-click
     bool hasFocus = true;     // the canvas holds the keyboard focus
     bool insideClient = true; // the point lies in the client area
@@ -47,20 +43,20 @@ public:
     virtual void ConfinePointer(bool confine) {}
     // The inverted drag outline changed; the view redraws it over the picture.
     virtual void DragFeedbackChanged() {}
-    virtual void ScrollIntoView(const QRect &canvasRect) {}
+    virtual void ScrollIntoView(const Rect &canvasRect) {}
     // A move or bend drag was put back where it started (see DropMisleads).
-    virtual void OnMoveRefused(QPoint client) {}
+    virtual void OnMoveRefused(Point client) {}
 };
 
 // What a canvas drag shows while it runs, in canvas coordinates. Drawn over the
 // picture, never into it, so removing it needs no repaint of the model.
 struct DragFeedback {
-    QList<QRect> outlines;
-    QList<QPoint> line;
+    std::vector<Rect> outlines;
+    std::vector<Point> line;
     // Dropped here, the drag would be put back (see DropMisleads).
     bool misleads = false;
-    bool isEmpty() const { return outlines.isEmpty() && line.isEmpty(); }
-    QRect bounds() const;
+    bool isEmpty() const { return outlines.empty() && line.empty(); }
+    Rect bounds() const;
 };
 
 class CanvasInteraction {
@@ -78,7 +74,7 @@ public:
     // The pin under a client point, if the owner knows of pins. A press there is
     // meant for wiring, so it never bends a wire; and no bend point is dropped on
     // a pin the wire does not end at, where it would look connected and not be.
-    std::function<CanvasObject *(QPoint client)> PinAt;
+    std::function<CanvasObject *(Point client)> PinAt;
 
     // What a drag would wrongly show, as the owner judges it: called with the
     // objects that move (children included) or the wire whose bend moves,
@@ -89,16 +85,16 @@ public:
         DropMisleads;
 
     // Hit test at a client point; the result is kept as the hit state.
-    const HitResult &HitTestAt(QPoint client);
-    CanvasObject *ObjectAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).object; }
-    quint16 HitCodeAtPoint(int x, int y) { return HitTestAt(QPoint(x, y)).code; }
+    const HitResult &HitTestAt(Point client);
+    CanvasObject *ObjectAtPoint(int x, int y) { return HitTestAt(Point(x, y)).object; }
+    std::uint16_t HitCodeAtPoint(int x, int y) { return HitTestAt(Point(x, y)).code; }
     const HitResult &LastHit() const { return m_hit; }
 
     void Press(const CanvasMouse &m);
     void Move(const CanvasMouse &m);
     void Release(const CanvasMouse &m);
     // The keyboard table; false when the key means nothing to the canvas.
-    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool KeyDown(int key, KeyModifiers modifiers);
 
     DragKind Drag() const { return m_drag; }
     bool CanvasDragActive() const { return m_drag != DragNone && m_drag != DragKnob; }
@@ -115,26 +111,26 @@ public:
 
     // Moves the selected objects with all their children; wires follow their ends
     // and keep their bend points when both ends move.
-    void MoveSelection(QPoint offset);
+    void MoveSelection(Point offset);
     // Width and height of the single selected object; false when refused.
-    bool ResizeSelectedBy(QPoint delta);
+    bool ResizeSelectedBy(Point delta);
     // Arrow-key selection: the nearest visible unselected object that way.
     bool SelectNeighbour(int key);
     void DeleteSelection();
     // Every object that stands on its own (visible, not empty, nobody's child)
     // and every visible wire; the band selects those of them inside `canvasRect`.
     void SelectAll();
-    void SelectInside(const QRect &canvasRect, bool add);
+    void SelectInside(const Rect &canvasRect, bool add);
 
 private:
-    bool tryStartDrag(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, bool doubleClick);
+    bool tryStartDrag(MouseButtons buttons, KeyModifiers mods, bool doubleClick);
     void beginCanvasDrag(DragKind kind);
-    void finishCanvasDrag(QPoint client);
-    void knobStep(QPoint client);
-    void setFeedback(QPoint client);
-    QRect resizedRect(QPoint client) const;
-    QRect bandRect(QPoint client) const;
-    QPoint canvasDelta(QPoint client) const;
+    void finishCanvasDrag(Point client);
+    void knobStep(Point client);
+    void setFeedback(Point client);
+    Rect resizedRect(Point client) const;
+    Rect bandRect(Point client) const;
+    Point canvasDelta(Point client) const;
     bool extended() const { return m_fc.Options & OptionExtendedSelection; }
     void selectAgain(CanvasObject *o);
     void selectOnly(CanvasObject *o);
@@ -143,15 +139,15 @@ private:
     void invertSelection(Wire *c);
     bool alive(const CanvasObject *o) const;
     bool alive(const Wire *c) const;
-    bool foreignPinAt(QPoint client, const Wire *c) const;
+    bool foreignPinAt(Point client, const Wire *c) const;
     // The selected objects and all their children, each once.
     std::vector<CanvasObject *> movingObjects() const;
     // Moves the selection, or the dragged bend to `client`, and judges the
     // result with DropMisleads: true when it would mislead, with what it would
     // add kept as the refusal. The change stays only when `keep` is set and it
     // does not mislead.
-    bool moveMisleads(QPoint offset, bool keep);
-    bool bendMisleads(QPoint client, bool keep);
+    bool moveMisleads(Point offset, bool keep);
+    bool bendMisleads(Point client, bool keep);
 
     Canvas &m_fc;
     CanvasListener m_silent;
@@ -160,7 +156,7 @@ private:
 
     // Click state: set by a left press, forgotten at the release.
     bool m_pressValid = false;
-    QPoint m_pressPoint;
+    Point m_pressPoint;
     HitResult m_pressHit;
     bool m_pressDouble = false;
     bool m_pressOnSelected = false;
@@ -169,13 +165,13 @@ private:
     bool m_captured = false;
 
     DragKind m_drag = DragNone;
-    QPoint m_dragStart, m_dragLast;
+    Point m_dragStart, m_dragLast;
     CanvasObject *m_dragObject = nullptr;
     Wire *m_dragConnection = nullptr;
     int m_dragBend = -1;
     bool m_bendInserted = false;
     int m_dragHandle = -1;
-    QPoint m_knobOffset;
+    Point m_knobOffset;
     DragFeedback m_feedback;
     SeemingContacts m_refusal;
 };

@@ -12,29 +12,29 @@ struct KeyVector {
 // Home, PageUp, PageDown and End are the corners of the keypad's arrow block:
 // up-left, up-right, down-right, down-left.
 constexpr KeyVector kKeyVectors[] = {
-    {Qt::Key_Left, -1, 0},  {Qt::Key_Up, 0, -1},     {Qt::Key_Right, 1, 0},    {Qt::Key_Down, 0, 1},
-    {Qt::Key_Home, -1, -1}, {Qt::Key_PageUp, 1, -1}, {Qt::Key_PageDown, 1, 1}, {Qt::Key_End, -1, 1},
+    {Key::Left, -1, 0},  {Key::Up, 0, -1},     {Key::Right, 1, 0},    {Key::Down, 0, 1},
+    {Key::Home, -1, -1}, {Key::PageUp, 1, -1}, {Key::PageDown, 1, 1}, {Key::End, -1, 1},
 };
 
 bool isArrow(int key) {
-    return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+    return key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down;
 }
 
 } // namespace
 
-QPoint CanvasKeyVector(int key) {
+Point CanvasKeyVector(int key) {
     for (const KeyVector &k : kKeyVectors)
-        if (k.key == key) return QPoint(k.dx, k.dy);
-    return QPoint();
+        if (k.key == key) return Point(k.dx, k.dy);
+    return Point();
 }
 
-bool CanvasInteraction::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool CanvasInteraction::KeyDown(int key, KeyModifiers modifiers) {
     // A canvas drag owns the input until its release.
     if (CanvasDragActive()) return false;
-    const QPoint v = CanvasKeyVector(key);
-    const bool alt = modifiers & Qt::AltModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool ctrl = modifiers & Qt::ControlModifier;
+    const Point v = CanvasKeyVector(key);
+    const bool alt = modifiers & Modifier::Alt;
+    const bool shift = modifiers & Modifier::Shift;
+    const bool ctrl = modifiers & Modifier::Control;
 
     if (!v.isNull() && alt && !ctrl) {
         if (!(m_fc.Options & OptionCanDrag)) return false;
@@ -53,11 +53,11 @@ bool CanvasInteraction::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         MoveSelection(v);
         return true;
     }
-    if (key == Qt::Key_A && ctrl && !alt && !shift && (m_fc.Options & OptionExtendedSelection)) {
+    if (key == Key::A && ctrl && !alt && !shift && (m_fc.Options & OptionExtendedSelection)) {
         SelectAll();
         return true;
     }
-    if (key == Qt::Key_Delete && !alt && !shift && !ctrl && (m_fc.Options & OptionCanDelete)) {
+    if (key == Key::Delete && !alt && !shift && !ctrl && (m_fc.Options & OptionCanDelete)) {
         DeleteSelection();
         return true;
     }

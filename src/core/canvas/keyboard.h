@@ -3,9 +3,8 @@
 // resizes or re-selects, and by what one-unit vector. The operations themselves
 // live in CanvasInteraction (KeyDown).
 
-#include <QPoint>
-#include <QtCore/qnamespace.h>
+#include "base/geometry.h"
 
 // The one-unit vector of a movement key (arrows, and Home, PageUp, PageDown, End
 // for the diagonals); (0, 0) for any other key.
-QPoint CanvasKeyVector(int key);
+Point CanvasKeyVector(int key);

@@ -11,12 +11,12 @@ namespace {
 // the arithmetic was written for, so the first of equals wins.
 constexpr double kFar = 1.7e308;
 
-double dist(QPointF a, QPointF b) {
+double dist(PointF a, PointF b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
 // Length of the polyline from its first point to point `upTo`.
-double lengthTo(const QList<QPoint> &track, int upTo) {
+double lengthTo(const std::vector<Point> &track, int upTo) {
     double len = 0.0;
     for (int i = 1; i <= upTo; ++i) len += dist(track[i - 1], track[i]);
     return len;
@@ -29,7 +29,7 @@ int roundEven(double v) {
 
 } // namespace
 
-KnobPlacement PlaceSlideKnob(const QList<QPoint> &track, QPointF target) {
+KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target) {
     KnobPlacement out;
     const int n = int(track.size());
     if (n < 2) return out;
@@ -38,9 +38,9 @@ KnobPlacement PlaceSlideKnob(const QList<QPoint> &track, QPointF target) {
 
     double best = kFar;
     int bestSeg = 0;
-    QPointF bestPoint = track[0];
+    PointF bestPoint = track[0];
     for (int i = 0; i + 1 < n; ++i) {
-        const QPointF q = NearestOnSegment(target, track[i], track[i + 1]);
+        const PointF q = NearestOnSegment(target, track[i], track[i + 1]);
         const double d = dist(q, target);
         if (d < best) {
             best = d;
@@ -49,13 +49,13 @@ KnobPlacement PlaceSlideKnob(const QList<QPoint> &track, QPointF target) {
         }
     }
     out.valid = true;
-    out.point = QPoint(roundEven(bestPoint.x()), roundEven(bestPoint.y()));
+    out.point = Point(roundEven(bestPoint.x()), roundEven(bestPoint.y()));
     const double along = lengthTo(track, bestSeg) + dist(track[bestSeg], out.point);
     out.value = std::clamp(along / total, 0.0, 1.0);
     return out;
 }
 
-KnobPlacement PlaceStepKnob(const QList<QPoint> &track, QPointF target) {
+KnobPlacement PlaceStepKnob(const std::vector<Point> &track, PointF target) {
     KnobPlacement out;
     const int n = int(track.size());
     if (n < 2) return out;

@@ -3,17 +3,18 @@
 // over the track's drawn points, so the rounding and tie rules are tested without
 // a canvas.
 
-#include <QList>
-#include <QPoint>
+#include "base/geometry.h"
+
+#include <vector>
 
 struct KnobPlacement {
     bool valid = false; // false for a track without two points or without length
-    QPoint point;       // the chosen point, in the coordinates of the track given
+    Point point;        // the chosen point, in the coordinates of the track given
     double value = 0.0; // 0 at the first point, 1 at the last
 };
 
 // Slide knob: the nearest point of the polyline to `target`, rounded to whole
 // pixels (halves to even). Step knob: the nearest of the track's own points.
 // Ties go to the lowest segment or point index.
-KnobPlacement PlaceSlideKnob(const QList<QPoint> &track, QPointF target);
-KnobPlacement PlaceStepKnob(const QList<QPoint> &track, QPointF target);
+KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target);
+KnobPlacement PlaceStepKnob(const std::vector<Point> &track, PointF target);

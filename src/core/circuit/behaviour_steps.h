@@ -13,9 +13,9 @@ void stepJKFlipFlop(Circuit &c, JkFlipFlop *ff);
 void stepDac(Circuit &c, Dac8Bit *dac);
 
 // Displays: LEDs, seven-segment displays, the LED bar, the LCD.
-void stepLed(Circuit &c, Part *led, quint8 &lit, int litLevel);
+void stepLed(Circuit &c, Part *led, std::uint8_t &lit, int litLevel);
 // `segments` holds 8 bytes (A..G, DP) per digit; the digit lines are pins 8..8+digits-1.
-void stepSegmentDisplay(Circuit &c, Part *disp, quint8 *segments, int digits);
+void stepSegmentDisplay(Circuit &c, Part *disp, std::uint8_t *segments, int digits);
 void stepBitDisp(Circuit &c, LedBar *bar);
 void stepLcd(Circuit &c, LcdModule *lcd);
 

@@ -36,7 +36,7 @@ TerminalNet inspect(const Circuit &c, const CanvasObject *pin) {
 void stepMotor(Circuit &c, Motor *m, double dt, double rate) {
     const TerminalNet a = inspect(c, m->Pins[0]);
     const TerminalNet b = inspect(c, m->Pins[1]);
-    auto turn = [&](float speed, quint8 forward) {
+    auto turn = [&](float speed, std::uint8_t forward) {
         m->Speed = speed;
         m->Forward = forward;
         const double step = dt * rate * double(speed);

@@ -5,20 +5,20 @@
 
 #include <cstring>
 
-void stepLed(Circuit &c, Part *led, quint8 &lit, int litLevel) {
+void stepLed(Circuit &c, Part *led, std::uint8_t &lit, int litLevel) {
     // An undriven LED is dark whichever way round it is wired.
-    const quint8 now = c.ReadPartPinLevel(led, 0) == litLevel;
+    const std::uint8_t now = c.ReadPartPinLevel(led, 0) == litLevel;
     if (now == lit) return;
     lit = now;
     led->Body->RepaintObject();
 }
 
-void stepSegmentDisplay(Circuit &c, Part *disp, quint8 *segments, int digits) {
+void stepSegmentDisplay(Circuit &c, Part *disp, std::uint8_t *segments, int digits) {
     // Digits latch: a digit whose line is not driven low keeps its last pattern,
     // which is what keeps a multiplexed display steady.
-    quint8 pattern[6 * 8];
+    std::uint8_t pattern[6 * 8];
     std::memcpy(pattern, segments, std::size_t(digits) * 8);
-    quint8 segs[8];
+    std::uint8_t segs[8];
     bool segsRead = false;
     for (int d = 0; d < digits; ++d) {
         if (c.ReadPartPinLevel(disp, 8 + d) != 0) continue;
@@ -37,7 +37,7 @@ void stepSegmentDisplay(Circuit &c, Part *disp, quint8 *segments, int digits) {
 void stepBitDisp(Circuit &c, LedBar *bar) {
     bool changed = false;
     for (int i = 0; i < 8; ++i) {
-        const quint8 lit = c.ReadPartPinLevel(bar, i) == 0;
+        const std::uint8_t lit = c.ReadPartPinLevel(bar, i) == 0;
         if (lit != bar->Leds[i]) {
             bar->Leds[i] = lit;
             changed = true;
@@ -52,13 +52,13 @@ void stepLcd(Circuit &c, LcdModule *lcd) {
     // E counts only when driven high: an unconnected E never starts a transfer.
     const int e = c.ReadPartPinLevel(lcd, E) == 1;
     int rs = 0, rw = 0;
-    quint8 data = 0;
+    std::uint8_t data = 0;
     if (ctl.edgeAt(e)) {
         // Undriven RS, R/W and data lines read as 1.
         rs = c.ReadPartPinLevel(lcd, RS) != 0;
         rw = c.ReadPartPinLevel(lcd, RW) != 0;
         for (int i = 0; i < 8; ++i)
-            if (c.ReadPartPinLevel(lcd, D0 + i) != 0) data |= quint8(1u << i);
+            if (c.ReadPartPinLevel(lcd, D0 + i) != 0) data |= std::uint8_t(1u << i);
     }
     const Lcd1602::StepResult r = ctl.Step(rs, rw, e, data);
     switch (r.drive) {

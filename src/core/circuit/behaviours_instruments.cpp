@@ -3,34 +3,28 @@
 #include "circuit/behaviour_steps.h"
 #include "circuit/instrument_sink.h"
 
-#include <QLatin1String>
+#include <fmt/format.h>
 
 #include <algorithm>
-
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 int formatVoltmeterText(double volts, char *buf, int size) {
     // Fixed, five decimals; beyond 15 significant digits fixed notation would
     // show noise, so such values (never produced by a real circuit) go
-    // scientific. std::to_chars ignores the process locale: printf would
-    // follow LC_NUMERIC, which a Qt application takes from the user's
-    // environment, and show "2,50980" under a comma locale.
+    // scientific, upper case as printf's %E writes the exponent, INF and NAN.
+    // fmt ignores the process locale: printf would follow LC_NUMERIC, which a
+    // desktop application takes from the user's environment, and show
+    // "2,50980" under a comma locale.
     if (size <= 0) return 0;
-    char *const end = buf + size - 1;
-    std::to_chars_result r;
-    if (std::isfinite(volts) && std::fabs(volts) < 1e15) {
-        r = std::to_chars(buf, end, volts, std::chars_format::fixed, 5);
-    } else {
-        r = std::to_chars(buf, end, volts, std::chars_format::scientific, 14);
-        // Upper case, as printf's %E writes the exponent, INF and NAN.
-        std::transform(buf, r.ptr, buf,
-                       [](char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch; });
-    }
-    if (r.ec != std::errc()) r.ptr = buf;
-    *r.ptr = '\0';
-    return int(r.ptr - buf);
+    const std::size_t room = std::size_t(size - 1);
+    const auto r = std::isfinite(volts) && std::fabs(volts) < 1e15
+                       ? fmt::format_to_n(buf, room, "{:.5f}", volts)
+                       : fmt::format_to_n(buf, room, "{:.14E}", volts);
+    // A text that does not fit is left out whole rather than cut.
+    const std::size_t n = r.size <= room ? r.size : 0;
+    buf[n] = '\0';
+    return int(n);
 }
 
 void stepVoltmeter(Circuit &c, Voltmeter *meter) {
@@ -41,9 +35,8 @@ void stepVoltmeter(Circuit &c, Voltmeter *meter) {
     else
         formatVoltmeterText(r.Value * 5.0, buf, sizeof buf);
     // Compared in place: the text is only rebuilt when it changes.
-    const QLatin1String text(buf);
-    if (meter->Reading == text) return;
-    meter->Reading = text;
+    if (meter->Reading == buf) return;
+    meter->Reading = buf;
     meter->Body->RepaintObject();
 }
 

@@ -9,7 +9,7 @@ bool high(const Circuit &c, const Part *p, int pin) {
 }
 
 // Direct inputs S and R act when low; true when they decided the outputs.
-bool directInputs(bool s, bool r, quint8 &q, quint8 &qBar) {
+bool directInputs(bool s, bool r, std::uint8_t &q, std::uint8_t &qBar) {
     if (!s && r) {
         q = 1, qBar = 0;
     } else if (s && !r) {
@@ -22,7 +22,8 @@ bool directInputs(bool s, bool r, quint8 &q, quint8 &qBar) {
     return true;
 }
 
-void storeOutputs(Circuit &c, FlipFlop *ff, quint8 q, quint8 qBar, int qPin, int qBarPin) {
+void storeOutputs(Circuit &c, FlipFlop *ff, std::uint8_t q, std::uint8_t qBar, int qPin,
+                  int qBarPin) {
     // Outputs are staged only on a change; until then the construction levels hold.
     if (q == ff->Q && qBar == ff->QBar) return;
     ff->Q = q;
@@ -52,7 +53,7 @@ void stepGate(Circuit &c, Part *gate) {
 
 void stepDFlipFlop(Circuit &c, DFlipFlop *ff) {
     const bool s = high(c, ff, 0), d = high(c, ff, 1), cp = high(c, ff, 2), r = high(c, ff, 3);
-    quint8 q = ff->Q, qBar = ff->QBar;
+    std::uint8_t q = ff->Q, qBar = ff->QBar;
     if (!directInputs(s, r, q, qBar) && cp && ff->LastClock == 0) { // rising edge
         q = d;
         qBar = !d;
@@ -64,7 +65,7 @@ void stepDFlipFlop(Circuit &c, DFlipFlop *ff) {
 void stepJKFlipFlop(Circuit &c, JkFlipFlop *ff) {
     const bool s = high(c, ff, 0), j = high(c, ff, 1), cp = high(c, ff, 2), k = high(c, ff, 3),
                r = high(c, ff, 4);
-    quint8 q = ff->Q, qBar = ff->QBar;
+    std::uint8_t q = ff->Q, qBar = ff->QBar;
     if (!directInputs(s, r, q, qBar) && ff->LastClock == 1 && !cp) { // falling edge
         if (!j && k) {
             q = 0, qBar = 1;

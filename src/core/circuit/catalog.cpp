@@ -325,7 +325,7 @@ Part *constructPart(Canvas &canvas, PartClass cls) {
     for (int i = 0; i < int(info.pins.size()); ++i) {
         auto rec = std::make_unique<PinRecord>();
         rec->Owner = part;
-        rec->OwnerCode = quint8(cls);
+        rec->OwnerCode = std::uint8_t(cls);
         rec->Kind = info.pins[i].kind;
         rec->NextKind = rec->Kind;
         rec->Level = info.pins[i].level;

@@ -4,14 +4,15 @@
 #include "circuit/parts.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 struct PinInfo {
     const char *label;
     int x, y; // from the body's top-left corner
     PinKind kind;
-    qint32 level; // start Level
-    double value; // start Value
+    std::int32_t level; // start Level
+    double value;       // start Value
 };
 
 struct PartClassInfo {
@@ -27,7 +28,12 @@ const PartClassInfo &classInfo(PartClass cls);
 // The class of a document TYPE code, or false for a code that names none.
 bool classOfDocType(int docType, PartClass *cls);
 
-enum PaletteGroup : quint8 { GroupInput = 0, GroupOutput = 1, GroupLogic = 2, GroupOther = 3 };
+enum PaletteGroup : std::uint8_t {
+    GroupInput = 0,
+    GroupOutput = 1,
+    GroupLogic = 2,
+    GroupOther = 3
+};
 extern const std::array<const char *, 4> PaletteGroupCaptions;
 
 struct PaletteItem {

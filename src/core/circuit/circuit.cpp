@@ -7,9 +7,9 @@ namespace {
 constexpr std::size_t kPendingReserve = 4096;
 
 bool contactClosed(const PinRecord *rec, int k) {
-    if (rec->OwnerCode == quint8(PartClass::ToggleSwitch))
+    if (rec->OwnerCode == std::uint8_t(PartClass::ToggleSwitch))
         return k == 0 && static_cast<const ToggleSwitch *>(rec->Owner)->Closed != 0;
-    if (rec->OwnerCode == quint8(PartClass::Keypad)) {
+    if (rec->OwnerCode == std::uint8_t(PartClass::Keypad)) {
         const auto *pad = static_cast<const Keypad *>(rec->Owner);
         // Row line v meets column k through the key in row v, column k; column
         // line 4 + u meets row k through the key in row k, column u.
@@ -70,7 +70,7 @@ Part *Circuit::createInSlot(int s) {
     const PaletteItem &item = PaletteItems[s];
     Part *p = constructPart(m_canvas, item.cls);
     m_parts.push_back({p, p->Body});
-    p->Name = QString::fromUtf8(item.name);
+    p->Name = item.name;
     if (item.normallyClosed) {
         auto *b = static_cast<PushButton *>(p);
         b->Closed = 1;
@@ -173,7 +173,7 @@ void Circuit::movePartTo(CanvasObject *body, int x, int y) {
 void Circuit::setButtonPressed(PushButton *b, bool pressed) {
     if (!b) return;
     // A normally-open button closes while pressed; a normally-closed one opens.
-    const quint8 closed = b->NormallyClosed ? !pressed : pressed;
+    const std::uint8_t closed = b->NormallyClosed ? !pressed : pressed;
     if (b->Closed == closed && b->pin(0)->Level == (closed ? 0 : 1)) return;
     b->Closed = closed;
     b->pin(0)->Level = closed ? 0 : 1;
@@ -181,13 +181,13 @@ void Circuit::setButtonPressed(PushButton *b, bool pressed) {
 }
 
 void Circuit::setSwitchClosed(ToggleSwitch *s, bool closed) {
-    if (!s || s->Closed == quint8(closed)) return;
+    if (!s || s->Closed == std::uint8_t(closed)) return;
     s->Closed = closed;
     s->Body->RepaintObject();
 }
 
 void Circuit::setKeyPressed(Keypad *k, int key, bool pressed) {
-    if (!k || key < 0 || key > 15 || k->Keys[key] == quint8(pressed)) return;
+    if (!k || key < 0 || key > 15 || k->Keys[key] == std::uint8_t(pressed)) return;
     k->Keys[key] = pressed;
     k->Body->RepaintObject();
 }
@@ -214,7 +214,7 @@ void Circuit::appendPartnersOf(const CanvasObject *o,
         if (rec->Partners[k] && contactClosed(rec, k)) out.push_back(rec->Partners[k]);
 }
 
-int Circuit::CollectNet(const CanvasObject *pin, QList<int> &out) const {
+int Circuit::CollectNet(const CanvasObject *pin, std::vector<int> &out) const {
     if (!pin || !m_canvas.Contains(pin)) return 0;
     // Depth first, as the walk visits: joined objects in list order, then the
     // closed contacts. Only the set matters; it is returned in ascending order.
@@ -235,7 +235,7 @@ int Circuit::CollectNet(const CanvasObject *pin, QList<int> &out) const {
     int count = 0;
     for (int i = 0; i < int(visited.size()); ++i)
         if (visited[i]) {
-            out.append(i);
+            out.push_back(i);
             ++count;
         }
     return count;
@@ -266,14 +266,14 @@ void Circuit::rebuildNets() const {
         if (!rec || !rec->Owner) continue;
         if (std::find(seenOwners.begin(), seenOwners.end(), rec->Owner) != seenOwners.end())
             continue;
-        if (rec->OwnerCode == quint8(PartClass::ToggleSwitch)) {
+        if (rec->OwnerCode == std::uint8_t(PartClass::ToggleSwitch)) {
             seenOwners.push_back(rec->Owner);
             const auto *s = static_cast<const ToggleSwitch *>(rec->Owner);
             m_nets.contacts.push_back({&s->Closed, s->Closed});
-        } else if (rec->OwnerCode == quint8(PartClass::Keypad)) {
+        } else if (rec->OwnerCode == std::uint8_t(PartClass::Keypad)) {
             seenOwners.push_back(rec->Owner);
             const auto *k = static_cast<const Keypad *>(rec->Owner);
-            for (const quint8 &key : k->Keys) m_nets.contacts.push_back({&key, key});
+            for (const std::uint8_t &key : k->Keys) m_nets.contacts.push_back({&key, key});
         }
     }
     std::vector<const CanvasObject *> stack, next;
@@ -391,7 +391,7 @@ double Circuit::ReadMcuPinValue(int index) const {
 
 // ----------------------------------------------------------------- ports
 
-void Circuit::WriteDDR(char port, quint8 value) {
+void Circuit::WriteDDR(char port, std::uint8_t value) {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return;
     for (int b = 0; b < 8; ++b) {
@@ -406,7 +406,7 @@ void Circuit::WriteDDR(char port, quint8 value) {
     }
 }
 
-void Circuit::WritePORT(char port, quint8 value) {
+void Circuit::WritePORT(char port, std::uint8_t value) {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return;
     for (int b = 0; b < 8; ++b) {
@@ -417,24 +417,24 @@ void Circuit::WritePORT(char port, quint8 value) {
     }
 }
 
-quint8 Circuit::ReadPORT(char port) const {
+std::uint8_t Circuit::ReadPORT(char port) const {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return 0;
-    quint8 v = 0;
+    std::uint8_t v = 0;
     for (int b = 0; b < 8; ++b) {
         const PinRecord *rec = mcuPin(PortPins[pn][b]);
-        if (rec && rec->Level != 0) v |= quint8(1u << b);
+        if (rec && rec->Level != 0) v |= std::uint8_t(1u << b);
     }
     return v;
 }
 
-quint8 Circuit::ReadPIN(char port) const {
+std::uint8_t Circuit::ReadPIN(char port) const {
     const int pn = portNumber(port);
     if (pn < 0 || !mcu()) return 0;
-    quint8 v = 0;
+    std::uint8_t v = 0;
     for (int b = 0; b < 8; ++b) {
         const int p = PortPins[pn][b];
-        if (p >= 0 && ReadMcuPinLevel(p)) v |= quint8(1u << b);
+        if (p >= 0 && ReadMcuPinLevel(p)) v |= std::uint8_t(1u << b);
     }
     return v;
 }
@@ -475,7 +475,7 @@ void Circuit::StageAnalogOut(PinRecord *rec, double value) {
     m_pending.push_back(rec);
 }
 
-void Circuit::StagePwmOut(PinRecord *rec, quint8 kind, double value) {
+void Circuit::StagePwmOut(PinRecord *rec, std::uint8_t kind, double value) {
     rec->NextKind = kind;
     rec->NextValue = value;
     m_pending.push_back(rec);

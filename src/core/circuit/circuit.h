@@ -11,8 +11,6 @@
 #include "circuit/catalog.h"
 #include "circuit/pin.h"
 
-#include <QList>
-
 #include <array>
 #include <functional>
 #include <vector>
@@ -79,7 +77,7 @@ public:
 
     // ---- nets and readings
     // The literal walk: object indices of the net of `pin`, ascending; returns the count.
-    int CollectNet(const CanvasObject *pin, QList<int> &out) const;
+    int CollectNet(const CanvasObject *pin, std::vector<int> &out) const;
     int ReadNetLevel(const CanvasObject *pin) const;
     NetReading ReadNetReading(const CanvasObject *pin) const;
     bool ReadMcuPinLevel(int index) const;
@@ -92,10 +90,10 @@ public:
     const std::vector<CanvasObject *> &netMembers(const CanvasObject *pin) const;
 
     // ---- microcontroller ports (need a placed microcontroller; no-ops without)
-    void WriteDDR(char port, quint8 value);
-    void WritePORT(char port, quint8 value);
-    quint8 ReadPORT(char port) const;
-    quint8 ReadPIN(char port) const;
+    void WriteDDR(char port, std::uint8_t value);
+    void WritePORT(char port, std::uint8_t value);
+    std::uint8_t ReadPORT(char port) const;
+    std::uint8_t ReadPIN(char port) const;
     bool ReadChannelLevel(int channel);
     int ReadADC(int channel);
     PinRecord *mcuPin(int index) const;
@@ -104,7 +102,7 @@ public:
     void StageDigitalOut(PinRecord *rec, int level);
     void StageDigitalIn(PinRecord *rec);
     void StageAnalogOut(PinRecord *rec, double value);
-    void StagePwmOut(PinRecord *rec, quint8 kind, double value);
+    void StagePwmOut(PinRecord *rec, std::uint8_t kind, double value);
     void ClearPending();
     // True when a pin's kind, level or value changed.
     bool CommitPending();
@@ -115,13 +113,13 @@ public:
     std::function<void()> onPartsRemoved;
 
     // Forget every derived net; the next reading recomputes them.
-    void invalidateNets() { m_netGeneration = ~quint64(0); }
+    void invalidateNets() { m_netGeneration = ~std::uint64_t(0); }
 
 private:
     struct NetCache {
-        std::vector<int> netOfObject;                            // by object index
-        std::vector<std::vector<CanvasObject *>> members;        // by net id
-        std::vector<std::pair<const quint8 *, quint8>> contacts; // state seen at build
+        std::vector<int> netOfObject;                                        // by object index
+        std::vector<std::vector<CanvasObject *>> members;                    // by net id
+        std::vector<std::pair<const std::uint8_t *, std::uint8_t>> contacts; // state seen at build
     };
     void ensureNets() const;
     bool contactsUnchanged() const;
@@ -135,5 +133,5 @@ private:
     std::vector<PinRecord *> m_pending;
 
     mutable NetCache m_nets;
-    mutable quint64 m_netGeneration = ~quint64(0);
+    mutable std::uint64_t m_netGeneration = ~std::uint64_t(0);
 };

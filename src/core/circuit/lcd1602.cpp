@@ -1,5 +1,7 @@
 #include "circuit/lcd1602.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,8 +32,8 @@ void Lcd1602::powerOnReset() {
     Shift = 0;
     CellChars.fill(0x20);
     for (int k = 0; k < 16; ++k) {
-        CellAddrs[k] = quint8(k);
-        CellAddrs[16 + k] = quint8(64 + k);
+        CellAddrs[k] = std::uint8_t(k);
+        CellAddrs[16 + k] = std::uint8_t(64 + k);
     }
     refresh(); // blanks: the display starts off
     lineTwoDots(2);
@@ -41,7 +43,7 @@ void Lcd1602::powerOnReset() {
 
 // ------------------------------------------------------------------- bus
 
-Lcd1602::StepResult Lcd1602::Step(int rs, int rw, int e, quint8 data) {
+Lcd1602::StepResult Lcd1602::Step(int rs, int rw, int e, std::uint8_t data) {
     StepResult r;
     const bool edge = e != LastE;
     const bool blinkDue = BlinkArmed && BlinkCount <= 1;
@@ -51,12 +53,12 @@ Lcd1602::StepResult Lcd1602::Step(int rs, int rw, int e, quint8 data) {
     }
     // Only a transfer or a blink step can change the image; compare against a
     // copy so a cursor erased and redrawn in place does not count as a change.
-    std::array<quint8, CellCount *CellBytes> before = Dots;
+    std::array<std::uint8_t, CellCount *CellBytes> before = Dots;
 
     if (edge) {
-        LatchedRW = quint16(rw);
-        LatchedRS = quint16(rs);
-        LastE = quint16(e);
+        LatchedRW = std::uint16_t(rw);
+        LatchedRS = std::uint16_t(rs);
+        LastE = std::uint16_t(e);
         if (e == 1) {
             if (rw == 1) {
                 DrivingBus = 1;
@@ -66,19 +68,19 @@ Lcd1602::StepResult Lcd1602::Step(int rs, int rw, int e, quint8 data) {
                 } else if (NibblePending) {
                     NibblePending = 0;
                     r.drive = BusDrive::Nibble;
-                    r.driveValue = quint8(SecondNibble);
+                    r.driveValue = std::uint8_t(SecondNibble);
                 } else {
-                    const quint8 b = rs == 1 ? ReadData() : ReadAddress();
+                    const std::uint8_t b = rs == 1 ? ReadData() : ReadAddress();
                     FirstNibble = b & 0xF0;
-                    SecondNibble = quint16((b << 4) & 0xF0);
+                    SecondNibble = std::uint16_t((b << 4) & 0xF0);
                     NibblePending = 1;
                     r.drive = BusDrive::Nibble;
-                    r.driveValue = quint8(FirstNibble);
+                    r.driveValue = std::uint8_t(FirstNibble);
                 }
             }
         } else if (!DrivingBus) {
             if (rw == 0) {
-                quint8 byte = data;
+                std::uint8_t byte = data;
                 if (assemble(byte)) {
                     if (rs == 0)
                         ExecuteInstruction(byte);
@@ -105,12 +107,12 @@ Lcd1602::StepResult Lcd1602::Step(int rs, int rw, int e, quint8 data) {
     return r;
 }
 
-bool Lcd1602::assemble(quint8 &byte) {
+bool Lcd1602::assemble(std::uint8_t &byte) {
     if (DL == 1) return true;
     if (NibblePending) {
         SecondNibble = byte & 0xF0;
         NibblePending = 0;
-        byte = quint8(FirstNibble | (SecondNibble >> 4));
+        byte = std::uint8_t(FirstNibble | (SecondNibble >> 4));
         return true;
     }
     FirstNibble = byte & 0xF0;
@@ -120,12 +122,12 @@ bool Lcd1602::assemble(quint8 &byte) {
 
 // ---------------------------------------------------------- instructions
 
-void Lcd1602::ExecuteInstruction(quint8 byte) {
+void Lcd1602::ExecuteInstruction(std::uint8_t byte) {
     if ((byte & 0x80) == 0x80) { // set DDRAM address
         setAddress(byte & 0x7F);
         Space = SpaceDDRAM;
     } else if ((byte & 0xC0) == 0x40) { // set CGRAM address
-        AC = qint16((byte & 0x3F) | 0x40);
+        AC = std::int16_t((byte & 0x3F) | 0x40);
         placeCursor();
         Space = SpaceCGRAM;
     } else if ((byte & 0xE0) == 0x20) { // function set
@@ -152,7 +154,7 @@ void Lcd1602::ExecuteInstruction(quint8 byte) {
         } else {
             // The address counter stays where it is, even a CGRAM address.
             ShiftedDisplay = 1;
-            Shift = qint16(Shift - ShiftDir);
+            Shift = std::int16_t(Shift - ShiftDir);
             Space = SpaceDDRAM;
             refresh();
         }
@@ -195,7 +197,7 @@ void Lcd1602::setAddress(int a) {
     } else if (a >= 80) {
         a = 0;
     }
-    AC = qint16(a);
+    AC = std::int16_t(a);
     placeCursor();
 }
 
@@ -213,7 +215,7 @@ void Lcd1602::moveDdramAddress(int step) {
     } else {
         a = a < 0 ? 79 : a % 80;
     }
-    AC = qint16(a);
+    AC = std::int16_t(a);
 }
 
 void Lcd1602::moveCgramAddress(int step) {
@@ -222,24 +224,24 @@ void Lcd1602::moveCgramAddress(int step) {
         a = 127;
     else if (a >= 128)
         a = 64;
-    AC = qint16(a);
+    AC = std::int16_t(a);
 }
 
-quint8 Lcd1602::ddramAt(int addr) const {
-    return addr >= 0 && addr < DdramSize ? DDRAM[addr] : quint8(0x20);
+std::uint8_t Lcd1602::ddramAt(int addr) const {
+    return addr >= 0 && addr < DdramSize ? DDRAM[addr] : std::uint8_t(0x20);
 }
 
-void Lcd1602::WriteData(quint8 byte) {
+void Lcd1602::WriteData(std::uint8_t byte) {
     if (Space == SpaceDDRAM) {
         if (AC >= 0 && AC < DdramSize) DDRAM[AC] = byte;
-        if (EntryShift == 1) Shift = qint16(Shift + IncDec);
+        if (EntryShift == 1) Shift = std::int16_t(Shift + IncDec);
         moveDdramAddress(IncDec);
         refresh();
         return;
     }
     const int a = AC & 63;
     CGRAM[a] = byte;
-    quint8 *row = &Font[(a / 8) * LcdGlyphBytes + (a % 8) * LcdGlyphCols];
+    std::uint8_t *row = &Font[(a / 8) * LcdGlyphBytes + (a % 8) * LcdGlyphCols];
     for (int i = 0; i < LcdGlyphCols; ++i) row[i] = (byte >> (4 - i)) & 1;
     moveCgramAddress(IncDec);
     if (D == 1) {
@@ -249,21 +251,21 @@ void Lcd1602::WriteData(quint8 byte) {
     }
 }
 
-quint8 Lcd1602::ReadData() {
+std::uint8_t Lcd1602::ReadData() {
     if (Space == SpaceCGRAM) {
-        const quint8 v = CGRAM[AC & 63];
+        const std::uint8_t v = CGRAM[AC & 63];
         moveCgramAddress(IncDec);
         return v;
     }
-    const quint8 v = ddramAt(AC);
+    const std::uint8_t v = ddramAt(AC);
     moveDdramAddress(IncDec);
     refresh();
     return v;
 }
 
-quint8 Lcd1602::ReadAddress() const {
+std::uint8_t Lcd1602::ReadAddress() const {
     // The busy flag (bit 7) is always clear: there is no busy time.
-    return quint8(Space == SpaceCGRAM ? (AC & 63) : (AC & 127));
+    return std::uint8_t(Space == SpaceCGRAM ? (AC & 63) : (AC & 127));
 }
 
 // ----------------------------------------------------------------- image
@@ -273,23 +275,23 @@ void Lcd1602::drawCell(int code, int cell) {
     std::memcpy(&Dots[cell * CellBytes], &Font[code * LcdGlyphBytes], CellBytes);
 }
 
-void Lcd1602::setRow7(int cell, quint8 v) {
+void Lcd1602::setRow7(int cell, std::uint8_t v) {
     if (cell < 0 || cell >= CellCount) return;
     std::fill_n(&Dots[cell * CellBytes + kRow7], LcdGlyphCols, v);
 }
 
-void Lcd1602::lineTwoDots(quint8 v) {
+void Lcd1602::lineTwoDots(std::uint8_t v) {
     std::fill(Dots.begin() + 16 * CellBytes, Dots.end(), v);
 }
 
 void Lcd1602::refresh() {
     if (N == 1) {
         for (int k = 0; k < 16; ++k) {
-            CellAddrs[k] = quint8(floorMod(k + Shift + 40, 40));
-            CellAddrs[16 + k] = quint8(64 + floorMod(k + Shift, 40));
+            CellAddrs[k] = std::uint8_t(floorMod(k + Shift + 40, 40));
+            CellAddrs[16 + k] = std::uint8_t(64 + floorMod(k + Shift, 40));
         }
     } else {
-        for (int k = 0; k < 16; ++k) CellAddrs[k] = quint8(floorMod(k + Shift + 80, 80));
+        for (int k = 0; k < 16; ++k) CellAddrs[k] = std::uint8_t(floorMod(k + Shift + 80, 80));
     }
     if (D == 1) {
         const int limit = N == 1 ? 39 : 79;
@@ -297,7 +299,7 @@ void Lcd1602::refresh() {
         if (Shift < -limit || Shift > limit) Shift = 0;
         const int n = visibleCells();
         for (int i = 0; i < n; ++i) {
-            const quint8 code = ddramAt(CellAddrs[i]);
+            const std::uint8_t code = ddramAt(CellAddrs[i]);
             if (code != CellChars[i]) {
                 drawCell(code, i);
                 CellChars[i] = code;
@@ -312,7 +314,7 @@ void Lcd1602::refresh() {
         }
         placeCursor();
     } else if (Blanked != 1) {
-        std::fill_n(Dots.begin(), visibleCells() * CellBytes, quint8(0));
+        std::fill_n(Dots.begin(), visibleCells() * CellBytes, std::uint8_t(0));
         CellChars.fill(0x20);
         Blanked = 1;
     }
@@ -329,8 +331,8 @@ void Lcd1602::placeCursor() {
         if (CellAddrs[i] == CursorAddr) drawCell(ddramAt(CellAddrs[i]), CursorCell);
     for (int i = 0; i < n; ++i) {
         if (CellAddrs[i] == AC) {
-            CursorAddr = quint16(AC);
-            CursorCell = quint16(i);
+            CursorAddr = std::uint16_t(AC);
+            CursorCell = std::uint16_t(i);
             CharUnderCursor = CellChars[i];
             CursorHidden = 0;
         }
@@ -368,43 +370,42 @@ void Lcd1602::recomputeCursorHidden() {
 
 // ------------------------------------------------------------ text views
 
-QChar Lcd1602::charOfCode(quint8 code) {
+char32_t Lcd1602::charOfCode(std::uint8_t code) {
     // The A00 ROM's symbols above 0xDF, as close as one character gets.
-    static constexpr char16_t kHigh[32] = {u'α', u'ä', u'β',  u'ε',  u'μ',  u'σ', u'ρ', u'g',
-                                           u'√', u'⁻', u'j',  u'ˣ',  u'¢',  u'£', u'ñ', u'ö',
-                                           u'p', u'q', u'θ',  u'∞',  u'Ω',  u'ü', u'Σ', u'π',
-                                           u'x', u'y', u'千', u'万', u'円', u'÷', u' ', u'█'};
-    if (code == 0x5C) return QChar(u'¥');
-    if (code == 0x7E) return QChar(u'→');
-    if (code == 0x7F) return QChar(u'←');
-    if (code >= 0x20 && code <= 0x7D) return QChar(char16_t(code));
-    if (code >= 0xA1 && code <= 0xDF)
-        return QChar(char16_t(0xFF61 + (code - 0xA1))); // half-width kana
-    if (code >= 0xE0) return QChar(kHigh[code - 0xE0]);
-    if (code < 8) return QChar(u'□'); // user-defined glyph
-    return QChar(u' ');               // blank in the ROM
+    static constexpr char32_t kHigh[32] = {U'α', U'ä', U'β',  U'ε',  U'μ',  U'σ', U'ρ', U'g',
+                                           U'√', U'⁻', U'j',  U'ˣ',  U'¢',  U'£', U'ñ', U'ö',
+                                           U'p', U'q', U'θ',  U'∞',  U'Ω',  U'ü', U'Σ', U'π',
+                                           U'x', U'y', U'千', U'万', U'円', U'÷', U' ', U'█'};
+    if (code == 0x5C) return U'¥';
+    if (code == 0x7E) return U'→';
+    if (code == 0x7F) return U'←';
+    if (code >= 0x20 && code <= 0x7D) return char32_t(code);
+    if (code >= 0xA1 && code <= 0xDF) return char32_t(0xFF61 + (code - 0xA1)); // half-width kana
+    if (code >= 0xE0) return kHigh[code - 0xE0];
+    if (code < 8) return U'□'; // user-defined glyph
+    return U' ';               // blank in the ROM
 }
 
-QStringList Lcd1602::shownLines() const {
-    QString l1, l2;
-    for (int k = 0; k < 16; ++k) l1 += charOfCode(CellChars[k]);
+std::vector<std::string> Lcd1602::shownLines() const {
+    std::string l1, l2;
+    for (int k = 0; k < 16; ++k) appendUtf8(l1, charOfCode(CellChars[k]));
     if (Cells == 32)
-        for (int k = 16; k < 32; ++k) l2 += charOfCode(CellChars[k]);
+        for (int k = 16; k < 32; ++k) appendUtf8(l2, charOfCode(CellChars[k]));
     return {l1, l2};
 }
 
-QString Lcd1602::dotRows() const {
-    QString out;
+std::string Lcd1602::dotRows() const {
+    std::string out;
     for (int line = 0; line < 2; ++line) {
         for (int row = 0; row < LcdGlyphRows; ++row) {
             for (int k = 0; k < 16; ++k) {
-                if (k) out += QLatin1Char(' ');
+                if (k) out += ' ';
                 for (int col = 0; col < LcdGlyphCols; ++col) {
-                    const quint8 v = dot(line * 16 + k, row, col);
-                    out += QLatin1Char(v == 1 ? '#' : v == 0 ? '.' : ' ');
+                    const std::uint8_t v = dot(line * 16 + k, row, col);
+                    out += v == 1 ? '#' : v == 0 ? '.' : ' ';
                 }
             }
-            out += QLatin1Char('\n');
+            out += '\n';
         }
     }
     return out;

@@ -14,17 +14,16 @@
 
 #include "circuit/lcd_font.h"
 
-#include <QString>
-#include <QStringList>
-#include <QtGlobal>
-
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct Lcd1602 {
-    enum AddressSpace : quint8 { SpaceDDRAM = 0, SpaceCGRAM = 1 };
+    enum AddressSpace : std::uint8_t { SpaceDDRAM = 0, SpaceCGRAM = 1 };
 
     // What the part must do with D0..D7 after a step.
-    enum class BusDrive : quint8 {
+    enum class BusDrive : std::uint8_t {
         None,    // leave the data lines as they are
         Byte,    // drive D0..D7 with DriveValue
         Nibble,  // drive D4..D7 with bits 4..7 of DriveValue
@@ -32,7 +31,7 @@ struct Lcd1602 {
     };
     struct StepResult {
         BusDrive drive = BusDrive::None;
-        quint8 driveValue = 0;
+        std::uint8_t driveValue = 0;
         bool dotsChanged = false;
     };
 
@@ -46,54 +45,56 @@ struct Lcd1602 {
     // data byte follow the part's reading rules (undriven reads 1). rs, rw and
     // data are only looked at when e differs from LastE, so a caller may skip
     // reading them otherwise.
-    StepResult Step(int rs, int rw, int e, quint8 data);
+    StepResult Step(int rs, int rw, int e, std::uint8_t data);
     bool edgeAt(int e) const { return e != LastE; }
 
     // ---- for the headless runner and tests
     // The two lines as characters: line 1 (16 cells) and line 2 (16 cells, or
     // empty in one-line mode). Codes without a plain text form show as U+25A1.
-    QStringList shownLines() const;
+    std::vector<std::string> shownLines() const;
     // The dot image, 16 text rows (8 per line) of 16 cells of 5 dots separated by
     // one space: '#' on, '.' off, ' ' no line there.
-    QString dotRows() const;
-    static QChar charOfCode(quint8 code);
-    quint8 dot(int cell, int row, int col) const { return Dots[cell * CellBytes + row * 5 + col]; }
+    std::string dotRows() const;
+    static char32_t charOfCode(std::uint8_t code);
+    std::uint8_t dot(int cell, int row, int col) const {
+        return Dots[cell * CellBytes + row * 5 + col];
+    }
     const char *SpaceName() const { return Space == SpaceCGRAM ? "CGRAM" : "DDRAM"; }
 
     // ---- the instructions and operations, usable on their own
-    void ExecuteInstruction(quint8 byte);
-    void WriteData(quint8 byte);
-    quint8 ReadData();
-    quint8 ReadAddress() const;
+    void ExecuteInstruction(std::uint8_t byte);
+    void WriteData(std::uint8_t byte);
+    std::uint8_t ReadData();
+    std::uint8_t ReadAddress() const;
 
     // ---- state, in the order the controller keeps it
-    std::array<quint8, DdramSize> DDRAM{};
-    std::array<quint8, 64> CGRAM{};
-    std::array<quint8, CellCount> CellChars{};
-    std::array<quint8, CellCount> CellAddrs{};
-    std::array<quint8, CellCount * CellBytes> Dots{}; // 0 off, 1 on, 2 no line here
-    std::array<quint8, LcdFontBytes> Font{};
-    qint16 Shift = 0;
+    std::array<std::uint8_t, DdramSize> DDRAM{};
+    std::array<std::uint8_t, 64> CGRAM{};
+    std::array<std::uint8_t, CellCount> CellChars{};
+    std::array<std::uint8_t, CellCount> CellAddrs{};
+    std::array<std::uint8_t, CellCount * CellBytes> Dots{}; // 0 off, 1 on, 2 no line here
+    std::array<std::uint8_t, LcdFontBytes> Font{};
+    std::int16_t Shift = 0;
     AddressSpace Space = SpaceDDRAM;
-    qint16 AC = 0;
-    quint16 Cells = 16;
-    quint16 DL = 1, N = 0, F = 0;
-    quint16 D = 0, C = 0, B = 0;
-    qint16 IncDec = 1;
-    quint16 EntryShift = 0;
-    qint16 ShiftDir = 1;
-    quint16 ShiftedDisplay = 0;
-    quint16 Blanked = 0;
-    quint16 FirstNibble = 0, SecondNibble = 0;
-    quint16 NibblePending = 0;
-    quint16 CursorAddr = 0, CursorCell = 0;
-    quint16 CursorHidden = 0;
-    quint16 BlinkPhase = 0;
-    quint16 CharUnderCursor = 32;
-    quint16 LatchedRW = 0, LatchedRS = 0, LastE = 0;
-    quint8 BlinkArmed = 0;
-    quint16 BlinkCount = 0;
-    quint8 DrivingBus = 0;
+    std::int16_t AC = 0;
+    std::uint16_t Cells = 16;
+    std::uint16_t DL = 1, N = 0, F = 0;
+    std::uint16_t D = 0, C = 0, B = 0;
+    std::int16_t IncDec = 1;
+    std::uint16_t EntryShift = 0;
+    std::int16_t ShiftDir = 1;
+    std::uint16_t ShiftedDisplay = 0;
+    std::uint16_t Blanked = 0;
+    std::uint16_t FirstNibble = 0, SecondNibble = 0;
+    std::uint16_t NibblePending = 0;
+    std::uint16_t CursorAddr = 0, CursorCell = 0;
+    std::uint16_t CursorHidden = 0;
+    std::uint16_t BlinkPhase = 0;
+    std::uint16_t CharUnderCursor = 32;
+    std::uint16_t LatchedRW = 0, LatchedRS = 0, LastE = 0;
+    std::uint8_t BlinkArmed = 0;
+    std::uint16_t BlinkCount = 0;
+    std::uint8_t DrivingBus = 0;
 
 private:
     void powerOnReset();
@@ -101,14 +102,14 @@ private:
     void moveDdramAddress(int step);
     void moveCgramAddress(int step);
     void drawCell(int code, int cell);
-    void setRow7(int cell, quint8 v);
+    void setRow7(int cell, std::uint8_t v);
     void refresh();
     void placeCursor();
     void blinkStep();
     void recomputeCursorHidden();
-    void lineTwoDots(quint8 v);
+    void lineTwoDots(std::uint8_t v);
     int visibleCells() const { return Cells == 32 ? 32 : 16; }
-    quint8 ddramAt(int addr) const;
+    std::uint8_t ddramAt(int addr) const;
     // Applies the 4-bit interface's nibble pairing; true when `byte` is complete.
-    bool assemble(quint8 &byte);
+    bool assemble(std::uint8_t &byte);
 };

@@ -8,10 +8,10 @@
 #include "circuit/lcd1602.h"
 #include "circuit/pin.h"
 
-#include <QString>
-
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Canvas;
@@ -19,7 +19,7 @@ class CanvasObject;
 class Wire;
 
 // Numbered as the pin records' owner codes.
-enum class PartClass : quint8 {
+enum class PartClass : std::uint8_t {
     Motor = 0,
     Potentiometer = 1,
     CathodeLed = 2,
@@ -63,7 +63,7 @@ struct Part {
     Canvas *ParentCanvas = nullptr;
     std::vector<CanvasObject *> Pins; // in pin index order
     CanvasObject *Body = nullptr;
-    QString Name;
+    std::string Name;
     std::vector<std::unique_ptr<PinRecord>> Records; // owned, in pin index order
 
     int pinCount() const { return int(Pins.size()); }
@@ -74,7 +74,7 @@ struct Motor : Part {
     Motor() : Part(PartClass::Motor) {}
     float Angle = 0.0f;
     float Speed = 0.0f;
-    quint8 Forward = 1;
+    std::uint8_t Forward = 1;
 };
 
 struct Potentiometer : Part {
@@ -88,23 +88,23 @@ struct Potentiometer : Part {
 
 struct CathodeLed : Part {
     CathodeLed() : Part(PartClass::CathodeLed) {}
-    quint8 Lit = 0;
+    std::uint8_t Lit = 0;
 };
 
 struct AnodeLed : Part {
     AnodeLed() : Part(PartClass::AnodeLed) {}
-    quint8 Lit = 0;
+    std::uint8_t Lit = 0;
 };
 
 struct PushButton : Part {
     PushButton() : Part(PartClass::PushButton) {}
-    quint8 Closed = 0;
-    quint8 NormallyClosed = 0;
+    std::uint8_t Closed = 0;
+    std::uint8_t NormallyClosed = 0;
 };
 
 struct ToggleSwitch : Part {
     ToggleSwitch() : Part(PartClass::ToggleSwitch) {}
-    quint8 Closed = 0;
+    std::uint8_t Closed = 0;
 };
 
 struct Microcontroller : Part {
@@ -135,7 +135,7 @@ struct Dac8Bit : Part {
 struct Keypad : Part {
     Keypad() : Part(PartClass::Keypad) {}
     // 1 = pressed, at column * 4 + row.
-    std::array<quint8, 16> Keys{};
+    std::array<std::uint8_t, 16> Keys{};
 };
 
 struct Servo : Part {
@@ -146,12 +146,12 @@ struct Servo : Part {
 
 struct TwoDigitDisplay : Part {
     TwoDigitDisplay() : Part(PartClass::TwoDigitDisplay) {}
-    std::array<quint8, 2 * 8> Segments{}; // digit d: A..G, DP at d * 8 + 0..7
+    std::array<std::uint8_t, 2 * 8> Segments{}; // digit d: A..G, DP at d * 8 + 0..7
 };
 
 struct SixDigitDisplay : Part {
     SixDigitDisplay() : Part(PartClass::SixDigitDisplay) {}
-    std::array<quint8, 6 * 8> Segments{};
+    std::array<std::uint8_t, 6 * 8> Segments{};
 };
 
 struct LcdModule : Part {
@@ -161,7 +161,7 @@ struct LcdModule : Part {
 
 struct LedBar : Part {
     LedBar() : Part(PartClass::LedBar) {}
-    std::array<quint8, 8> Leds{};
+    std::array<std::uint8_t, 8> Leds{};
 };
 
 struct Gate : Part {
@@ -185,9 +185,9 @@ struct NorGate : Gate {
 
 struct FlipFlop : Part {
     using Part::Part;
-    quint8 LastClock = 1;
-    quint8 Q = 0;
-    quint8 QBar = 1;
+    std::uint8_t LastClock = 1;
+    std::uint8_t Q = 0;
+    std::uint8_t QBar = 1;
 };
 struct DFlipFlop : FlipFlop {
     DFlipFlop() : FlipFlop(PartClass::DFlipFlop) {}
@@ -198,7 +198,7 @@ struct JkFlipFlop : FlipFlop {
 
 struct Voltmeter : Part {
     Voltmeter() : Part(PartClass::Voltmeter) {}
-    QString Reading = QStringLiteral("0.00000");
+    std::string Reading = "0.00000";
 };
 
 // Checked downcast by class; null when the part is of another class.

@@ -2,12 +2,12 @@
 // Pin records, pin kinds and classified readings: the electrical vocabulary that
 // every part and the interpreter share.
 
-#include <QtGlobal>
+#include <cstdint>
 
 class CanvasObject;
 struct Part;
 
-enum PinKind : quint8 {
+enum PinKind : std::uint8_t {
     ANALOG_IN = 0,
     ANALOG_OUT = 1,
     DIGITAL_IN = 2,
@@ -24,27 +24,27 @@ enum PinKind : quint8 {
 // The program's own names for the kinds, in kind order.
 extern const char *const PinKindNames[11];
 
-inline bool isPlainDriver(quint8 kind) {
+inline bool isPlainDriver(std::uint8_t kind) {
     return kind == ANALOG_OUT || kind == DIGITAL_OUT;
 }
-inline bool isPwmDriver(quint8 kind) {
+inline bool isPwmDriver(std::uint8_t kind) {
     return kind == SERVO_PWM_OUT || kind == MOTOR_PWM_OUT;
 }
 
 struct PinRecord {
-    quint8 Kind = 0;
-    quint8 OwnerCode = 0;
+    std::uint8_t Kind = 0;
+    std::uint8_t OwnerCode = 0;
     Part *Owner = nullptr;
-    qint32 Level = 0;
+    std::int32_t Level = 0;
     double Value = 0.0;
-    quint8 NextKind = 0;
-    qint32 NextLevel = 0;
+    std::uint8_t NextKind = 0;
+    std::int32_t NextLevel = 0;
     double NextValue = 0.0;
-    qint32 Index = 0;
+    std::int32_t Index = 0;
     CanvasObject *Partners[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
-enum ReadingKind : quint8 {
+enum ReadingKind : std::uint8_t {
     NET_LEVEL = 0,
     NET_SERVO_PWM = 1,
     NET_MOTOR_PWM = 2,
@@ -53,6 +53,6 @@ enum ReadingKind : quint8 {
 };
 
 struct NetReading {
-    quint8 Kind = NET_UNDRIVEN;
+    std::uint8_t Kind = NET_UNDRIVEN;
     double Value = 0.0;
 };

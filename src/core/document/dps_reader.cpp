@@ -1,6 +1,7 @@
 #include "document/dps_reader.h"
 
 #include "circuit/circuit.h"
+#include "qt_core_types.h"
 
 #include <QFile>
 #include <QList>
@@ -301,7 +302,7 @@ DpsReadResult readDocument(const QByteArray &text, Circuit &circuit, const QStri
         Wire *c = canvas.NewConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
                                        circuit.pinAt(base + w.dstPart, w.dstPin), 0, 0);
         c->SetStyle(w.style);
-        for (const QPoint &pt : w.points) c->AppendBendPoint(pt);
+        for (const QPoint &pt : w.points) c->AppendBendPoint(corePoint(pt));
     }
     canvas.UnlockRepaint();
     result.declaration = parsed.declaration;

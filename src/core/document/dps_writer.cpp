@@ -146,7 +146,7 @@ QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declarati
             w.empty(4, "POINT");
         } else {
             w.open(4, "POINT");
-            for (const QPoint &p : c->PointList()) {
+            for (const auto &p : c->PointList()) {
                 w.open(5, "record");
                 w.open(6, "CtrlNode");
                 w.value(7, "POSX", p.x());

@@ -1,8 +1,7 @@
 #include "editor/edit_history.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -16,16 +15,31 @@ std::pair<int, bool> slotFor(const Circuit &c, const Part *p) {
     return {-1, false};
 }
 
-void setPoints(Wire *w, const QList<QPoint> &points) {
+void setPoints(Wire *w, const std::vector<Point> &points) {
     while (w->PointCount() > 0) w->RemoveBendPoint(w->PointCount() - 1);
-    for (const QPoint &p : points) w->AppendBendPoint(p);
+    for (const Point &p : points) w->AppendBendPoint(p);
 }
 
-void placeBody(Circuit &c, Part *p, const QRect &r) {
+void placeBody(Circuit &c, Part *p, const Rect &r) {
     CanvasObject *b = p->Body;
     if (b->Left() != r.left() || b->Top() != r.top()) c.movePartTo(b, r.left(), r.top());
     if (b->Width() != r.width() || b->Height() != r.height())
         b->SetBounds(r.left(), r.top(), r.width(), r.height());
+}
+
+template <typename K> int placeOf(const std::unordered_map<K, int> &places, K key) {
+    const auto it = places.find(key);
+    return it == places.end() ? -1 : it->second;
+}
+
+// The places of what is left unmatched, in ascending order, so a step lists
+// what went away the same way every time.
+template <typename K> std::vector<int> leftPlaces(const std::unordered_map<K, int> &places) {
+    std::vector<int> out;
+    out.reserve(places.size());
+    for (const auto &entry : places) out.push_back(entry.second);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace
@@ -35,18 +49,22 @@ void placeBody(Circuit &c, Part *p, const QRect &r) {
 EditHistory::Layout EditHistory::capture(const Circuit &c) {
     Layout l;
     l.parts.reserve(c.partCount());
-    QHash<const CanvasObject *, std::pair<int, int>> pinOwners;
+    std::unordered_map<const CanvasObject *, std::pair<int, int>> pinOwners;
     for (int i = 0; i < c.partCount(); ++i) {
         const Part *p = c.partAt(i);
         const auto [slot, owns] = slotFor(c, p);
         l.parts.push_back({p, slot, owns, p->Body->BoundsRect()});
-        for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert(p->Pins[j], {i, j});
+        for (int j = 0; j < p->pinCount(); ++j) pinOwners[p->Pins[j]] = {i, j};
     }
     const Canvas &fc = c.canvas();
     for (int k = 0; k < fc.ConnectionCount(); ++k) {
         const Wire *w = fc.ConnectionAt(k);
-        const auto s = pinOwners.value(w->Source(), {-1, -1});
-        const auto d = pinOwners.value(w->Destination(), {-1, -1});
+        const auto owner = [&](const CanvasObject *o) {
+            const auto it = pinOwners.find(o);
+            return it == pinOwners.end() ? std::pair<int, int>(-1, -1) : it->second;
+        };
+        const auto s = owner(w->Source());
+        const auto d = owner(w->Destination());
         if (s.first < 0 || d.first < 0) continue; // the potentiometer's track
         l.wires.push_back({w, {s.first, s.second, d.first, d.second}, w->Style(), w->PointList()});
     }
@@ -60,34 +78,34 @@ EditHistory::Step EditHistory::diff(const Layout &before, const Layout &after) {
     s.partsAfter = int(after.parts.size());
     s.wiresAfter = int(after.wires.size());
 
-    QHash<const Part *, int> partWas;
-    for (int i = 0; i < s.partsBefore; ++i) partWas.insert(before.parts[i].part, i);
+    std::unordered_map<const Part *, int> partWas;
+    for (int i = 0; i < s.partsBefore; ++i) partWas[before.parts[i].part] = i;
     for (int i = 0; i < s.partsAfter; ++i) {
         const PartState &now = after.parts[i];
-        const int j = partWas.value(now.part, -1);
+        const int j = placeOf(partWas, now.part);
         if (j < 0) {
             s.parts.push_back({-1, i, {}, now});
             continue;
         }
-        partWas.remove(now.part);
+        partWas.erase(now.part);
         if (before.parts[j].body != now.body) s.parts.push_back({j, i, before.parts[j], now});
     }
-    for (int j : partWas) s.parts.push_back({j, -1, before.parts[j], {}});
+    for (int j : leftPlaces(partWas)) s.parts.push_back({j, -1, before.parts[j], {}});
 
-    QHash<const Wire *, int> wireWas;
-    for (int i = 0; i < s.wiresBefore; ++i) wireWas.insert(before.wires[i].wire, i);
+    std::unordered_map<const Wire *, int> wireWas;
+    for (int i = 0; i < s.wiresBefore; ++i) wireWas[before.wires[i].wire] = i;
     for (int i = 0; i < s.wiresAfter; ++i) {
         const WireState &now = after.wires[i];
-        const int j = wireWas.value(now.wire, -1);
+        const int j = placeOf(wireWas, now.wire);
         if (j < 0) {
             s.wires.push_back({-1, i, {}, now});
             continue;
         }
-        wireWas.remove(now.wire);
+        wireWas.erase(now.wire);
         const WireState &was = before.wires[j];
         if (was.style != now.style || was.points != now.points) s.wires.push_back({j, i, was, now});
     }
-    for (int j : wireWas) s.wires.push_back({j, -1, before.wires[j], {}});
+    for (int j : leftPlaces(wireWas)) s.wires.push_back({j, -1, before.wires[j], {}});
     s.text = describe(s);
     return s;
 }
@@ -100,7 +118,7 @@ bool EditHistory::Step::geometryOnly() const {
     return true;
 }
 
-QString EditHistory::describe(const Step &s) {
+std::string EditHistory::describe(const Step &s) {
     bool partGone = false, partNew = false, wireGone = false, wireNew = false;
     bool resized = false, moved = false, styled = false, bent = false;
     for (const PartChange &p : s.parts) {
@@ -119,15 +137,15 @@ QString EditHistory::describe(const Step &s) {
             bent |= w.was.points != w.now.points;
         }
     }
-    if (partGone) return QStringLiteral("删除元件");
-    if (partNew) return QStringLiteral("放置元件");
-    if (wireNew) return QStringLiteral("连线");
-    if (wireGone) return QStringLiteral("删除连线");
-    if (resized) return QStringLiteral("调整大小");
-    if (moved) return QStringLiteral("移动");
-    if (styled) return QStringLiteral("连线样式");
-    if (bent) return QStringLiteral("拐点");
-    return QString();
+    if (partGone) return "删除元件";
+    if (partNew) return "放置元件";
+    if (wireNew) return "连线";
+    if (wireGone) return "删除连线";
+    if (resized) return "调整大小";
+    if (moved) return "移动";
+    if (styled) return "连线样式";
+    if (bent) return "拐点";
+    return {};
 }
 
 // ------------------------------------------------------------------ stack
@@ -170,12 +188,12 @@ bool EditHistory::tryMerge(const Step &s) {
     return true;
 }
 
-QString EditHistory::undoText() const {
-    return canUndo() ? m_steps[m_index - 1].text : QString();
+std::string EditHistory::undoText() const {
+    return canUndo() ? m_steps[m_index - 1].text : std::string();
 }
 
-QString EditHistory::redoText() const {
-    return canRedo() ? m_steps[m_index].text : QString();
+std::string EditHistory::redoText() const {
+    return canRedo() ? m_steps[m_index].text : std::string();
 }
 
 bool EditHistory::undo() {

@@ -13,17 +13,13 @@
 // shows as counts that no longer match, and the history then forgets itself
 // rather than undo the wrong thing.
 //
-// The stack lives here, beside the commands, because the core may use Qt Core
-// only: the toolkit's own undo stack belongs to its GUI module.
+// The stack lives here, beside the commands, because the core uses no toolkit:
+// it builds for the desktop and the browser alike.
 
 #include "circuit/circuit.h"
 
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QString>
-
 #include <functional>
+#include <string>
 #include <vector>
 
 class EditHistory {
@@ -44,8 +40,8 @@ public:
     bool canUndo() const { return m_index > 0; }
     bool canRedo() const { return m_index < int(m_steps.size()); }
     // What the next undo or redo would do ("移动", "删除元件", ...); empty when none.
-    QString undoText() const;
-    QString redoText() const;
+    std::string undoText() const;
+    std::string redoText() const;
     bool undo();
     bool redo();
     void clear();
@@ -64,13 +60,13 @@ public:
         const Part *part = nullptr;
         int slot = -1;
         bool ownsSlot = false;
-        QRect body;
+        Rect body;
     };
     struct WireState {
         const Wire *wire = nullptr;
         Ends ends;
-        quint8 style = 0;
-        QList<QPoint> points;
+        std::uint8_t style = 0;
+        std::vector<Point> points;
     };
     struct Layout {
         std::vector<PartState> parts;
@@ -90,7 +86,7 @@ private:
         WireState was, now;
     };
     struct Step {
-        QString text;
+        std::string text;
         int mergeKey = 0;
         std::vector<PartChange> parts;
         std::vector<WireChange> wires;
@@ -99,7 +95,7 @@ private:
     };
 
     static Step diff(const Layout &before, const Layout &after);
-    static QString describe(const Step &s);
+    static std::string describe(const Step &s);
     bool tryMerge(const Step &s);
     bool apply(const Step &s, bool forward);
     void changed();

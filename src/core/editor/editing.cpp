@@ -1,13 +1,13 @@
 #include "editor/editing.h"
 
+#include "canvas/vector_ops.h"
 #include "editor/false_contacts.h"
 
-#include <QSet>
-
 #include <cmath>
+#include <unordered_set>
 
 int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires) {
-    QSet<const Wire *> going(wires.begin(), wires.end());
+    std::unordered_set<const Wire *> going(wires.begin(), wires.end());
     for (const Part *p : parts)
         for (const CanvasObject *pin : p->Pins)
             for (int k = 0; k < pin->ConnectionCount(); ++k)
@@ -15,20 +15,21 @@ int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *>
     return int(going.size());
 }
 
-CanvasObject *Editing::PinAtPoint(QPoint client) const {
+CanvasObject *Editing::PinAtPoint(Point client) const {
     const Canvas &fc = m_circuit.canvas();
-    const QPoint p = fc.ClientToCanvas(client);
+    const Point p = fc.ClientToCanvas(client);
     // Zoomed out, a pin stays 3 pixels wide on screen rather than 3 units.
     const int near = fc.Zoom() < 1.0 ? int(std::ceil(3.0 / fc.Zoom())) : 3;
     const auto &parts = m_circuit.parts();
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         for (CanvasObject *pin : it->part->Pins)
-            if (qAbs(pin->Left() - p.x()) <= near && qAbs(pin->Top() - p.y()) <= near) return pin;
+            if (std::abs(pin->Left() - p.x()) <= near && std::abs(pin->Top() - p.y()) <= near)
+                return pin;
     return nullptr;
 }
 
-std::pair<int, int> Editing::KeyAtPoint(QPoint client, const Keypad *pad) const {
-    const QPoint p = m_circuit.canvas().ClientToCanvas(client);
+std::pair<int, int> Editing::KeyAtPoint(Point client, const Keypad *pad) const {
+    const Point p = m_circuit.canvas().ClientToCanvas(client);
     const int dx = p.x() - pad->Body->Left(), dy = p.y() - pad->Body->Top();
     // Tested in this order, so 135 falls in column 1.
     int col = -1, row = -1;
@@ -51,7 +52,7 @@ std::pair<int, int> Editing::KeyAtPoint(QPoint client, const Keypad *pad) const 
     return {col, row};
 }
 
-void Editing::mouseDown(QPoint client, CanvasObject *object, quint16 hitCode) {
+void Editing::mouseDown(Point client, CanvasObject *object, std::uint16_t hitCode) {
     Part *part = m_circuit.partOfBody(object);
     if (!part) return;
     if (auto *b = partAs<PushButton>(part)) {
@@ -68,7 +69,7 @@ void Editing::mouseDown(QPoint client, CanvasObject *object, quint16 hitCode) {
     }
 }
 
-bool Editing::mouseUp(QPoint client, CanvasObject *object) {
+bool Editing::mouseUp(Point client, CanvasObject *object) {
     // Wiring: two releases on two different pins make a straight wire from the
     // first to the second, unless the two are already wired either way or the
     // line would pass over a third pin and look joined to it.
@@ -79,7 +80,7 @@ bool Editing::mouseUp(QPoint client, CanvasObject *object) {
             if (m_pending[1] == m_pending[0]) {
                 m_pendingCount = 1;
             } else {
-                if (!m_pending[0]->JoinedObjectList().contains(m_pending[1])) {
+                if (!containsItem(m_pending[0]->JoinedObjectList(), m_pending[1])) {
                     Canvas &fc = m_circuit.canvas();
                     Wire *w = fc.NewConnection(m_pending[0], m_pending[1], 0, 0);
                     w->SetStyle(WireStraight);
@@ -110,7 +111,7 @@ bool Editing::mouseUp(QPoint client, CanvasObject *object) {
     return wireMade;
 }
 
-PendingWindow Editing::objectClick(CanvasObject *object, QPoint pointer) {
+PendingWindow Editing::objectClick(CanvasObject *object, Point pointer) {
     Part *part = m_circuit.partOfBody(object);
     if (!part) return WindowNone;
     if (auto *s = partAs<ToggleSwitch>(part)) {
@@ -141,7 +142,7 @@ Editing::DoubleClick Editing::doubleClickTarget(Wire **wire, Part **part) const 
     return DoubleClick::Nothing;
 }
 
-int Editing::radioForStyle(quint8 style) {
+int Editing::radioForStyle(std::uint8_t style) {
     switch (style) {
     case WireStraight: return 0;
     case WireElbowHorizontal: return 1;
@@ -153,7 +154,8 @@ int Editing::radioForStyle(quint8 style) {
 void Editing::applyWireDialog(Wire *wire, int modalResult, int checkedRadio) {
     if (!wire || !m_circuit.canvas().Contains(wire)) return;
     if (modalResult == 1) {
-        static const quint8 styles[3] = {WireStraight, WireElbowHorizontal, WireElbowVertical};
+        static const std::uint8_t styles[3] = {WireStraight, WireElbowHorizontal,
+                                               WireElbowVertical};
         if (checkedRadio >= 0 && checkedRadio < 3) wire->SetStyle(styles[checkedRadio]);
     } else if (modalResult == 7) {
         m_circuit.canvas().RemoveConnection(wire);

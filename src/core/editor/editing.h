@@ -7,12 +7,10 @@
 
 #include "circuit/circuit.h"
 
-#include <QPoint>
-
 #include <vector>
 
 // Hit-code bits that mean "on some part of a connection".
-constexpr quint16 HitOnConnectionMask = 0x0078;
+constexpr std::uint16_t HitOnConnectionMask = 0x0078;
 
 // How many visible wires deleting `parts` and `wires` together removes: the
 // chosen ones and every one on the parts' pins, each counted once.
@@ -31,24 +29,24 @@ public:
 
     // The first pin, searching parts from the last and each part's pins in order,
     // within 3 canvas units of the point in x and in y (3 pixels when zoomed out).
-    CanvasObject *PinAtPoint(QPoint client) const;
+    CanvasObject *PinAtPoint(Point client) const;
     // (column, row) of the keypad key under the point; -1 where outside the cells.
-    std::pair<int, int> KeyAtPoint(QPoint client, const Keypad *pad) const;
+    std::pair<int, int> KeyAtPoint(Point client, const Keypad *pad) const;
 
     // Left button without Shift, Alt or Ctrl only; the caller filters.
-    void mouseDown(QPoint client, CanvasObject *objectAtPoint, quint16 hitCode);
+    void mouseDown(Point client, CanvasObject *objectAtPoint, std::uint16_t hitCode);
     // False when the release completed a wire that was not made because it
     // would cross a pin it does not end at (see false_contacts.h).
-    bool mouseUp(QPoint client, CanvasObject *objectAtPoint);
+    bool mouseUp(Point client, CanvasObject *objectAtPoint);
     // A click on an object. Returns the window to schedule on the click timer
     // (WindowNone when nothing is to open). `pointer` is the pointer's position now.
-    PendingWindow objectClick(CanvasObject *object, QPoint pointer);
+    PendingWindow objectClick(CanvasObject *object, Point pointer);
 
     // The double-click acts on the current selection.
     enum class DoubleClick { Nothing, WireStyle, DeletePart };
     DoubleClick doubleClickTarget(Wire **wire, Part **part) const;
     // Radio button for a wire's style: 0 "直线", 1 "肘形水平", 2 "肘形垂直", -1 none.
-    static int radioForStyle(quint8 style);
+    static int radioForStyle(std::uint8_t style);
     // Modal results of the wire style dialog: 1 OK, 2 cancel, 7 delete.
     void applyWireDialog(Wire *wire, int modalResult, int checkedRadio);
     // Deletes the part (its wires go with it) and frees its palette slot. Returns

@@ -1,11 +1,11 @@
 #include "editor/false_contacts.h"
 
 #include "canvas/hit_test.h"
+#include "canvas/vector_ops.h"
 #include "editor/placement.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 bool isPin(const CanvasObject *o) {
@@ -18,9 +18,9 @@ bool isCircuitWire(const Wire *w) {
     return w->Visible() && isPin(w->Source()) && isPin(w->Destination());
 }
 
-bool crosses(const QList<QPointF> &stroke, const CanvasObject *pin) {
-    const QPointF p(pin->Left(), pin->Top());
-    for (int i = 0; i + 1 < stroke.size(); ++i)
+bool crosses(const std::vector<PointF> &stroke, const CanvasObject *pin) {
+    const PointF p(pin->Left(), pin->Top());
+    for (int i = 0; i + 1 < int(stroke.size()); ++i)
         if (DistanceToSegment(p, stroke[i], stroke[i + 1]) <= FalseContactReach) return true;
     return stroke.size() == 1 && DistanceToSegment(p, stroke[0], stroke[0]) <= FalseContactReach;
 }
@@ -30,15 +30,15 @@ bool endsAt(const Wire *w, const CanvasObject *pin) {
 }
 
 bool onEachOther(const CanvasObject *a, const CanvasObject *b) {
-    return qAbs(a->Left() - b->Left()) <= PinOnPinReach &&
-           qAbs(a->Top() - b->Top()) <= PinOnPinReach;
+    return std::abs(a->Left() - b->Left()) <= PinOnPinReach &&
+           std::abs(a->Top() - b->Top()) <= PinOnPinReach;
 }
 } // namespace
 
 SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
                                 const Wire *reshaped) {
     const Canvas &fc = circuit.canvas();
-    QSet<const CanvasObject *> inMove;
+    std::unordered_set<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, const CanvasObject *o) -> void {
         if (inMove.contains(o)) return;
         inMove.insert(o);
@@ -58,7 +58,7 @@ SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<Canvas
     // one that stays can come to lie on each other.
     for (const CanvasObject *pin : movingPins)
         for (const CanvasObject *other : stillPins)
-            if (onEachOther(pin, other) && !pin->JoinedObjectList().contains(other))
+            if (onEachOther(pin, other) && !containsItem(pin->JoinedObjectList(), other))
                 out.insert({other, pin});
     for (int i = 0; i < fc.ConnectionCount(); ++i) {
         const Wire *w = fc.ConnectionAt(i);
@@ -67,10 +67,10 @@ SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<Canvas
             w == reshaped || inMove.contains(w->Source()) || inMove.contains(w->Destination());
         // Most pins lie far from most wires: the wire's repaint box, which
         // holds its stroke with room to spare, rules them out.
-        const QRect box = w->BoundsRect();
-        const QList<QPointF> stroke = StrokedLine(w);
+        const Rect box = w->BoundsRect();
+        const std::vector<PointF> stroke = StrokedLine(w);
         for (const CanvasObject *pin : allPins) {
-            if (!box.contains(pin->Left(), pin->Top())) continue;
+            if (!box.contains(Point(pin->Left(), pin->Top()))) continue;
             if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;
             if (crosses(stroke, pin)) out.insert({w, pin});
         }
@@ -88,29 +88,29 @@ void nudgeOffFalseContacts(Circuit &circuit, Part *part) {
     if (!part) return;
     const std::vector<CanvasObject *> moving{part->Body};
     if (falseContactsOf(circuit, moving).empty()) return;
-    const QPoint home = part->Body->BoundsRect().topLeft();
+    const Point home = part->Body->BoundsRect().topLeft();
     // Nearest first, so the part lands as close as it can to where it was
     // put; never with a pin at negative coordinates, where the canvas cannot
     // scroll.
-    std::vector<QPoint> steps;
+    std::vector<Point> steps;
     for (int dy = -8; dy <= 8; ++dy)
         for (int dx = -8; dx <= 8; ++dx)
             if (dx || dy) steps.emplace_back(dx, dy);
-    std::stable_sort(steps.begin(), steps.end(), [](QPoint a, QPoint b) {
+    std::stable_sort(steps.begin(), steps.end(), [](Point a, Point b) {
         return a.x() * a.x() + a.y() * a.y() < b.x() * b.x() + b.y() * b.y();
     });
-    const QRect foot = partFootprint(part);
+    const Rect foot = partFootprint(part);
     // Nor onto another part, unless it was put there to begin with.
-    std::vector<QRect> others;
+    std::vector<Rect> others;
     for (const PartEntry &e : circuit.parts())
         if (e.part != part) others.push_back(partFootprint(e.part));
-    auto covers = [&](const QRect &r) {
+    auto covers = [&](const Rect &r) {
         return std::any_of(others.begin(), others.end(),
-                           [&](const QRect &o) { return o.intersects(r); });
+                           [&](const Rect &o) { return o.intersects(r); });
     };
     const bool coveredAlready = covers(foot);
-    for (const QPoint step : steps) {
-        const QPoint d = step * 5;
+    for (const Point step : steps) {
+        const Point d(step.x() * 5, step.y() * 5);
         if (foot.left() + d.x() < 0 || foot.top() + d.y() < 0) continue;
         if (!coveredAlready && covers(foot.translated(d))) continue;
         circuit.movePartTo(part->Body, home.x() + d.x(), home.y() + d.y());

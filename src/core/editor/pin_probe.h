@@ -5,9 +5,9 @@
 
 #include "circuit/circuit.h"
 
-#include <QString>
+#include <string>
 
 // "LED0 的引脚 K": the part's name and the pin's label.
-QString pinTitle(const CanvasObject *pin);
+std::string pinTitle(const CanvasObject *pin);
 // Title, reading and drivers, one per line; empty when `pin` is no pin.
-QString describePin(const Circuit &circuit, const CanvasObject *pin);
+std::string describePin(const Circuit &circuit, const CanvasObject *pin);

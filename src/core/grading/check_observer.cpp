@@ -1,6 +1,7 @@
 #include "grading/check_observer.h"
 
 #include "circuit/catalog.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include <algorithm>
@@ -174,7 +175,8 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
     }
     case CheckType::Waveform: return waveform(c, w);
     case CheckType::LcdLine: {
-        const QStringList lines = static_cast<LcdModule *>(w.part)->Controller.shownLines();
+        const QStringList lines =
+            qtTexts(static_cast<LcdModule *>(w.part)->Controller.shownLines());
         const QString line = c.line <= lines.size() ? shownLine(lines[c.line - 1]) : QString();
         o.passed = c.contains ? line.contains(c.text) : line == c.text;
         o.seen = QStringLiteral("第 %1 行是“%2”").arg(c.line).arg(line);

@@ -2,6 +2,7 @@
 
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
+#include "qt_core_types.h"
 
 #include <climits>
 
@@ -19,8 +20,8 @@ QString nameOf(const Part *part, int pin) {
     const PartClassInfo &info = classInfo(part->kind);
     const QString label = QString::fromUtf8(info.pins[std::size_t(pin)].label);
     if (part->kind == PartClass::Microcontroller) return label;
-    if (part->pinCount() == 1 || label.isEmpty()) return part->Name;
-    return part->Name + u' ' + label;
+    if (part->pinCount() == 1 || label.isEmpty()) return qtText(part->Name);
+    return qtText(part->Name) + u' ' + label;
 }
 
 } // namespace

@@ -18,10 +18,10 @@ QRect pictureRect(const CanvasView &view, int margin) {
         const CanvasObject *o = c->ObjectAt(i);
         if (!o->Visible()) continue;
         // Pins are points; they still belong in the picture.
-        r |= o->BoundsRect().isEmpty() ? QRect(o->Left(), o->Top(), 1, 1) : o->BoundsRect();
+        r |= o->BoundsRect().isEmpty() ? QRect(o->Left(), o->Top(), 1, 1) : qtRect(o->BoundsRect());
     }
     for (int i = 0; i < c->ConnectionCount(); ++i)
-        if (c->ConnectionAt(i)->Visible()) r |= c->ConnectionAt(i)->BoundsRect();
+        if (c->ConnectionAt(i)->Visible()) r |= qtRect(c->ConnectionAt(i)->BoundsRect());
     if (r.isEmpty()) return QRect();
     return r.adjusted(-margin, -margin, margin, margin);
 }
@@ -34,7 +34,7 @@ void paintDiagram(CanvasView &view, QPainter &p, const QRect &canvasRect) {
     Canvas *chart = view.Chart();
     const double zoom = chart->Zoom();
     chart->SetZoom(1.0);
-    const QPoint scroll = chart->ScrollOffset();
+    const QPoint scroll = qtPoint(chart->ScrollOffset());
     const bool handles = view.PaintSelectionHandles;
     view.PaintSelectionHandles = false;
     p.save();

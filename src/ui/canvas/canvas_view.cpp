@@ -63,8 +63,8 @@ QRect CanvasView::toClient(const QRect &canvasRect) const {
     return QRect(tl, br).adjusted(-reach, -reach, reach, reach);
 }
 
-void CanvasView::canvasRepaintRect(const QRect &canvasRect) {
-    const QRect r = toClient(canvasRect).intersected(viewport()->rect());
+void CanvasView::canvasRepaintRect(const Rect &canvasRect) {
+    const QRect r = toClient(qtRect(canvasRect)).intersected(viewport()->rect());
     if (!r.isEmpty()) {
         m_dirty += r;
         viewport()->update(r);
@@ -90,7 +90,7 @@ void CanvasView::scheduleExtentUpdate() {
 }
 
 void CanvasView::updateScrollBars() {
-    const QRect extent = m_chart->DiagramExtent();
+    const QRect extent = qtRect(m_chart->DiagramExtent());
     const QSize zoomed(int(std::ceil(extent.width() * zoom())),
                        int(std::ceil(extent.height() * zoom())));
     const QSize view = viewport()->size();
@@ -100,14 +100,14 @@ void CanvasView::updateScrollBars() {
     h->setRange(0, std::max(0, zoomed.width() - view.width()));
     v->setRange(0, std::max(0, zoomed.height() - view.height()));
     const QPoint offset(h->value(), v->value());
-    if (offset != m_chart->ScrollOffset()) {
-        m_chart->SetScrollOffset(offset);
+    if (offset != qtPoint(m_chart->ScrollOffset())) {
+        m_chart->SetScrollOffset(corePoint(offset));
         canvasRepaintAll();
     }
 }
 
 void CanvasView::scrollContentsBy(int, int) {
-    m_chart->SetScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    m_chart->SetScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     m_dirty = QRegion(viewport()->rect());
     viewport()->update();
 }
@@ -142,7 +142,7 @@ void CanvasView::paintEvent(QPaintEvent *) {
 }
 
 void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
-    const QPoint scroll = m_chart->ScrollOffset();
+    const QPoint scroll = qtPoint(m_chart->ScrollOffset());
     const double z = m_chart->Zoom();
     // The canvas units under the area; zoomed, also those it covers in part.
     const QRect area = z == 1.0 ? clientArea.translated(scroll)
@@ -163,7 +163,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     for (int i = n - 1; i >= 0; --i) {
         CanvasObject *o = m_chart->ObjectAt(i);
         if (!o->Visible()) continue;
-        QRect r = o->BoundsRect();
+        QRect r = qtRect(o->BoundsRect());
         if (o->Selected())
             r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
         if (r.intersects(area) || (r.isEmpty() && area.contains(r.topLeft()))) meeting.push_back(o);
@@ -179,7 +179,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
         for (int i = 0; i < cn; ++i) {
             const Wire *c = m_chart->ConnectionAt(i);
             if (!c->Visible() || c->BelowObjects() != below) continue;
-            if (!c->BoundsRect().intersects(area)) continue;
+            if (!qtRect(c->BoundsRect()).intersects(area)) continue;
             drawConnection(p, c);
         }
         p.restore();
@@ -187,7 +187,7 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     drawConnections(true);
 
     for (CanvasObject *o : meeting) {
-        const QRect r = o->BoundsRect();
+        const QRect r = qtRect(o->BoundsRect());
         p.save();
         toCanvasUnits();
         if (o->Shape() != ShapeNone) drawShape(p, o, r);
@@ -216,23 +216,25 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     for (int i = 0; i < m_chart->SelectedObjectCount(); ++i) {
         const CanvasObject *o = m_chart->SelectedObjects(i);
         if (!o->Visible() || o->KnobKind != KnobNone) continue;
-        for (int h = 0; h < 8; ++h) handle(HandlePoint(o, h));
+        for (int h = 0; h < 8; ++h) handle(qtPoint(HandlePoint(o, h)));
     }
     for (int i = 0; i < m_chart->SelectedConnectionCount(); ++i)
-        for (const QPoint &pt : m_chart->SelectedConnections(i)->DrawnPoints()) handle(pt);
+        for (const Point &pt : m_chart->SelectedConnections(i)->DrawnPoints()) handle(qtPoint(pt));
     p.restore();
 }
 
 void CanvasView::drawConnection(QPainter &p, const Wire *c) {
-    const QList<QPoint> drawn = c->DrawnPoints();
-    if (drawn.size() < 2) return;
+    const std::vector<Point> corePts = c->DrawnPoints();
+    if (corePts.size() < 2) return;
+    const QList<QPoint> drawn = qtPoints(corePts);
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
     if (c->Style() == WireCurved) {
-        const QList<CubicPiece> pieces = CurvePieces(drawn);
-        if (!pieces.isEmpty()) {
-            QPainterPath path(pieces.first().p0);
-            for (const CubicPiece &k : pieces) path.cubicTo(k.c1, k.c2, k.p1);
+        const std::vector<CubicPiece> pieces = CurvePieces(corePts);
+        if (!pieces.empty()) {
+            QPainterPath path(qtPointF(pieces.front().p0));
+            for (const CubicPiece &k : pieces)
+                path.cubicTo(qtPointF(k.c1), qtPointF(k.c2), qtPointF(k.p1));
             p.setRenderHint(QPainter::Antialiasing, true);
             p.drawPath(path);
             p.setRenderHint(QPainter::Antialiasing, false);
@@ -241,7 +243,7 @@ void CanvasView::drawConnection(QPainter &p, const Wire *c) {
         p.drawPolyline(drawn.constData(), int(drawn.size()));
         return;
     }
-    const QList<QPoint> routed = c->RoutedPoints();
+    const QList<QPoint> routed = qtPoints(c->RoutedPoints());
     p.drawPolyline(routed.constData(), int(routed.size()));
 }
 
@@ -265,9 +267,9 @@ void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
 }
 
 void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r) {
-    if (o->Text.isEmpty() || r.isEmpty()) return;
+    if (o->Text.empty() || r.isEmpty()) return;
     QFont f = font();
-    if (!o->FontName.isEmpty()) f.setFamily(o->FontName);
+    if (!o->FontName.empty()) f.setFamily(qtText(o->FontName));
     // A negative size is a character height in pixels, a positive one points.
     if (o->FontSize < 0)
         f.setPixelSize(-o->FontSize);
@@ -279,11 +281,11 @@ void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r)
     static constexpr Qt::Alignment horz[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static constexpr Qt::Alignment vert[3] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     p.drawText(r, horz[std::min<int>(o->HorzTextPos, 2)] | vert[std::min<int>(o->VertTextPos, 2)],
-               o->Text);
+               qtText(o->Text));
 }
 
 QRect CanvasView::feedbackClientRect() const {
-    const QRect b = m_in.Feedback().bounds();
+    const QRect b = qtRect(m_in.Feedback().bounds());
     if (b.isNull()) return QRect();
     return toClient(b).adjusted(-2, -2, 2, 2); // room for the 2-pixel warning pen
 }
@@ -292,7 +294,7 @@ void CanvasView::drawFeedback(QPainter &p) {
     const DragFeedback &fb = m_in.Feedback();
     if (fb.isEmpty()) return;
     p.save();
-    p.translate(-m_chart->ScrollOffset());
+    p.translate(-qtPoint(m_chart->ScrollOffset()));
     p.scale(zoom(), zoom());
     // Difference with white inverts whatever lies below, like an XOR outline;
     // a drop that would be put back shows in red instead.
@@ -304,8 +306,11 @@ void CanvasView::drawFeedback(QPainter &p) {
     pen.setCosmetic(true);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    for (const QRect &r : fb.outlines) p.drawRect(r.adjusted(0, 0, -1, -1));
-    if (fb.line.size() >= 2) p.drawPolyline(fb.line.constData(), int(fb.line.size()));
+    for (const Rect &r : fb.outlines) p.drawRect(qtRect(r).adjusted(0, 0, -1, -1));
+    if (fb.line.size() >= 2) {
+        const QList<QPoint> line = qtPoints(fb.line);
+        p.drawPolyline(line.constData(), int(line.size()));
+    }
     p.restore();
 }
 
@@ -321,10 +326,11 @@ CanvasMouse CanvasView::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
         QCursor::setPos(viewport()->mapToGlobal(pos));
     }
     CanvasMouse m;
-    m.pos = pos;
-    m.button = e->button();
-    m.buttons = e->buttons();
-    m.modifiers = e->modifiers();
+    m.pos = corePoint(pos);
+    // The canvas's button and modifier numbers are the toolkit's own.
+    m.button = MouseButtons(e->button());
+    m.buttons = MouseButtons(e->buttons().toInt());
+    m.modifiers = KeyModifiers(e->modifiers().toInt());
     m.doubleClick = doubleClick;
     m.hasFocus = hasFocus();
     m.insideClient = client.contains(pos);
@@ -367,7 +373,7 @@ void CanvasView::keyPressEvent(QKeyEvent *e) {
         }
     }
     if (OnActionBegin) OnActionBegin(this);
-    const bool used = m_in.KeyDown(e->key(), e->modifiers());
+    const bool used = m_in.KeyDown(e->key(), KeyModifiers(e->modifiers().toInt()));
     if (OnActionEnd) OnActionEnd(this, e->key());
     if (used) {
         e->accept();
@@ -436,14 +442,18 @@ void CanvasView::Events::OnObjectClick(CanvasObject *item) {
 }
 
 void CanvasView::Events::OnMouseDown(const CanvasMouse &m) {
-    if (view->OnMouseDown) view->OnMouseDown(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
+    if (view->OnMouseDown)
+        view->OnMouseDown(view, Qt::MouseButton(m.button),
+                          Qt::KeyboardModifiers::fromInt(int(m.modifiers)), m.pos.x(), m.pos.y());
 }
 
 void CanvasView::Events::OnMouseUp(const CanvasMouse &m) {
-    if (view->OnMouseUp) view->OnMouseUp(view, m.button, m.modifiers, m.pos.x(), m.pos.y());
+    if (view->OnMouseUp)
+        view->OnMouseUp(view, Qt::MouseButton(m.button),
+                        Qt::KeyboardModifiers::fromInt(int(m.modifiers)), m.pos.x(), m.pos.y());
 }
 
-void CanvasView::Events::OnMoveRefused(QPoint client) {
+void CanvasView::Events::OnMoveRefused(Point client) {
     if (view->OnMoveRefused) view->OnMoveRefused(view, client.x(), client.y());
 }
 
@@ -467,13 +477,13 @@ void CanvasView::Events::DragFeedbackChanged() {
     if (!now.isEmpty()) view->viewport()->update(now);
 }
 
-void CanvasView::Events::ScrollIntoView(const QRect &canvasRect) {
+void CanvasView::Events::ScrollIntoView(const Rect &canvasRect) {
     QScrollBar *h = view->horizontalScrollBar(), *v = view->verticalScrollBar();
     view->updateScrollBars();
     const QSize vs = view->viewport()->size();
-    const QPoint off = view->m_chart->ScrollOffset();
+    const QPoint off = qtPoint(view->m_chart->ScrollOffset());
     // In zoomed pixels from the diagram's origin, as the scroll bars count.
-    const QRect r = view->toClient(canvasRect).translated(off);
+    const QRect r = view->toClient(qtRect(canvasRect)).translated(off);
     if (r.left() < off.x())
         h->setValue(r.left());
     else if (r.right() >= off.x() + vs.width())
@@ -500,14 +510,14 @@ void CanvasView::setZoomAt(double z, QPoint anchor) {
     if (z == old) return;
     // A drag's start point is in client pixels of the old zoom.
     if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
-    const QPointF under = (QPointF(anchor + m_chart->ScrollOffset())) / old;
+    const QPointF under = (QPointF(anchor + qtPoint(m_chart->ScrollOffset()))) / old;
     m_chart->SetZoom(z);
     m_in.LineTolerance = std::max(1, int(std::lround(m_baseLineTolerance / z)));
     updateScrollBars();
     const QPointF want = under * z - QPointF(anchor);
     horizontalScrollBar()->setValue(int(std::lround(want.x())));
     verticalScrollBar()->setValue(int(std::lround(want.y())));
-    m_chart->SetScrollOffset(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    m_chart->SetScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     canvasRepaintAll();
     emit zoomChanged(z);
 }
@@ -538,7 +548,7 @@ void CanvasView::resetZoom() {
 }
 
 void CanvasView::fitToWindow() {
-    const QRect extent = m_chart->DiagramExtent();
+    const QRect extent = qtRect(m_chart->DiagramExtent());
     const QSize view = viewport()->size();
     double z = 1.0;
     constexpr int margin = 4; // the last unit's pixels land inside, not on the edge
@@ -553,9 +563,10 @@ void CanvasView::fitToWindow() {
 void CanvasView::showCircuit() {
     QRect drawn;
     for (int i = 0; i < m_chart->ObjectCount(); ++i)
-        if (m_chart->ObjectAt(i)->Visible()) drawn |= m_chart->ObjectAt(i)->BoundsRect();
+        if (m_chart->ObjectAt(i)->Visible()) drawn |= qtRect(m_chart->ObjectAt(i)->BoundsRect());
     for (int i = 0; i < m_chart->ConnectionCount(); ++i)
-        if (m_chart->ConnectionAt(i)->Visible()) drawn |= m_chart->ConnectionAt(i)->BoundsRect();
+        if (m_chart->ConnectionAt(i)->Visible())
+            drawn |= qtRect(m_chart->ConnectionAt(i)->BoundsRect());
     updateScrollBars(); // the ranges of the circuit just loaded
     // A circuit drawn far from the origin would open in a narrow canvas showing
     // little of itself, the microcontroller often off the edge.

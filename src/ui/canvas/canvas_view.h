@@ -9,6 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/interaction.h"
+#include "qt_core_types.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -57,8 +58,8 @@ public:
     static constexpr double MinZoom = 0.25, MaxZoom = 4.0;
     double zoom() const { return m_chart->Zoom(); }
 
-    QPoint ClientToCanvas(QPoint p) const { return m_chart->ClientToCanvas(p); }
-    QPoint CanvasToClient(QPoint p) const { return m_chart->CanvasToClient(p); }
+    QPoint ClientToCanvas(QPoint p) const { return qtPoint(m_chart->ClientToCanvas(corePoint(p))); }
+    QPoint CanvasToClient(QPoint p) const { return qtPoint(m_chart->CanvasToClient(corePoint(p))); }
     QPoint ClientToCanvas(int x, int y) const { return ClientToCanvas(QPoint(x, y)); }
     QPoint CanvasToClient(int x, int y) const { return CanvasToClient(QPoint(x, y)); }
     CanvasObject *ObjectAtPoint(int x, int y) { return m_in.ObjectAtPoint(x, y); }
@@ -82,7 +83,7 @@ public:
     bool PaintSelectionHandles = true;
 
     // RepaintListener
-    void canvasRepaintRect(const QRect &canvasRect) override;
+    void canvasRepaintRect(const Rect &canvasRect) override;
     void canvasRepaintAll() override;
 
 public Q_SLOTS:
@@ -129,8 +130,8 @@ private:
         void OnDblClick() override;
         void ConfinePointer(bool confine) override;
         void DragFeedbackChanged() override;
-        void ScrollIntoView(const QRect &canvasRect) override;
-        void OnMoveRefused(QPoint client) override;
+        void ScrollIntoView(const Rect &canvasRect) override;
+        void OnMoveRefused(Point client) override;
         CanvasView *view;
     };
 

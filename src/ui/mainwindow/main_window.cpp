@@ -301,13 +301,13 @@ void MainWindow::startCalibration() {
     const QSize client = canvasView->viewport()->size();
     m_banner = m_sim.canvas().NewObject(10, 10, std::max(1, client.width() - 20),
                                         std::max(1, client.height() - 20), ShapeRectangle);
-    m_banner->Text = QStringLiteral("欢迎使用云岫软件");
+    m_banner->Text = "欢迎使用云岫软件";
     m_banner->BkColor = 0xFFFFEBAA;
     m_banner->HasBkColor = true;
     m_banner->EdgeStyle = 1;
     m_banner->HorzTextPos = 1;
     m_banner->VertTextPos = 1;
-    m_banner->FontName = QStringLiteral("宋体");
+    m_banner->FontName = "宋体";
     m_banner->FontBold = true;
     auto bitmap = std::make_shared<QImage>(client.expandedTo(QSize(1, 1)), QImage::Format_RGB888);
     m_sim.calibrationPainter = [this, bitmap] {
@@ -434,12 +434,12 @@ void MainWindow::drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRe
     p.setPen(shadow);
     p.drawLine(in.bottomLeft(), in.bottomRight());
     p.drawLine(in.topRight(), in.bottomRight());
-    QFont f(o->FontName);
+    QFont f(qtText(o->FontName));
     f.setPixelSize(16);
     f.setBold(o->FontBold);
     p.setFont(f);
     p.setPen(Qt::red);
-    p.drawText(r, Qt::AlignCenter, o->Text);
+    p.drawText(r, Qt::AlignCenter, qtText(o->Text));
     p.restore();
 }
 
@@ -448,19 +448,19 @@ void MainWindow::canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, 
         return;
     CanvasObject *o = canvasView->ObjectAtPoint(x, y);
     const quint16 code = canvasView->HitCodeAtPoint(x, y);
-    m_editing.mouseDown(QPoint(x, y), o, code);
+    m_editing.mouseDown(Point(x, y), o, code);
 }
 
 void MainWindow::canvasMouseReleased(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    if (!m_editing.mouseUp(QPoint(x, y), canvasView->ObjectAtPoint(x, y)))
+    if (!m_editing.mouseUp(Point(x, y), canvasView->ObjectAtPoint(x, y)))
         explainRefusal(QPoint(x, y), WireRefusedText);
 }
 
 void MainWindow::canvasObjectClicked(CanvasObject *item) {
     const QPoint pointer = canvasView->viewport()->mapFromGlobal(QCursor::pos());
-    const PendingWindow w = m_editing.objectClick(item, pointer);
+    const PendingWindow w = m_editing.objectClick(item, corePoint(pointer));
     if (w == WindowNone) return;
     // Restart, so the full double-click time passes before the window opens.
     doubleClickTimer->stop();

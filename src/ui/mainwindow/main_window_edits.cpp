@@ -52,9 +52,7 @@ void MainWindow::setUpEditing() {
     // moving the same parts is one step.
     canvasView->OnActionBegin = [this](CanvasView *) { beginEdit(); };
     canvasView->OnActionEnd = [this](CanvasView *, int key) { endEdit(key ? 1 : 0); };
-    canvasView->Interaction().PinAt = [this](QPoint client) {
-        return m_editing.PinAtPoint(client);
-    };
+    canvasView->Interaction().PinAt = [this](Point client) { return m_editing.PinAtPoint(client); };
     canvasView->Interaction().DropMisleads = [this](const std::vector<CanvasObject *> &moving,
                                                     const Wire *reshaped) {
         return falseContactsOf(m_sim.circuit(), moving, reshaped);
@@ -79,8 +77,8 @@ void MainWindow::refreshUndoButtons() {
     const bool u = m_history.canUndo(), r = m_history.canRedo();
     undoButton->setEnabled(u);
     redoButton->setEnabled(r);
-    undoButton->setToolTip(QStringLiteral("撤销%1 (Ctrl+Z)").arg(m_history.undoText()));
-    redoButton->setToolTip(QStringLiteral("重做%1 (Ctrl+Y)").arg(m_history.redoText()));
+    undoButton->setToolTip(QStringLiteral("撤销%1 (Ctrl+Z)").arg(qtText(m_history.undoText())));
+    redoButton->setToolTip(QStringLiteral("重做%1 (Ctrl+Y)").arg(qtText(m_history.redoText())));
 }
 
 void MainWindow::beginEdit() {

@@ -149,21 +149,22 @@ void MainWindow::setUpExtras() {
 void MainWindow::placeNewPart(Part *part, const QPoint *dropClient) {
     if (!part) return;
     if (dropClient) {
-        placeCentredAt(m_sim.circuit(), part, canvasView->ClientToCanvas(*dropClient));
+        placeCentredAt(m_sim.circuit(), part, corePoint(canvasView->ClientToCanvas(*dropClient)));
         return;
     }
     const QRect visible(canvasView->ClientToCanvas(QPoint(0, 0)),
                         canvasView->ClientToCanvas(canvasView->viewport()->rect().bottomRight()));
-    placeWhereFree(m_sim.circuit(), part, visible);
+    placeWhereFree(m_sim.circuit(), part, coreRect(visible));
 }
 
 // ------------------------------------------------------------ pin probe
 
 bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
-    if (CanvasObject *pin = m_editing.PinAtPoint(client)) {
+    if (CanvasObject *pin = m_editing.PinAtPoint(corePoint(client))) {
         m_probeClient = client;
         m_probeGlobal = global;
-        QToolTip::showText(global, describePin(m_sim.circuit(), pin), canvasView->viewport(),
+        QToolTip::showText(global, qtText(describePin(m_sim.circuit(), pin)),
+                           canvasView->viewport(),
                            QRect(client - QPoint(kProbeReach, kProbeReach),
                                  QSize(2 * kProbeReach + 1, 2 * kProbeReach + 1)));
         // Refreshed from a timer of its own while it shows: the tick pays nothing.
@@ -181,23 +182,25 @@ bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
     QToolTip::showText(
         global,
         QStringLiteral("%1\n%2").arg(
-            slot >= 0 ? partPalette->itemCaption(slot) : part->Name,
+            slot >= 0 ? partPalette->itemCaption(slot) : qtText(part->Name),
             partDescription(part->kind, slot >= 0 && PaletteItems[slot].normallyClosed)),
         canvasView->viewport(),
-        QRect(canvasView->CanvasToClient(o->BoundsRect().topLeft()),
-              canvasView->CanvasToClient(o->BoundsRect().bottomRight())));
+        QRect(canvasView->CanvasToClient(qtPoint(o->BoundsRect().topLeft())),
+              canvasView->CanvasToClient(qtPoint(o->BoundsRect().bottomRight()))));
     return true;
 }
 
 void MainWindow::refreshProbe() {
-    const CanvasObject *pin = QToolTip::isVisible() ? m_editing.PinAtPoint(m_probeClient) : nullptr;
+    const CanvasObject *pin =
+        QToolTip::isVisible() ? m_editing.PinAtPoint(corePoint(m_probeClient)) : nullptr;
     const QPoint pointer = canvasView->viewport()->mapFromGlobal(QCursor::pos());
     // The pointer went elsewhere, or the part under it did.
     if (!pin || (pointer - m_probeClient).manhattanLength() > 2 * kProbeReach) {
         probeTimer->stop();
         return;
     }
-    QToolTip::showText(m_probeGlobal, describePin(m_sim.circuit(), pin), canvasView->viewport(),
+    QToolTip::showText(m_probeGlobal, qtText(describePin(m_sim.circuit(), pin)),
+                       canvasView->viewport(),
                        QRect(m_probeClient - QPoint(kProbeReach, kProbeReach),
                              QSize(2 * kProbeReach + 1, 2 * kProbeReach + 1)));
 }
@@ -211,9 +214,9 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
     Circuit &circuit = m_sim.circuit();
 
     // A part: its body, or one of its pins.
-    const HitResult hit = canvasView->Interaction().HitTestAt(client);
+    const HitResult hit = canvasView->Interaction().HitTestAt(corePoint(client));
     Part *part = nullptr;
-    if (CanvasObject *pin = m_editing.PinAtPoint(client)) {
+    if (CanvasObject *pin = m_editing.PinAtPoint(corePoint(client))) {
         part = pin->Record ? pin->Record->Owner : nullptr;
     } else if (hit.object && (hit.code & HitOnObject)) {
         part = circuit.partOfBody(hit.object);

@@ -110,9 +110,7 @@ QImage renderPartGallery() {
         {PC::AudioAnalyser, QStringLiteral("audio analyser"), none},
         {PC::Dac8Bit, QStringLiteral("DAC"), none},
         {PC::Voltmeter, QStringLiteral("voltmeter 3.51563"),
-         [](Circuit &, Part *p) {
-             static_cast<Voltmeter *>(p)->Reading = QStringLiteral("3.51563");
-         }},
+         [](Circuit &, Part *p) { static_cast<Voltmeter *>(p)->Reading = "3.51563"; }},
         {PC::NotGate, QStringLiteral("NOT"), none},
         {PC::AndGate, QStringLiteral("AND"), none},
         {PC::OrGate, QStringLiteral("OR"), none},
@@ -153,7 +151,7 @@ QImage renderPartGallery() {
     QPainter p(&sheet);
     for (const Placed &pl : placed) {
         drawLabel(p, pl.at.x(), pl.at.y(), pl.caption, 9, false, Grey);
-        const QRect r = pl.part->Body->BoundsRect();
+        const QRect r = qtRect(pl.part->Body->BoundsRect());
         if (pl.part->kind == PartClass::LcdModule) {
             quint8 dots[LcdDotBytes];
             fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);

@@ -90,9 +90,7 @@ void dressForIcon(Part *part, int icon) {
         for (int i = 0; i < 8; ++i) b->Leds[i] = (0xB5 >> i) & 1;
         break;
     }
-    case PartClass::Voltmeter:
-        static_cast<Voltmeter *>(part)->Reading = QStringLiteral("5.00");
-        break;
+    case PartClass::Voltmeter: static_cast<Voltmeter *>(part)->Reading = "5.00"; break;
     default: break;
     }
 }

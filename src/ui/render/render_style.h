@@ -3,6 +3,8 @@
 // fonts and the pin marker. Every painter draws with the painter's origin moved
 // to the body's top-left corner, so all coordinates here are body-relative.
 
+#include "qt_core_types.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -41,6 +43,11 @@ QFont songFont(int points, bool bold = false);
 // Text with its layout box's top-left at (x, y).
 void drawLabel(QPainter &p, int x, int y, const QString &text, int points = 9, bool bold = false,
                QRgb colour = Black);
+// The same for the core's own texts (part names, readings).
+inline void drawLabel(QPainter &p, int x, int y, const std::string &text, int points = 9,
+                      bool bold = false, QRgb colour = Black) {
+    drawLabel(p, x, y, qtText(text), points, bold, colour);
+}
 
 // A pin marker: a filled 7 by 7 circle with its top-left at (x, y).
 void drawMarker(QPainter &p, int x, int y, QRgb colour = Grey);

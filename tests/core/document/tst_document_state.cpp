@@ -300,7 +300,7 @@ private Q_SLOTS:
         case 1: circuit().movePartTo(led->Body, 0, 1); break;
         case 2: wire(circuit(), r, 0, led, 0); break;
         case 3: w->SetStyle(WireElbowVertical); break;
-        case 4: w->AppendBendPoint(QPoint(3, 4)); break;
+        case 4: w->AppendBendPoint(Point(3, 4)); break;
         case 5: circuit().canvas().RemoveConnection(w); break;
         case 6:
             circuit().setButtonPressed(b, true);

@@ -1,4 +1,5 @@
 #include "circuit_fixture.h"
+#include "core_printers.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
         c.movePartTo(k0->Body, 64, 200);
         Wire *w = wire(c, vcc, 0, mcu, 6);
         w->SetStyle(WireElbowHorizontal);
-        w->AppendBendPoint(QPoint(150, 40));
+        w->AppendBendPoint(Point(150, 40));
         QCOMPARE(writeDocument(c), fixture("example.dps"));
     }
 
@@ -87,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(c.partCount(), 3);
         QCOMPARE(c.partAt(0)->kind, PartClass::Microcontroller);
         QCOMPARE(c.partAt(1)->kind, PartClass::PowerRail);
-        QCOMPARE(c.partAt(2)->Name, QStringLiteral("K0"));
+        QCOMPARE(c.partAt(2)->Name, std::string("K0"));
         QCOMPARE(c.slot(slotOf("开关K0")), c.partAt(2));
         QCOMPARE(c.mcu(), c.partAt(0));
         // The whole part moved: pins keep their place on the body.
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(wires[0]->Source(), c.partAt(1)->Pins[0]);
         QCOMPARE(wires[0]->Destination(), c.partAt(0)->Pins[6]);
         QCOMPARE(wires[0]->Style(), quint8(WireElbowHorizontal));
-        QCOMPARE(wires[0]->PointList(), QList<QPoint>{QPoint(150, 40)});
+        QCOMPARE(wires[0]->PointList(), std::vector<Point>{Point(150, 40)});
         // The supply drives the microcontroller's pin through the wire.
         QCOMPARE(c.ReadMcuPinLevel(6), true);
     }
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(readDocument(fixture("all_parts.dps"), c).ok());
         for (int s = 0; s < PaletteSlotCount; ++s) {
             QVERIFY(c.slot(s));
-            QCOMPARE(c.slot(s)->Name, QString::fromUtf8(PaletteItems[s].name));
+            QCOMPARE(c.slot(s)->Name, std::string(PaletteItems[s].name));
         }
         auto *s2 = static_cast<PushButton *>(c.slot(slotOf("常闭按钮S2")));
         QCOMPARE(s2->NormallyClosed, quint8(1));
@@ -283,9 +284,9 @@ private Q_SLOTS:
             const auto [st, si] = c.findPartPin(w->Source());
             const auto [dt, di] = c.findPartPin(w->Destination());
             QString s = QStringLiteral("wire %1.%2-%3.%4").arg(st).arg(si).arg(dt).arg(di);
-            if (!w->PointList().isEmpty()) {
+            if (!w->PointList().empty()) {
                 s += QStringLiteral(" s%1").arg(w->Style());
-                for (const QPoint &p : w->PointList())
+                for (const Point &p : w->PointList())
                     s += QStringLiteral(" (%1,%2)").arg(p.x()).arg(p.y());
             }
             got << s;
@@ -390,7 +391,7 @@ private Q_SLOTS:
         c.movePartTo(k->Body, -30, 400);
         c.movePartTo(m->Body, 300, 20);
         c.movePartTo(jk->Body, 600, 300);
-        for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(QPoint(i, -i));
+        for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(Point(i, -i));
         wire(c, jk, 6, m, 0)->SetStyle(WireElbowVertical);
         const QByteArray text = writeDocument(c);
         Circuit back;
