@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(vcc->Pins[0]->JoinedObjectCount(), 0);
         QCOMPARE(c.slot(slotOf("开关K1")), nullptr);
         auto *again = place(c, "开关K1");
-        QCOMPARE(again->Name, QStringLiteral("K1"));
+        QCOMPARE(again->Name, std::string("K1"));
         QCOMPARE(c.indexOfPart(again), 1);
     }
 

@@ -66,9 +66,9 @@ private Q_SLOTS:
         QTest::newRow("minus infinite") << -1.0 / 0.0 << "-INF";
         QTest::newRow("not a number") << std::nan("") << "NAN";
         // The stored double decides a half: 0.000005 lies just above it,
-        // 1.000005 just below, and a tiny negative keeps its sign.
+        // 2.000005 just below, and a tiny negative keeps its sign.
         QTest::newRow("half above rounds up") << 0.000005 << "0.00001";
-        QTest::newRow("half below rounds down") << 1.000005 << "1.00000";
+        QTest::newRow("half below rounds down") << 2.000005 << "2.00000";
         QTest::newRow("tiny negative") << -0.000001 << "-0.00000";
         QTest::newRow("last fixed") << 999999999999999.9 << "999999999999999.87500";
     }
