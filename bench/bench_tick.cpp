@@ -66,7 +66,7 @@ BENCHMARK(BM_ReadNetLevel20Pins);
 // The literal walk over the same net, for comparison with the cached reading.
 void BM_CollectNet20Pins(benchmark::State &state) {
     BigNet b;
-    QList<int> out;
+    std::vector<int> out;
     out.reserve(64);
     for (auto _ : state) {
         out.clear();

@@ -1,6 +1,7 @@
 // Painting cost of the part drawings: a whole canvas holding every palette
 // part, and the single-body repaint that a state change causes.
 #include "circuit/circuit.h"
+#include "qt_core_types.h"
 #include "render/part_painter.h"
 #include "render/pictures.h"
 

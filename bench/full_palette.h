@@ -111,7 +111,7 @@ inline std::vector<Part *> placeFullPalette(Circuit &c) {
     int x = 10, y = 10, rowHeight = 0;
     for (int s = 0; s < PaletteSlotCount; ++s) {
         Part *p = c.paletteItemClick(s);
-        const QRect r = p->Body->BoundsRect();
+        const Rect r = p->Body->BoundsRect();
         if (x + r.width() > 1270) {
             x = 10;
             y += rowHeight + 20;

@@ -133,7 +133,7 @@ struct Session {
         return nullptr;
     }
     QPoint clientOf(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return sim().canvas().CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return qtPoint(sim().canvas().CanvasToClient(Point(o->Left() + dx, o->Top() + dy)));
     }
     // Opens an instrument window by clicking its part's body, away from the pins.
     bool openInstrument(PartClass cls, ScopeWindow &window) {
