@@ -1,6 +1,7 @@
 #include "grading/check_observer.h"
 
 #include "circuit/catalog.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include <algorithm>
@@ -181,7 +182,7 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
         break;
     }
     case CheckType::Message: {
-        const QStringList &lines = sim.messages().lines();
+        const QStringList lines = qtTexts(sim.messages().lines());
         if (c.wholePane)
             o.passed = lines == c.lines;
         else
