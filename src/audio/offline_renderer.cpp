@@ -14,8 +14,8 @@ struct Timed {
 };
 
 ClipSamples loadClip(const SoundEvent &e, int rate) {
-    const QByteArray data =
-        e.kind == SoundEvent::Clip ? readClipResource(qtText(e.name)) : readClipFile(qtText(e.name));
+    const QByteArray data = e.kind == SoundEvent::Clip ? readClipResource(qtText(e.name))
+                                                       : readClipFile(qtText(e.name));
     return resampleClip(parseWav(data), rate);
 }
 

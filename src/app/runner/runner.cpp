@@ -105,8 +105,8 @@ RunnerResult runRunner(const RunnerOptions &o) {
     std::set<qint32> named;
     for (int i = 0; i < program.size(); ++i) {
         qint32 number = 0;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(stdText(program[i])), &number) ==
-                LineValid &&
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(stdText(program[i])),
+                                           &number) == LineValid &&
             std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
             breakLines.insert(i + 1);
             named.insert(number);
