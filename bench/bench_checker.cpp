@@ -1,6 +1,7 @@
 // The program checker on a long program: a student presses Run and the findings
 // must be in the message pane before "开始" without a noticeable pause.
 #include "basic/program_checker.h"
+#include "qt_core_types.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ QStringList thousandLines() {
 }
 
 void BM_CheckThousandLines(benchmark::State &state) {
-    const QStringList lines = thousandLines();
+    const std::vector<std::string> lines = stdTexts(thousandLines());
     std::size_t findings = 0;
     for (auto _ : state) {
         const auto found = checkProgram(lines, true);

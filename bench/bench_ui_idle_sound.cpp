@@ -8,6 +8,7 @@
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
 #include "private_pulse.h"
+#include "qt_basic_types.h"
 #include "render/render_style.h"
 #include "talking_clock_worker.h"
 #include "ui_bench_main.h"
@@ -55,10 +56,10 @@ static void BM_IdleWindowWithSound(benchmark::State &state) {
     midi.SetSustain(true);
     midi.SetWallClock(&OutputLink::nowMs);
     TalkingClockWorker clock(out);
-    SoundBoard board(midi, out, clock, QString());
+    SoundBoard board(midi, out, clock, voiceFilesIn(QString()));
     w.simulator().setSound(&board);
     for (auto _ : state) {
-        midi.PlayString(QStringLiteral("C5;20"));
+        midi.PlayString("C5;20");
         waitUntil([&] { return !midi.IsPlaying(); }, 5000);
         const auto open = bench::corePercent(2000);
         if (!waitUntil([&] { return out.deviceSettled(); }, 20000))

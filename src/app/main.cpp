@@ -11,6 +11,7 @@
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
+#include "qt_basic_types.h"
 #include "render/render_style.h"
 #include "talking_clock_worker.h"
 
@@ -28,7 +29,7 @@ struct LiveSound {
     FluidSoundOutput out;
     NoteGenerator noteGenerator{&out};
     TalkingClockWorker talkingClock{out};
-    SoundBoard board{noteGenerator, out, talkingClock, programDataFolder()};
+    SoundBoard board{noteGenerator, out, talkingClock, voiceFilesIn(programDataFolder())};
     LiveSound() {
         noteGenerator.SetSustain(true);
         // A PLAY wait ends with its tune even when the sound server does not.

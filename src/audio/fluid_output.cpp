@@ -1,6 +1,7 @@
 #include "fluid_output.h"
 
 #include "fluid_device.h"
+#include "qt_core_types.h"
 #include "wav_clip.h"
 
 #include <QMetaObject>
@@ -219,18 +220,18 @@ quint64 FluidSoundOutput::startClip(const QByteArray &wav, qint64 *durationMs, b
     return generation;
 }
 
-void FluidSoundOutput::playResourceAsync(const QString &name) {
+void FluidSoundOutput::playResourceAsync(const std::string &name) {
     qint64 ms;
-    startClip(readClipResource(name), &ms, true);
+    startClip(readClipResource(qtText(name)), &ms, true);
 }
 
-void FluidSoundOutput::playFileAsync(const QString &path) {
+void FluidSoundOutput::playFileAsync(const std::string &path) {
     qint64 ms;
-    startClip(readClipFile(path), &ms, true);
+    startClip(readClipFile(qtText(path)), &ms, true);
 }
 
-void FluidSoundOutput::playResourceSync(const QString &name) {
-    const QByteArray wav = readClipResource(name);
+void FluidSoundOutput::playResourceSync(const std::string &name) {
+    const QByteArray wav = readClipResource(qtText(name));
     qint64 ms = 0;
     quint64 generation = startClip(wav, &ms, false);
     if (generation == 0) {

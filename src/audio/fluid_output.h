@@ -50,9 +50,9 @@ public:
     void silenceAll() override;
 
     // ClipPlayer
-    void playResourceAsync(const QString &name) override;
-    void playFileAsync(const QString &path) override;
-    void playResourceSync(const QString &name) override;
+    void playResourceAsync(const std::string &name) override;
+    void playFileAsync(const std::string &path) override;
+    void playResourceSync(const std::string &name) override;
     void cutVoice() override;
     // Ends a clip that is playing, and with it any synchronous wait for it.
     void cutClip();

@@ -1,5 +1,6 @@
 #include "offline_renderer.h"
 
+#include "qt_core_types.h"
 #include "synth_core.h"
 #include "wav_clip.h"
 
@@ -13,8 +14,8 @@ struct Timed {
 };
 
 ClipSamples loadClip(const SoundEvent &e, int rate) {
-    const QByteArray data =
-        e.kind == SoundEvent::Clip ? readClipResource(e.name) : readClipFile(e.name);
+    const QByteArray data = e.kind == SoundEvent::Clip ? readClipResource(qtText(e.name))
+                                                       : readClipFile(qtText(e.name));
     return resampleClip(parseWav(data), rate);
 }
 
@@ -28,7 +29,7 @@ QString OfflineRenderer::error() const {
     return SynthCore().error();
 }
 
-RenderedAudio OfflineRenderer::render(const QList<SoundEvent> &events, qint64 tailMs) const {
+RenderedAudio OfflineRenderer::render(const std::vector<SoundEvent> &events, qint64 tailMs) const {
     SynthCore core;
     const int rate = int(SynthCore::SampleRate);
     RenderedAudio out;
@@ -37,14 +38,14 @@ RenderedAudio OfflineRenderer::render(const QList<SoundEvent> &events, qint64 ta
     std::vector<Timed> timed;
     std::vector<ClipSamples> clips(size_t(events.size()));
     qint64 end = 0;
-    for (qsizetype i = 0; i < events.size(); ++i) {
+    for (size_t i = 0; i < events.size(); ++i) {
         const SoundEvent &e = events[i];
         const qint64 at = std::max<qint64>(0, e.timeMs) * rate / 1000;
         timed.push_back({at, &e});
         qint64 last = at;
         if (e.kind != SoundEvent::Midi) {
-            clips[size_t(i)] = loadClip(e, rate);
-            last += qint64(clips[size_t(i)]->size());
+            clips[i] = loadClip(e, rate);
+            last += qint64(clips[i]->size());
         }
         end = std::max(end, last);
     }
@@ -64,7 +65,7 @@ RenderedAudio OfflineRenderer::render(const QList<SoundEvent> &events, qint64 ta
             if (e.kind == SoundEvent::Midi)
                 core.send(e.message);
             else
-                channel.start(clips[size_t(timed[next].event - events.constData())]);
+                channel.start(clips[size_t(timed[next].event - events.data())]);
             ++next;
         }
         qint64 len = std::min<qint64>(Block, end - pos);
@@ -78,7 +79,7 @@ RenderedAudio OfflineRenderer::render(const QList<SoundEvent> &events, qint64 ta
     return out;
 }
 
-bool OfflineRenderer::renderToWav(const QList<SoundEvent> &events, const QString &path,
+bool OfflineRenderer::renderToWav(const std::vector<SoundEvent> &events, const QString &path,
                                   QString *error) const {
     SynthCore probe;
     if (!probe.ok()) {

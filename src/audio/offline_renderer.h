@@ -6,7 +6,6 @@
 
 #include "midi/sound_event_log.h"
 
-#include <QList>
 #include <QString>
 
 #include <vector>
@@ -25,9 +24,9 @@ public:
 
     // Renders until the last message and the last clip are done, plus tailMs
     // for the release of the last notes.
-    RenderedAudio render(const QList<SoundEvent> &events, qint64 tailMs = 1000) const;
+    RenderedAudio render(const std::vector<SoundEvent> &events, qint64 tailMs = 1000) const;
     // The same into a 16-bit stereo WAV file; false with a message on failure
     // (the file is then left untouched).
-    bool renderToWav(const QList<SoundEvent> &events, const QString &path,
+    bool renderToWav(const std::vector<SoundEvent> &events, const QString &path,
                      QString *error = nullptr) const;
 };

@@ -1,5 +1,7 @@
 #include "talking_clock_worker.h"
 
+#include "qt_basic_types.h"
+
 TalkingClockWorker::TalkingClockWorker(ClipPlayer &player, TimeSource timeOfDay)
     : m_player(player), m_timeOfDay(std::move(timeOfDay)) {
     if (!m_timeOfDay) m_timeOfDay = [] { return QTime::currentTime(); };
@@ -25,9 +27,9 @@ void TalkingClockWorker::wait() {
 }
 
 void TalkingClockWorker::speakTime() {
-    m_player.playResourceSync(timeClipResource(QStringLiteral("XZ")));
+    m_player.playResourceSync(timeClipResource("XZ"));
     // The time is read after the first word, as the sentence starts with "now".
-    const QStringList clips = talkingClockClips(m_timeOfDay());
-    for (qsizetype i = 1; i < clips.size(); ++i)
+    const std::vector<std::string> clips = talkingClockClips(coreTime(m_timeOfDay()));
+    for (std::size_t i = 1; i < clips.size(); ++i)
         m_player.playResourceSync(timeClipResource(clips[i]));
 }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int Rate = 44100;
-const QString Tune = QStringLiteral("C4;25,25;E4;25,25;G4;25,25;C5;25"); // 4 x 250 ms
+const std::string Tune = "C4;25,25;E4;25,25;G4;25,25;C5;25"; // 4 x 250 ms
 const int Keys[] = {48, 52, 55, 60};
 constexpr int NoteMs = 250;
 

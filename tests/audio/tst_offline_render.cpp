@@ -32,7 +32,7 @@ double power(const RenderedAudio &a, double freq, qint64 fromMs, qint64 lengthMs
 }
 
 // Plays a score through the generator in simulated time and keeps what was played.
-QList<SoundEvent> playScore(const QString &score) {
+std::vector<SoundEvent> playScore(const std::string &score) {
     SoundEventLog log;
     RecordingMidiPort port;
     port.log = &log;
@@ -54,8 +54,8 @@ private Q_SLOTS:
 
     // The tune a PLAY statement hands over: 1A3A5C with key offset 0.
     void notesHaveTheirPitchAndStart() {
-        const QList<SoundEvent> events = playScore("C4;120,120;E4;120,120;G4;144");
-        QVERIFY(!events.isEmpty());
+        const std::vector<SoundEvent> events = playScore("C4;120,120;E4;120,120;G4;144");
+        QVERIFY(!events.empty());
         // Note ons at ticks 0, 120 and 240 of 10 ms.
         QList<qint64> onTimes;
         QList<int> keys;
@@ -111,9 +111,9 @@ private Q_SLOTS:
     }
 
     void clipsShareOneChannel() {
-        QList<SoundEvent> events;
-        events.append({0, SoundEvent::Clip, 0, "M_93WAV"});
-        events.append({200, SoundEvent::Clip, 0, "F_01WAV"});
+        std::vector<SoundEvent> events;
+        events.push_back({0, SoundEvent::Clip, 0, "M_93WAV"});
+        events.push_back({200, SoundEvent::Clip, 0, "F_01WAV"});
         const RenderedAudio audio = OfflineRenderer().render(events, 0);
         const qint64 f01 = parseWav(readClipResource("F_01WAV")).durationMs();
         const qint64 m93 = parseWav(readClipResource("M_93WAV")).durationMs();

@@ -84,7 +84,7 @@ std::unique_ptr<AudioStream> FakeDevice::open(RenderFunction render, void *conte
 }
 
 constexpr qint64 TuneMs = 1000;
-const QString Tune = QStringLiteral("C4;25,25;E4;25,25;G4;25,25;C5;25"); // 4 x 250 ms
+const std::string Tune = "C4;25,25;E4;25,25;G4;25,25;C5;25"; // 4 x 250 ms
 // Slack for a loaded test machine on top of the generator's own margin.
 constexpr qint64 SlackMs = 400;
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(live.out.deviceSettled(), 5000);
         QTest::qWait(350);
         live.device->takePeak();
-        QVERIFY(live.midi.PlayString(QStringLiteral("C5;20")));
+        QVERIFY(live.midi.PlayString("C5;20"));
         QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
         QVERIFY(live.device->takePeak() > 0.01f);
     }
@@ -186,14 +186,14 @@ private Q_SLOTS:
         OutputLink::Timing timing;
         timing.idleMs = 300;
         Live live(timing);
-        QVERIFY(live.midi.PlayString(QStringLiteral("C5;10")));
+        QVERIFY(live.midi.PlayString("C5;10"));
         QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
         QCOMPARE(live.device->openStreams.load(), 1);
         // The piano's ring counts as sound; it fades, then the device closes.
         QTRY_COMPARE_WITH_TIMEOUT(live.device->openStreams.load(), 0, 15000);
         QVERIFY(live.out.deviceSettled());
         live.device->takePeak();
-        QVERIFY(live.midi.PlayString(QStringLiteral("C5;20")));
+        QVERIFY(live.midi.PlayString("C5;20"));
         QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
         QCOMPARE(live.device->opened.load(), 2);
         QVERIFY(live.device->takePeak() > 0.01f);
@@ -204,9 +204,9 @@ private Q_SLOTS:
     void silenceStopsTuneAndVoice() {
         Live live(OutputLink::Timing{});
         TalkingClockWorker clock(live.out);
-        SoundBoard board(live.midi, live.out, clock, QString());
+        SoundBoard board(live.midi, live.out, clock, {});
         live.midi.SetSustain(true);
-        QVERIFY(board.playString(QStringLiteral("C4;500")));
+        QVERIFY(board.playString("C4;500"));
         board.playVoice(7);
         QTest::qWait(300);
         QVERIFY(live.device->takePeak() > 0.01f);
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         QElapsedTimer t;
         t.start();
-        std::thread speaker([&] { live.out.playResourceSync(QStringLiteral("BS_XZWAV")); });
+        std::thread speaker([&] { live.out.playResourceSync("BS_XZWAV"); });
         QTest::qWait(50);
         board.silence();
         speaker.join();

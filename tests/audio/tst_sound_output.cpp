@@ -1,6 +1,7 @@
 #include "basic/sound_board.h"
 #include "fluid_output.h"
 #include "midi/note_generator.h"
+#include "qt_core_types.h"
 #include "talking_clock_worker.h"
 #include "wav_clip.h"
 
@@ -15,9 +16,9 @@ namespace {
 struct ListClips : ClipPlayer {
     std::mutex mutex;
     QStringList played;
-    void playResourceAsync(const QString &name) override { add("async " + name); }
-    void playFileAsync(const QString &path) override { add("file " + path); }
-    void playResourceSync(const QString &name) override { add(name); }
+    void playResourceAsync(const std::string &name) override { add("async " + qtText(name)); }
+    void playFileAsync(const std::string &path) override { add("file " + qtText(path)); }
+    void playResourceSync(const std::string &name) override { add(qtText(name)); }
     void add(const QString &s) {
         std::lock_guard lock(mutex);
         played << s;
@@ -68,9 +69,10 @@ private Q_SLOTS:
             // The sentence is silent but still takes its spoken length, so a
             // program waits at the speak-time statement as it does with sound.
             qint64 spoken = 0;
-            const QStringList clips = talkingClockClips(QTime(22, 45));
+            const QStringList clips = qtTexts(talkingClockClips(ClockTime(22, 45)));
             for (const QString &clip : clips)
-                spoken += wavHeaderDurationMs(readClipResource(timeClipResource(clip)));
+                spoken +=
+                    wavHeaderDurationMs(readClipResource(qtText(timeClipResource(stdText(clip)))));
             QVERIFY(spoken > 1000);
             TalkingClockWorker clock(out, [] { return QTime(22, 45); });
             QElapsedTimer sentence;

@@ -1,6 +1,7 @@
 // The debugger in the simulator: breakpoints on editor lines, single steps, the
 // line that runs next, the button table with Step, and the variables panel's rows.
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(r.next(), 10);
         runTicks(r.sim, 1);
         QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
-        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("第 3 行：断点"));
+        QCOMPARE(qtTexts(r.sim.messages().lines()).last(), QStringLiteral("第 3 行：断点"));
         QList<int> seen{r.next()};
         for (int i = 0; i < 8; ++i) {
             r.sim.step();
@@ -107,7 +108,7 @@ private Q_SLOTS:
         runTicks(r.sim, 1);
         QVERIFY(r.sim.runState().paused);
         QCOMPARE(r.sim.tickCount() - before, qint64(17));
-        QCOMPARE(r.sim.messages().lines().count(QStringLiteral("第 4 行：断点")), 2);
+        QCOMPARE(qtTexts(r.sim.messages().lines()).count(QStringLiteral("第 4 行：断点")), 2);
     }
 
     // A breakpoint inside a loop pauses again right after Continue; Stop
@@ -124,7 +125,7 @@ private Q_SLOTS:
         runTicks(r.sim, 1);
         QVERIFY(!r.sim.runState().running);
         QCOMPARE(r.sim.regs().CurrentLine, before.CurrentLine); // the step was not taken
-        QCOMPARE(r.sim.messages().lines().last(), QStringLiteral("结束"));
+        QCOMPARE(qtTexts(r.sim.messages().lines()).last(), QStringLiteral("结束"));
         QVERIFY(r.sim.buttons().run);
     }
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
         r.sim.resume();
         runTicks(r.sim, 2);
         QVERIFY(!r.sim.runState().running);
-        const QStringList pane = r.sim.messages().lines();
+        const QStringList pane = qtTexts(r.sim.messages().lines());
         QVERIFY2(pane.first().startsWith(QStringLiteral("第 5 行：")), qPrintable(pane.first()));
         QCOMPARE(pane.mid(pane.indexOf(QStringLiteral("开始")) + 1),
                  (QStringList{"第 4 行：断点", "第 4 行：除数为零", "结束"}));

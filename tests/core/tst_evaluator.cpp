@@ -11,7 +11,7 @@ struct Bench {
     ManualClock clock;
     std::unique_ptr<Simulator> sim;
     Bench() {
-        clock.time = QTime(14, 35, 20);
+        clock.time = ClockTime(14, 35, 20);
         sim = std::make_unique<Simulator>(&clock);
         place(sim->circuit(), "单片机MCU");
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void timeComesFromTheInjectedClock() {
         Bench t;
-        t.clock.time = QTime(9, 5, 59);
+        t.clock.time = ClockTime(9, 5, 59);
         QCOMPARE(int(t.eval("HOUR*100+MINUTE")), 905);
         QCOMPARE(int(t.eval("SECOND")), 59);
     }

@@ -1,4 +1,5 @@
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -16,8 +17,8 @@ struct FakeSound : SoundServices {
     int prepared = 0;
     bool playing = false;
     bool talking = false;
-    bool playString(const QString &score) override {
-        scores << score;
+    bool playString(const std::string &score) override {
+        scores << qtText(score);
         return true;
     }
     bool isPlaying() override { return playing; }
@@ -60,7 +61,7 @@ struct Rig {
     bool running() { return sim->runState().running; }
     QStringList printed() {
         // What follows "开始" (the checker's findings come before it).
-        QStringList out = sim->messages().lines();
+        QStringList out = qtTexts(sim->messages().lines());
         return out.mid(out.indexOf(QStringLiteral("开始")) + 1);
     }
     InterpreterRegisters &regs() { return sim->regs(); }
@@ -104,7 +105,7 @@ private Q_SLOTS:
         r.sim->stop();
         r.ticks(1);
         QVERIFY(!r.running());
-        QCOMPARE(r.sim->messages().lines(), QStringList({"开始", End}));
+        QCOMPARE(qtTexts(r.sim->messages().lines()), QStringList({"开始", End}));
     }
 
     void endFinishesAtTheNextStep() {
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(r.running());
         r.ticks(1);
         QVERIFY(!r.running());
-        QCOMPARE(r.sim->messages().lines(), QStringList({"开始", End}));
+        QCOMPARE(qtTexts(r.sim->messages().lines()), QStringList({"开始", End}));
         QCOMPARE(r.sim->buttons(), (RunButtons{true, false, false, false}));
     }
 
@@ -390,7 +391,7 @@ private Q_SLOTS:
         r.sim->stop();
         r.ticks(1);
         QVERIFY(!r.running());
-        QCOMPARE(r.sim->messages().lines(), QStringList({"开始", End}));
+        QCOMPARE(qtTexts(r.sim->messages().lines()), QStringList({"开始", End}));
         QCOMPARE(r.motorLevels(), QStringLiteral("0000"));
     }
 

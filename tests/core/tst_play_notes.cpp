@@ -1,4 +1,7 @@
+#include "base/text.h"
 #include "basic/play_notes.h"
+#include "core_printers.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -25,14 +28,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, keyOffset);
         QFETCH(QString, expected);
-        QCOMPARE(PlayNotes(text, int(text.size() / 2), keyOffset), expected);
+        const std::u32string notes = toUtf32(stdText(text));
+        QCOMPARE(PlayNotes(notes, int(notes.size() / 2), keyOffset), stdText(expected));
     }
 
     void outOfRangeArgumentsStayInTheTable() {
         // n beyond the text and offsets KEY never produces must not index
         // outside the note table.
-        QCOMPARE(PlayNotes(u"F1", 5, 30), QStringLiteral("C7;12"));
-        QCOMPARE(PlayNotes(u"11", 1, -9), QStringLiteral("C4;12"));
+        QCOMPARE(PlayNotes(U"F1", 5, 30), std::string("C7;12"));
+        QCOMPARE(PlayNotes(U"11", 1, -9), std::string("C4;12"));
     }
 };
 

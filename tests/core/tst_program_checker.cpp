@@ -2,7 +2,9 @@
 // editor line it is on and whether it will not run (error) or runs, probably
 // not as meant (warning); correct programs and comments stay silent.
 #include "basic/program_checker.h"
+#include "core_printers.h"
 #include "document/text_files.h"
+#include "qt_core_types.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,7 @@ QString describe(const std::vector<ProgramFinding> &findings) {
         out << QStringLiteral("[%1 %2] %3")
                    .arg(f.severity == FindingSeverity::Error ? "E" : "W")
                    .arg(f.programLine)
-                   .arg(formatFinding(f));
+                   .arg(qtText(formatFinding(f)));
     return out.join(u'\n');
 }
 } // namespace
@@ -99,10 +101,10 @@ private Q_SLOTS:
         QFETCH(int, editorLine);
         QFETCH(bool, error);
         const QStringList program{Header, QStringLiteral("10 REM \"A = 1\""), line};
-        const auto found = checkProgram(program, true);
+        const auto found = checkProgram(stdTexts(program), true);
         const FindingSeverity want = error ? FindingSeverity::Error : FindingSeverity::Warning;
         const bool hit = std::any_of(found.begin(), found.end(), [&](const ProgramFinding &f) {
-            return f.editorLine == editorLine && f.severity == want && !f.message.isEmpty();
+            return f.editorLine == editorLine && f.severity == want && !f.message.empty();
         });
         QVERIFY2(hit, qPrintable(describe(found)));
         // Nothing is said about the correct lines around it.
@@ -125,11 +127,11 @@ private Q_SLOTS:
         QFETCH(QStringList, program);
         QFETCH(bool, mcu);
         QFETCH(int, editorLine);
-        const auto found = checkProgram(program, mcu);
+        const auto found = checkProgram(stdTexts(program), mcu);
         QVERIFY2(!found.empty(), "no finding");
         QCOMPARE(found.front().editorLine, editorLine);
         QCOMPARE(found.front().severity, FindingSeverity::Error);
-        QCOMPARE(formatFinding(found.front()).startsWith(u"第"), editorLine > 0);
+        QCOMPARE(formatFinding(found.front()).starts_with("第"), editorLine > 0);
     }
 
     void correctProgramsAndCommentsAreSilent_data() {
@@ -159,7 +161,7 @@ private Q_SLOTS:
     }
     void correctProgramsAndCommentsAreSilent() {
         QFETCH(QStringList, program);
-        const auto found = checkProgram(program, true);
+        const auto found = checkProgram(stdTexts(program), true);
         QVERIFY2(found.empty(), qPrintable(describe(found)));
     }
 
@@ -172,7 +174,7 @@ private Q_SLOTS:
         for (const QString &name : files) {
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::ReadOnly));
-            const auto found = checkProgram(decodeProgramText(f.readAll()), true);
+            const auto found = checkProgram(stdTexts(decodeProgramText(f.readAll())), true);
             QVERIFY2(found.empty(), qPrintable(name + u'\n' + describe(found)));
         }
     }
@@ -180,7 +182,7 @@ private Q_SLOTS:
     void errorsComeFirstThenEditorOrder() {
         const QStringList program{Header, "10 REM \"GOTO 15\"", "20 rem \"A = 1\"",
                                   "30 REM \"A = 1 : B = 2\"", "40 REM \"LET A = 5\""};
-        const auto found = checkProgram(program, false);
+        const auto found = checkProgram(stdTexts(program), false);
         QStringList order;
         for (const ProgramFinding &f : found)
             order << QStringLiteral("%1%2")
@@ -192,13 +194,13 @@ private Q_SLOTS:
     }
 
     void paneLineNamesTheEditorLine() {
-        const ProgramFinding f{7, 60, FindingSeverity::Error, QStringLiteral("说明")};
-        QCOMPARE(formatFinding(f), QStringLiteral("第 7 行：说明"));
+        const ProgramFinding f{7, 60, FindingSeverity::Error, "说明"};
+        QCOMPARE(formatFinding(f), std::string("第 7 行：说明"));
     }
 
     void fullWidthIsNotedOncePerLine() {
         const QStringList program{Header, "１０　REM “A ＝ １，B”"};
-        const auto found = checkProgram(program, true);
+        const auto found = checkProgram(stdTexts(program), true);
         QCOMPARE(int(found.size()), 1);
         QCOMPARE(found[0].severity, FindingSeverity::Warning);
         QCOMPARE(found[0].programLine, 10);

@@ -2,6 +2,8 @@
 // "开始", the reasons a run does not start, and programs typed with a Chinese
 // input method running as meant.
 #include "circuit_fixture.h"
+#include "core_printers.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -36,7 +38,7 @@ private Q_SLOTS:
         place(sim.circuit(), "单片机MCU");
         sim.run(
             {"0 REM \"VAREDUD\"", "10 REM \"GOTO 15\"", "20 REM \"print a\"", "30 REM \"END\""});
-        const QStringList lines = sim.messages().lines();
+        const QStringList lines = qtTexts(sim.messages().lines());
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith(u"第 3 行："), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith(u"第 2 行："), qPrintable(lines[1]));
@@ -66,10 +68,10 @@ private Q_SLOTS:
         ManualClock clock;
         Simulator sim(&clock);
         if (mcu) place(sim.circuit(), "单片机MCU");
-        sim.messages().appendLine(QStringLiteral("上一次运行"));
+        sim.messages().appendLine("上一次运行");
         sim.run(program);
         QVERIFY(!sim.runState().running);
-        const QStringList lines = sim.messages().lines();
+        const QStringList lines = qtTexts(sim.messages().lines());
         QVERIFY(!lines.contains(QStringLiteral("开始")));
         QVERIFY(!lines.contains(QStringLiteral("上一次运行")));
         QVERIFY2(lines.join(u'\n').contains(says), qPrintable(lines.join(u'\n')));
@@ -110,9 +112,9 @@ private Q_SLOTS:
     void programTableReadsFoldedLines() {
         ProgramTable t;
         t.BuildProgramTable({"１０　REM “PRINT ＂＂A＂＂”", "闪烁"});
-        QCOMPARE(t.cell(0, 0), QStringLiteral("10"));
-        QCOMPARE(t.cell(0, 2), QStringLiteral("PRINT\"A\""));
-        QCOMPARE(t.cell(1, 0), QStringLiteral("-1"));
+        QCOMPARE(t.cell(0, 0), std::string("10"));
+        QCOMPARE(t.cell(0, 2), std::string("PRINT\"A\""));
+        QCOMPARE(t.cell(1, 0), std::string("-1"));
     }
 };
 

@@ -1,5 +1,7 @@
 // Program lines, preprocessing and the line lookup.
 #include "basic/program_table.h"
+#include "core_printers.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -26,20 +28,22 @@ private Q_SLOTS:
         QTest::newRow("empty quotes") << "10 REM \"\" x" << 5;
         QTest::newRow("text after the quote") << "10 REM \"A\"B" << 5;
         QTest::newRow("tab separated") << "10\tREM\t\"A = 1\"" << 0;
+        // Lengths count characters, not the bytes of their UTF-8 form.
+        QTest::newRow("eight characters, ten bytes") << "1 REM \"中" << 1;
     }
     void lineCodes() {
         QFETCH(QString, line);
         QFETCH(int, code);
-        QCOMPARE(ProgramTable::ParseProgramLine(line), code);
+        QCOMPARE(ProgramTable::ParseProgramLine(stdText(line)), code);
     }
 
     void doubledQuotesBecomeSingle() {
         qint32 n = 0;
-        QString written;
+        std::string written;
         QCOMPARE(ProgramTable::ParseProgramLine("10 REM \"PRINT \"\"A\"\"\"", &n, &written), 0);
         QCOMPARE(n, 10);
-        QCOMPARE(written, QStringLiteral("\"PRINT \"\"A\"\"\""));
-        QCOMPARE(ProgramTable::Dequote(written), QStringLiteral("PRINT \"A\""));
+        QCOMPARE(written, std::string("\"PRINT \"\"A\"\"\""));
+        QCOMPARE(ProgramTable::Dequote(written), std::string("PRINT \"A\""));
     }
 
     void preprocessing_data() {
@@ -73,21 +77,21 @@ private Q_SLOTS:
     void preprocessing() {
         QFETCH(QString, written);
         QFETCH(QString, result);
-        QCOMPARE(ProgramTable::Preprocess(written), result);
+        QCOMPARE(ProgramTable::Preprocess(stdText(written)), stdText(result));
     }
 
     void tableRowsAndLookupInEditorOrder() {
         ProgramTable t;
         t.BuildProgramTable({"010 REM \"A = 1\"", "garbage", "30 REM \"B=2\"", "20 REM \"C=3\""});
         QCOMPARE(t.rowCount(), 4);
-        QCOMPARE(t.cell(0, 0), QStringLiteral("10"));
-        QCOMPARE(t.cell(0, 1), QStringLiteral("\"A = 1\""));
-        QCOMPARE(t.cell(0, 2), QStringLiteral("A=1"));
-        QCOMPARE(t.cell(1, 0), QStringLiteral("-1"));
-        QCOMPARE(t.cell(1, 1), QStringLiteral("*ERROR*"));
-        QCOMPARE(t.cell(1, 2), QStringLiteral("*ERROR*"));
+        QCOMPARE(t.cell(0, 0), std::string("10"));
+        QCOMPARE(t.cell(0, 1), std::string("\"A = 1\""));
+        QCOMPARE(t.cell(0, 2), std::string("A=1"));
+        QCOMPARE(t.cell(1, 0), std::string("-1"));
+        QCOMPARE(t.cell(1, 1), std::string("*ERROR*"));
+        QCOMPARE(t.cell(1, 2), std::string("*ERROR*"));
         QCOMPARE(t.FindLine(11), 30); // first row in editor order, not the smallest number
-        QCOMPARE(std::u16string(t.buffer().text.data()), u"B=2");
+        QVERIFY(std::u32string(t.buffer().text.data()) == U"B=2");
         QCOMPARE(t.FindLine(31), -1);
         QCOMPARE(t.FindLine(-1), 10);
         QCOMPARE(t.FindLine(-5), 10);
@@ -97,7 +101,7 @@ private Q_SLOTS:
         ProgramTable t;
         t.BuildProgramTable({"5 REM \"A=1\"", "10 REM \"A=2\"", "10 REM \"A=3\""});
         QCOMPARE(t.FindLine(10), 10);
-        QCOMPARE(std::u16string(t.buffer().text.data()), u"A=2");
+        QVERIFY(std::u32string(t.buffer().text.data()) == U"A=2");
         QCOMPARE(t.FindLine(11), -1);
     }
 
@@ -109,13 +113,39 @@ private Q_SLOTS:
         QCOMPARE(t.FindLine(-100), -1);
     }
 
+    void longStatementIsCutTo128_data() {
+        QTest::addColumn<QString>("character");
+        QTest::newRow("ASCII") << "A";
+        QTest::newRow("Chinese, three bytes each") << "中";
+    }
     void longStatementIsCutTo128() {
+        QFETCH(QString, character);
         ProgramTable t;
-        const QString stmt(300, QChar(u'A'));
-        t.BuildProgramTable({QStringLiteral("1 REM \"%1\"").arg(stmt)});
+        t.BuildProgramTable({stdText(QStringLiteral("1 REM \"%1\"").arg(character.repeated(300)))});
         QCOMPARE(t.FindLine(1), 1);
         QCOMPARE(t.buffer().length(), 128);
-        QCOMPARE(t.buffer().text[128], char16_t(0));
+        QCOMPARE(uint(t.buffer().text[127]), character.toUcs4().front());
+        QCOMPARE(uint(t.buffer().text[128]), 0u);
+    }
+
+    // What a Chinese input method types reads as ASCII; nothing else changes.
+    void fullWidthFolding_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("forms and quotes") << "１０　REM “A ＝ １，B”"
+                                          << "10 REM \"A = 1,B\"";
+        QTest::newRow("edges of the range") << "！～"
+                                            << "!~";
+        QTest::newRow("Chinese and other symbols kept") << "中文。、「」 ‘’"
+                                                        << "中文。、「」 ‘’";
+        QTest::newRow("ASCII") << "10 REM \"A\""
+                               << "10 REM \"A\"";
+    }
+    void fullWidthFolding() {
+        QFETCH(QString, line);
+        QFETCH(QString, folded);
+        QCOMPARE(ProgramTable::FoldFullWidth(stdText(line)), stdText(folded));
+        QCOMPARE(ProgramTable::HasFullWidth(stdText(line)), line != folded);
     }
 };
 

@@ -1,5 +1,6 @@
 // Run control, the tick and calibration.
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -41,8 +42,8 @@ private Q_SLOTS:
         QCOMPARE(sim.runState().running, starts);
         // A run that does not start says why; one that starts may be preceded by
         // the checker's findings, but ends its pane with "开始".
-        QCOMPARE(sim.messages().lines().isEmpty(), false);
-        QCOMPARE(sim.messages().lines().last() == u"开始", starts);
+        QCOMPARE(qtTexts(sim.messages().lines()).isEmpty(), false);
+        QCOMPARE(qtTexts(sim.messages().lines()).last() == u"开始", starts);
         QCOMPARE(sim.buttons(),
                  starts ? buttons(false, true, false, true) : buttons(true, false, false, false));
         if (starts) {
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(changes, 4);
         sim.FinishRun();
         QCOMPARE(sim.buttons(), buttons(true, false, false, false));
-        QCOMPARE(sim.messages().lines(), (QStringList{"开始", "结束"}));
+        QCOMPARE(qtTexts(sim.messages().lines()), (QStringList{"开始", "结束"}));
     }
 
     // What may let a window stop its frame clock, and what must not.

@@ -25,7 +25,7 @@ constexpr int kTicks = 300;
 class BusySound : public SoundServices {
 public:
     int left = 0;
-    bool playString(const QString &) override {
+    bool playString(const std::string &) override {
         left = 20;
         return true;
     }
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         sim.tick(0.001, 1.0);
         if (sim.runState().running) fail("Stop did not end the run");
     }
-    if (sim.messages().lines().isEmpty() || sim.messages().lines().last() != QStringLiteral("结束"))
+    if (sim.messages().lines().empty() || sim.messages().lines().back() != "结束")
         fail("a finished run did not end with its closing line");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/part_palette.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 
 #include <QDir>
@@ -278,7 +279,7 @@ private Q_SLOTS:
         }
         QTest::mouseClick(w->stopButton, Qt::LeftButton);
         w->tick();
-        const QStringList lines = w->simulator().messages().lines();
+        const QStringList lines = qtTexts(w->simulator().messages().lines());
         QCOMPARE(lines.size(), 100 + 1 + 10'000);
         QCOMPARE(lines.last(), QStringLiteral("结束"));
         QVERIFY(lines.at(100).startsWith(QStringLiteral("……已省略 ")));

@@ -4,6 +4,7 @@
 
 #include "basic/message_pane.h"
 #include "mainwindow/message_view_sync.h"
+#include "qt_core_types.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -31,15 +32,16 @@ private Q_SLOTS:
         sync.attach();
         int n = 0;
         for (int size : batches) {
-            for (int i = 0; i < size; ++i) pane.appendLine(QStringLiteral("line %1").arg(++n));
+            for (int i = 0; i < size; ++i)
+                pane.appendLine(stdText(QStringLiteral("line %1").arg(++n)));
             sync.flush();
-            QCOMPARE(view.toPlainText(), pane.lines().join(u'\n'));
+            QCOMPARE(view.toPlainText(), qtTexts(pane.lines()).join(u'\n'));
             QVERIFY(view.blockCount() <= 3 + 1 + 5);
         }
         // A clear empties the memo; the next run fills it again.
         pane.clear();
         QVERIFY(view.toPlainText().isEmpty());
-        pane.appendLine(QStringLiteral("开始"));
+        pane.appendLine("开始");
         sync.flush();
         QCOMPARE(view.toPlainText(), QStringLiteral("开始"));
     }
@@ -49,7 +51,7 @@ private Q_SLOTS:
         QPlainTextEdit view;
         MessageViewSync sync(pane, &view);
         sync.attach();
-        pane.appendLine(QStringLiteral("> 1 <"));
+        pane.appendLine("> 1 <");
         QTRY_COMPARE(view.toPlainText(), QStringLiteral("> 1 <"));
     }
 };

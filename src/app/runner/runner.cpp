@@ -6,6 +6,7 @@
 #include "document/dps_writer.h"
 #include "document/text_files.h"
 #include "offline_renderer.h"
+#include "qt_core_types.h"
 #include "runner_report.h"
 #include "sim/headless_session.h"
 #include "sim/trace_export.h"
@@ -75,7 +76,7 @@ bool streamBytes(const QString &path, const QByteArray &bytes, QString *error) {
 RunnerResult runRunner(const RunnerOptions &o) {
     HeadlessSession session(
         o.deltaTime, o.timeOfDay,
-        [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
+        [](const std::string &n) { return wavHeaderDurationMs(readClipResource(qtText(n))); },
         programDataFolder());
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
@@ -104,8 +105,8 @@ RunnerResult runRunner(const RunnerOptions &o) {
     std::set<qint32> named;
     for (int i = 0; i < program.size(); ++i) {
         qint32 number = 0;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]), &number) ==
-                LineValid &&
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(stdText(program[i])),
+                                           &number) == LineValid &&
             std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
             breakLines.insert(i + 1);
             named.insert(number);
@@ -138,7 +139,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
     if (!o.audioOut.isEmpty()) {
         QString error;
         const OfflineRenderer renderer;
-        const QList<SoundEvent> &events = session.soundLog().events();
+        const std::vector<SoundEvent> &events = session.soundLog().events();
         bool written = false;
         if (!isStreamTarget(o.audioOut)) {
             written = renderer.renderToWav(events, o.audioOut, &error);

@@ -32,7 +32,7 @@ void RunnerRecorder::afterTick(qint64) {
     }
 }
 
-QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
+QJsonArray eventsJson(const std::vector<SoundEvent> &events, double tickMs) {
     QJsonArray out;
     for (const SoundEvent &e : events) {
         QJsonObject j;
@@ -59,11 +59,11 @@ QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs) {
         }
         case SoundEvent::Clip:
             j[QStringLiteral("kind")] = QStringLiteral("clip");
-            j[QStringLiteral("name")] = e.name;
+            j[QStringLiteral("name")] = qtText(e.name);
             break;
         case SoundEvent::File:
             j[QStringLiteral("kind")] = QStringLiteral("file");
-            j[QStringLiteral("name")] = e.name;
+            j[QStringLiteral("name")] = qtText(e.name);
             break;
         }
         out.append(j);
@@ -152,7 +152,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
     const Circuit &c = sim.circuit();
     QJsonObject out;
     out[QStringLiteral("ticks")] = double(ticks);
-    out[QStringLiteral("messages")] = QJsonArray::fromStringList(sim.messages().lines());
+    out[QStringLiteral("messages")] = QJsonArray::fromStringList(qtTexts(sim.messages().lines()));
     out[QStringLiteral("messagesDropped")] = double(sim.messages().droppedCount());
     out[QStringLiteral("running")] = sim.runState().running;
     QJsonObject vars;
@@ -171,7 +171,7 @@ QJsonObject RunnerRecorder::report(qint64 ticks, const QStringList &notes) const
         j[QStringLiteral("severity")] = f.severity == FindingSeverity::Error
                                             ? QStringLiteral("error")
                                             : QStringLiteral("warning");
-        j[QStringLiteral("message")] = f.message;
+        j[QStringLiteral("message")] = qtText(f.message);
         findings.append(j);
     }
     out[QStringLiteral("findings")] = findings;

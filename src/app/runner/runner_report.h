@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <vector>
+
 class Simulator;
 struct Part;
 
@@ -26,7 +28,7 @@ private:
 QJsonObject partStateJson(Simulator &sim, Part *part);
 struct SoundEvent;
 // Every MIDI message and clip with the tick and time at which it started.
-QJsonArray eventsJson(const QList<SoundEvent> &events, double tickMs);
+QJsonArray eventsJson(const std::vector<SoundEvent> &events, double tickMs);
 struct ExportSource;
 // Both instrument windows' recordings, the oscilloscope's traces first, named
 // as the windows name them.

@@ -148,3 +148,37 @@ std::string toLowerAscii(std::string_view s) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
+
+// ---- basic, midi
+
+std::optional<std::int64_t> parseInt64(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    // Accumulated as a negative number, whose range reaches one further.
+    std::int64_t v = 0;
+    constexpr std::int64_t lowest = INT64_MIN;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const int d = c - '0';
+        if (v < (lowest + d) / 10) return std::nullopt;
+        v = v * 10 - d;
+    }
+    if (!negative) {
+        if (v == lowest) return std::nullopt;
+        v = -v;
+    }
+    return v;
+}
+
+std::optional<int> parseInt(std::string_view s) {
+    const std::optional<std::int64_t> v = parseInt64(s);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    return int(*v);
+}

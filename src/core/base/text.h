@@ -4,6 +4,8 @@
 // code points, never bytes; these helpers are the one place that knows how.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,3 +31,11 @@ std::string joinStrings(const std::vector<std::string> &parts, std::string_view 
 // ASCII letters only: keywords and identifiers of the program language.
 std::string toUpperAscii(std::string_view s);
 std::string toLowerAscii(std::string_view s);
+
+// ---- basic, midi
+// A decimal integer with ASCII blanks (space, \t..\r) allowed around it, one
+// optional sign and ASCII digits only. Anything else, or a value out of range,
+// is no number: full-width digits are folded before the program is read, so
+// they never reach here as digits.
+std::optional<int> parseInt(std::string_view s);
+std::optional<std::int64_t> parseInt64(std::string_view s);

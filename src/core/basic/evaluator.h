@@ -16,9 +16,8 @@
 #include "basic/program_table.h"
 #include "basic/registers.h"
 
-#include <QtGlobal>
-
 #include <array>
+#include <cstdint>
 
 class Circuit;
 class Clock;
@@ -32,33 +31,33 @@ public:
     int cursor = 0;
 
     // Evaluates from the cursor; always returns, whatever the text.
-    qint16 Evaluate();
+    std::int16_t Evaluate();
 
     // Set by a zero divisor (whose quotient counts as 0); the executor reads and
     // clears it. Arithmetic itself never stops part-way.
     bool divisionByZero = false;
 
     // 128 + 127 sin(i degrees), halves rounded to even.
-    static const std::array<quint8, 360> &sineTable();
-    static qint16 sine(qint16 degrees);
+    static const std::array<std::uint8_t, 360> &sineTable();
+    static std::int16_t sine(std::int16_t degrees);
 
 private:
-    char16_t peek(int k) const;
+    char32_t peek(int k) const;
     void skip(int n);
-    qint16 equality();
-    qint16 relational();
-    qint16 ordering();
-    qint16 additive();
-    qint16 multiplicative();
-    qint16 bitwise();
-    qint16 unary();
-    qint16 factor();
-    qint16 number();
-    bool function(qint16 *value);
-    qint16 parenthesisedArgument(int nameLength);
-    qint16 channelRead(char16_t which);
+    std::int16_t equality();
+    std::int16_t relational();
+    std::int16_t ordering();
+    std::int16_t additive();
+    std::int16_t multiplicative();
+    std::int16_t bitwise();
+    std::int16_t unary();
+    std::int16_t factor();
+    std::int16_t number();
+    bool function(std::int16_t *value);
+    std::int16_t parenthesisedArgument(int nameLength);
+    std::int16_t channelRead(char32_t which);
 
-    char16_t *m_buf;
+    char32_t *m_buf;
     InterpreterRegisters &m_regs;
     Circuit &m_circuit;
     Clock &m_clock;

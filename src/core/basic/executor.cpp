@@ -5,19 +5,21 @@
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace {
 constexpr int End = StatementBuffer::Capacity;
 
-bool isVar(char16_t c) {
-    return c >= u'A' && c <= u'Z';
+bool isVar(char32_t c) {
+    return c >= U'A' && c <= U'Z';
 }
-bool isPort(char16_t c) {
-    return c == u'B' || c == u'C' || c == u'D';
+bool isPort(char32_t c) {
+    return c == U'B' || c == U'C' || c == U'D';
 }
-qint16 wrap(qint32 v) {
-    return qint16(quint16(quint32(v)));
+std::int16_t wrap(std::int32_t v) {
+    return std::int16_t(std::uint16_t(std::uint32_t(v)));
 }
 
 struct MotorPattern {
@@ -42,9 +44,9 @@ void StatementExecutor::StageMotorPattern(Circuit &circuit, int pd4, int pd5, in
         if (PinRecord *rec = circuit.mcuPin(pins[i])) circuit.StageDigitalOut(rec, levels[i]);
 }
 
-void StatementExecutor::SetMotors(qint16 a, qint16 b) {
+void StatementExecutor::SetMotors(std::int16_t a, std::int16_t b) {
     const int pairs[2][2] = {{McuPin::PD4, McuPin::PD5}, {McuPin::PD6, McuPin::PD7}};
-    const qint16 values[2] = {a, b};
+    const std::int16_t values[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
         PinRecord *first = m_circuit.mcuPin(pairs[i][0]);
         PinRecord *second = m_circuit.mcuPin(pairs[i][1]);
@@ -68,7 +70,7 @@ bool StatementExecutor::Step() {
         return true;
     }
     if (m_regs.CurrentLine == 0) return false;
-    const qint32 number = m_program.FindLine(m_regs.CurrentLine);
+    const std::int32_t number = m_program.FindLine(m_regs.CurrentLine);
     if (number == -1) return false;
     m_regs.CurrentLine = wrap(number);
 
@@ -77,12 +79,12 @@ bool StatementExecutor::Step() {
     // longer one before it. The last cell stays 0 whatever happens.
     auto &text = m_program.buffer().text;
     const int length = m_program.buffer().length();
-    std::fill(text.begin() + length, text.end(), char16_t(0));
+    std::fill(text.begin() + length, text.end(), char32_t(0));
 
     m_faulted = false;
     execute();
     if (m_faulted) return false;
-    m_regs.CurrentLine = wrap(qint32(m_regs.CurrentLine) + 1);
+    m_regs.CurrentLine = wrap(std::int32_t(m_regs.CurrentLine) + 1);
     return true;
 }
 
@@ -94,7 +96,7 @@ void StatementExecutor::advanceWait() {
     case WaitBackward:
     case WaitLeft:
     case WaitRight:
-        m_regs.WaitCounter = wrap(qint32(m_regs.WaitCounter) - 1);
+        m_regs.WaitCounter = wrap(std::int32_t(m_regs.WaitCounter) - 1);
         ended = m_regs.WaitCounter <= 0;
         break;
     case WaitPlay: ended = !m_sound->isPlaying(); break;
@@ -109,7 +111,7 @@ void StatementExecutor::advanceWait() {
 
 // ---------------------------------------------------------------- helpers
 
-bool StatementExecutor::eval(int position, qint16 *value) {
+bool StatementExecutor::eval(int position, std::int16_t *value) {
     m_eval.cursor = position;
     m_eval.divisionByZero = false;
     *value = m_eval.Evaluate();
@@ -117,19 +119,19 @@ bool StatementExecutor::eval(int position, qint16 *value) {
         // A classroom choice: a zero divisor ends the run with a message that
         // names the line, and the statement does nothing more, rather than
         // carrying on with an invented quotient.
-        fault(QStringLiteral("除数为零"));
+        fault("除数为零");
         return false;
     }
     return true;
 }
 
-int StatementExecutor::find(int from, char16_t c) const {
+int StatementExecutor::find(int from, char32_t c) const {
     for (int i = from; i < End && m_s[i] != 0; ++i)
         if (m_s[i] == c) return i;
     return -1;
 }
 
-int StatementExecutor::findKeyword(const char16_t *keyword) const {
+int StatementExecutor::findKeyword(const char32_t *keyword) const {
     // The comparison stops at the first mismatch, and a terminator never
     // matches, so it never reads beyond the buffer's last cell.
     for (int i = 0; i < End && m_s[i] != 0; ++i) {
@@ -140,44 +142,44 @@ int StatementExecutor::findKeyword(const char16_t *keyword) const {
     return -1;
 }
 
-void StatementExecutor::fault(const QString &what) {
+void StatementExecutor::fault(const std::string &what) {
     m_faulted = true;
     // Named by the editor row the statement came from, as the gutter numbers
     // it and as the checker names its findings.
-    m_messages.appendLine(QStringLiteral("第 %1 行：%2").arg(m_program.foundRow() + 1).arg(what));
+    m_messages.appendLine(fmt::format("第 {} 行：{}", m_program.foundRow() + 1, what));
 }
 
-void StatementExecutor::gosub(qint16 target) {
+void StatementExecutor::gosub(std::int16_t target) {
     if (m_regs.GosubDepth >= 0) {
         if (m_regs.GosubDepth >= InterpreterRegisters::GosubCapacity) {
             // The stack has 100 entries. A 101st nested GOSUB ends the run with a
             // message instead of writing past the stack.
-            fault(QStringLiteral("子程序嵌套超过 %1 层").arg(InterpreterRegisters::GosubCapacity));
+            fault(fmt::format("子程序嵌套超过 {} 层", InterpreterRegisters::GosubCapacity));
             return;
         }
         m_regs.GosubStack[m_regs.GosubDepth] = m_regs.CurrentLine;
     }
     // While the depth is negative (RETURNs without GOSUB) nothing is stored.
-    m_regs.GosubDepth = wrap(qint32(m_regs.GosubDepth) + 1);
-    m_regs.CurrentLine = wrap(qint32(target) - 1);
+    m_regs.GosubDepth = wrap(std::int32_t(m_regs.GosubDepth) + 1);
+    m_regs.CurrentLine = wrap(std::int32_t(target) - 1);
 }
 
 void StatementExecutor::doReturn() {
     // The depth stops at -32768: wrapping round to +32767 after that many stray
     // RETURNs would make the next one read far outside the stack.
     if (m_regs.GosubDepth > -32768) --m_regs.GosubDepth;
-    const qint16 d = m_regs.GosubDepth;
+    const std::int16_t d = m_regs.GosubDepth;
     if (d >= 0 && d < InterpreterRegisters::GosubCapacity)
         m_regs.CurrentLine = m_regs.GosubStack[d];
 }
 
-void StatementExecutor::startMotorWait(quint8 kind, int pd4, int pd5, int pd6, int pd7) {
-    if (m_s[2] == u'X') {
+void StatementExecutor::startMotorWait(std::uint8_t kind, int pd4, int pd5, int pd6, int pd7) {
+    if (m_s[2] == U'X') {
         // The X form only sets the pattern; the motors keep it.
         StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
         return;
     }
-    qint16 n = 0;
+    std::int16_t n = 0;
     if (!eval(2, &n)) return;
     if (n <= 0) return;
     StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
@@ -187,22 +189,22 @@ void StatementExecutor::startMotorWait(quint8 kind, int pd4, int pd5, int pd6, i
 }
 
 void StatementExecutor::fiveServos(bool xForm) {
-    qint16 values[5] = {};
+    std::int16_t values[5] = {};
     bool present[5] = {};
     int pos = 6;
     for (int i = 0; i < 5; ++i) {
-        const int comma = find(pos, u',');
+        const int comma = find(pos, U',');
         if (comma < 0) break; // this field and the rest are missing
         m_s[comma] = 0;
         if (!eval(pos, &values[i])) return;
-        values[i] = std::min<qint16>(values[i], 18); // no lower limit
+        values[i] = std::min<std::int16_t>(values[i], 18); // no lower limit
         present[i] = true;
         pos = comma + 1;
     }
     if (xForm)
         for (int k = 0; k < 3; ++k)
-            if (const int comma = find(pos, u','); comma >= 0) pos = comma + 1;
-    qint16 dropped = 0;
+            if (const int comma = find(pos, U','); comma >= 0) pos = comma + 1;
+    std::int16_t dropped = 0;
     if (!eval(pos, &dropped)) return;
     for (int i = 0; i < 5; ++i) {
         // A missing field leaves its servo pin as it was, unstaged, so a short
@@ -218,7 +220,8 @@ void StatementExecutor::play() {
     const int textLength = std::max(0, length - 4);
     if (textLength < 2) return; // plays nothing and does not wait
     const int n = textLength / 2;
-    m_sound->playString(PlayNotes(QStringView(m_s + 4, textLength), n, m_regs.KeyOffset));
+    m_sound->playString(
+        PlayNotes(std::u32string_view(m_s + 4, std::size_t(textLength)), n, m_regs.KeyOffset));
     m_regs.Waiting = true;
     m_regs.WaitKind = WaitPlay;
 }
@@ -226,68 +229,68 @@ void StatementExecutor::play() {
 // ------------------------------------------------------------- statements
 
 void StatementExecutor::execute() {
-    const char16_t *s = m_s;
-    const char16_t c1 = s[0], c2 = s[1], c3 = s[2], c4 = s[3], c5 = s[4], c6 = s[5];
-    qint16 v = 0, w = 0;
+    const char32_t *s = m_s;
+    const char32_t c1 = s[0], c2 = s[1], c3 = s[2], c4 = s[3], c5 = s[4], c6 = s[5];
+    std::int16_t v = 0, w = 0;
 
     // A second character "=" makes any statement an assignment, before the
     // first letter is looked at (E=5 assigns E, it does not END).
-    if (c2 == u'=') {
-        if (isVar(c1) && eval(2, &v)) m_regs.Vars[c1 - u'A'] = v;
+    if (c2 == U'=') {
+        if (isVar(c1) && eval(2, &v)) m_regs.Vars[c1 - U'A'] = v;
         return;
     }
 
     switch (c1) {
-    case u'B':
+    case U'B':
         startMotorWait(WaitBackward, Backward.pd4, Backward.pd5, Backward.pd6, Backward.pd7);
         return;
-    case u'C':
-        if (c3 == u'O') {
+    case U'C':
+        if (c3 == U'O') {
             m_sound->startTalkingClock();
             m_regs.Waiting = true;
             m_regs.WaitKind = WaitSpeakTime;
         }
         return;
-    case u'D':
-        if (c2 != u'D') return;
+    case U'D':
+        if (c2 != U'D') return;
         // Another port letter still evaluates the value, for its pin reads.
-        if (eval(4, &v) && isPort(c4)) m_circuit.WriteDDR(char(c4), quint8(v));
+        if (eval(4, &v) && isPort(c4)) m_circuit.WriteDDR(char(c4), std::uint8_t(v));
         return;
-    case u'E': m_regs.CurrentLine = -1; return; // step 7 makes it 0: finish at the next step
-    case u'F':
-        if (c2 == u'D') {
+    case U'E': m_regs.CurrentLine = -1; return; // step 7 makes it 0: finish at the next step
+    case U'F':
+        if (c2 == U'D') {
             startMotorWait(WaitForward, Forward.pd4, Forward.pd5, Forward.pd6, Forward.pd7);
             return;
         }
-        if (const int to = findKeyword(u"TO"); to >= 0 && isVar(c4)) {
+        if (const int to = findKeyword(U"TO"); to >= 0 && isVar(c4)) {
             m_s[to] = 0;
             if (!eval(5, &v) || !eval(to + 2, &w)) return;
-            const int var = c4 - u'A';
+            const int var = c4 - U'A';
             m_regs.Vars[var] = v;
             m_regs.ForLimit[var] = w;
             m_regs.ForLine[var] = m_regs.CurrentLine;
         }
         return;
-    case u'G':
-        if (c3 == u'S') {
+    case U'G':
+        if (c3 == U'S') {
             if (eval(5, &v)) gosub(v);
         } else if (eval(4, &v)) {
-            m_regs.CurrentLine = wrap(qint32(v) - 1);
+            m_regs.CurrentLine = wrap(std::int32_t(v) - 1);
         }
         return;
-    case u'I':
-        if (const int then = findKeyword(u"THEN"); then >= 0) {
+    case U'I':
+        if (const int then = findKeyword(U"THEN"); then >= 0) {
             m_s[then] = 0;
             // The target is only read when the jump is taken.
             if (!eval(2, &v) || v == 0) return;
-            if (eval(then + 4, &w)) m_regs.CurrentLine = wrap(qint32(w) - 1);
+            if (eval(then + 4, &w)) m_regs.CurrentLine = wrap(std::int32_t(w) - 1);
         }
         return;
-    case u'K':
-        if (eval(3, &v)) m_regs.KeyOffset = std::clamp<qint16>(v, 0, 7);
+    case U'K':
+        if (eval(3, &v)) m_regs.KeyOffset = std::clamp<std::int16_t>(v, 0, 7);
         return;
-    case u'L':
-        if (c3 == u'D') {
+    case U'L':
+        if (c3 == U'D') {
             if (!eval(3, &v)) return;
             const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
             for (int b = 0; b < 3; ++b)
@@ -297,64 +300,62 @@ void StatementExecutor::execute() {
             startMotorWait(WaitLeft, Left.pd4, Left.pd5, Left.pd6, Left.pd7);
         }
         return;
-    case u'M':
-        if (const int comma = find(5, u','); comma >= 0) {
+    case U'M':
+        if (const int comma = find(5, U','); comma >= 0) {
             m_s[comma] = 0;
             if (eval(5, &v) && eval(comma + 1, &w)) SetMotors(v, w);
         }
         return;
-    case u'N':
+    case U'N':
         if (isVar(c5)) {
-            const int var = c5 - u'A';
-            m_regs.Vars[var] = wrap(qint32(m_regs.Vars[var]) + 1);
+            const int var = c5 - U'A';
+            m_regs.Vars[var] = wrap(std::int32_t(m_regs.Vars[var]) + 1);
             if (m_regs.Vars[var] <= m_regs.ForLimit[var]) m_regs.CurrentLine = m_regs.ForLine[var];
         }
         return;
-    case u'P':
-        if (c2 == u'R') {
-            if (eval(5, &v))
-                m_messages.appendLine(QStringLiteral("> ") + QString::number(v) +
-                                      QStringLiteral(" <"));
-        } else if (c2 == u'O') {
-            if (eval(5, &v) && isPort(c5)) m_circuit.WritePORT(char(c5), quint8(v));
-        } else if (c2 == u'L') {
+    case U'P':
+        if (c2 == U'R') {
+            if (eval(5, &v)) m_messages.appendLine("> " + std::to_string(v) + " <");
+        } else if (c2 == U'O') {
+            if (eval(5, &v) && isPort(c5)) m_circuit.WritePORT(char(c5), std::uint8_t(v));
+        } else if (c2 == U'L') {
             play();
         }
         return;
-    case u'R':
-        if (c2 == u'T')
+    case U'R':
+        if (c2 == U'T')
             startMotorWait(WaitRight, Right.pd4, Right.pd5, Right.pd6, Right.pd7);
-        else if (c3 != u'M')
+        else if (c3 != U'M')
             doReturn();
         return;
-    case u'S':
-        if (c2 == u'T') {
-            if (c3 == u'X') StageMotorPattern(m_circuit, 0, 0, 0, 0);
+    case U'S':
+        if (c2 == U'T') {
+            if (c3 == U'X') StageMotorPattern(m_circuit, 0, 0, 0, 0);
             return;
         }
-        if (c2 != u'E') return;
+        if (c2 != U'E') return;
         // Statements that are accepted and only evaluate (their pin reads
         // still act on the pins).
-        if (c4 == u'W') {
+        if (c4 == U'W') {
             eval(4, &v);
-        } else if ((c4 == u'P' && c5 == u'C') || (c4 == u'B' && c5 == u'G')) {
+        } else if ((c4 == U'P' && c5 == U'C') || (c4 == U'B' && c5 == U'G')) {
             eval(5, &v);
-        } else if (c4 == u'X' && c5 == u'Y') {
-            if (const int comma = find(5, u','); comma >= 0) {
+        } else if (c4 == U'X' && c5 == U'Y') {
+            if (const int comma = find(5, U','); comma >= 0) {
                 m_s[comma] = 0;
                 if (eval(5, &v)) eval(comma + 1, &w);
             }
-        } else if (c6 == u'E' || c6 == u'X') {
-            fiveServos(c6 == u'X');
+        } else if (c6 == U'E' || c6 == U'X') {
+            fiveServos(c6 == U'X');
         }
         return;
-    case u'T':
-        if (c2 == u'A' || c2 == u'R') eval(2, &v);
+    case U'T':
+        if (c2 == U'A' || c2 == U'R') eval(2, &v);
         return;
-    case u'V':
-        if (c2 == u'O' && c6 == u'X' && eval(6, &v) && v >= 0) m_sound->playVoice(v);
+    case U'V':
+        if (c2 == U'O' && c6 == U'X' && eval(6, &v) && v >= 0) m_sound->playVoice(v);
         return;
-    case u'W':
+    case U'W':
         if (eval(4, &v) && v > 0) {
             m_regs.Waiting = true;
             m_regs.WaitKind = WaitTicks;

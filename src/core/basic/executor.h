@@ -17,7 +17,8 @@
 #include "basic/registers.h"
 #include "basic/sound_services.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
 class Circuit;
 class Clock;
@@ -37,7 +38,7 @@ public:
     bool Step();
 
     // The motor statement's action on (PD4, PD5) with a and (PD6, PD7) with b.
-    void SetMotors(qint16 a, qint16 b);
+    void SetMotors(std::int16_t a, std::int16_t b);
     // Stages DIGITAL_OUT levels on PD4, PD5, PD6, PD7 in that order.
     static void StageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7);
 
@@ -46,12 +47,12 @@ public:
 private:
     void advanceWait();
     void execute();
-    bool eval(int position, qint16 *value);
-    int find(int from, char16_t c) const;
-    int findKeyword(const char16_t *keyword) const;
-    void fault(const QString &what);
-    void startMotorWait(quint8 kind, int pd4, int pd5, int pd6, int pd7);
-    void gosub(qint16 target);
+    bool eval(int position, std::int16_t *value);
+    int find(int from, char32_t c) const;
+    int findKeyword(const char32_t *keyword) const;
+    void fault(const std::string &what);
+    void startMotorWait(std::uint8_t kind, int pd4, int pd5, int pd6, int pd7);
+    void gosub(std::int16_t target);
     void doReturn();
     void fiveServos(bool xForm);
     void play();
@@ -62,6 +63,6 @@ private:
     MessagePane &m_messages;
     SoundServices *m_sound;
     Evaluator m_eval;
-    char16_t *m_s; // the statement buffer
+    char32_t *m_s; // the statement buffer
     bool m_faulted = false;
 };

@@ -1,15 +1,17 @@
 #include "basic/message_pane.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 MessagePane::MessagePane(int headLines, int tailLines)
     : m_headLimit(std::max(0, headLines)), m_tailLimit(std::max(1, tailLines)) {}
 
-void MessagePane::appendLine(const QString &line) {
-    if (m_head.size() < m_headLimit) {
-        m_head.append(line);
-    } else if (m_tail.size() < m_tailLimit) {
-        m_tail.append(line);
+void MessagePane::appendLine(const std::string &line) {
+    if (int(m_head.size()) < m_headLimit) {
+        m_head.push_back(line);
+    } else if (int(m_tail.size()) < m_tailLimit) {
+        m_tail.push_back(line);
     } else {
         // Full: the oldest of the newest lines gives way. Overwriting in place
         // keeps a long run from moving 10,000 strings for every line.
@@ -28,28 +30,31 @@ void MessagePane::clear() {
     if (onClear) onClear();
 }
 
-qint64 MessagePane::droppedCount() const {
-    return m_appended - m_head.size() - m_tail.size();
+std::int64_t MessagePane::droppedCount() const {
+    return m_appended - std::int64_t(m_head.size()) - std::int64_t(m_tail.size());
 }
 
-QString MessagePane::droppedNote(qint64 dropped) {
-    return QStringLiteral("……已省略 %1 行……").arg(dropped);
+std::string MessagePane::droppedNote(std::int64_t dropped) {
+    return fmt::format("……已省略 {} 行……", dropped);
 }
 
-QString MessagePane::lineAt(qint64 n) const {
+std::string MessagePane::lineAt(std::int64_t n) const {
     if (n < 0 || n >= m_appended) return {};
-    if (n < m_head.size()) return m_head.at(int(n));
-    const qint64 firstTail = m_appended - m_tail.size();
+    const auto head = std::int64_t(m_head.size());
+    if (n < head) return m_head[std::size_t(n)];
+    const auto tail = std::int64_t(m_tail.size());
+    const std::int64_t firstTail = m_appended - tail;
     if (n < firstTail) return {};
-    return m_tail.at(int((m_tailStart + (n - firstTail)) % m_tail.size()));
+    return m_tail[std::size_t((m_tailStart + (n - firstTail)) % tail)];
 }
 
-QStringList MessagePane::lines() const {
-    QStringList out;
+std::vector<std::string> MessagePane::lines() const {
+    std::vector<std::string> out;
     out.reserve(m_head.size() + m_tail.size() + 1);
-    out += m_head;
-    if (const qint64 dropped = droppedCount(); dropped > 0) out.append(droppedNote(dropped));
-    for (int i = 0; i < m_tail.size(); ++i)
-        out.append(m_tail.at((m_tailStart + i) % m_tail.size()));
+    out.insert(out.end(), m_head.begin(), m_head.end());
+    if (const std::int64_t dropped = droppedCount(); dropped > 0)
+        out.push_back(droppedNote(dropped));
+    for (std::size_t i = 0; i < m_tail.size(); ++i)
+        out.push_back(m_tail[(std::size_t(m_tailStart) + i) % m_tail.size()]);
     return out;
 }

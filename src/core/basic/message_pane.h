@@ -9,11 +9,10 @@
 // lines were dropped one note line says how many. Lines are numbered from the
 // last clear, so a view can ask which of them are still held.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class MessagePane {
 public:
@@ -22,30 +21,30 @@ public:
 
     explicit MessagePane(int headLines = DefaultHeadLines, int tailLines = DefaultTailLines);
 
-    void appendLine(const QString &line);
+    void appendLine(const std::string &line);
     void clear();
 
     // What the pane shows: the first lines, the note when lines were dropped,
     // the newest lines.
-    QStringList lines() const;
+    std::vector<std::string> lines() const;
     // How many lines were appended since the last clear, dropped ones included.
-    qint64 appendedCount() const { return m_appended; }
-    qint64 droppedCount() const;
-    // Line n (counted from 0 at the last clear) if it is still held, else null.
-    QString lineAt(qint64 n) const;
+    std::int64_t appendedCount() const { return m_appended; }
+    std::int64_t droppedCount() const;
+    // Line n (counted from 0 at the last clear) if it is still held, else empty.
+    std::string lineAt(std::int64_t n) const;
     int headLimit() const { return m_headLimit; }
     int tailLimit() const { return m_tailLimit; }
-    static QString droppedNote(qint64 dropped);
+    static std::string droppedNote(std::int64_t dropped);
 
-    std::function<void(const QString &)> onAppend;
+    std::function<void(const std::string &)> onAppend;
     std::function<void()> onClear;
 
 private:
     int m_headLimit;
     int m_tailLimit;
-    QStringList m_head;
+    std::vector<std::string> m_head;
     // The newest lines as a ring: m_tail[m_tailStart] is the oldest once full.
-    QList<QString> m_tail;
+    std::vector<std::string> m_tail;
     int m_tailStart = 0;
-    qint64 m_appended = 0;
+    std::int64_t m_appended = 0;
 };

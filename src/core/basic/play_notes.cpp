@@ -8,18 +8,17 @@ const char *const NoteNames[23] = {
 };
 
 namespace {
-int hexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+int hexValue(char32_t c) {
+    if (c >= U'0' && c <= U'9') return int(c - U'0');
+    if (c >= U'A' && c <= U'F') return int(c - U'A') + 10;
+    if (c >= U'a' && c <= U'f') return int(c - U'a') + 10;
     return 0;
 }
 } // namespace
 
-QString PlayNotes(QStringView text, int n, int keyOffset) {
+std::string PlayNotes(std::u32string_view text, int n, int keyOffset) {
     n = std::clamp(n, 0, int(text.size() / 2));
-    QString out;
+    std::string out;
     out.reserve(n * 12);
     int previous = 0;
     for (int i = 0; i < n; ++i) {
@@ -27,12 +26,11 @@ QString PlayNotes(QStringView text, int n, int keyOffset) {
         const int d = hexValue(text[2 * i + 1]) * 12;
         // KEY keeps the offset in 0..7, so v + offset is 1..22; the clamp only
         // guards registers set some other way.
-        const QLatin1StringView name =
-            v == 0 ? QLatin1StringView("I0")
-                   : QLatin1StringView(NoteNames[std::clamp(v + keyOffset, 1, 22)]);
+        const char *name = v == 0 ? "I0" : NoteNames[std::clamp(v + keyOffset, 1, 22)];
         // Every later event starts after the previous note's duration.
-        if (i > 0) out += u',' + QString::number(previous) + u';';
-        out += name + u';' + QString::number(d);
+        if (i > 0) out += ',' + std::to_string(previous) + ';';
+        out += name;
+        out += ';' + std::to_string(d);
         previous = d;
     }
     return out;

@@ -5,9 +5,7 @@
 // warning). It never changes what runs: the interpreter stays silent and exact,
 // and the checker only tells the student about it before the run starts.
 
-#include <QString>
-#include <QStringList>
-
+#include <string>
 #include <vector>
 
 enum class FindingSeverity { Error, Warning };
@@ -16,14 +14,14 @@ struct ProgramFinding {
     int editorLine;  // from 1; 0 for the program as a whole (no header, no microcontroller)
     int programLine; // 0 when the line has none
     FindingSeverity severity;
-    QString message;
+    std::string message;
 };
 
 // Lines that do not start with a digit (after leading blanks) are comments and
 // give no finding. The result lists errors first, each group in editor order.
-std::vector<ProgramFinding> checkProgram(const QStringList &editorLines,
+std::vector<ProgramFinding> checkProgram(const std::vector<std::string> &editorLines,
                                          bool microcontrollerPlaced);
 
 // The message pane's line for a finding: "第 N 行：..." with N the editor line,
 // as the editor's gutter numbers it; the message alone for the whole program.
-QString formatFinding(const ProgramFinding &finding);
+std::string formatFinding(const ProgramFinding &finding);

@@ -1,34 +1,45 @@
 #include "basic/program_table.h"
 
+#include "base/text.h"
+
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
-bool isSeparator(QChar c) {
-    return c == u' ' || c == u'\t' || c == u';';
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ';';
 }
 
 // Decimal with an optional sign, in 32 bits.
-bool toInt32(const QString &s, qint32 *out) {
-    if (s.isEmpty()) return false;
-    int i = 0;
+bool toInt32(std::string_view s, std::int32_t *out) {
+    if (s.empty()) return false;
+    std::size_t i = 0;
     bool neg = false;
-    if (s[0] == u'+' || s[0] == u'-') {
-        neg = s[0] == u'-';
+    if (s[0] == '+' || s[0] == '-') {
+        neg = s[0] == '-';
         i = 1;
     }
     if (i >= s.size()) return false;
-    qint64 v = 0;
+    std::int64_t v = 0;
     for (; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c < u'0' || c > u'9') return false;
-        v = v * 10 + (c.unicode() - u'0');
-        if (v > qint64(std::numeric_limits<qint32>::max()) + 1) return false;
+        const char c = s[i];
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+        if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return false;
     }
     if (neg) v = -v;
-    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+    if (v > std::numeric_limits<std::int32_t>::max() ||
+        v < std::numeric_limits<std::int32_t>::min())
         return false;
-    *out = qint32(v);
+    *out = std::int32_t(v);
     return true;
+}
+
+// Every occurrence, left to right, never looking into what was put in.
+void replaceAll(std::string &s, std::string_view from, std::string_view to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 } // namespace
 
@@ -38,58 +49,58 @@ int StatementBuffer::length() const {
     return n;
 }
 
-QStringList ProgramTable::SplitFields(const QString &line) {
-    QStringList fields;
-    const int n = int(line.size());
-    int i = 0;
+std::vector<std::string> ProgramTable::SplitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    const std::size_t n = line.size();
+    std::size_t i = 0;
     while (i < n) {
         while (i < n && isSeparator(line[i])) ++i;
         if (i >= n) break;
-        QString f;
-        QChar quote;
+        std::string f;
+        char quote = 0;
         bool quoted = false;
         while (i < n && (quoted || !isSeparator(line[i]))) {
-            const QChar c = line[i];
+            const char c = line[i];
             if (quoted) {
                 if (c == quote) quoted = false;
-            } else if (c == u'"' || c == u'\'') {
+            } else if (c == '"' || c == '\'') {
                 quoted = true;
                 quote = c;
             }
-            f.append(c);
+            f += c;
             ++i;
         }
-        fields.append(f);
+        fields.push_back(std::move(f));
     }
     return fields;
 }
 
-QString ProgramTable::Dequote(const QString &s) {
-    if (s.isEmpty() || s[0] != u'"') return s;
-    QString out;
-    int i = 1;
-    const int n = int(s.size());
+std::string ProgramTable::Dequote(const std::string &s) {
+    if (s.empty() || s[0] != '"') return s;
+    std::string out;
+    std::size_t i = 1;
+    const std::size_t n = s.size();
     while (i < n) {
-        if (s[i] == u'"') {
-            if (i + 1 < n && s[i + 1] == u'"') {
-                out.append(u'"');
+        if (s[i] == '"') {
+            if (i + 1 < n && s[i + 1] == '"') {
+                out += '"';
                 i += 2;
                 continue;
             }
             break; // the closing quote
         }
-        out.append(s[i]);
+        out += s[i];
         ++i;
     }
     // Nothing extracted (an empty pair of quotes) leaves the text as it was.
-    return out.isEmpty() ? s : out;
+    return out.empty() ? s : out;
 }
 
-int ProgramTable::ClosingQuote(const QString &s, int open) {
-    int i = open + 1;
+std::size_t ProgramTable::ClosingQuote(std::string_view s, std::size_t open) {
+    std::size_t i = open + 1;
     while (i < s.size()) {
-        if (s[i] == u'"') {
-            if (i + 1 < s.size() && s[i + 1] == u'"') {
+        if (s[i] == '"') {
+            if (i + 1 < s.size() && s[i + 1] == '"') {
                 i += 2;
                 continue;
             }
@@ -97,27 +108,28 @@ int ProgramTable::ClosingQuote(const QString &s, int open) {
         }
         ++i;
     }
-    return int(s.size());
+    return s.size();
 }
 
-QString ProgramTable::Quote(const QString &s) {
-    QString inner = s;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
+std::string ProgramTable::Quote(std::string_view s) {
+    std::string inner(s);
+    replaceAll(inner, "\"", "\"\"");
+    return '"' + inner + '"';
 }
 
-int ProgramTable::ParseProgramLine(const QString &line, qint32 *number, QString *written) {
-    if (line.size() <= 8) return LineTooShort;
-    const QStringList f = SplitFields(line);
+int ProgramTable::ParseProgramLine(const std::string &line, std::int32_t *number,
+                                   std::string *written) {
+    if (utf8Length(line) <= 8) return LineTooShort;
+    const std::vector<std::string> f = SplitFields(line);
     if (f.size() < 3) return LineTooFewFields;
-    qint32 value = 0;
+    std::int32_t value = 0;
     int code = LineValid;
     // The highest-numbered failing test wins.
     if (!toInt32(f[0], &value)) code = LineBadNumber;
-    if (!f[1].startsWith(QStringLiteral("REM"))) code = LineNoRem;
-    const QString statement = Dequote(f[2]);
+    if (!f[1].starts_with("REM")) code = LineNoRem;
+    const std::string statement = Dequote(f[2]);
     if (Quote(statement) != f[2]) code = LineNotQuoted;
-    if (statement.startsWith(QStringLiteral("REM"))) code = LineRemStatement;
+    if (statement.starts_with("REM")) code = LineRemStatement;
     if (code == LineValid) {
         if (number) *number = value;
         if (written) *written = f[2];
@@ -125,88 +137,83 @@ int ProgramTable::ParseProgramLine(const QString &line, qint32 *number, QString 
     return code;
 }
 
-QString ProgramTable::Preprocess(const QString &written) {
+std::string ProgramTable::Preprocess(const std::string &written) {
     // The shield-and-restore pairs keep the O-R and A-N-D inside FOR, PORT,
     // MOTOR, COLOR and RANDOM from becoming operators.
-    static const char16_t *const steps[][2] = {
-        {u"<>", u"#"},      {u"<=", u"$"},          {u">=", u"!"},        {u"FOR", u"FZR"},
-        {u"PORT", u"PZRT"}, {u"MOTOR", u"MOTZR"},   {u"COLOR", u"COLZR"}, {u"OR", u"|"},
-        {u"FZR", u"FOR"},   {u"PZRT", u"PORT"},     {u"MOTZR", u"MOTOR"}, {u"COLZR", u"COLOR"},
-        {u"NOT", u"~"},     {u"RANDOM", u"RAZDOM"}, {u"AND", u"}"},       {u"RAZDOM", u"RANDOM"},
-        {u" ", u""},        {u"\t", u""},
+    static constexpr std::pair<std::string_view, std::string_view> steps[] = {
+        {"<>", "#"},      {"<=", "$"},          {">=", "!"},        {"FOR", "FZR"},
+        {"PORT", "PZRT"}, {"MOTOR", "MOTZR"},   {"COLOR", "COLZR"}, {"OR", "|"},
+        {"FZR", "FOR"},   {"PZRT", "PORT"},     {"MOTZR", "MOTOR"}, {"COLZR", "COLOR"},
+        {"NOT", "~"},     {"RANDOM", "RAZDOM"}, {"AND", "}"},       {"RAZDOM", "RANDOM"},
+        {" ", ""},        {"\t", ""},
     };
-    // The pairs as QStrings once, not two new strings per step and statement.
-    static const std::vector<std::pair<QString, QString>> pairs = [] {
-        std::vector<std::pair<QString, QString>> out;
-        for (const auto &st : steps)
-            out.emplace_back(QString::fromUtf16(st[0]), QString::fromUtf16(st[1]));
-        return out;
-    }();
-    QString s = Dequote(written);
-    for (const auto &[from, to] : pairs) s.replace(from, to, Qt::CaseSensitive);
+    std::string s = Dequote(written);
+    for (const auto &[from, to] : steps) replaceAll(s, from, to);
     return s;
 }
 
 namespace {
-char16_t foldedChar(char16_t c) {
-    if (c >= 0xFF01 && c <= 0xFF5E) return char16_t(c - 0xFF01 + 0x21);
-    if (c == 0x3000) return u' ';
-    if (c == 0x201C || c == 0x201D) return u'"';
+char32_t foldedChar(char32_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) return char32_t(c - 0xFF01 + 0x21);
+    if (c == 0x3000) return U' ';
+    if (c == 0x201C || c == 0x201D) return U'"';
     return c;
 }
 } // namespace
 
-QString ProgramTable::FoldFullWidth(const QString &line) {
+std::string ProgramTable::FoldFullWidth(const std::string &line) {
     if (!HasFullWidth(line)) return line;
-    QString out = line;
-    for (QChar &c : out) c = QChar(foldedChar(c.unicode()));
-    return out;
+    std::u32string out = toUtf32(line);
+    for (char32_t &c : out) c = foldedChar(c);
+    return toUtf8(out);
 }
 
-bool ProgramTable::HasFullWidth(const QString &line) {
-    for (const QChar c : line)
-        if (foldedChar(c.unicode()) != c.unicode()) return true;
+bool ProgramTable::HasFullWidth(std::string_view line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; }))
+        return false; // the usual ASCII line, read without decoding
+    for (const char32_t c : toUtf32(line))
+        if (foldedChar(c) != c) return true;
     return false;
 }
 
-void ProgramTable::BuildProgramTable(const QStringList &editorLines) {
+void ProgramTable::BuildProgramTable(const std::vector<std::string> &editorLines) {
     m_rows.clear();
     m_foundRow = -1;
     m_rows.reserve(editorLines.size());
-    static const QString error = QStringLiteral("*ERROR*");
-    for (const QString &line : editorLines) {
+    static const std::string error = "*ERROR*";
+    for (const std::string &line : editorLines) {
         ProgramRow row;
-        qint32 number = 0;
-        QString written;
+        std::int32_t number = 0;
+        std::string written;
         // The editor keeps the text as typed; only the table reads it folded.
         if (ParseProgramLine(FoldFullWidth(line), &number, &written) != LineValid) {
-            row.number = QStringLiteral("-1");
+            row.number = "-1";
             row.written = error;
             row.preprocessed = error;
             row.numberValue = -1;
         } else {
-            row.number = QString::number(number);
+            row.number = std::to_string(number);
             row.written = written;
             row.preprocessed = Preprocess(written);
             row.numberValue = number;
         }
-        row.statement = row.preprocessed.toStdU16String();
+        row.statement = toUtf32(row.preprocessed);
         m_rows.push_back(std::move(row));
     }
 }
 
-QString ProgramTable::cell(int r, int column) const {
+const std::string &ProgramTable::cell(int r, int column) const {
     const ProgramRow &row = m_rows[r];
     return column == 0 ? row.number : column == 1 ? row.written : row.preprocessed;
 }
 
-int ProgramTable::FindRow(qint32 target) const {
+int ProgramTable::FindRow(std::int32_t target) const {
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].numberValue >= target) return int(i);
     return -1;
 }
 
-qint32 ProgramTable::FindLine(qint32 target) {
+std::int32_t ProgramTable::FindLine(std::int32_t target) {
     // Editor order, not the smallest number: the first row that reaches the target.
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const ProgramRow &row = m_rows[i];

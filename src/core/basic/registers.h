@@ -1,26 +1,25 @@
 #pragma once
 // The interpreter's registers. All integers are 16-bit signed, as the dialect's.
 
-#include <QtGlobal>
-
 #include <array>
+#include <cstdint>
 
 struct InterpreterRegisters {
     static constexpr int GosubCapacity = 100;
 
-    std::array<qint16, 26> Vars{}; // A..Z
-    qint16 CurrentLine = 0;        // next line to execute, 0 to finish
-    qint16 GosubDepth = 0;         // may go negative (RETURN without GOSUB)
-    std::array<qint16, GosubCapacity> GosubStack{};
-    std::array<qint16, 26> ForLimit{}; // per variable
-    std::array<qint16, 26> ForLine{};  // per variable
-    qint16 KeyOffset = 0;              // 0..7, transposes PLAY notes
+    std::array<std::int16_t, 26> Vars{}; // A..Z
+    std::int16_t CurrentLine = 0;        // next line to execute, 0 to finish
+    std::int16_t GosubDepth = 0;         // may go negative (RETURN without GOSUB)
+    std::array<std::int16_t, GosubCapacity> GosubStack{};
+    std::array<std::int16_t, 26> ForLimit{}; // per variable
+    std::array<std::int16_t, 26> ForLine{};  // per variable
+    std::int16_t KeyOffset = 0;              // 0..7, transposes PLAY notes
     bool Waiting = false;
-    quint8 WaitKind = 0; // 0..6
-    qint16 WaitCounter = 0;
+    std::uint8_t WaitKind = 0; // 0..6
+    std::int16_t WaitCounter = 0;
 };
 
-enum WaitKind : quint8 {
+enum WaitKind : std::uint8_t {
     WaitTicks = 0,
     WaitForward = 1,
     WaitBackward = 2,

@@ -9,23 +9,25 @@
 #include "basic/talking_clock.h"
 #include "midi/sound_event_log.h"
 
-#include <QTime>
-
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class SimulatedClips final : public ClipPlayer, public TalkingClock {
 public:
-    using LengthOf = std::function<qint64(const QString &resourceName)>; // ms
-    using TimeOfDay = std::function<QTime()>;
+    using LengthOf = std::function<std::int64_t(const std::string &resourceName)>; // ms
+    using TimeOfDay = std::function<ClockTime()>;
 
     SimulatedClips(SoundEventLog &log, LengthOf lengthOf, TimeOfDay timeOfDay);
 
-    void advanceTo(qint64 timeMs);
-    qint64 now() const { return m_now; }
+    void advanceTo(std::int64_t timeMs);
+    std::int64_t now() const { return m_now; }
 
-    void playResourceAsync(const QString &name) override;
-    void playFileAsync(const QString &path) override;
-    void playResourceSync(const QString &name) override { playResourceAsync(name); }
+    void playResourceAsync(const std::string &name) override;
+    void playFileAsync(const std::string &path) override;
+    void playResourceSync(const std::string &name) override { playResourceAsync(name); }
 
     void start() override;
     bool running() const override { return m_running; }
@@ -36,9 +38,9 @@ private:
     SoundEventLog &m_log;
     LengthOf m_lengthOf;
     TimeOfDay m_timeOfDay;
-    qint64 m_now = 0;
+    std::int64_t m_now = 0;
     bool m_running = false;
-    QStringList m_sentence;
-    qsizetype m_index = 0;
-    qint64 m_clipEnd = 0;
+    std::vector<std::string> m_sentence;
+    std::size_t m_index = 0;
+    std::int64_t m_clipEnd = 0;
 };

@@ -2,29 +2,25 @@
 
 #include "midi/note_generator.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <fmt/format.h>
 
-VoiceClip voiceClipFor(int number, const QString &executableDir) {
+VoiceClip voiceClipFor(int number, const VoiceFileLookup &voiceFiles) {
     if (number >= 0 && number <= 93)
-        return {VoiceClip::Resource,
-                QStringLiteral("M_%1WAV").arg(number, 2, 10, QLatin1Char('0'))};
+        return {VoiceClip::Resource, fmt::format("M_{:02}WAV", number)};
     if (number >= 100 && number <= 193)
-        return {VoiceClip::Resource,
-                QStringLiteral("F_%1WAV").arg(number - 100, 2, 10, QLatin1Char('0'))};
-    if (number >= 300 && number <= 393) {
-        // Only the number reaches the path.
-        const QString path = QDir(executableDir).filePath(QStringLiteral("WAV/%1.WAV").arg(number));
-        if (QFileInfo(path).isFile()) return {VoiceClip::File, path};
-    }
+        return {VoiceClip::Resource, fmt::format("F_{:02}WAV", number - 100)};
+    // Only the number reaches the lookup, never text of the program.
+    if (number >= 300 && number <= 393 && voiceFiles)
+        if (std::optional<std::string> name = voiceFiles(number))
+            return {VoiceClip::File, std::move(*name)};
     return {};
 }
 
 SoundBoard::SoundBoard(NoteGenerator &midi, ClipPlayer &clips, TalkingClock &clock,
-                       QString executableDir)
-    : m_midi(midi), m_clips(clips), m_clock(clock), m_executableDir(std::move(executableDir)) {}
+                       VoiceFileLookup voiceFiles)
+    : m_midi(midi), m_clips(clips), m_clock(clock), m_voiceFiles(std::move(voiceFiles)) {}
 
-bool SoundBoard::playString(const QString &score) {
+bool SoundBoard::playString(const std::string &score) {
     if (m_wallClock) m_tuneEndMs = m_wallClock() + m_midi.ScoreLengthMs(score);
     return m_midi.PlayString(score);
 }
@@ -35,7 +31,7 @@ bool SoundBoard::isPlaying() {
 }
 
 void SoundBoard::playVoice(int number) {
-    const VoiceClip clip = voiceClipFor(number, m_executableDir);
+    const VoiceClip clip = voiceClipFor(number, m_voiceFiles);
     if (clip.kind == VoiceClip::Resource) m_clips.playResourceAsync(clip.name);
     if (clip.kind == VoiceClip::File) m_clips.playFileAsync(clip.name);
 }

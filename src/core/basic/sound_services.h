@@ -3,13 +3,13 @@
 // the talking clock. The simulator holds a null implementation until a back end
 // is attached, so PLAY and the speak-time waits end at the next step.
 
-#include <QString>
+#include <string>
 
 class SoundServices {
 public:
     virtual ~SoundServices() = default;
     // Hands a play string (the generator's score syntax) to the note generator.
-    virtual bool playString(const QString &score) { return false; }
+    virtual bool playString(const std::string &score) { return false; }
     virtual bool isPlaying() { return false; }
     virtual void playVoice(int number) {}
     virtual void startTalkingClock() {}

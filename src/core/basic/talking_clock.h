@@ -3,11 +3,13 @@
 // order, as names without the "BS_" prefix and "WAV" suffix (XZ, SHANGWU, 9,
 // DIAN, ...). timeClipResource turns a name into its resource name.
 
-#include <QStringList>
-#include <QTime>
+#include "basic/clock.h"
 
-QStringList talkingClockClips(const QTime &time);
-QString timeClipResource(const QString &name);
+#include <string>
+#include <vector>
+
+std::vector<std::string> talkingClockClips(const ClockTime &time);
+std::string timeClipResource(const std::string &name);
 
 // The talking clock as the sound statements see it: one sentence at a time.
 class TalkingClock {

@@ -299,7 +299,7 @@ QString actionFormText(const QString &text) {
 // student alike, so it is the check file that is wrong.
 QString teacherCircuitProblem(const GradingPlan &plan) {
     HeadlessSession session(
-        plan.deltaTime, plan.timeOfDay, [](const QString &) { return qint64(0); }, QString());
+        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return qint64(0); }, QString());
     Circuit &circuit = session.simulator().circuit();
     const DpsReadResult read = readDocument(plan.circuitBytes, circuit, plan.circuitPath);
     if (!read.ok())

@@ -183,7 +183,7 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
         break;
     }
     case CheckType::Message: {
-        const QStringList &lines = sim.messages().lines();
+        const QStringList lines = qtTexts(sim.messages().lines());
         if (c.wholePane)
             o.passed = lines == c.lines;
         else

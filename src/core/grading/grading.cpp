@@ -3,6 +3,7 @@
 #include "basic/program_checker.h"
 #include "document/dps_reader.h"
 #include "document/text_files.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include "grading/safe_files.h"
@@ -273,8 +274,8 @@ bool SubmissionResult::passed() const {
 QStringList programFindings(const QStringList &editorLines, bool microcontrollerPlaced) {
     // What the student sees before "开始", so the teacher reads the same words.
     QStringList out;
-    for (const ProgramFinding &f : checkProgram(editorLines, microcontrollerPlaced))
-        out << formatFinding(f);
+    for (const ProgramFinding &f : checkProgram(stdTexts(editorLines), microcontrollerPlaced))
+        out << qtText(formatFinding(f));
     return out;
 }
 
@@ -304,7 +305,7 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
     };
 
     HeadlessSession session(
-        plan.deltaTime, plan.timeOfDay, [](const QString &) { return ClipLengthMs; },
+        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return ClipLengthMs; },
         plan.voiceDir);
     Simulator &sim = session.simulator();
     DpsReadResult read;

@@ -6,30 +6,30 @@
 // delivered to the listener on the thread that owns the generator. A port never
 // delivers a notification of a stream that has been stopped or closed.
 
-#include <QtGlobal>
+#include <cstdint>
 
 #include <vector>
 
 // One record of the encoded stream: delta time in ticks, stream id (always 0)
 // and the event word (status, data 1, data 2 in the three low bytes).
 struct MidiStreamRecord {
-    quint32 delta = 0;
-    quint32 streamId = 0;
-    quint32 event = 0;
+    std::uint32_t delta = 0;
+    std::uint32_t streamId = 0;
+    std::uint32_t event = 0;
 };
 static_assert(sizeof(MidiStreamRecord) == 12, "stream records are 12 bytes");
 
 // Asks the player to report when it reaches the record.
-constexpr quint32 MEVT_F_CALLBACK = 0x40000000u;
+constexpr std::uint32_t MEVT_F_CALLBACK = 0x40000000u;
 
-inline quint8 midiStatus(quint32 event) {
-    return quint8(event & 0xFF);
+inline std::uint8_t midiStatus(std::uint32_t event) {
+    return std::uint8_t(event & 0xFF);
 }
-inline quint8 midiData1(quint32 event) {
-    return quint8((event >> 8) & 0xFF);
+inline std::uint8_t midiData1(std::uint32_t event) {
+    return std::uint8_t((event >> 8) & 0xFF);
 }
-inline quint8 midiData2(quint32 event) {
-    return quint8((event >> 16) & 0xFF);
+inline std::uint8_t midiData2(std::uint32_t event) {
+    return std::uint8_t((event >> 16) & 0xFF);
 }
 
 class MidiPortListener {

@@ -1,6 +1,10 @@
 #include "midi/note_generator.h"
 
+#include "base/text.h"
+
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -19,27 +23,30 @@ constexpr NoteName NoteNames[] = {
     {"A", 9},  {"A-", 8}, {"A+", 10}, {"A#", 10}, {"B", 11}, {"B-", 10},
 };
 
-int semitoneOf(const QString &name) {
+int semitoneOf(std::string_view name) {
     for (const NoteName &n : NoteNames)
-        if (name == QLatin1String(n.name)) return n.semitone;
+        if (name == n.name) return n.semitone;
     return -1;
 }
 
 // An integer field of a token; anything that is not a number reads -1.
-int fieldValue(const QString &text) {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok ? v : -1;
+int fieldValue(std::string_view text) {
+    return parseInt(text).value_or(-1);
 }
 
-quint32 shortMessage(int status, int data1, int data2) {
-    return quint32(status & 0xFF) | (quint32(data1 & 0xFF) << 8) | (quint32(data2 & 0xFF) << 16);
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::uint32_t shortMessage(int status, int data1, int data2) {
+    return std::uint32_t(status & 0xFF) | (std::uint32_t(data1 & 0xFF) << 8) |
+           (std::uint32_t(data2 & 0xFF) << 16);
 }
 
 class StreamWriter {
 public:
     explicit StreamWriter(std::vector<MidiStreamRecord> &out) : m_out(out) {}
-    void append(quint32 delta, int status, int data1, int data2, quint32 flags = 0) {
+    void append(std::uint32_t delta, int status, int data1, int data2, std::uint32_t flags = 0) {
         if (m_full) return;
         // The buffer stays below 64 KiB: the event that would reach it is dropped,
         // and everything after it with it, so the stream is cut, never reordered.
@@ -110,18 +117,18 @@ bool NoteGenerator::IsPlaying() {
     return m_isPlaying;
 }
 
-qint64 NoteGenerator::StreamLengthMs(const std::vector<MidiStreamRecord> &records) {
-    qint64 ticks = 0;
+std::int64_t NoteGenerator::StreamLengthMs(const std::vector<MidiStreamRecord> &records) {
+    std::int64_t ticks = 0;
     for (const MidiStreamRecord &r : records) ticks += r.delta;
     return ticks * MsPerTick;
 }
 
-qint64 NoteGenerator::ScoreLengthMs(const QString &score) const {
+std::int64_t NoteGenerator::ScoreLengthMs(const std::string &score) const {
     const ParsedScore parsed = ParseScore(score, int(m_channel));
     if (parsed.events.empty()) return 0;
     // Loops 0 repeats without end; one pass is what can be told of it.
     return StreamLengthMs(EncodeStream(parsed.events, int(m_channel), parsed.singleChord)) *
-           qint64(std::max<quint32>(m_loops, 1));
+           std::int64_t(std::max<std::uint32_t>(m_loops, 1));
 }
 
 void NoteGenerator::armDeadline() {
@@ -184,7 +191,7 @@ bool NoteGenerator::PlayNote(int key) {
     return buildAndStart(events, true);
 }
 
-bool NoteGenerator::PlayString(const QString &score) {
+bool NoteGenerator::PlayString(const std::string &score) {
     if (!beginPlayRequest()) return false;
     const ParsedScore parsed = ParseScore(score, m_currentChannel);
     if (parsed.events.empty()) {
@@ -194,13 +201,14 @@ bool NoteGenerator::PlayString(const QString &score) {
     return buildAndStart(parsed.events, parsed.singleChord);
 }
 
-ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) const {
+ParsedScore NoteGenerator::ParseScore(const std::string &score, int currentChannel) const {
     ParsedScore result;
-    QString text = score.trimmed().toUpper();
-    text.remove(QLatin1Char(' '));
-    if (text.isEmpty()) return result;
+    // Scores are ASCII: the PLAY statement makes note names and numbers.
+    std::string text = toUpperAscii(trimmedView(score));
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    if (text.empty()) return result;
 
-    quint32 scoreTime = 0;
+    std::uint32_t scoreTime = 0;
     int delay = 0;
     int duration = 0; // 0 stands for "not set yet"
     int octave = m_octave;
@@ -209,26 +217,30 @@ ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) 
                           : currentChannel;
     int percussion = int(m_instrument);
 
-    const QStringList tokens = text.split(QLatin1Char(','));
-    for (QString token : tokens) {
-        if (token.isEmpty()) continue;
+    for (std::string token : splitString(text, ',')) {
+        if (token.empty()) continue;
 
         // Bring the token to the full form delay;item;duration.
-        if (!token.at(0).isDigit()) {
-            if (!token.startsWith(QLatin1Char(';'))) token.prepend(QLatin1Char(';'));
-            token.prepend(QString::number(delay));
+        if (!isDigit(token.front())) {
+            if (token.front() != ';') token.insert(0, 1, ';');
+            token.insert(0, std::to_string(delay));
         }
-        if (token.count(QLatin1Char(';')) <= 1) token.append(QLatin1Char(';'));
-        if (token.endsWith(QLatin1Char(';'))) {
+        if (std::count(token.begin(), token.end(), ';') <= 1) token += ';';
+        if (token.back() == ';') {
             if (duration == 0) duration = int(m_duration);
-            token.append(QString::number(duration));
+            token += std::to_string(duration);
         }
 
-        const int first = token.indexOf(QLatin1Char(';'));
-        const int second = token.indexOf(QLatin1Char(';'), first + 1);
-        const int tokenDelay = fieldValue(token.left(first));
-        const QString item = second < 0 ? QString() : token.mid(first + 1, second - first - 1);
-        const int tokenDuration = fieldValue(token.mid((second < 0 ? first : second) + 1));
+        // The token holds a ";" by now, so `first` is a position.
+        const std::size_t first = token.find(';');
+        const std::size_t second = token.find(';', first + 1);
+        const std::string_view whole = token;
+        const int tokenDelay = fieldValue(whole.substr(0, first));
+        const std::string_view item = second == std::string::npos
+                                          ? std::string_view()
+                                          : whole.substr(first + 1, second - first - 1);
+        const int tokenDuration =
+            fieldValue(whole.substr((second == std::string::npos ? first : second) + 1));
 
         if (tokenDelay >= 0) delay = tokenDelay;
         if (tokenDelay != 0) result.singleChord = false;
@@ -240,21 +252,22 @@ ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) 
         int instrument = -1;
         int key = -1;
         bool ok = false;
-        if (item.size() >= 2 && item.at(0) == QLatin1Char('I')) {
-            const int v = item.mid(1).toInt(&ok);
-            if (ok) instrument = v;
+        if (item.size() >= 2 && item.front() == 'I') {
+            const std::optional<int> v = parseInt(item.substr(1));
+            ok = v.has_value();
+            if (ok) instrument = *v;
         }
-        if (!ok && item.startsWith(QLatin1Char('N'))) {
-            const int v = item.mid(1).toInt(&ok);
-            ok = ok && v >= 0 && v <= 127;
-            if (ok) key = v;
+        if (!ok && !item.empty() && item.front() == 'N') {
+            const std::optional<int> v = parseInt(item.substr(1));
+            ok = v && *v >= 0 && *v <= 127;
+            if (ok) key = *v;
         }
-        if (!ok && !item.isEmpty()) {
-            QString full = item;
-            if (full.size() == 1 || !full.back().isDigit()) full += QString::number(octave);
-            const bool shortName = full.size() >= 2 && full.at(1).isDigit();
-            const QString name = full.left(shortName ? 1 : 2);
-            const int noteOctave = fieldValue(full.mid(name.size()));
+        if (!ok && !item.empty()) {
+            std::string full(item);
+            if (full.size() == 1 || !isDigit(full.back())) full += std::to_string(octave);
+            const bool shortName = full.size() >= 2 && isDigit(full[1]);
+            const std::string_view name = std::string_view(full).substr(0, shortName ? 1 : 2);
+            const int noteOctave = fieldValue(std::string_view(full).substr(name.size()));
             const int semitone = semitoneOf(name);
             if (noteOctave >= 0 && noteOctave <= 10 && semitone >= 0) {
                 key = noteOctave * 12 + semitone;
@@ -266,7 +279,7 @@ ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) 
             tokenDuration >= 0 && tokenDelay >= 0 &&
             ((instrument >= 0 && instrument <= 174) || (instrument < 0 && key >= 0 && key <= 127));
         if (!producing) continue;
-        scoreTime += quint32(delay);
+        scoreTime += std::uint32_t(delay);
 
         if (instrument >= 0) {
             if (currentChannel == PercussionChannel) {
@@ -288,7 +301,7 @@ ParsedScore NoteGenerator::ParseScore(const QString &score, int currentChannel) 
                     : key;
             result.events.push_back({scoreTime, ScoreEvent::NoteOn, value, noteChannel});
             result.events.push_back(
-                {scoreTime + quint32(duration), ScoreEvent::NoteOff, value, noteChannel});
+                {scoreTime + std::uint32_t(duration), ScoreEvent::NoteOff, value, noteChannel});
         }
     }
 
@@ -331,9 +344,9 @@ std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<Scor
 
     const bool bendActive = m_pitchBend != 0 && bendAllowed;
     bool firstNoteOff = true;
-    quint32 previous = 0;
+    std::uint32_t previous = 0;
     for (const ScoreEvent &e : events) {
-        const quint32 delta = e.time - previous;
+        const std::uint32_t delta = e.time - previous;
         previous = e.time;
         if (e.kind == ScoreEvent::ProgramChange) {
             w.append(delta, 0xC0 | e.channel, std::min(e.value, 127), 0);
@@ -347,10 +360,10 @@ std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<Scor
             const int steps = m_pbDuration * (d - wait) / 100;
             if (steps > 0 && steps <= 8191) {
                 const int step = m_pitchBend * 8191 / 120 / steps;
-                quint16 value = 8192;
+                std::uint16_t value = 8192;
                 for (int i = 0; i < steps; ++i) {
-                    value = quint16(value + step);
-                    w.append(i == 0 ? quint32(wait + 1) : 1u, 0xE0 | e.channel, value & 0x7F,
+                    value = std::uint16_t(value + step);
+                    w.append(i == 0 ? std::uint32_t(wait + 1) : 1u, 0xE0 | e.channel, value & 0x7F,
                              (value >> 7) & 0x7F);
                 }
             }

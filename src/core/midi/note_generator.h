@@ -14,8 +14,8 @@
 
 #include "midi/midi_port.h"
 
-#include <QString>
-#include <QStringList>
+#include <cstdint>
+#include <string>
 
 #include <functional>
 #include <vector>
@@ -238,7 +238,7 @@ static_assert(GmOpenTriangle == 174, "175 instruments");
 // One event of a parsed score, before encoding.
 struct ScoreEvent {
     enum Kind { ProgramChange, NoteOn, NoteOff };
-    quint32 time = 0; // ticks from the score's start
+    std::uint32_t time = 0; // ticks from the score's start
     Kind kind = NoteOn;
     int value = 0; // program, key, or the percussion instrument value
     int channel = 0;
@@ -257,8 +257,8 @@ public:
     static constexpr int MaxStreamBytes = 65536;
     static constexpr int MsPerTick = 10;
     // Time a pass may overrun its score: output latency, a device being opened.
-    static constexpr qint64 PlayMarginMs = 500;
-    using WallClock = std::function<qint64()>; // milliseconds, monotonic
+    static constexpr std::int64_t PlayMarginMs = 500;
+    using WallClock = std::function<std::int64_t()>; // milliseconds, monotonic
 
     explicit NoteGenerator(MidiPort *port);
     ~NoteGenerator() override;
@@ -284,8 +284,8 @@ public:
     void SetPBDelay(int v);
     int PBDuration() const { return m_pbDuration; }
     void SetPBDuration(int v);
-    quint32 Duration() const { return m_duration; }
-    void SetDuration(quint32 v) { m_duration = v; }
+    std::uint32_t Duration() const { return m_duration; }
+    void SetDuration(std::uint32_t v) { m_duration = v; }
     PitchClass Note() const { return m_note; }
     void SetNote(int v);
     int Octave() const { return m_octave; }
@@ -294,8 +294,8 @@ public:
     void SetInstrument(int v);
     MidiChannel Channel() const { return m_channel; }
     void SetChannel(int v);
-    quint32 Loops() const { return m_loops; }
-    void SetLoops(quint32 v) { m_loops = v; }
+    std::uint32_t Loops() const { return m_loops; }
+    void SetLoops(std::uint32_t v) { m_loops = v; }
     // Ends a pass that has outlived its score by more than the margin first.
     bool IsPlaying();
     // The clock the bound on a pass is measured with; none by default, so a
@@ -306,19 +306,19 @@ public:
     bool SetDevice(int device);
     bool Play();
     bool PlayNote(int key);
-    bool PlayString(const QString &score);
+    bool PlayString(const std::string &score);
     void Stop();
     // Ends the stream at once, whatever its state, and silences every channel.
     void Silence();
     // The length of one pass of an encoded stream.
-    static qint64 StreamLengthMs(const std::vector<MidiStreamRecord> &records);
+    static std::int64_t StreamLengthMs(const std::vector<MidiStreamRecord> &records);
     // How long PlayString(score) plays, all passes, with the properties as
     // they are now; whether or not an output could play it.
-    qint64 ScoreLengthMs(const QString &score) const;
+    std::int64_t ScoreLengthMs(const std::string &score) const;
 
     // The parse of PlayString on its own, with the properties as they are now
     // and the given current channel.
-    ParsedScore ParseScore(const QString &score, int currentChannel) const;
+    ParsedScore ParseScore(const std::string &score, int currentChannel) const;
     // The encoded stream for score events as the stream builder makes it.
     std::vector<MidiStreamRecord> EncodeStream(const std::vector<ScoreEvent> &events,
                                                int currentChannel, bool bendAllowed) const;
@@ -346,21 +346,21 @@ private:
     int m_pitchBend = 0;
     int m_pbDelay = 0;
     int m_pbDuration = 100;
-    quint32 m_duration = 50;
+    std::uint32_t m_duration = 50;
     PitchClass m_note = NoteC;
     int m_octave = 4;
     GmInstrument m_instrument = GmAcousticGrandPiano;
     MidiChannel m_channel = Channel01;
-    quint32 m_loops = 1;
+    std::uint32_t m_loops = 1;
     bool m_isPlaying = false;
 
     int m_device = -1; // the system's default output
     bool m_streamOpen = false;
     bool m_ready = true;
     bool m_keepLooping = false;
-    quint32 m_loopsLeft = 0;
+    std::uint32_t m_loopsLeft = 0;
     int m_currentChannel = 0;
     std::vector<MidiStreamRecord> m_buffer;
     WallClock m_wallClock;
-    qint64 m_deadline = -1; // wall time a running pass must have ended by, or -1
+    std::int64_t m_deadline = -1; // wall time a running pass must have ended by, or -1
 };

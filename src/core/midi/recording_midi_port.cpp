@@ -43,7 +43,7 @@ bool RecordingMidiPort::queueBuffer(const std::vector<MidiStreamRecord> &records
 bool RecordingMidiPort::restartStream() {
     if (!m_open || failRestart) return false;
     m_running = true;
-    m_nextMs = m_nowMs + (m_queued.empty() ? 0 : qint64(m_queued.front().delta) * MsPerTick);
+    m_nextMs = m_nowMs + (m_queued.empty() ? 0 : std::int64_t(m_queued.front().delta) * MsPerTick);
     return true;
 }
 
@@ -54,21 +54,21 @@ bool RecordingMidiPort::stopStream() {
     return m_open;
 }
 
-qint64 RecordingMidiPort::streamEndMs() const {
+std::int64_t RecordingMidiPort::streamEndMs() const {
     if (!m_running) return -1;
-    qint64 t = m_nextMs;
+    std::int64_t t = m_nextMs;
     for (size_t i = m_next + 1; i < m_queued.size(); ++i)
-        t += qint64(m_queued[i].delta) * MsPerTick;
+        t += std::int64_t(m_queued[i].delta) * MsPerTick;
     return t;
 }
 
-qint64 RecordingMidiPort::streamSpanMs() const {
-    qint64 t = 0;
-    for (const MidiStreamRecord &r : m_queued) t += qint64(r.delta) * MsPerTick;
+std::int64_t RecordingMidiPort::streamSpanMs() const {
+    std::int64_t t = 0;
+    for (const MidiStreamRecord &r : m_queued) t += std::int64_t(r.delta) * MsPerTick;
     return t;
 }
 
-void RecordingMidiPort::advanceTo(qint64 timeMs) {
+void RecordingMidiPort::advanceTo(std::int64_t timeMs) {
     bool restartedEmpty = false;
     while (m_running && !restartedEmpty) {
         if (m_next >= m_queued.size()) {
@@ -83,10 +83,10 @@ void RecordingMidiPort::advanceTo(qint64 timeMs) {
         if (m_nextMs > timeMs) break;
         const MidiStreamRecord r = m_queued[m_next];
         m_nowMs = m_nextMs;
-        messages.append({m_nowMs, r.event & 0xFFFFFF});
+        messages.push_back({m_nowMs, r.event & 0xFFFFFF});
         if (log) log->midi(m_nowMs, r.event);
         ++m_next;
-        if (m_next < m_queued.size()) m_nextMs += qint64(m_queued[m_next].delta) * MsPerTick;
+        if (m_next < m_queued.size()) m_nextMs += std::int64_t(m_queued[m_next].delta) * MsPerTick;
         if ((r.event & MEVT_F_CALLBACK) && m_listener) m_listener->streamPositionReached();
     }
     if (timeMs > m_nowMs) m_nowMs = timeMs;

@@ -7,18 +7,19 @@
 #include "midi/midi_port.h"
 #include "midi/sound_event_log.h"
 
-#include <QList>
+#include <cstdint>
+#include <vector>
 
 class RecordingMidiPort final : public MidiPort {
 public:
     static constexpr int MsPerTick = 10;
 
     struct Message {
-        qint64 timeMs = 0;
-        quint32 message = 0; // status | data1 << 8 | data2 << 16
-        quint8 status() const { return midiStatus(message); }
-        quint8 data1() const { return midiData1(message); }
-        quint8 data2() const { return midiData2(message); }
+        std::int64_t timeMs = 0;
+        std::uint32_t message = 0; // status | data1 << 8 | data2 << 16
+        std::uint8_t status() const { return midiStatus(message); }
+        std::uint8_t data1() const { return midiData1(message); }
+        std::uint8_t data2() const { return midiData2(message); }
     };
 
     // Without output the port behaves like a machine with no sound: nothing opens.
@@ -28,19 +29,19 @@ public:
     bool failQueue = false;
     bool failRestart = false;
 
-    QList<Message> messages;
+    std::vector<Message> messages;
     std::vector<MidiStreamRecord> lastQueued;
     int opened = 0;
     int closed = 0;
     SoundEventLog *log = nullptr;
 
     // Plays everything due up to and including timeMs.
-    void advanceTo(qint64 timeMs);
-    void advanceBy(qint64 ms) { advanceTo(m_nowMs + ms); }
-    qint64 now() const { return m_nowMs; }
+    void advanceTo(std::int64_t timeMs);
+    void advanceBy(std::int64_t ms) { advanceTo(m_nowMs + ms); }
+    std::int64_t now() const { return m_nowMs; }
     bool streamOpen() const { return m_open; }
     // When the queued stream will have played its last record, or -1.
-    qint64 streamEndMs() const;
+    std::int64_t streamEndMs() const;
 
     int deviceCount() override { return available ? devices : 0; }
     bool canOpen(int device) override;
@@ -53,13 +54,13 @@ public:
     bool stopStream() override;
 
 private:
-    qint64 streamSpanMs() const;
+    std::int64_t streamSpanMs() const;
 
     MidiPortListener *m_listener = nullptr;
     bool m_open = false;
     bool m_running = false;
     std::vector<MidiStreamRecord> m_queued;
     size_t m_next = 0;
-    qint64 m_nextMs = 0;
-    qint64 m_nowMs = 0;
+    std::int64_t m_nextMs = 0;
+    std::int64_t m_nowMs = 0;
 };

@@ -3,32 +3,32 @@
 // port played them and clips as the clip player started them. The headless
 // runner lists it and renders it offline; tests read it.
 
-#include <QList>
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 struct SoundEvent {
     enum Kind { Midi, Clip, File };
-    qint64 timeMs = 0;
+    std::int64_t timeMs = 0;
     Kind kind = Midi;
-    quint32 message = 0; // Midi: status | data1 << 8 | data2 << 16
-    QString name;        // Clip: resource name such as "M_07WAV"; File: its path
+    std::uint32_t message = 0; // Midi: status | data1 << 8 | data2 << 16
+    std::string name;          // Clip: resource name such as "M_07WAV"; File: its path
 };
 
 class SoundEventLog {
 public:
-    void midi(qint64 timeMs, quint32 message) {
-        m_events.append({timeMs, SoundEvent::Midi, message & 0xFFFFFF, {}});
+    void midi(std::int64_t timeMs, std::uint32_t message) {
+        m_events.push_back({timeMs, SoundEvent::Midi, message & 0xFFFFFF, {}});
     }
-    void clip(qint64 timeMs, const QString &name) {
-        m_events.append({timeMs, SoundEvent::Clip, 0, name});
+    void clip(std::int64_t timeMs, const std::string &name) {
+        m_events.push_back({timeMs, SoundEvent::Clip, 0, name});
     }
-    void file(qint64 timeMs, const QString &path) {
-        m_events.append({timeMs, SoundEvent::File, 0, path});
+    void file(std::int64_t timeMs, const std::string &path) {
+        m_events.push_back({timeMs, SoundEvent::File, 0, path});
     }
-    const QList<SoundEvent> &events() const { return m_events; }
+    const std::vector<SoundEvent> &events() const { return m_events; }
     void clear() { m_events.clear(); }
 
 private:
-    QList<SoundEvent> m_events;
+    std::vector<SoundEvent> m_events;
 };

@@ -7,8 +7,8 @@ HeadlessSession::HeadlessSession(double deltaTime, QTime timeOfDay,
                                  SimulatedClips::LengthOf clipLength, const QString &voiceDir)
     : m_deltaTime(deltaTime),
       m_clips(m_log, std::move(clipLength), [this] { return m_clock.timeOfDay(); }),
-      m_board(m_midi, m_clips, m_clips, voiceDir) {
-    m_clock.time = timeOfDay;
+      m_board(m_midi, m_clips, m_clips, voiceFilesIn(voiceDir)) {
+    m_clock.time = coreTime(timeOfDay);
     m_sim.skipCalibration();
     m_port.log = &m_log;
     m_midi.SetSustain(true);

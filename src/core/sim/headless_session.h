@@ -10,6 +10,7 @@
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 #include "midi/sound_event_log.h"
+#include "qt_basic_types.h"
 #include "sim/scripted_actions.h"
 #include "sim/simulator.h"
 

@@ -1,5 +1,7 @@
 #include "sim/simulator.h"
 
+#include "qt_core_types.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,17 +30,17 @@ void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
 void Simulator::run(const QStringList &editorLines) {
     // The checker only talks: its findings come before "开始", and a missing
     // header or microcontroller is named, but what runs is decided below alone.
-    m_findings = checkProgram(editorLines, m_circuit.mcu() != nullptr);
+    m_findings = checkProgram(stdTexts(editorLines), m_circuit.mcu() != nullptr);
     m_messages.clear();
     if (m_findingsInPane)
         for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
-    m_program.BuildProgramTable(editorLines);
+    m_program.BuildProgramTable(stdTexts(editorLines));
     // The header is the first row, in editor order, numbered 0 or more.
     if (m_program.FindLine(0) < 0) return;
-    static const std::u16string header = u"VAREDUD";
-    if (std::u16string(m_program.buffer().text.data()) != header) return;
-    m_messages.appendLine(QStringLiteral("开始"));
+    static const std::u32string header = U"VAREDUD";
+    if (std::u32string(m_program.buffer().text.data()) != header) return;
+    m_messages.appendLine(stdText(QStringLiteral("开始")));
     m_regs.GosubDepth = 0;
     m_regs.CurrentLine = 1;
     m_regs.KeyOffset = 0;
@@ -82,7 +84,7 @@ void Simulator::FinishRun() {
     m_run.running = false;
     m_regs.Waiting = false;
     setButtons(true, false, false, false);
-    m_messages.appendLine(QStringLiteral("结束"));
+    m_messages.appendLine(stdText(QStringLiteral("结束")));
     StopMotors();
     m_sound->silence();
 }
@@ -177,7 +179,7 @@ bool Simulator::pauseAtBreakpoint() {
     m_debug.reason = PauseReason::Breakpoint;
     setButtons(false, false, true, true);
     // Named by its editor row, where the gutter shows the breakpoint's dot.
-    m_messages.appendLine(QStringLiteral("第 %1 行：断点").arg(row + 1));
+    m_messages.appendLine(stdText(QStringLiteral("第 %1 行：断点").arg(row + 1)));
     return true;
 }
 

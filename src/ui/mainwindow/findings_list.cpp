@@ -1,5 +1,7 @@
 #include "mainwindow/findings_list.h"
 
+#include "qt_core_types.h"
+
 #include <QResizeEvent>
 
 FindingsList::FindingsList(QWidget *parent) : QListWidget(parent) {
@@ -27,7 +29,7 @@ void FindingsList::showFindings(const std::vector<ProgramFinding> &findings) {
         return;
     }
     for (const ProgramFinding &f : findings) {
-        auto *item = new QListWidgetItem(formatFinding(f), this);
+        auto *item = new QListWidgetItem(qtText(formatFinding(f)), this);
         item->setData(EditorLineRole, f.editorLine);
         item->setForeground(f.severity == FindingSeverity::Error ? QColor(190, 20, 20)
                                                                  : QColor(150, 90, 0));

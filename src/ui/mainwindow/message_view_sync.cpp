@@ -1,6 +1,7 @@
 #include "mainwindow/message_view_sync.h"
 
 #include "basic/message_pane.h"
+#include "qt_core_types.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -35,7 +36,7 @@ MessageViewSync::MessageViewSync(MessagePane &pane, QPlainTextEdit *view, QObjec
 }
 
 void MessageViewSync::attach() {
-    m_pane.onAppend = [this](const QString &) {
+    m_pane.onAppend = [this](const std::string &) {
         if (!m_timer.isActive()) m_timer.start();
     };
     m_pane.onClear = [this] {
@@ -49,7 +50,7 @@ void MessageViewSync::attach() {
 }
 
 void MessageViewSync::rebuild() {
-    m_view->setPlainText(m_pane.lines().join(u'\n'));
+    m_view->setPlainText(qtTexts(m_pane.lines()).join(u'\n'));
     m_view->moveCursor(QTextCursor::End);
 }
 
@@ -89,7 +90,7 @@ void MessageViewSync::flush() {
         c.removeSelectedText();
     }
     if (after.dropped > 0) {
-        const QString note = MessagePane::droppedNote(after.dropped);
+        const QString note = qtText(MessagePane::droppedNote(after.dropped));
         const QTextBlock at = doc->findBlockByNumber(int(before.head));
         c.setPosition(at.position());
         if (before.dropped > 0) {
@@ -103,7 +104,7 @@ void MessageViewSync::flush() {
     for (qint64 n = m_shown; n < total; ++n) {
         if (n >= after.head && n < after.firstTail) continue; // dropped already
         if (!added.isEmpty() || m_shown > 0) added += u'\n';
-        added += m_pane.lineAt(n);
+        added += qtText(m_pane.lineAt(n));
     }
     c.movePosition(QTextCursor::End);
     c.insertText(added);

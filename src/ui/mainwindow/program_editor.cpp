@@ -1,6 +1,7 @@
 #include "mainwindow/program_editor.h"
 
 #include "mainwindow/program_highlighter.h"
+#include "qt_core_types.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -258,7 +259,7 @@ void ProgramEditor::setFindings(const std::vector<ProgramFinding> &findings) {
         auto &entry = m_findings[f.editorLine];
         if (entry.second.isEmpty() || f.severity == FindingSeverity::Error)
             entry.first = f.severity;
-        entry.second << f.message;
+        entry.second << qtText(f.message);
     }
     updateSelections();
     m_gutter->update();

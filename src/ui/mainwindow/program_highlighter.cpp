@@ -1,6 +1,7 @@
 #include "mainwindow/program_highlighter.h"
 
 #include "basic/program_table.h"
+#include "qt_core_types.h"
 
 #include <QRegularExpression>
 
@@ -32,7 +33,7 @@ void ProgramHighlighter::highlightBlock(const QString &raw) {
 
     // Colours follow what the table will read, so a full-width line is
     // coloured as the program it becomes.
-    const QString text = ProgramTable::FoldFullWidth(raw);
+    const QString text = qtText(ProgramTable::FoldFullWidth(stdText(raw)));
     const QRegularExpressionMatch m = head.match(text);
     if (!m.hasMatch()) {
         setFormat(0, int(text.size()), comment);
@@ -42,7 +43,11 @@ void ProgramHighlighter::highlightBlock(const QString &raw) {
     setFormat(int(m.capturedStart(2)), int(m.capturedLength(2)), rem);
     const int open = int(text.indexOf(u'"', m.capturedEnd(2)));
     if (open < 0) return;
-    const int close = ProgramTable::ClosingQuote(text, open);
+    // The table finds the closing quote in UTF-8; counted back in the line's own units.
+    const std::string quoted = stdText(text.mid(open));
+    const int close =
+        open + int(qtText(std::string_view(quoted).substr(0, ProgramTable::ClosingQuote(quoted, 0)))
+                       .size());
     setFormat(open, 1, quote);
     if (close < text.size()) setFormat(close, 1, quote);
     const QString inside = text.mid(open + 1, close - open - 1);

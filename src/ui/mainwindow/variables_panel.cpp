@@ -1,6 +1,7 @@
 #include "mainwindow/variables_panel.h"
 
 #include "basic/program_table.h"
+#include "qt_core_types.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -34,13 +35,13 @@ QSize VariablesPanel::minimumSizeHint() const {
 QString VariablesPanel::variablesIn(const QStringList &editorLines) {
     QString letters;
     for (const QString &line : editorLines) {
-        QString written;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(line), nullptr, &written) !=
-            LineValid)
+        std::string written;
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(stdText(line)), nullptr,
+                                           &written) != LineValid)
             continue;
         // A variable is a letter standing alone; keywords and port names are
         // longer words, and a letter glued to digits (ADC0) is part of a name.
-        const QString s = ProgramTable::Dequote(written).toUpper();
+        const QString s = qtText(ProgramTable::Dequote(written)).toUpper();
         for (int i = 0; i < s.size(); ++i) {
             const QChar c = s[i];
             if (c < u'A' || c > u'Z') continue;

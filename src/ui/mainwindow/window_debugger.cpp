@@ -6,6 +6,7 @@
 #include "mainwindow/message_view_sync.h"
 #include "mainwindow/program_editor.h"
 #include "mainwindow/variables_panel.h"
+#include "qt_core_types.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ void MainWindow::buildDebugControls() {
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
             [this] { checkTimer->start(); });
     connect(checkTimer, &QTimer::timeout, this, [this] {
-        const auto findings = checkProgram(lines(), true);
+        const auto findings = checkProgram(stdTexts(lines()), true);
         programEditor->setFindings(findings);
         findingsList->showFindings(findings);
     });

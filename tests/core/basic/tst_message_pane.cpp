@@ -1,5 +1,6 @@
 #include "basic/message_pane.h"
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -35,23 +36,23 @@ private Q_SLOTS:
         QFETCH(qint64, dropped);
         MessagePane pane(3, 5);
         QStringList seen;
-        pane.onAppend = [&](const QString &line) { seen << line; };
-        for (int i = 1; i <= n; ++i) pane.appendLine(QString::number(i));
-        QCOMPARE(pane.lines(), shown);
+        pane.onAppend = [&](const std::string &line) { seen << qtText(line); };
+        for (int i = 1; i <= n; ++i) pane.appendLine(std::to_string(i));
+        QCOMPARE(qtTexts(pane.lines()), shown);
         QCOMPARE(pane.droppedCount(), dropped);
         QCOMPARE(pane.appendedCount(), qint64(n));
         QCOMPARE(seen.size(), n); // every line is announced, dropped or not
         // Lines are numbered from the clear; dropped ones are no longer held.
-        QCOMPARE(pane.lineAt(0), QStringLiteral("1"));
-        QCOMPARE(pane.lineAt(n - 1), QString::number(n));
-        if (dropped > 0) QVERIFY(pane.lineAt(3).isNull());
-        QVERIFY(pane.lineAt(n).isNull());
+        QCOMPARE(qtText(pane.lineAt(0)), QStringLiteral("1"));
+        QCOMPARE(qtText(pane.lineAt(n - 1)), QString::number(n));
+        if (dropped > 0) QVERIFY(pane.lineAt(3).empty());
+        QVERIFY(pane.lineAt(n).empty());
 
         pane.clear();
-        QVERIFY(pane.lines().isEmpty());
+        QVERIFY(pane.lines().empty());
         QCOMPARE(pane.droppedCount(), qint64(0));
-        pane.appendLine(QStringLiteral("x"));
-        QCOMPARE(pane.lines(), QStringList{"x"});
+        pane.appendLine("x");
+        QCOMPARE(qtTexts(pane.lines()), QStringList{"x"});
     }
 
     // A student's loop printing for a lesson: "开始" and the first lines stay,
@@ -66,7 +67,7 @@ private Q_SLOTS:
         const int printed = sim.regs().Vars[0];
         QVERIFY(printed >= 11'999);
         const MessagePane &pane = sim.messages();
-        const QStringList lines = pane.lines();
+        const QStringList lines = qtTexts(pane.lines());
         QCOMPARE(lines.size(), 100 + 1 + 10'000);
         QCOMPARE(lines.first(), QStringLiteral("开始"));
         QCOMPARE(lines.at(1), QStringLiteral("> 1 <"));
@@ -79,11 +80,11 @@ private Q_SLOTS:
 
         sim.stop();
         runTicks(sim, 1);
-        QCOMPARE(pane.lines().last(), QStringLiteral("结束"));
+        QCOMPARE(qtTexts(pane.lines()).last(), QStringLiteral("结束"));
         // A new run starts a new pane.
         sim.run({"0 REM \"VAREDUD\"", "10 REM \"PRINT 7\""});
         runTicks(sim, 3);
-        QCOMPARE(pane.lines(), (QStringList{"开始", "> 7 <", "结束"}));
+        QCOMPARE(qtTexts(pane.lines()), (QStringList{"开始", "> 7 <", "结束"}));
     }
 };
 

@@ -2,8 +2,11 @@
 #include "basic/sound_board.h"
 #include "basic/talking_clock.h"
 #include "circuit_fixture.h"
+#include "core_printers.h"
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
+#include "qt_basic_types.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include <QDir>
@@ -15,9 +18,9 @@ namespace {
 
 struct FakeClips : ClipPlayer {
     QStringList played;
-    void playResourceAsync(const QString &name) override { played << "async " + name; }
-    void playFileAsync(const QString &path) override { played << "file " + path; }
-    void playResourceSync(const QString &name) override { played << "sync " + name; }
+    void playResourceAsync(const std::string &name) override { played << "async " + qtText(name); }
+    void playFileAsync(const std::string &path) override { played << "file " + qtText(path); }
+    void playResourceSync(const std::string &name) override { played << "sync " + qtText(name); }
 };
 
 struct FakeClock : TalkingClock {
@@ -50,12 +53,12 @@ private Q_SLOTS:
     void talkingClock() {
         QFETCH(QTime, time);
         QFETCH(QString, clips);
-        QCOMPARE(talkingClockClips(time).join(QLatin1Char(' ')), clips);
+        QCOMPARE(qtTexts(talkingClockClips(coreTime(time))).join(QLatin1Char(' ')), clips);
     }
 
     void clipResourceNames() {
-        QCOMPARE(timeClipResource("XZ"), QStringLiteral("BS_XZWAV"));
-        QCOMPARE(timeClipResource("0"), QStringLiteral("BS_0WAV"));
+        QCOMPARE(timeClipResource("XZ"), std::string("BS_XZWAV"));
+        QCOMPARE(timeClipResource("0"), std::string("BS_0WAV"));
     }
 
     void voiceRanges_data() {
@@ -90,7 +93,7 @@ private Q_SLOTS:
         NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
-        SoundBoard board(midi, clips, clock, dir.path());
+        SoundBoard board(midi, clips, clock, voiceFilesIn(dir.path()));
         board.playVoice(number);
         if (played.startsWith("file ")) {
             QCOMPARE(clips.played.size(), 1);
@@ -106,7 +109,7 @@ private Q_SLOTS:
         NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
-        SoundBoard board(midi, clips, clock, QString());
+        SoundBoard board(midi, clips, clock, {});
         QVERIFY(board.playString("C4;120,120;E4;120"));
         QVERIFY(board.isPlaying());
         port.advanceTo(2400);
@@ -122,26 +125,26 @@ private Q_SLOTS:
     void simulatedSentence() {
         SoundEventLog log;
         SimulatedClips clips(
-            log, [](const QString &) { return 300; }, [] { return QTime(20, 0); });
+            log, [](const std::string &) { return 300; }, [] { return ClockTime(20, 0); });
         clips.start();
         QVERIFY(clips.running());
         clips.advanceTo(299);
         clips.start(); // still speaking: no second sentence
-        QCOMPARE(log.events().size(), 1);
+        QCOMPARE(log.events().size(), std::size_t(1));
         clips.advanceTo(900);
-        QCOMPARE(log.events().size(), 4);
-        QCOMPARE(log.events()[3].name, QStringLiteral("DIANWAV").prepend("BS_"));
+        QCOMPARE(log.events().size(), std::size_t(4));
+        QCOMPARE(log.events()[3].name, std::string("BS_DIANWAV"));
         QCOMPARE(log.events()[3].timeMs, 900);
         clips.playResourceAsync("M_07WAV"); // cuts DIAN: ZHENG follows at once
         clips.advanceTo(900);
-        QCOMPARE(log.events()[5].name, QStringLiteral("BS_ZHENGWAV"));
+        QCOMPARE(log.events()[5].name, std::string("BS_ZHENGWAV"));
         QCOMPARE(log.events()[5].timeMs, 900);
         QVERIFY(clips.running());
         clips.advanceTo(1199);
         QVERIFY(clips.running());
         clips.advanceTo(1200);
         QVERIFY(!clips.running());
-        QCOMPARE(log.events().size(), 6);
+        QCOMPARE(log.events().size(), std::size_t(6));
     }
 
     // A tune loop without any sound output, in the window (wall clock, 1 ms
@@ -165,7 +168,7 @@ private Q_SLOTS:
         midi.SetWallClock(wall);
         FakeClips clips;
         FakeClock clock;
-        SoundBoard board(midi, clips, clock, QString());
+        SoundBoard board(midi, clips, clock, {});
         board.setWallClock(wall);
         ManualClock simClock;
         Simulator window(&simClock);
@@ -179,7 +182,7 @@ private Q_SLOTS:
         });
 
         HeadlessSession runner(
-            0.001, QTime(12, 0), [](const QString &) { return 0; }, QString());
+            0.001, QTime(12, 0), [](const std::string &) { return 0; }, QString());
         place(runner.simulator().circuit(), "单片机MCU");
         runner.simulator().run(program);
         const qint64 simulated =
@@ -199,7 +202,7 @@ private Q_SLOTS:
         NoteGenerator midi(&port);
         FakeClips clips;
         FakeClock clock;
-        SoundBoard board(midi, clips, clock, QString());
+        SoundBoard board(midi, clips, clock, {});
         QVERIFY(!board.playString("C4"));
         QVERIFY(!board.isPlaying());
     }

@@ -119,7 +119,7 @@ private Q_SLOTS:
         m_ui = new ScriptedUi;
         m_doc = new DocumentState(*m_sim, *m_editor, *m_ui);
         m_editor->text = QStringList{"10 VAREDUD", "20 END"};
-        m_sim->messages().appendLine(QStringLiteral("开始"));
+        m_sim->messages().appendLine("开始");
     }
     void cleanup() {
         delete m_doc;
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(!circuit().slot(slotOf("电源负GND")));
         QCOMPARE(m_doc->caption(), Title);
         QVERIFY(m_editor->text.isEmpty());
-        QVERIFY(m_sim->messages().lines().isEmpty());
+        QVERIFY(m_sim->messages().lines().empty());
         QVERIFY(!m_doc->modified());
         QCOMPARE(m_doc->snapshot(), writeDocument(Circuit()));
     }
@@ -368,14 +368,14 @@ private Q_SLOTS:
         if (!opened) {
             QCOMPARE(m_doc->caption(), Title);
             QCOMPARE(m_editor->text.size(), 2);
-            QCOMPARE(m_sim->messages().lines().size(), 1);
+            QCOMPARE(m_sim->messages().lines().size(), std::size_t(1));
             return;
         }
         QCOMPARE(circuit().partCount(), 3);
         QCOMPARE(m_doc->currentFile(), path(name.toLatin1().constData()));
         QCOMPARE(m_doc->caption(), Title + QStringLiteral(" - ") + name);
         QVERIFY(m_editor->text.isEmpty());
-        QVERIFY(m_sim->messages().lines().isEmpty());
+        QVERIFY(m_sim->messages().lines().empty());
         QVERIFY(!m_doc->modified());
         QVERIFY(!m_doc->modifiedTest());
     }
@@ -435,9 +435,9 @@ private Q_SLOTS:
         QVERIFY(!m_sim->runState().running);
         QVERIFY(!m_sim->runState().stopRequested);
         QCOMPARE(m_sim->buttons(), (RunButtons{true, false, false, false}));
-        QVERIFY(m_sim->messages().lines().isEmpty());
+        QVERIFY(m_sim->messages().lines().empty());
         runTicks(*m_sim, 3); // nothing left to finish later
-        QVERIFY(m_sim->messages().lines().isEmpty());
+        QVERIFY(m_sim->messages().lines().empty());
     }
 
     void openingTellsAboutDroppedWires() {
@@ -560,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(circuit().partCount(), 0);
         QCOMPARE(m_doc->currentFile(), QString());
         QVERIFY(m_editor->text.isEmpty());
-        QVERIFY(m_sim->messages().lines().isEmpty());
+        QVERIFY(m_sim->messages().lines().empty());
     }
 
     void programTextIsSavedInGb18030WithCrLf() {

@@ -1,5 +1,6 @@
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -72,6 +73,9 @@ private Q_SLOTS:
         // B10 produces nothing but still moves the current octave to 10.
         QTest::newRow("dead token sets octave") << "B10,C" << 0 << 0 << "+120@0 -120@50" << true;
         QTest::newRow("malformed delay") << "X;C4;10" << 0 << 0 << "" << false;
+        // Blanks other than spaces stay in a field and are read around its number.
+        QTest::newRow("tab and sign in a field") << "C4;\t+10" << 0 << 0 << "+48@0 -48@10" << true;
+        QTest::newRow("duration beyond 32 bits") << "C4;2147483648" << 0 << 0 << "" << true;
         QTest::newRow("different durations")
             << "C4;10,E4;20" << 0 << 0 << "+48@0 +52@0 -48@10 -52@20" << false;
         QTest::newRow("zero duration keeps current")
@@ -94,7 +98,7 @@ private Q_SLOTS:
         RecordingMidiPort port;
         NoteGenerator gen(&port);
         gen.SetInstrument(instrument);
-        const ParsedScore parsed = gen.ParseScore(score, channel);
+        const ParsedScore parsed = gen.ParseScore(stdText(score), channel);
         QCOMPARE(describe(simplify(parsed)), events);
         if (!parsed.events.empty()) QCOMPARE(parsed.singleChord, singleChord);
     }
@@ -226,7 +230,7 @@ private Q_SLOTS:
         NoteGenerator g(&port);
         QStringList tokens;
         for (int i = 0; i < 3000; ++i) tokens << QStringLiteral("1;C4;1");
-        QVERIFY(g.PlayString(tokens.join(QLatin1Char(','))));
+        QVERIFY(g.PlayString(stdText(tokens.join(QLatin1Char(',')))));
         QCOMPARE(int(port.lastQueued.size()), 5461);
         QVERIFY(port.lastQueued.size() * sizeof(MidiStreamRecord) < 65536);
     }
@@ -246,8 +250,8 @@ private Q_SLOTS:
         port.advanceTo(500);
         QVERIFY(!g.IsPlaying());
         QCOMPARE(port.closed, 1);
-        QCOMPARE(port.messages.last().timeMs, 500);
-        QCOMPARE(port.messages.last().data1(), quint8(48));
+        QCOMPARE(port.messages.back().timeMs, 500);
+        QCOMPARE(port.messages.back().data1(), quint8(48));
         // Idle and ready again.
         QVERIFY(g.PlayNote(60));
         port.advanceTo(2000);
