@@ -8,6 +8,8 @@
 #include "offline_renderer.h"
 #include "runner_report.h"
 #include "sim/headless_session.h"
+#include "qt_document_files.h"
+#include "qt_trace_export.h"
 #include "sim/trace_export.h"
 #include "wav_clip.h"
 
@@ -76,12 +78,12 @@ RunnerResult runRunner(const RunnerOptions &o) {
     HeadlessSession session(
         o.deltaTime, o.timeOfDay,
         [](const QString &n) { return wavHeaderDurationMs(readClipResource(n)); },
-        programDataFolder());
+        stdText(programDataFolder()));
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
 
     const DpsReadResult read = loadDocument(o.circuit, sim.circuit());
-    if (!read.ok()) return failure(3, read.error);
+    if (!read.ok()) return failure(3, qtText(read.error));
 
     QStringList program;
     if (!o.program.isEmpty()) {
@@ -94,7 +96,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
     }
 
     QStringList notes;
-    if (!read.notice().isEmpty()) notes.append(read.notice());
+    if (!read.notice().empty()) notes.append(qtText(read.notice()));
     for (const RunnerWatch &w : o.watches)
         if (!sim.circuit().pinAt(w.part, w.pin))
             notes.append(QStringLiteral("--watch %1:%2 names no pin").arg(w.part).arg(w.pin));
@@ -117,19 +119,19 @@ RunnerResult runRunner(const RunnerOptions &o) {
             notes.append(QStringLiteral("--break %1 names no program line").arg(line));
 
     RunnerRecorder recorder(sim, o);
-    if (!o.program.isEmpty()) sim.run(program);
+    if (!o.program.isEmpty()) sim.run(stdTexts(program));
 
     // Several actions at one tick run in command-line order.
-    session.setActions(o.actions, program);
+    session.setActions(o.actions, stdTexts(program));
     for (qint64 t = 1; t <= o.ticks; ++t) {
         session.step(t);
         recorder.afterTick(t);
     }
-    notes.append(session.actionNotes());
+    notes.append(qtTexts(session.actionNotes()));
 
     if (!o.save.isEmpty()) {
         QString error;
-        const QByteArray document = writeDocument(sim.circuit(), read.declaration);
+        const QByteArray document = QByteArray::fromStdString(writeDocument(sim.circuit(), read.declaration));
         if (isStreamTarget(o.save) ? !streamBytes(o.save, document, &error)
                                    : !saveFileAtomically(o.save, document, &error))
             return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));
@@ -163,7 +165,8 @@ RunnerResult runRunner(const RunnerOptions &o) {
             continue;
         }
         const auto write = [&](QIODevice &out) {
-            return format == ExportFormat::Csv ? writeCsv(out, source) : writeVcd(out, source);
+            DeviceExportWriter writer(out);
+            return writeRecording(writer, format, source);
         };
         if (!streamTo(path, write, &error))
             return failure(4, QStringLiteral("无法写入文件 %1：%2").arg(path, error));

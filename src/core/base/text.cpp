@@ -148,3 +148,30 @@ std::string toLowerAscii(std::string_view s) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
+
+// ---- document, sim
+#include <limits>
+
+bool parseInt64(std::string_view s, std::int64_t *out) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    // Gathered as a negative number, whose range reaches one further.
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    std::int64_t v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return false;
+        const int d = c - '0';
+        if (v < (lowest + d) / 10) return false;
+        v = v * 10 - d;
+    }
+    if (!negative) {
+        if (v == lowest) return false;
+        v = -v;
+    }
+    *out = v;
+    return true;
+}

@@ -29,3 +29,10 @@ std::string joinStrings(const std::vector<std::string> &parts, std::string_view 
 // ASCII letters only: keywords and identifiers of the program language.
 std::string toUpperAscii(std::string_view s);
 std::string toLowerAscii(std::string_view s);
+
+// ---- document, sim
+#include <cstdint>
+
+// A decimal integer: an optional sign, then digits only (no blanks); false
+// (and `out` untouched) when it is not one or does not fit 64 bits.
+bool parseInt64(std::string_view text, std::int64_t *out);
