@@ -1,4 +1,5 @@
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -53,7 +54,7 @@ struct Rig {
     }
     explicit Rig(const QStringList &lines) : Rig() { run(lines); }
     void run(const QStringList &lines) {
-        sim->run(lines);
+        sim->run(stdTexts(lines));
         QVERIFY(sim->runState().running);
     }
     void ticks(int n) { runTicks(*sim, n); }

@@ -3,6 +3,7 @@
 // cursors and measurements, zoom, roll, trigger, paging after Stop, export.
 
 #include "circuit_fixture.h"
+#include "qt_core_types.h"
 #include "document/dps_reader.h"
 #include "document/text_files.h"
 #include "instruments/scope_window.h"
@@ -44,7 +45,7 @@ struct Divider {
         main.programEditor->setPlainText(program.join(u'\n'));
         main.setSecondaryWindows(nullptr, nullptr, &scope, nullptr);
         scope.show();
-        sim.run(program);
+        sim.run(stdTexts(program));
     }
     void capture(int ticks) {
         QTest::mouseClick(scope.runButton, Qt::LeftButton);

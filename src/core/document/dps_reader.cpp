@@ -159,7 +159,7 @@ const char *describe(pugi::xml_parse_status status) {
     case pugi::status_bad_start_element: return "开始标记有误";
     case pugi::status_bad_attribute: return "属性有误";
     case pugi::status_bad_end_element: return "结束标记有误";
-    case pugi::status_end_element_mismatch: return "结束标记与开始标记不配对，或文件提前结束";
+    case pugi::status_end_element_mismatch: return "结束标记与开始标记不配对";
     case pugi::status_no_document_element: return "文件中没有根元素";
     default: return "无法解析";
     }
@@ -267,15 +267,25 @@ bool checkTree(Parsed &out) {
 
 bool parse(std::string_view bytes, Parsed &out) {
     out.text = toUtf8Text(bytes);
-    constexpr unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute |
-                                 pugi::parse_eol | pugi::parse_declaration;
+    // As a fragment, text outside the root element is kept, so that it can be
+    // refused below rather than silently dropped. References are left as
+    // written and checked here: the parser would keep an unknown one as text.
+    constexpr unsigned options = pugi::parse_fragment | pugi::parse_cdata |
+                                 pugi::parse_wconv_attribute | pugi::parse_eol |
+                                 pugi::parse_declaration;
     const pugi::xml_parse_result r =
         out.doc.load_buffer(out.text.data(), out.text.size(), options, pugi::encoding_utf8);
     if (!r) {
-        fail(out, r.offset, describe(r.status));
+        // What stopped the parser at the very end is a text that stops early.
+        const bool atEnd = r.offset + 1 >= std::ptrdiff_t(out.text.size());
+        fail(out, r.offset, atEnd ? "文件在文档结束之前就结束了" : describe(r.status));
         return false;
     }
     if (!checkTree(out)) return false;
+    if (!out.root) {
+        fail(out, std::ptrdiff_t(out.text.size()), "文件中没有根元素");
+        return false;
+    }
     const pugi::xml_node decl = out.doc.first_child();
     if (decl.type() == pugi::node_declaration && *decl.attribute("version").value()) {
         out.declaration.version = decl.attribute("version").value();

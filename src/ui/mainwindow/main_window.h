@@ -5,6 +5,7 @@
 // lines, caption) is core state.
 
 #include "document/document_state.h"
+#include "qt_document_files.h"
 #include "editor/edit_history.h"
 #include "editor/editing.h"
 #include "mainwindow/program_editor.h"
@@ -145,8 +146,10 @@ protected:
 
 private:
     // EditorText
-    QStringList lines() const override;
-    void setLines(const QStringList &lines) override;
+    std::vector<std::string> lines() const override;
+    void setLines(const std::vector<std::string> &lines) override;
+    // The editor's lines as the window's own code reads them.
+    QStringList programLines() const;
     void clear() override;
     bool modified() const override;
     void setModified(bool modified) override;
@@ -183,6 +186,7 @@ private:
     Editing m_editing;
     EditHistory m_history;
     std::unique_ptr<DocumentUi> m_ownUi;
+    QtDocumentFiles m_files;
     std::unique_ptr<DocumentState> m_document;
     WireStyleDialog *m_wireStyleDialog = nullptr;
     DeletePartDialog *m_deletePartDialog = nullptr;
