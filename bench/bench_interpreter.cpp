@@ -1,7 +1,7 @@
 // Statements per second of the VAREDUD executor alone: no tick, no parts, no
 // sleep, just Step on a running program of loops, arithmetic and a subroutine.
-#include "sim/simulator.h"
 #include "qt_core_types.h"
+#include "sim/simulator.h"
 
 #include <benchmark/benchmark.h>
 

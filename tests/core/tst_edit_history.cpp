@@ -75,7 +75,7 @@ private Q_SLOTS:
         Circuit &c = sim.circuit();
         build(c);
         EditHistory history(c);
-        const QByteArray before = writeDocument(c);
+        const QByteArray before = QByteArray::fromStdString(writeDocument(c));
         const auto orderBefore = objectOrder(c);
         Canvas &fc = c.canvas();
 
@@ -107,21 +107,21 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(history.end());
-        const QByteArray after = writeDocument(c);
+        const QByteArray after = QByteArray::fromStdString(writeDocument(c));
         QVERIFY(after != before || edit == 7); // a size is not saved
         const QSize gateSize = c.partAt(3)->Body->BoundsRect().size();
         QCOMPARE(history.undoText(), text);
 
         for (int round = 0; round < 2; ++round) {
             QVERIFY(history.undo());
-            QCOMPARE(writeDocument(c), before);
+            QCOMPARE(QByteArray::fromStdString(writeDocument(c)), before);
             QCOMPARE(objectOrder(c), orderBefore);
             QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
             if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), QSize(111, 79));
             QCOMPARE(history.redoText(), text);
             QVERIFY(!history.canUndo());
             QVERIFY(history.redo());
-            QCOMPARE(writeDocument(c), after);
+            QCOMPARE(QByteArray::fromStdString(writeDocument(c)), after);
             QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
             QCOMPARE(QPoint(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
         }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         Circuit &c = sim.circuit();
         build(c);
         EditHistory history(c);
-        const QByteArray start = writeDocument(c);
+        const QByteArray start = QByteArray::fromStdString(writeDocument(c));
         Part *gate = c.partAt(3);
         for (int i = 0; i < 5; ++i) {
             history.begin();
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(history.count(), 2);
         QVERIFY(history.undo());
         QVERIFY(history.undo());
-        QCOMPARE(writeDocument(c), start);
+        QCOMPARE(QByteArray::fromStdString(writeDocument(c)), start);
         history.begin();
         place(c, "电源负GND");
         history.end();
@@ -197,12 +197,12 @@ private Q_SLOTS:
         c.movePartTo(second->Body, 50, 50);
         QCOMPARE(c.slotOf(first), -1);
         EditHistory history(c);
-        const QByteArray before = writeDocument(c);
+        const QByteArray before = QByteArray::fromStdString(writeDocument(c));
         history.begin();
         c.deletePart(first);
         history.end();
         QVERIFY(history.undo());
-        QCOMPARE(writeDocument(c), before);
+        QCOMPARE(QByteArray::fromStdString(writeDocument(c)), before);
         QCOMPARE(c.slot(slotOf("电源正VCC")), second);
     }
 };

@@ -3,8 +3,8 @@
 // or leave the run in a state the buttons cannot end. The text gets the header
 // line in front, so the interesting part (the statements) is what gets mutated.
 
-#include "sim/simulator.h"
 #include "qt_core_types.h"
+#include "sim/simulator.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,12 +3,12 @@
 // cursors and measurements, zoom, roll, trigger, paging after Stop, export.
 
 #include "circuit_fixture.h"
-#include "qt_core_types.h"
 #include "document/dps_reader.h"
 #include "document/text_files.h"
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 
 #include <QCheckBox>
 #include <QComboBox>

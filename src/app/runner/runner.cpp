@@ -6,10 +6,10 @@
 #include "document/dps_writer.h"
 #include "document/text_files.h"
 #include "offline_renderer.h"
-#include "runner_report.h"
-#include "sim/headless_session.h"
 #include "qt_document_files.h"
 #include "qt_trace_export.h"
+#include "runner_report.h"
+#include "sim/headless_session.h"
 #include "sim/trace_export.h"
 #include "wav_clip.h"
 
@@ -131,7 +131,8 @@ RunnerResult runRunner(const RunnerOptions &o) {
 
     if (!o.save.isEmpty()) {
         QString error;
-        const QByteArray document = QByteArray::fromStdString(writeDocument(sim.circuit(), read.declaration));
+        const QByteArray document =
+            QByteArray::fromStdString(writeDocument(sim.circuit(), read.declaration));
         if (isStreamTarget(o.save) ? !streamBytes(o.save, document, &error)
                                    : !saveFileAtomically(o.save, document, &error))
             return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));

@@ -86,8 +86,8 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
             if (!value(&v)) return false;
             const QStringList f = v.split(u':');
             std::int64_t p = -1, q = -1;
-            if (f.size() != 2 || !scriptInteger(stdText(f[0]), &p) || !scriptInteger(stdText(f[1]), &q) || p < 0 ||
-                q < 0) {
+            if (f.size() != 2 || !scriptInteger(stdText(f[0]), &p) ||
+                !scriptInteger(stdText(f[1]), &q) || p < 0 || q < 0) {
                 *error = QStringLiteral("--watch expects PART:PIN, got '%1'").arg(v);
                 return false;
             }

@@ -172,8 +172,7 @@ DocumentState::SaveResult DocumentState::saveDocumentAs() {
 
 DocumentState::SaveResult DocumentState::saveTo(const std::string &path) {
     std::string error;
-    if (!m_files.writeAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration),
-                                 &error)) {
+    if (!m_files.writeAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
         m_ui.showError(fmt::format("无法保存单片机仿真文件{}：\n{}", path, error));
         return SaveResult::Failed;
     }

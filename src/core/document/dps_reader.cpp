@@ -16,7 +16,19 @@ namespace {
 
 // Only these names are ever looked up; every other element is Other, so that
 // "first child element, whatever its name" still works.
-enum class Tag : std::uint8_t { Other, COMP, CONN, POINT, POSX, POSY, MODEL, SRCT, SRCI, DSTT, DSTI };
+enum class Tag : std::uint8_t {
+    Other,
+    COMP,
+    CONN,
+    POINT,
+    POSX,
+    POSY,
+    MODEL,
+    SRCT,
+    SRCI,
+    DSTT,
+    DSTI
+};
 
 Tag tagOf(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, Tag>, 10> names = {{
@@ -99,9 +111,9 @@ bool isLatin1Name(const std::string &name) {
 // Encodings that write the document's ASCII as ASCII, so a declaration naming
 // one still describes the bytes the writer produces.
 bool asciiCompatible(const std::string &name) {
-    static const char *const names[] = {"utf-8",  "utf8",         "us-ascii", "ascii",
-                                        "gb2312", "gbk",          "gb18030",  "big5",
-                                        "euc-jp", "euc-kr",       "shift_jis", "koi8-r",
+    static const char *const names[] = {"utf-8",        "utf8",         "us-ascii",    "ascii",
+                                        "gb2312",       "gbk",          "gb18030",     "big5",
+                                        "euc-jp",       "euc-kr",       "shift_jis",   "koi8-r",
                                         "windows-1250", "windows-1251", "windows-1252"};
     if (isLatin1Name(name) || startsWith(name, "iso-8859-")) return true;
     for (const char *n : names)
@@ -192,9 +204,9 @@ bool decodeReferences(std::string_view s, std::string *out, std::string *bad) {
             std::uint32_t v = 0;
             bool ok = !digits.empty() && digits.size() <= 8;
             for (const char c : digits) {
-                int d = c >= '0' && c <= '9'                ? c - '0'
+                int d = c >= '0' && c <= '9'                            ? c - '0'
                         : hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
-                                                            : -1;
+                                                                        : -1;
                 if (d < 0) ok = false;
                 v = v * (hex ? 16 : 10) + std::uint32_t(std::max(d, 0));
             }
@@ -257,8 +269,7 @@ bool checkTree(Parsed &out) {
                 out.root = n;
                 continue;
             }
-            fail(out, n.offset_debug(),
-                 out.root ? "根元素之后还有内容" : "根元素之前有文本");
+            fail(out, n.offset_debug(), out.root ? "根元素之后还有内容" : "根元素之前有文本");
             return false;
         }
     }
@@ -294,8 +305,9 @@ bool parse(std::string_view bytes, Parsed &out) {
             !asciiCompatible(toLowerAscii(out.declaration.encoding)))
             out.declaration.encoding = XmlDeclaration().encoding;
         const pugi::xml_attribute standalone = decl.attribute("standalone");
-        out.declaration.standalone =
-            !standalone ? "" : std::string_view(standalone.value()) == "yes" ? "yes" : "no";
+        out.declaration.standalone = !standalone                                     ? ""
+                                     : std::string_view(standalone.value()) == "yes" ? "yes"
+                                                                                     : "no";
     }
     return true;
 }
@@ -401,8 +413,7 @@ DpsReadResult readDocument(std::string_view text, Circuit &circuit, const std::s
     const pugi::xml_node conn = child(parsed.root, Tag::CONN);
     if (!comp || !conn) {
         result.status = DpsReadStatus::MissingSections;
-        result.error =
-            documentRefusal(fileName, "文件中缺少COMP或CONN元素，不是单片机仿真文件。");
+        result.error = documentRefusal(fileName, "文件中缺少COMP或CONN元素，不是单片机仿真文件。");
         return result;
     }
 

@@ -82,8 +82,8 @@ int wireTypeOfStyle(int style) {
 
 std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declaration) {
     std::string out;
-    out.reserve(std::size_t(256 + 160 * circuit.partCount() +
-                            320 * circuit.canvas().ConnectionCount()));
+    out.reserve(
+        std::size_t(256 + 160 * circuit.partCount() + 320 * circuit.canvas().ConnectionCount()));
     out += declarationLine(declaration);
     LineWriter w(out);
     w.open(0, "VEVUZA");
@@ -115,7 +115,8 @@ std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declarat
     std::unordered_map<const CanvasObject *, std::pair<int, int>> pinOwners;
     for (int i = 0; i < circuit.partCount(); ++i) {
         const Part *p = circuit.partAt(i);
-        for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert_or_assign(p->Pins[j], std::pair{i, j});
+        for (int j = 0; j < p->pinCount(); ++j)
+            pinOwners.insert_or_assign(p->Pins[j], std::pair{i, j});
     }
     auto ownerOf = [&pinOwners](const CanvasObject *o) {
         const auto found = pinOwners.find(o);

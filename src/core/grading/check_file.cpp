@@ -302,7 +302,8 @@ QString teacherCircuitProblem(const GradingPlan &plan) {
     HeadlessSession session(
         plan.deltaTime, plan.timeOfDay, [](const QString &) { return qint64(0); }, std::string());
     Circuit &circuit = session.simulator().circuit();
-    const DpsReadResult read = readDocument(plan.circuitBytes.toStdString(), circuit, stdText(plan.circuitPath));
+    const DpsReadResult read =
+        readDocument(plan.circuitBytes.toStdString(), circuit, stdText(plan.circuitPath));
     if (!read.ok())
         return QStringLiteral("电路打不开：%1").arg(qtText(read.error).replace(u'\n', u' '));
     for (const ScriptedAction &a : plan.actions) {

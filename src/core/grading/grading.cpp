@@ -317,10 +317,12 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
             return broken(QStringLiteral("电路打不开：%1 %2").arg(fileName(sub.circuit), problem));
         read = readDocument(circuit.toStdString(), sim.circuit(), stdText(fileName(sub.circuit)));
     } else {
-        read = readDocument(plan.circuitBytes.toStdString(), sim.circuit(), stdText(plan.circuitPath));
+        read =
+            readDocument(plan.circuitBytes.toStdString(), sim.circuit(), stdText(plan.circuitPath));
     }
     if (!read.ok())
-        return broken(QStringLiteral("电路打不开：%1").arg(qtText(read.error).replace(u'\n', u' ')));
+        return broken(
+            QStringLiteral("电路打不开：%1").arg(qtText(read.error).replace(u'\n', u' ')));
 
     if (sub.program.isEmpty()) return broken(QStringLiteral("没有交程序（.txt 文件）"));
     QByteArray bytes;

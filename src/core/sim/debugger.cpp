@@ -8,8 +8,8 @@ namespace {
 std::string waitName(const InterpreterRegisters &r) {
     if (!r.Waiting) return "无";
     static const char *const kinds[] = {"WAIT", "前进", "后退", "左转", "右转", "演奏", "报时"};
-    const std::string kind = r.WaitKind < 7 ? std::string(kinds[r.WaitKind])
-                                            : std::to_string(int(r.WaitKind));
+    const std::string kind =
+        r.WaitKind < 7 ? std::string(kinds[r.WaitKind]) : std::to_string(int(r.WaitKind));
     if (r.WaitKind <= WaitRight) return fmt::format("{}，剩 {} 拍", kind, r.WaitCounter);
     return kind;
 }
@@ -46,8 +46,7 @@ std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
     rows.push_back(
         {"GOSUB 层数", std::to_string(now.GosubDepth), now.GosubDepth != before.GosubDepth});
     rows.push_back({"GOSUB 返回行", gosubStack(now), gosubStack(now) != gosubStack(before)});
-    rows.push_back(
-        {"KEY 移调", std::to_string(now.KeyOffset), now.KeyOffset != before.KeyOffset});
+    rows.push_back({"KEY 移调", std::to_string(now.KeyOffset), now.KeyOffset != before.KeyOffset});
     // The variables last: the rows about the run stay in sight above them.
     for (int i = 0; i < 26; ++i)
         rows.push_back({std::string(1, char('A' + i)), std::to_string(now.Vars[i]),

@@ -25,8 +25,12 @@ struct ProgramLine {
     bool valid() const { return row != NoRow; }
     bool operator==(const ProgramLine &) const = default;
 
-    std::uint32_t packed() const { return std::uint32_t(std::uint16_t(number)) | (std::uint32_t(row) << 16); }
-    static ProgramLine unpack(std::uint32_t w) { return {std::int16_t(std::uint16_t(w & 0xFFFF)), std::uint16_t(w >> 16)}; }
+    std::uint32_t packed() const {
+        return std::uint32_t(std::uint16_t(number)) | (std::uint32_t(row) << 16);
+    }
+    static ProgramLine unpack(std::uint32_t w) {
+        return {std::int16_t(std::uint16_t(w & 0xFFFF)), std::uint16_t(w >> 16)};
+    }
 };
 
 class LineHistory {

@@ -15,7 +15,8 @@ struct Part;
 std::string probeSource(const Circuit &circuit, const Part *instrument, int pin);
 
 // "A: PB1", ... for each trace; with no instrument placed, the letters alone.
-std::vector<std::string> probeLabels(const Circuit &circuit, const Part *instrument, int traceCount);
+std::vector<std::string> probeLabels(const Circuit &circuit, const Part *instrument,
+                                     int traceCount);
 
 enum class PartClass : std::uint8_t;
 // The first placed part of that class (an instrument has one palette slot).

@@ -158,9 +158,10 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
     // A wait stands in the row of its WAIT; a lookup that found nothing ends
     // the run and leaves no line.
     const int row = m_program.lastFoundRow();
-    m_standingLine = row >= 0 && row < ProgramLine::NoRow
-                         ? ProgramLine{std::int16_t(m_program.row(row).numberValue), std::uint16_t(row)}
-                         : ProgramLine{};
+    m_standingLine =
+        row >= 0 && row < ProgramLine::NoRow
+            ? ProgramLine{std::int16_t(m_program.row(row).numberValue), std::uint16_t(row)}
+            : ProgramLine{};
     m_tickLine = m_standingLine;
     if (statement) {
         m_debug.lastRow = m_program.foundRow();

@@ -94,8 +94,8 @@ std::int64_t ExportSource::firstPosition() const {
     std::int64_t first = -1;
     for (const ExportChannel &c : channels)
         if (c.traces && c.traces->PointCount(c.trace) > c.traces->FirstKept())
-            first =
-                first < 0 ? c.traces->FirstKept() : std::min<std::int64_t>(first, c.traces->FirstKept());
+            first = first < 0 ? c.traces->FirstKept()
+                              : std::min<std::int64_t>(first, c.traces->FirstKept());
     return std::max<std::int64_t>(first, 0);
 }
 
@@ -164,8 +164,8 @@ bool writeVcd(ExportWriter &out, const ExportSource &src) {
     const int n = int(src.channels.size());
     std::vector<bool> digital(n);
     std::vector<std::string> codes(n);
-    std::string head = "$version vevuza $end\n$timescale " + timescale +
-                      " $end\n$scope module scope $end\n";
+    std::string head =
+        "$version vevuza $end\n$timescale " + timescale + " $end\n$scope module scope $end\n";
     for (int i = 0; i < n; ++i) {
         const ExportChannel &c = src.channels[i];
         digital[i] = !c.traces || measureTrace(*c.traces, c.trace, first, end).digital;

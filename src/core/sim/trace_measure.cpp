@@ -32,7 +32,8 @@ float floatOf(std::uint32_t bits) {
 // Most traces hold long steady stretches: eight points at a time are compared
 // with the stretch's value, which the compiler turns into vector compares.
 template <typename Run>
-void forEachRun(const InstrumentTraces &t, int trace, std::int64_t first, std::int64_t end, Run &&run) {
+void forEachRun(const InstrumentTraces &t, int trace, std::int64_t first, std::int64_t end,
+                Run &&run) {
     first = std::max<std::int64_t>(first, t.FirstKept());
     end = std::min<std::int64_t>(end, t.PointCount(trace));
     if (first >= end) return;
@@ -78,7 +79,8 @@ void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, std::int64_t 
     m_end = end;
     // A stretch cut at the last end goes on here: the same level meeting at
     // that position joins it below, so resuming measures exactly as one walk.
-    forEachRun(t, trace, from, end, [this](std::int64_t a, std::int64_t b, float v) { addRun(a, b, v); });
+    forEachRun(t, trace, from, end,
+               [this](std::int64_t a, std::int64_t b, float v) { addRun(a, b, v); });
 }
 
 void TraceMeasurer::lineBroken() {
@@ -154,7 +156,8 @@ TraceStats TraceMeasurer::stats() const {
     return s;
 }
 
-TraceStats measureTrace(const InstrumentTraces &t, int trace, std::int64_t first, std::int64_t end) {
+TraceStats measureTrace(const InstrumentTraces &t, int trace, std::int64_t first,
+                        std::int64_t end) {
     TraceMeasurer m;
     m.start(std::max<std::int64_t>(first, t.FirstKept()));
     m.extendTo(t, trace, end);
@@ -163,7 +166,8 @@ TraceStats measureTrace(const InstrumentTraces &t, int trace, std::int64_t first
     return s;
 }
 
-std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, EdgeKind kind, bool forwards) {
+std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, EdgeKind kind,
+                      bool forwards) {
     const std::int64_t first = t.FirstKept();
     const std::int64_t count = t.PointCount(trace);
     auto isEdge = [&](std::int64_t k) {
@@ -177,15 +181,16 @@ std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, E
         // Runs give the edges without looking at every point.
         int previous = -1;
         std::int64_t previousEnd = -1;
-        forEachRun(t, trace, std::max(first, from - 1), count, [&](std::int64_t a, std::int64_t b, float v) {
-            if (found >= 0) return;
-            const int l = levelOf(v);
-            if (l >= 0 && previous >= 0 && previous != l && previousEnd == a && a >= from &&
-                isEdge(a))
-                found = a;
-            previous = l;
-            previousEnd = b;
-        });
+        forEachRun(t, trace, std::max(first, from - 1), count,
+                   [&](std::int64_t a, std::int64_t b, float v) {
+                       if (found >= 0) return;
+                       const int l = levelOf(v);
+                       if (l >= 0 && previous >= 0 && previous != l && previousEnd == a &&
+                           a >= from && isEdge(a))
+                           found = a;
+                       previous = l;
+                       previousEnd = b;
+                   });
         return found;
     }
     for (std::int64_t k = std::min(from, count - 1); k > first; --k)
@@ -193,7 +198,8 @@ std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, E
     return -1;
 }
 
-std::int64_t findCrossing(const InstrumentTraces &t, int trace, std::int64_t from, double level, bool rising) {
+std::int64_t findCrossing(const InstrumentTraces &t, int trace, std::int64_t from, double level,
+                          bool rising) {
     const std::int64_t count = t.PointCount(trace);
     float previous = std::numeric_limits<float>::quiet_NaN();
     for (std::int64_t k = std::max<std::int64_t>(from - 1, t.FirstKept()); k < count; ++k) {

@@ -42,7 +42,8 @@ struct TraceStats {
     }
 };
 
-TraceStats measureTrace(const InstrumentTraces &traces, int trace, std::int64_t first, std::int64_t end);
+TraceStats measureTrace(const InstrumentTraces &traces, int trace, std::int64_t first,
+                        std::int64_t end);
 
 // The same measurement taken in steps: a window measuring a recording that
 // grows only walks the points added since its last look.
@@ -73,7 +74,7 @@ private:
     float m_lo = std::numeric_limits<float>::infinity();
     float m_hi = -std::numeric_limits<float>::infinity();
     bool m_digital = true;
-    int m_level = -1;         // level of the stretch before, -1 after a gap
+    int m_level = -1;               // level of the stretch before, -1 after a gap
     std::int64_t m_levelSince = -1; // where that level began with an edge, -1 otherwise
     std::int64_t m_levelEnd = -1;   // end of the points at that level
     double m_highSum = 0, m_lowSum = 0;
@@ -85,10 +86,10 @@ enum class EdgeKind { Rising, Falling, Either };
 // forwards) or at or before it (backwards), within [first kept, end); -1 when
 // none. An edge's position is that of the first point at the new level.
 std::int64_t findEdge(const InstrumentTraces &traces, int trace, std::int64_t from, EdgeKind kind,
-                bool forwards = true);
+                      bool forwards = true);
 
 // The first position at or after `from` where the trace crosses `level`
 // (upwards when `rising`), for analog triggers; -1 when none. A crossing is
 // where a point at or above the level follows one below it (or the reverse).
-std::int64_t findCrossing(const InstrumentTraces &traces, int trace, std::int64_t from, double level,
-                    bool rising);
+std::int64_t findCrossing(const InstrumentTraces &traces, int trace, std::int64_t from,
+                          double level, bool rising);

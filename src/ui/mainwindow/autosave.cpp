@@ -66,9 +66,8 @@ void Autosave::setFolder(const QString &folder) {
 bool Autosave::workModified() {
     DocumentState &doc = m_window->document();
     // An untitled circuit was never saved, so any part at all is work.
-    const bool circuit = doc.currentFile().empty()
-                             ? m_window->simulator().circuit().partCount() > 0
-                             : doc.modifiedTest();
+    const bool circuit = doc.currentFile().empty() ? m_window->simulator().circuit().partCount() > 0
+                                                   : doc.modifiedTest();
     return circuit || m_window->programEditor->document()->isModified();
 }
 

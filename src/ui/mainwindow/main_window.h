@@ -5,10 +5,10 @@
 // lines, caption) is core state.
 
 #include "document/document_state.h"
-#include "qt_document_files.h"
 #include "editor/edit_history.h"
 #include "editor/editing.h"
 #include "mainwindow/program_editor.h"
+#include "qt_document_files.h"
 #include "sim/simulator.h"
 
 #include <QElapsedTimer>
@@ -52,6 +52,8 @@ public:
 
     Simulator &simulator() { return m_sim; }
     DocumentState &document() { return *m_document; }
+    // The program editor's lines, as the document commands read them.
+    QStringList programLines() const;
     Editing &editing() { return m_editing; }
 
     // The secondary windows, created by the program entry after this one.
@@ -148,8 +150,6 @@ private:
     // EditorText
     std::vector<std::string> lines() const override;
     void setLines(const std::vector<std::string> &lines) override;
-    // The editor's lines as the window's own code reads them.
-    QStringList programLines() const;
     void clear() override;
     bool modified() const override;
     void setModified(bool modified) override;

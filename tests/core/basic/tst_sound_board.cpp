@@ -1,10 +1,10 @@
 #include "basic/simulated_sound.h"
-#include "qt_core_types.h"
 #include "basic/sound_board.h"
 #include "basic/talking_clock.h"
 #include "circuit_fixture.h"
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include <QDir>

@@ -333,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(m_editor->text.isEmpty());
         QVERIFY(m_sim->messages().lines().isEmpty());
         QVERIFY(!m_doc->modified());
-        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()), QByteArray::fromStdString(writeDocument(Circuit())));
+        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()),
+                 QByteArray::fromStdString(writeDocument(Circuit())));
     }
 
     void newCancelledKeepsEverything() {
@@ -491,7 +492,8 @@ private Q_SLOTS:
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         QCOMPARE(readFile(path("decl.dps")), text);
         // The snapshot and the comparison always carry the default declaration.
-        QVERIFY(QByteArray::fromStdString(m_doc->snapshot()).startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"));
+        QVERIFY(QByteArray::fromStdString(m_doc->snapshot())
+                    .startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"));
         QVERIFY(!m_doc->modifiedTest());
     }
 
