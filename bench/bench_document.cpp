@@ -6,6 +6,7 @@
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
+#include "qt_document_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ struct Fixture {
     Fixture() {
         Circuit c;
         buildFullCircuit(c);
-        text = writeDocument(c);
+        text = QByteArray::fromStdString(writeDocument(c));
         path = QDir(dir.path()).filePath(QStringLiteral("full.dps"));
         QString error;
         if (!saveFileAtomically(path, text, &error)) qFatal("cannot write the bench document");
@@ -67,11 +68,12 @@ BENCHMARK(BM_LoadDocumentFile)->Unit(benchmark::kMillisecond);
 void BM_SaveDocumentFile(benchmark::State &state) {
     Fixture &f = fixture();
     Circuit c;
-    readDocument(f.text, c);
+    readDocument(f.text.toStdString(), c);
     const QString out = QDir(f.dir.path()).filePath(QStringLiteral("saved.dps"));
     for (auto _ : state) {
         QString error;
-        if (!saveFileAtomically(out, writeDocument(c), &error)) state.SkipWithError("save failed");
+        if (!saveFileAtomically(out, QByteArray::fromStdString(writeDocument(c)), &error))
+            state.SkipWithError("save failed");
     }
 }
 BENCHMARK(BM_SaveDocumentFile)->Unit(benchmark::kMillisecond);
@@ -79,7 +81,7 @@ BENCHMARK(BM_SaveDocumentFile)->Unit(benchmark::kMillisecond);
 // The modified test writes the document once more and compares it.
 void BM_WriteDocumentText(benchmark::State &state) {
     Circuit c;
-    readDocument(fixture().text, c);
+    readDocument(fixture().text.toStdString(), c);
     for (auto _ : state) benchmark::DoNotOptimize(writeDocument(c));
 }
 BENCHMARK(BM_WriteDocumentText)->Unit(benchmark::kMicrosecond);

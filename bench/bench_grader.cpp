@@ -21,7 +21,7 @@ QByteArray blinkCircuit() {
     Part *mcu = c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
     Part *led = c.paletteItemClick(paletteSlotOf(PartClass::AnodeLed, 1)); // LED3
     c.canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
-    return writeDocument(c);
+    return QByteArray::fromStdString(writeDocument(c));
 }
 
 const QStringList BlinkProgram = {

@@ -1,5 +1,6 @@
 // Statements per second of the VAREDUD executor alone: no tick, no parts, no
 // sleep, just Step on a running program of loops, arithmetic and a subroutine.
+#include "qt_core_types.h"
 #include "sim/simulator.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ void BM_ExecutorStatements(benchmark::State &state) {
     ManualClock clock;
     Simulator sim(&clock);
     sim.circuit().paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
-    sim.run(TwentyLines);
+    sim.run(stdTexts(TwentyLines));
     StatementExecutor &exec = sim.interpreter();
     for (auto _ : state) {
         const bool running = exec.Step();

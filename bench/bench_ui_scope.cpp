@@ -133,10 +133,9 @@ void BM_VcdExport8x1M(benchmark::State &state) {
     const ExportSource src = r.window->exportSource();
     qint64 bytes = 0;
     for (auto _ : state) {
-        QBuffer b;
-        b.open(QIODevice::WriteOnly);
+        StringExportWriter b;
         writeVcd(b, src);
-        bytes = b.size();
+        bytes = qint64(b.text.size());
     }
     state.counters["bytes"] = double(bytes);
 }

@@ -7,6 +7,7 @@
 // `make soak` or alone: build-bench/bench/soak_headless [--ticks=N].
 
 #include "full_palette.h"
+#include "qt_core_types.h"
 #include "soak_support.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,7 @@ void BM_SoakHeadlessHour(benchmark::State &state) {
         ManualClock clock;
         Simulator sim(&clock);
         bench::buildFullPalette(sim);
-        sim.run(bench::FloodProgram);
+        sim.run(stdTexts(bench::FloodProgram));
         const double start = bench::residentMiB();
         for (qint64 n = 1; n <= g_ticks; ++n) {
             clock.now += 1000;

@@ -12,6 +12,7 @@
 #include "mainwindow/main_window.h"
 #include "midi/note_generator.h"
 #include "qt_basic_types.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 #include "talking_clock_worker.h"
 
@@ -51,7 +52,7 @@ FilesToOpen filesOnCommandLine(const QStringList &args) {
     FilesToOpen f;
     for (const QString &a : args) {
         if (a.startsWith(u'-')) continue;
-        QString &slot = DocumentState::hasDocumentExtension(a) ? f.circuit : f.program;
+        QString &slot = DocumentState::hasDocumentExtension(stdText(a)) ? f.circuit : f.program;
         if (slot.isEmpty()) slot = QFileInfo(a).absoluteFilePath();
     }
     return f;
@@ -82,8 +83,8 @@ int main(int argc, char **argv) {
     mainWindow.show();
     // The circuit first: loading it empties the program editor.
     QTimer::singleShot(0, &mainWindow, [&] {
-        if (!files.circuit.isEmpty()) mainWindow.document().loadFrom(files.circuit);
-        if (!files.program.isEmpty()) mainWindow.document().loadProgramFrom(files.program);
+        if (!files.circuit.isEmpty()) mainWindow.document().loadFrom(stdText(files.circuit));
+        if (!files.program.isEmpty()) mainWindow.document().loadProgramFrom(stdText(files.program));
     });
     // Work left by a crash is offered once the welcome banner has gone.
     QObject::connect(

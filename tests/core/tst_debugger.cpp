@@ -1,6 +1,7 @@
 // The debugger in the simulator: breakpoints on editor lines, single steps, the
 // line that runs next, the button table with Step, and the variables panel's rows.
 #include "circuit_fixture.h"
+#include "core_printers.h"
 #include "qt_core_types.h"
 
 #include <QTest>
@@ -57,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, enabled);
         Rig r;
         for (const QString &a : moment.split(u' ', Qt::SkipEmptyParts)) {
-            if (a == u"run") r.sim.run(Blink);
+            if (a == u"run") r.sim.run(stdTexts(Blink));
             if (a == u"pause") r.sim.pause();
             if (a == u"continue") r.sim.resume();
             if (a == u"stop") r.sim.stop();
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void stepsFollowTheProgram() {
         Rig r;
         r.sim.toggleBreakpoint(3);
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         QCOMPARE(r.next(), 10);
         runTicks(r.sim, 1);
         QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
@@ -95,7 +96,7 @@ private Q_SLOTS:
     void breakpointPausesEveryTimeTheLineComesRound() {
         Rig r;
         r.sim.toggleBreakpoint(4); // 20 REM "PORTB 1"
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         runTicks(r.sim, 2);
         QVERIFY(r.sim.runState().paused);
         const qint64 before = r.sim.tickCount();
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void stopEndsARunPausedInALoop() {
         Rig r;
         r.sim.toggleBreakpoint(4); // 20 REM "PORTB 1"
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         runTicks(r.sim, 20);
         QCOMPARE(r.sim.pauseReason(), PauseReason::Breakpoint);
         r.sim.step();
@@ -136,20 +137,20 @@ private Q_SLOTS:
         r.sim.toggleBreakpoint(6); // off again
         r.sim.toggleBreakpoint(7);
         QCOMPARE(r.sim.breakpoints(), (std::set<int>{2, 7}));
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         runTicks(r.sim, 20);
         QCOMPARE(r.next(), 50);
         // A new Run keeps them.
         r.sim.resume();
         r.sim.stop();
         runTicks(r.sim, 1);
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         QCOMPARE(r.sim.breakpoints(), (std::set<int>{2, 7}));
     }
 
     void stepWhileRunningDoesNothing() {
         Rig r;
-        r.sim.run(Blink);
+        r.sim.run(stdTexts(Blink));
         r.sim.step();
         runTicks(r.sim, 3);
         QVERIFY(!r.sim.runState().paused);
@@ -163,23 +164,23 @@ private Q_SLOTS:
                    "110 REM \"WAIT 4\"", "120 REM \"RETURN\""});
         runTicks(r.sim, 4); // FOR, GOSUB, B = 2, WAIT 4
         const auto rows = registerRows(r.sim.regs(), r.sim.registersBeforeStep());
-        auto find = [&](const QString &name) {
+        auto find = [&](const std::string &name) {
             for (const RegisterRow &row : rows)
                 if (row.name == name) return row;
             return RegisterRow{};
         };
-        QCOMPARE(find("B").value, QStringLiteral("2"));
+        QCOMPARE(find("B").value, std::string("2"));
         QVERIFY(!find("B").changed); // changed by the step before
-        QCOMPARE(find("I").value, QStringLiteral("1"));
-        QCOMPARE(find("FOR I 终值").value, QStringLiteral("3（行号 10）"));
-        QCOMPARE(find("GOSUB 层数").value, QStringLiteral("1"));
-        QCOMPARE(find("GOSUB 返回行").value, QStringLiteral("20"));
-        QCOMPARE(find("等待").value, QStringLiteral("WAIT，剩 4 拍"));
+        QCOMPARE(find("I").value, std::string("1"));
+        QCOMPARE(find("FOR I 终值").value, std::string("3（行号 10）"));
+        QCOMPARE(find("GOSUB 层数").value, std::string("1"));
+        QCOMPARE(find("GOSUB 返回行").value, std::string("20"));
+        QCOMPARE(find("等待").value, std::string("WAIT，剩 4 拍"));
         QVERIFY(find("等待").changed);
         runTicks(r.sim, 1);
         const auto after = registerRows(r.sim.regs(), r.sim.registersBeforeStep());
         for (const RegisterRow &row : after)
-            QCOMPARE(row.changed, row.name == u"等待"); // only the counter moved
+            QCOMPARE(row.changed, row.name == "等待"); // only the counter moved
     }
 
     // One numbering in the pane: the checker's finding, the breakpoint and the
@@ -190,7 +191,7 @@ private Q_SLOTS:
         const QStringList program{"0 REM \"VAREDUD\"", "说明", "10 REM \"A = 0\"",
                                   "20 REM \"B = 5 / A\"", "30 REM \"PORTB = 1\""};
         r.sim.toggleBreakpoint(4);
-        r.sim.run(program);
+        r.sim.run(stdTexts(program));
         runTicks(r.sim, 3);
         QVERIFY(r.sim.runState().paused);
         r.sim.resume();
@@ -207,8 +208,8 @@ private Q_SLOTS:
         QCOMPARE(r.sim.tickRate(), 0);
         r.sim.setTickRate(10);
         QCOMPARE(r.sim.tickRate(), 10);
-        QCOMPARE(tickRateName(0), QStringLiteral("标准速度"));
-        QCOMPARE(tickRateName(1000), QStringLiteral("每秒 1000 拍"));
+        QCOMPARE(tickRateName(0), std::string("标准速度"));
+        QCOMPARE(tickRateName(1000), std::string("每秒 1000 拍"));
     }
 };
 

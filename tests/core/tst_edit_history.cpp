@@ -77,7 +77,7 @@ private Q_SLOTS:
         Circuit &c = sim.circuit();
         build(c);
         EditHistory history(c);
-        const QByteArray before = writeDocument(c);
+        const QByteArray before = QByteArray::fromStdString(writeDocument(c));
         const auto orderBefore = objectOrder(c);
         Canvas &fc = c.canvas();
 
@@ -109,21 +109,21 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(history.end());
-        const QByteArray after = writeDocument(c);
+        const QByteArray after = QByteArray::fromStdString(writeDocument(c));
         QVERIFY(after != before || edit == 7); // a size is not saved
         const Size gateSize = c.partAt(3)->Body->BoundsRect().size();
         QCOMPARE(qtText(history.undoText()), text);
 
         for (int round = 0; round < 2; ++round) {
             QVERIFY(history.undo());
-            QCOMPARE(writeDocument(c), before);
+            QCOMPARE(QByteArray::fromStdString(writeDocument(c)), before);
             QCOMPARE(objectOrder(c), orderBefore);
             QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
             if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), Size(111, 79));
             QCOMPARE(qtText(history.redoText()), text);
             QVERIFY(!history.canUndo());
             QVERIFY(history.redo());
-            QCOMPARE(writeDocument(c), after);
+            QCOMPARE(QByteArray::fromStdString(writeDocument(c)), after);
             QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
             QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
         }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         Circuit &c = sim.circuit();
         build(c);
         EditHistory history(c);
-        const QByteArray start = writeDocument(c);
+        const QByteArray start = QByteArray::fromStdString(writeDocument(c));
         Part *gate = c.partAt(3);
         for (int i = 0; i < 5; ++i) {
             history.begin();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(history.count(), 2);
         QVERIFY(history.undo());
         QVERIFY(history.undo());
-        QCOMPARE(writeDocument(c), start);
+        QCOMPARE(QByteArray::fromStdString(writeDocument(c)), start);
         history.begin();
         place(c, "电源负GND");
         history.end();
@@ -199,12 +199,12 @@ private Q_SLOTS:
         c.movePartTo(second->Body, 50, 50);
         QCOMPARE(c.slotOf(first), -1);
         EditHistory history(c);
-        const QByteArray before = writeDocument(c);
+        const QByteArray before = QByteArray::fromStdString(writeDocument(c));
         history.begin();
         c.deletePart(first);
         history.end();
         QVERIFY(history.undo());
-        QCOMPARE(writeDocument(c), before);
+        QCOMPARE(QByteArray::fromStdString(writeDocument(c)), before);
         QCOMPARE(c.slot(slotOf("电源正VCC")), second);
     }
 };

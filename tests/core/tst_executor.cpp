@@ -54,7 +54,7 @@ struct Rig {
     }
     explicit Rig(const QStringList &lines) : Rig() { run(lines); }
     void run(const QStringList &lines) {
-        sim->run(lines);
+        sim->run(stdTexts(lines));
         QVERIFY(sim->runState().running);
     }
     void ticks(int n) { runTicks(*sim, n); }

@@ -254,7 +254,7 @@ private Q_SLOTS:
             fc.SetSelected(p->Body, true);
             if (rng.bounded(3) == 0)
                 fc.SetSelected(parts[rng.bounded(int(parts.size()))]->Body, true);
-            const QByteArray before = writeDocument(b.c);
+            const QByteArray before = QByteArray::fromStdString(writeDocument(b.c));
             const int refusals = b.refusals;
             // Keep every pin on the canvas's positive side.
             Point d(rng.bounded(-150, 151), rng.bounded(-150, 151));
@@ -267,7 +267,7 @@ private Q_SLOTS:
             b.drag(from, from + d);
             if (b.refusals != refusals) {
                 ++refused;
-                QCOMPARE(writeDocument(b.c), before);
+                QCOMPARE(QByteArray::fromStdString(writeDocument(b.c)), before);
             }
             QVERIFY2(falseContactsOf(b.c, bodies).empty(), qPrintable(QString::number(i)));
         }

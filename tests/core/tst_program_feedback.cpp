@@ -19,7 +19,7 @@ QString ledTrace(const QStringList &program, int n) {
     place(sim.circuit(), "单片机MCU");
     Part *led = place(sim.circuit(), "发光二极管LED3");
     wireMcu(sim.circuit(), McuPin::PB0, led, 0);
-    sim.run(program);
+    sim.run(stdTexts(program));
     QString trace;
     for (int t = 0; t < n; ++t) {
         runTicks(sim, 1);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         Simulator sim(&clock);
         if (mcu) place(sim.circuit(), "单片机MCU");
         sim.messages().appendLine("上一次运行");
-        sim.run(program);
+        sim.run(stdTexts(program));
         QVERIFY(!sim.runState().running);
         const QStringList lines = qtTexts(sim.messages().lines());
         QVERIFY(!lines.contains(QStringLiteral("开始")));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         place(sim.circuit(), "单片机MCU");
         const QStringList program{"0 REM \"VAREDUD\"", "10 REM \"MOTOR 255，-255\"",
                                   "20 REM \"A ＝ ７\""};
-        sim.run(program);
+        sim.run(stdTexts(program));
         runTicks(sim, 2);
         Circuit &c = sim.circuit();
         QCOMPARE(c.mcuPin(McuPin::PD5)->Kind, MOTOR_PWM_OUT);

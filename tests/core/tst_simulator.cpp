@@ -38,7 +38,7 @@ private Q_SLOTS:
         Simulator sim(&clock);
         if (mcu) place(sim.circuit(), "单片机MCU");
         sim.regs().Vars[0] = 5;
-        sim.run(program);
+        sim.run(stdTexts(program));
         QCOMPARE(sim.runState().running, starts);
         // A run that does not start says why; one that starts may be preceded by
         // the checker's findings, but ends its pane with "开始".
@@ -58,7 +58,7 @@ private Q_SLOTS:
         place(sim.circuit(), "单片机MCU");
         int changes = 0;
         sim.onButtonsChanged = [&] { ++changes; };
-        sim.run(blink);
+        sim.run(stdTexts(blink));
         sim.pause();
         QCOMPARE(sim.buttons(), buttons(false, false, true, true));
         QVERIFY(sim.runState().paused);
@@ -101,8 +101,9 @@ private Q_SLOTS:
         }
         if (setup.contains("run")) {
             place(c, "单片机MCU");
-            sim.run(setup.contains("end") ? blink
-                                          : QStringList{"0 REM \"VAREDUD\"", "10 REM \"GOTO 10\""});
+            sim.run(stdTexts(setup.contains("end")
+                                 ? blink
+                                 : QStringList{"0 REM \"VAREDUD\"", "10 REM \"GOTO 10\""}));
         }
         if (setup.contains("oscillator")) {
             Part *g = place(c, "非门1");

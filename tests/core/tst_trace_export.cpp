@@ -1,7 +1,9 @@
 #include "sim/instrument_traces.h"
 #include "sim/trace_export.h"
 
-#include <QBuffer>
+#include "core_printers.h"
+#include "qt_trace_export.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,18 +25,26 @@ struct Recording {
     }
     ExportSource source(double tick = 0.001) const {
         ExportSource s;
-        s.channels = {{&t, 0, QStringLiteral("A: PB1")}, {&t, 1, QStringLiteral("B: DAC, OUT")}};
+        s.channels = {{&t, 0, "A: PB1"}, {&t, 1, "B: DAC, OUT"}};
         s.lines = &t;
         s.tickSeconds = tick;
         return s;
     }
 };
-QByteArray written(bool (*writer)(QIODevice &, const ExportSource &), const ExportSource &s) {
-    QBuffer b;
-    b.open(QIODevice::WriteOnly);
-    if (!writer(b, s)) return "failed";
-    return b.data();
+QByteArray written(bool (*writer)(ExportWriter &, const ExportSource &), const ExportSource &s) {
+    StringExportWriter out;
+    if (!writer(out, s)) return "failed";
+    return QByteArray::fromStdString(out.text);
 }
+
+// Refuses every byte, as a full disk or a closed pipe would.
+struct FullWriter final : ExportWriter {
+    std::size_t calls = 0;
+    bool write(std::string_view) override {
+        ++calls;
+        return false;
+    }
+};
 } // namespace
 
 class TestTraceExport : public QObject {
@@ -77,31 +87,56 @@ private Q_SLOTS:
 
     void vcdTimescale_data() {
         QTest::addColumn<double>("tick");
-        QTest::addColumn<QString>("timescale");
+        QTest::addColumn<std::string>("timescale");
         QTest::addColumn<qint64>("units");
-        QTest::newRow("1 ms") << 0.001 << "1 ms" << qint64(1);
-        QTest::newRow("10 ms") << 0.01 << "10 ms" << qint64(1);
-        QTest::newRow("2 ms") << 0.002 << "1 ms" << qint64(2);
-        QTest::newRow("0.5 ms") << 0.0005 << "100 us" << qint64(5);
-        QTest::newRow("1 s") << 1.0 << "1 s" << qint64(1);
-        QTest::newRow("250 ms") << 0.25 << "10 ms" << qint64(25);
+        QTest::newRow("1 ms") << 0.001 << std::string("1 ms") << qint64(1);
+        QTest::newRow("10 ms") << 0.01 << std::string("10 ms") << qint64(1);
+        QTest::newRow("2 ms") << 0.002 << std::string("1 ms") << qint64(2);
+        QTest::newRow("0.5 ms") << 0.0005 << std::string("100 us") << qint64(5);
+        QTest::newRow("1 s") << 1.0 << std::string("1 s") << qint64(1);
+        QTest::newRow("250 ms") << 0.25 << std::string("10 ms") << qint64(25);
     }
     void vcdTimescale() {
         QFETCH(double, tick);
-        qint64 units = 0;
+        std::int64_t units = 0;
         QTEST(::vcdTimescale(tick, &units), "timescale");
-        QTEST(units, "units");
+        QTEST(qint64(units), "units");
     }
 
     void emptyRecordingGivesValidEmptyFiles() {
         InstrumentTraces t(1);
         ExportSource s;
-        s.channels = {{&t, 0, QStringLiteral("A")}};
+        s.channels = {{&t, 0, "A"}};
         s.lines = &t;
         QCOMPARE(written(writeCsv, s), QByteArray("tick,time,A,line\r\n"));
         const QByteArray v = written(writeVcd, s);
         QVERIFY(v.endsWith("$enddefinitions $end\n"));
         QVERIFY(!v.contains('#'));
+    }
+
+    // A destination that stops taking bytes ends the export with a failure,
+    // and nothing more is offered to it.
+    void aRefusingWriterFailsTheExport_data() {
+        QTest::addColumn<bool>("vcd");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("VCD") << true;
+    }
+    void aRefusingWriterFailsTheExport() {
+        QFETCH(bool, vcd);
+        Recording r;
+        FullWriter out;
+        QVERIFY(!(vcd ? writeVcd(out, r.source()) : writeCsv(out, r.source())));
+        QCOMPARE(out.calls, std::size_t(1));
+    }
+
+    // Names with blanks: each run of white space, the ideographic space
+    // included, is one '_' in a VCD reference.
+    void vcdNamesHoldNoWhiteSpace() {
+        InstrumentTraces t(1);
+        ExportSource s;
+        s.channels = {{&t, 0, " A:\u3000 D F/F\t1 Q "}};
+        const QByteArray v = written(writeVcd, s);
+        QVERIFY2(v.contains("$var wire 1 ! A:_D_F/F_1_Q $end\n"), v.constData());
     }
 
     // A file that cannot be written: a Chinese message, the recording

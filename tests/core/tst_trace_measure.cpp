@@ -78,16 +78,14 @@ private Q_SLOTS:
         QVERIFY(findEdge(t, 0, 201, EdgeKind::Either, false) < 200);
         // The exports show the join as a position with no value anywhere.
         ExportSource src;
-        for (int i = 0; i < 8; ++i) src.channels.push_back({&t, i, QString(QChar(u'A' + i))});
+        for (int i = 0; i < 8; ++i) src.channels.push_back({&t, i, std::string(1, char('A' + i))});
         src.lines = &t;
-        QBuffer csv;
-        csv.open(QIODevice::WriteOnly);
+        StringExportWriter csv;
         QVERIFY(writeCsv(csv, src));
-        QVERIFY(csv.data().contains("\r\n200,0.2,,,,,,,,,\r\n201,"));
-        QBuffer vcd;
-        vcd.open(QIODevice::WriteOnly);
+        QVERIFY(csv.text.find("\r\n200,0.2,,,,,,,,,\r\n201,") != std::string::npos);
+        StringExportWriter vcd;
         QVERIFY(writeVcd(vcd, src));
-        QVERIFY(vcd.data().contains("\n#200\nx!\nx\"\nx#\n#201\n"));
+        QVERIFY(vcd.text.find("\n#200\nx!\nx\"\nx#\n#201\n") != std::string::npos);
     }
 
     // The point where the clock rises shows what the statement of the tick

@@ -31,18 +31,17 @@ bool circuitIsEmpty(const Circuit &c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QByteArray text =
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
     Circuit first;
     const DpsReadResult r = readDocument(text, first);
     if (!r.ok()) {
-        if (r.error.isEmpty()) fail("refusal without a message");
+        if (r.error.empty()) fail("refusal without a message");
         if (!circuitIsEmpty(first)) fail("refused document left parts behind");
         return 0;
     }
-    if (r.droppedWires > 0 && r.notice().isEmpty()) fail("dropped wires not reported");
+    if (r.droppedWires > 0 && r.notice().empty()) fail("dropped wires not reported");
 
-    const QByteArray written = writeDocument(first, r.declaration);
+    const std::string written = writeDocument(first, r.declaration);
     Circuit second;
     const DpsReadResult again = readDocument(written, second);
     if (!again.ok()) fail("the writer's own text was refused");

@@ -3,6 +3,7 @@
 // or leave the run in a state the buttons cannot end. The text gets the header
 // line in front, so the interesting part (the statements) is what gets mutated.
 
+#include "qt_core_types.h"
 #include "sim/simulator.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
     lines += text.split(u'\n');
-    sim.run(lines);
+    sim.run(stdTexts(lines));
     if (!sim.runState().running) fail("a program with a header did not start");
     sim.scopeTraces().startCapture();
     for (int t = 1; t <= kTicks; ++t) {

@@ -3,6 +3,7 @@
 #include "circuit_fixture.h"
 #include "document/dps_reader.h"
 #include "document/text_files.h"
+#include "qt_document_files.h"
 
 #include <QTest>
 
@@ -11,7 +12,7 @@ bool ExampleRun::load(const char *name) {
     sim.skipCalibration();
     const DpsReadResult read = loadDocument(base + QStringLiteral(".dps"), sim.circuit());
     if (!read.ok()) {
-        qWarning("cannot load %s: %s", name, qPrintable(read.error));
+        qWarning("cannot load %s: %s", name, read.error.c_str());
         return false;
     }
     QByteArray bytes;
@@ -22,7 +23,7 @@ bool ExampleRun::load(const char *name) {
 }
 
 void ExampleRun::capture(int ticks) {
-    sim.run(program);
+    sim.run(stdTexts(program));
     sim.scopeTraces().startCapture();
     sim.audioTraces().startCapture();
     runTicks(sim, ticks);

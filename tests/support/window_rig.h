@@ -8,6 +8,7 @@
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -19,16 +20,16 @@ class QuietUi : public DocumentUi {
 public:
     QString saveTo, openFrom;
     int questions = 0;
-    Answer askSaveChanges(const QString &, const QString &) override {
+    Answer askSaveChanges(const std::string &, const std::string &) override {
         ++questions;
         return Answer::No;
     }
-    QString chooseDocumentToOpen() override { return openFrom; }
-    QString chooseDocumentToSave() override { return saveTo; }
-    QString chooseProgramToOpen() override { return QString(); }
-    QString chooseProgramToSave() override { return saveTo; }
-    void showError(const QString &) override {}
-    void showNotice(const QString &) override {}
+    std::string chooseDocumentToOpen() override { return stdText(openFrom); }
+    std::string chooseDocumentToSave() override { return stdText(saveTo); }
+    std::string chooseProgramToOpen() override { return {}; }
+    std::string chooseProgramToSave() override { return stdText(saveTo); }
+    void showError(const std::string &) override {}
+    void showNotice(const std::string &) override {}
 };
 
 struct WindowRig {

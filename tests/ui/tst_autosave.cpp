@@ -5,6 +5,7 @@
 #include "document/dps_writer.h"
 #include "mainwindow/autosave.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 #include "window_rig.h"
 
@@ -28,7 +29,7 @@ RecoverySet leftoverWork(const QString &documentPath) {
     wireMcu(sim.circuit(), 13, led, 0);
     Q_UNUSED(mcu);
     RecoverySet s;
-    s.circuit = writeDocument(sim.circuit());
+    s.circuit = QByteArray::fromStdString(writeDocument(sim.circuit()));
     s.program = program;
     s.documentPath = documentPath;
     s.savedAt = QDateTime::currentDateTime();
@@ -38,13 +39,15 @@ RecoverySet leftoverWork(const QString &documentPath) {
 struct AnsweringUi : QuietUi {
     QList<Answer> answers;
     QStringList texts;
-    Answer askSaveChanges(const QString &text, const QString &title) override {
-        texts << text;
+    Answer askSaveChanges(const std::string &text, const std::string &title) override {
+        texts << qtText(text);
         QuietUi::askSaveChanges(text, title);
         return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();
     }
     QString programTo; // the program's save dialog; the circuit's when empty
-    QString chooseProgramToSave() override { return programTo.isEmpty() ? saveTo : programTo; }
+    std::string chooseProgramToSave() override {
+        return stdText(programTo.isEmpty() ? saveTo : programTo);
+    }
 };
 
 const QString ProgramQuestion = QStringLiteral("VAREDUD程序的内容已经被更改,\r\n是否保存更改?");
@@ -106,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
         QCOMPARE(qtRect(c.partAt(1)->Body->BoundsRect()).topLeft(), QPoint(300, 40));
         QCOMPARE(w->programEditor->toPlainText(), program.join(u'\n'));
-        QCOMPARE(w->document().currentFile(), original);
+        QCOMPARE(qtText(w->document().currentFile()), original);
         QVERIFY(w->windowTitle().contains(QStringLiteral("作业.dps")));
         // Restored work is unsaved work: closing asks, and the copy stays
         // until it is saved.

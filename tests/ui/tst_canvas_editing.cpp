@@ -57,7 +57,7 @@ class TestCanvasEditing : public QObject {
     void key(int k, Qt::KeyboardModifiers mods = {}) {
         QTest::keyClick(w->canvasView, Qt::Key(k), mods);
     }
-    QByteArray text() { return writeDocument(circuit()); }
+    QByteArray text() { return QByteArray::fromStdString(writeDocument(circuit())); }
 
 private Q_SLOTS:
     void initTestCase() { render::installFontSubstitutions(); }

@@ -4,6 +4,7 @@
 #include "circuit_fixture.h"
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 
 #include <QApplication>
 #include <QFile>
@@ -100,7 +101,7 @@ private Q_SLOTS:
         MainWindow w(&clock);
         QString text;
         readNextBox(&text);
-        w.document().loadFrom(path);
+        w.document().loadFrom(stdText(path));
         QTRY_VERIFY(!text.isEmpty());
         QVERIFY2(!hasEnglishWords(text.remove(dir.path()).remove(QStringLiteral("XML"))),
                  qPrintable(text));

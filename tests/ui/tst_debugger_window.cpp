@@ -8,6 +8,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/program_editor.h"
 #include "mainwindow/variables_panel.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 
 #include <QComboBox>
@@ -167,8 +168,8 @@ private Q_SLOTS:
             for (int r = 0; r < int(rows.size()); ++r) {
                 const QTableWidgetItem *name = w->variablesPanel->item(r, 0);
                 const QTableWidgetItem *value = w->variablesPanel->item(r, 1);
-                QCOMPARE(name->text(), rows[std::size_t(r)].name);
-                QCOMPARE(value->text(), rows[std::size_t(r)].value);
+                QCOMPARE(name->text(), qtText(rows[std::size_t(r)].name));
+                QCOMPARE(value->text(), qtText(rows[std::size_t(r)].value));
                 QCOMPARE(value->font().bold(), rows[std::size_t(r)].changed);
                 QCOMPARE(name->font().bold(), rows[std::size_t(r)].changed);
                 namesSeen.insert(name->text());

@@ -5,6 +5,7 @@
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/window_document_ui.h"
+#include "qt_core_types.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,11 +101,11 @@ private Q_SLOTS:
             QWidget parent;
             WindowDocumentUi ui(&parent, &settings);
             answerDialog(&openedIn, circuit);
-            QCOMPARE(ui.chooseDocumentToOpen(), circuit);
+            QCOMPARE(qtText(ui.chooseDocumentToOpen()), circuit);
             QCOMPARE(openedIn, documents);
             // The next dialog, for programs too, starts where the last one ended.
             answerDialog(&openedIn, QString());
-            QCOMPARE(ui.chooseProgramToSave(), QString());
+            QCOMPARE(qtText(ui.chooseProgramToSave()), QString());
             QCOMPARE(openedIn, canonical(work));
         }
         // A restart reads the same preferences.
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QWidget parent;
         WindowDocumentUi ui(&parent, &again);
         answerDialog(&openedIn, QString());
-        QCOMPARE(ui.chooseDocumentToSave(), QString());
+        QCOMPARE(qtText(ui.chooseDocumentToSave()), QString());
         QCOMPARE(openedIn, canonical(work));
         // A folder that cannot be written (the shipped examples) is still where
         // an open starts, but a save starts in the documents folder.

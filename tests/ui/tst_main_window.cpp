@@ -27,28 +27,28 @@ public:
     QString openDocument;
     QString openProgram;
     QStringList questions, errors, calls;
-    Answer askSaveChanges(const QString &text, const QString &) override {
-        questions << text;
+    Answer askSaveChanges(const std::string &text, const std::string &) override {
+        questions << qtText(text);
         return answer;
     }
-    QString chooseDocumentToOpen() override {
+    std::string chooseDocumentToOpen() override {
         calls << "open";
-        return openDocument;
+        return stdText(openDocument);
     }
-    QString chooseDocumentToSave() override {
+    std::string chooseDocumentToSave() override {
         calls << "save";
-        return saveTo;
+        return stdText(saveTo);
     }
-    QString chooseProgramToOpen() override {
+    std::string chooseProgramToOpen() override {
         calls << "openProgram";
-        return openProgram;
+        return stdText(openProgram);
     }
-    QString chooseProgramToSave() override {
+    std::string chooseProgramToSave() override {
         calls << "saveProgram";
-        return QString();
+        return {};
     }
-    void showError(const QString &m) override { errors << m; }
-    void showNotice(const QString &) override {}
+    void showError(const std::string &m) override { errors << qtText(m); }
+    void showNotice(const std::string &) override {}
 };
 
 const QStringList blinkProgram = {"0 REM \"VAREDUD\"",  "10 REM \"DDRB 1\"",  "20 REM \"PORTB 1\"",

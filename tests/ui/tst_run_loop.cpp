@@ -4,6 +4,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/hit_test.h"
 #include "mainwindow/program_editor.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 #include "window_rig.h"
 
@@ -51,8 +52,8 @@ class TestRunLoop : public QObject {
         return QPoint(-1, -1);
     }
     const quint8 *blinkLoaded() {
-        if (!rig.w->document().loadFrom(Examples + "blink.dps") ||
-            !rig.w->document().loadProgramFrom(Examples + "blink.txt"))
+        if (!rig.w->document().loadFrom(stdText(Examples + "blink.dps")) ||
+            !rig.w->document().loadProgramFrom(stdText(Examples + "blink.txt")))
             return nullptr;
         for (int i = 0; i < rig.circuit().partCount(); ++i) {
             Part *p = rig.circuit().partAt(i);
@@ -97,9 +98,8 @@ private Q_SLOTS:
     // Stop ends a run paused at a breakpoint inside its loop.
     void stopWorksWhilePaused() {
         QVERIFY(blinkLoaded());
-        const int line20 = static_cast<const EditorText &>(*rig.w).lines().indexOf(
-                               QRegularExpression(QStringLiteral("^20 REM.*"))) +
-                           1;
+        const int line20 =
+            rig.w->programLines().indexOf(QRegularExpression(QStringLiteral("^20 REM.*"))) + 1;
         QVERIFY(line20 > 0);
         QTest::mouseClick(rig.w->programEditor->gutter(), Qt::LeftButton, {},
                           rig.w->programEditor->gutterPointOf(line20));

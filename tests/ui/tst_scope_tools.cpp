@@ -8,6 +8,7 @@
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ struct Divider {
         main.programEditor->setPlainText(program.join(u'\n'));
         main.setSecondaryWindows(nullptr, nullptr, &scope, nullptr);
         scope.show();
-        sim.run(program);
+        sim.run(stdTexts(program));
     }
     void capture(int ticks) {
         QTest::mouseClick(scope.runButton, Qt::LeftButton);

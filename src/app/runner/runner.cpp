@@ -6,7 +6,10 @@
 #include "document/dps_writer.h"
 #include "document/text_files.h"
 #include "offline_renderer.h"
+#include "qt_basic_types.h"
 #include "qt_core_types.h"
+#include "qt_document_files.h"
+#include "qt_trace_export.h"
 #include "runner_report.h"
 #include "sim/headless_session.h"
 #include "sim/trace_export.h"
@@ -77,12 +80,12 @@ RunnerResult runRunner(const RunnerOptions &o) {
     HeadlessSession session(
         o.deltaTime, o.timeOfDay,
         [](const std::string &n) { return wavHeaderDurationMs(readClipResource(qtText(n))); },
-        programDataFolder());
+        voiceFilesIn(programDataFolder()));
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
 
     const DpsReadResult read = loadDocument(o.circuit, sim.circuit());
-    if (!read.ok()) return failure(3, read.error);
+    if (!read.ok()) return failure(3, qtText(read.error));
 
     QStringList program;
     if (!o.program.isEmpty()) {
@@ -95,7 +98,7 @@ RunnerResult runRunner(const RunnerOptions &o) {
     }
 
     QStringList notes;
-    if (!read.notice().isEmpty()) notes.append(read.notice());
+    if (!read.notice().empty()) notes.append(qtText(read.notice()));
     for (const RunnerWatch &w : o.watches)
         if (!sim.circuit().pinAt(w.part, w.pin))
             notes.append(QStringLiteral("--watch %1:%2 names no pin").arg(w.part).arg(w.pin));
@@ -118,19 +121,20 @@ RunnerResult runRunner(const RunnerOptions &o) {
             notes.append(QStringLiteral("--break %1 names no program line").arg(line));
 
     RunnerRecorder recorder(sim, o);
-    if (!o.program.isEmpty()) sim.run(program);
+    if (!o.program.isEmpty()) sim.run(stdTexts(program));
 
     // Several actions at one tick run in command-line order.
-    session.setActions(o.actions, program);
+    session.setActions(o.actions, stdTexts(program));
     for (qint64 t = 1; t <= o.ticks; ++t) {
         session.step(t);
         recorder.afterTick(t);
     }
-    notes.append(session.actionNotes());
+    notes.append(qtTexts(session.actionNotes()));
 
     if (!o.save.isEmpty()) {
         QString error;
-        const QByteArray document = writeDocument(sim.circuit(), read.declaration);
+        const QByteArray document =
+            QByteArray::fromStdString(writeDocument(sim.circuit(), read.declaration));
         if (isStreamTarget(o.save) ? !streamBytes(o.save, document, &error)
                                    : !saveFileAtomically(o.save, document, &error))
             return failure(4, QStringLiteral("cannot save %1: %2").arg(o.save, error));
@@ -164,7 +168,8 @@ RunnerResult runRunner(const RunnerOptions &o) {
             continue;
         }
         const auto write = [&](QIODevice &out) {
-            return format == ExportFormat::Csv ? writeCsv(out, source) : writeVcd(out, source);
+            DeviceExportWriter writer(out);
+            return writeRecording(writer, format, source);
         };
         if (!streamTo(path, write, &error))
             return failure(4, QStringLiteral("无法写入文件 %1：%2").arg(path, error));

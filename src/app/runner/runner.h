@@ -21,7 +21,7 @@ struct RunnerWatch {
 struct RunnerOptions {
     QString circuit;
     QString program;
-    qint64 ticks = 1000;
+    std::int64_t ticks = 1000;
     double deltaTime = 0.001;
     std::vector<RunnerAction> actions;
     std::vector<RunnerWatch> watches;

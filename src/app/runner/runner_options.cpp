@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include "qt_core_types.h"
 #include "sim/scripted_actions.h"
 
 QString runnerUsage() {
@@ -59,7 +60,7 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
             return true;
         } else if (a == u"--ticks") {
             if (!value(&v)) return false;
-            if (!scriptInteger(v, &o->ticks) || o->ticks < 0) {
+            if (!scriptInteger(stdText(v), &o->ticks) || o->ticks < 0) {
                 *error = QStringLiteral("--ticks expects a count of 0 or more, got '%1'").arg(v);
                 return false;
             }
@@ -75,22 +76,26 @@ bool parseRunnerArguments(const QStringList &args, RunnerOptions *o, QString *er
         } else if (a == u"--at") {
             if (!value(&v)) return false;
             RunnerAction act;
-            if (!parseScriptedAction(v, &act, error)) return false;
+            std::string actionError;
+            if (!parseScriptedAction(stdText(v), &act, &actionError)) {
+                *error = qtText(actionError);
+                return false;
+            }
             o->actions.push_back(act);
         } else if (a == u"--watch") {
             if (!value(&v)) return false;
             const QStringList f = v.split(u':');
-            qint64 p = -1, q = -1;
-            if (f.size() != 2 || !scriptInteger(f[0], &p) || !scriptInteger(f[1], &q) || p < 0 ||
-                q < 0) {
+            std::int64_t p = -1, q = -1;
+            if (f.size() != 2 || !scriptInteger(stdText(f[0]), &p) ||
+                !scriptInteger(stdText(f[1]), &q) || p < 0 || q < 0) {
                 *error = QStringLiteral("--watch expects PART:PIN, got '%1'").arg(v);
                 return false;
             }
             o->watches.push_back({int(p), int(q)});
         } else if (a == u"--break") {
             if (!value(&v)) return false;
-            qint64 line = -1;
-            if (!scriptInteger(v, &line) || line < 0 || line > 32767) {
+            std::int64_t line = -1;
+            if (!scriptInteger(stdText(v), &line) || line < 0 || line > 32767) {
                 *error = QStringLiteral("--break expects a program line number, got '%1'").arg(v);
                 return false;
             }

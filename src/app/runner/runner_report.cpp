@@ -1,5 +1,7 @@
 #include "runner_report.h"
 
+#include "qt_core_types.h"
+
 #include "circuit/catalog.h"
 #include "midi/sound_event_log.h"
 #include "qt_core_types.h"
@@ -82,9 +84,9 @@ ExportSource recordingSource(Simulator &sim, double tickSeconds) {
         // have looked at; its columns would only be empty names beside real ones.
         const Part *instrument = firstPartOf(c, cls);
         if (!instrument) continue;
-        const QStringList names = probeLabels(c, instrument, traces->TraceCount());
+        const QStringList names = qtTexts(probeLabels(c, instrument, traces->TraceCount()));
         for (int i = 0; i < traces->TraceCount(); ++i)
-            src.channels.push_back({traces, i, names[i]});
+            src.channels.push_back({traces, i, stdText(names[i])});
     }
     return src;
 }

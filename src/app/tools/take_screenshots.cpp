@@ -15,6 +15,7 @@
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 
 #include <QApplication>
@@ -77,11 +78,11 @@ struct Session {
                 fail(QStringLiteral("no file %1%2").arg(base, QLatin1String(ext)));
                 return false;
             }
-        if (!w.document().loadFrom(base + QStringLiteral(".dps"))) {
+        if (!w.document().loadFrom(stdText(base + QStringLiteral(".dps")))) {
             fail(QStringLiteral("cannot open %1.dps").arg(base));
             return false;
         }
-        w.document().loadProgramFrom(base + QStringLiteral(".txt"));
+        w.document().loadProgramFrom(stdText(base + QStringLiteral(".txt")));
         settle();
         return true;
     }

@@ -182,3 +182,12 @@ std::optional<int> parseInt(std::string_view s) {
     if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
     return int(*v);
 }
+
+// ---- document, sim
+bool parseDigitsInt64(std::string_view s, std::int64_t *out) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (s.empty() || blank(s.front()) || blank(s.back())) return false;
+    const std::optional<std::int64_t> v = parseInt64(s);
+    if (v) *out = *v;
+    return v.has_value();
+}

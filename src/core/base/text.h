@@ -39,3 +39,8 @@ std::string toLowerAscii(std::string_view s);
 // they never reach here as digits.
 std::optional<int> parseInt(std::string_view s);
 std::optional<std::int64_t> parseInt64(std::string_view s);
+
+// ---- document, sim
+// A decimal integer: an optional sign, then digits only (no blanks); false
+// (and `out` untouched) when it is not one or does not fit 64 bits.
+bool parseDigitsInt64(std::string_view text, std::int64_t *out);

@@ -1,30 +1,36 @@
 #include "document/document_state.h"
 
+#include "base/text.h"
 #include "document/dps_reader.h"
-#include "document/text_files.h"
 #include "sim/simulator.h"
 
-#include <QFileInfo>
+#include <fmt/format.h>
 
 #include <algorithm>
 
-DocumentState::DocumentState(Simulator &sim, EditorText &editor, DocumentUi &ui)
-    : m_sim(sim), m_editor(editor), m_ui(ui), m_caption(applicationTitle()),
+DocumentState::DocumentState(Simulator &sim, EditorText &editor, DocumentUi &ui,
+                             DocumentFiles &files)
+    : m_sim(sim), m_editor(editor), m_ui(ui), m_files(files), m_caption(applicationTitle()),
       // Before the first snapshot an empty document object holds only its declaration.
       m_snapshot(declarationLine(XmlDeclaration())) {}
 
-QString DocumentState::applicationTitle() {
-    return QStringLiteral("云岫单片机仿真 V2.0版");
+std::string DocumentState::applicationTitle() {
+    return "云岫单片机仿真 V2.0版";
 }
 
-QString DocumentState::saveChangesTitle() {
-    return QStringLiteral("系统提示");
+std::string DocumentState::saveChangesTitle() {
+    return "系统提示";
 }
 
-bool DocumentState::hasDocumentExtension(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot >= 0 && QStringView(name).mid(dot).compare(u".dps", Qt::CaseInsensitive) == 0;
+std::string DocumentState::fileNameOf(const std::string &path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool DocumentState::hasDocumentExtension(const std::string &path) {
+    const std::string name = fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string::npos && toLowerAscii(name.substr(dot)) == ".dps";
 }
 
 bool DocumentState::modifiedTest() {
@@ -36,11 +42,10 @@ void DocumentState::takeSnapshot() {
     m_snapshot = writeDocument(m_sim.circuit());
 }
 
-void DocumentState::setCurrentFile(const QString &path) {
+void DocumentState::setCurrentFile(const std::string &path) {
     m_currentFile = path;
-    m_caption = path.isEmpty()
-                    ? applicationTitle()
-                    : QStringLiteral("%1 - %2").arg(applicationTitle(), QFileInfo(path).fileName());
+    m_caption = path.empty() ? applicationTitle()
+                             : fmt::format("{} - {}", applicationTitle(), fileNameOf(path));
     if (onCaptionChanged) onCaptionChanged();
 }
 
@@ -68,18 +73,17 @@ void DocumentState::clearEditorAndMessages() {
     m_sim.messages().clear();
 }
 
-QString DocumentState::saveChangesText() const {
+std::string DocumentState::saveChangesText() const {
     // The comma and the question mark are ASCII on purpose.
-    if (m_currentFile.isEmpty())
-        return QStringLiteral("单片机仿真文件的内容已经被更改,\r\n是否保存更改?");
-    return QStringLiteral("单片机仿真文件%1的内容已经被更改,\r\n是否保存更改?").arg(m_currentFile);
+    if (m_currentFile.empty()) return "单片机仿真文件的内容已经被更改,\r\n是否保存更改?";
+    return fmt::format("单片机仿真文件{}的内容已经被更改,\r\n是否保存更改?", m_currentFile);
 }
 
-QString DocumentState::saveChangesText(bool circuit, bool program) const {
+std::string DocumentState::saveChangesText(bool circuit, bool program) const {
     if (!program) return saveChangesText();
-    if (!circuit) return QStringLiteral("VAREDUD程序的内容已经被更改,\r\n是否保存更改?");
-    return QStringLiteral("单片机仿真文件%1和VAREDUD程序的内容都已经被更改,\r\n是否保存更改?")
-        .arg(m_currentFile);
+    if (!circuit) return "VAREDUD程序的内容已经被更改,\r\n是否保存更改?";
+    return fmt::format("单片机仿真文件{}和VAREDUD程序的内容都已经被更改,\r\n是否保存更改?",
+                       m_currentFile);
 }
 
 bool DocumentState::circuitAtRisk() {
@@ -87,14 +91,14 @@ bool DocumentState::circuitAtRisk() {
     if (m_sim.circuit().partCount() == 0) return false;
     // Without a file nothing was ever saved, so any part at all is worth asking
     // about, whatever the comparison says.
-    return m_currentFile.isEmpty() || m_modified;
+    return m_currentFile.empty() || m_modified;
 }
 
 bool DocumentState::programAtRisk() const {
     if (!m_editor.modified()) return false;
-    const QStringList lines = m_editor.lines();
+    const std::vector<std::string> lines = m_editor.lines();
     return std::any_of(lines.begin(), lines.end(),
-                       [](const QString &l) { return !l.trimmed().isEmpty(); });
+                       [](const std::string &l) { return !trimmedView(l).empty(); });
 }
 
 bool DocumentState::askToSave() {
@@ -114,7 +118,7 @@ bool DocumentState::askToSave() {
 void DocumentState::newDocument() {
     if (!askToSave()) return;
     replaceCircuit();
-    setCurrentFile(QString());
+    setCurrentFile({});
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
@@ -123,16 +127,22 @@ void DocumentState::newDocument() {
 
 bool DocumentState::openDocument() {
     if (!askToSave()) return false;
-    const QString path = m_ui.chooseDocumentToOpen();
-    if (path.isEmpty()) return false;
-    if (!hasDocumentExtension(path) || !QFileInfo::exists(path)) return false;
+    const std::string path = m_ui.chooseDocumentToOpen();
+    if (path.empty()) return false;
+    if (!hasDocumentExtension(path) || !m_files.exists(path)) return false;
     return loadFrom(path);
 }
 
-bool DocumentState::loadFrom(const QString &path) {
+bool DocumentState::loadFrom(const std::string &path) {
+    std::string bytes, error;
+    if (!m_files.read(path, &bytes, &error)) {
+        m_ui.showError(documentRefusal(path, error));
+        return false;
+    }
     // The old circuit goes only once the new document is known to load, so a
     // refused file leaves nothing for the next save to overwrite the good one with.
-    const DpsReadResult r = loadDocument(path, m_sim.circuit(), [this] { replaceCircuit(); });
+    const DpsReadResult r =
+        readDocument(bytes, m_sim.circuit(), path, [this] { replaceCircuit(); });
     if (!r.ok()) {
         m_ui.showError(r.error);
         return false;
@@ -148,22 +158,22 @@ bool DocumentState::loadFrom(const QString &path) {
 }
 
 DocumentState::SaveResult DocumentState::saveDocument() {
-    if (!m_currentFile.isEmpty()) return saveTo(m_currentFile);
-    const QString path = m_ui.chooseDocumentToSave();
-    if (path.isEmpty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
+    if (!m_currentFile.empty()) return saveTo(m_currentFile);
+    const std::string path = m_ui.chooseDocumentToSave();
+    if (path.empty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
     return saveTo(path);
 }
 
 DocumentState::SaveResult DocumentState::saveDocumentAs() {
-    const QString path = m_ui.chooseDocumentToSave();
-    if (path.isEmpty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
+    const std::string path = m_ui.chooseDocumentToSave();
+    if (path.empty() || !hasDocumentExtension(path)) return SaveResult::NotWritten;
     return saveTo(path);
 }
 
-DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
-    QString error;
-    if (!saveFileAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
-        m_ui.showError(QStringLiteral("无法保存单片机仿真文件%1：\n%2").arg(path, error));
+DocumentState::SaveResult DocumentState::saveTo(const std::string &path) {
+    std::string error;
+    if (!m_files.writeAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
+        m_ui.showError(fmt::format("无法保存单片机仿真文件{}：\n{}", path, error));
         return SaveResult::Failed;
     }
     m_modified = false;
@@ -175,7 +185,7 @@ DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
 bool DocumentState::closeQuery() {
     if (!askToSave()) return false;
     replaceCircuit();
-    setCurrentFile(QString());
+    setCurrentFile({});
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
@@ -194,29 +204,28 @@ void DocumentState::openProgramText() {
         case DocumentUi::Answer::Cancel: return;
         }
     }
-    const QString path = m_ui.chooseProgramToOpen();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const std::string path = m_ui.chooseProgramToOpen();
+    if (path.empty() || !m_files.exists(path)) return;
     loadProgramFrom(path);
 }
 
-bool DocumentState::loadProgramFrom(const QString &path) {
-    QByteArray bytes;
-    QString error;
-    if (!readWholeFile(path, &bytes, &error)) {
-        m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1：\n%2").arg(path, error));
+bool DocumentState::loadProgramFrom(const std::string &path) {
+    std::string bytes, error;
+    if (!m_files.read(path, &bytes, &error)) {
+        m_ui.showError(fmt::format("无法读取VAREDUD程序文件{}：\n{}", path, error));
         return false;
     }
-    m_editor.setLines(decodeProgramText(bytes));
+    m_editor.setLines(m_files.decodeProgram(bytes));
     programFileDone();
     return true;
 }
 
 DocumentState::SaveResult DocumentState::saveProgramText() {
-    const QString path = m_ui.chooseProgramToSave();
-    if (path.isEmpty()) return SaveResult::NotWritten;
-    QString error;
-    if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error)) {
-        m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1：\n%2").arg(path, error));
+    const std::string path = m_ui.chooseProgramToSave();
+    if (path.empty()) return SaveResult::NotWritten;
+    std::string error;
+    if (!m_files.writeAtomically(path, m_files.encodeProgram(m_editor.lines()), &error)) {
+        m_ui.showError(fmt::format("无法保存VAREDUD程序文件{}：\n{}", path, error));
         return SaveResult::Failed;
     }
     programFileDone();

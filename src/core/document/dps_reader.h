@@ -6,7 +6,7 @@
 //
 // Choices where documents the writer never produces are concerned:
 // - a root without COMP or CONN, or text that is not well-formed XML, is refused
-//   with a message quoting the parser;
+//   with a message saying where and what the parser found wrong;
 // - a part record that creates nothing (unknown TYPE, wrong MODEL, empty record,
 //   or a second record for an already filled palette slot) keeps its position:
 //   wires name parts by record position, so one bad record does not shift every
@@ -17,10 +17,10 @@
 
 #include "document/dps_writer.h"
 
-#include <QByteArray>
-#include <QString>
-
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class Circuit;
 
@@ -30,24 +30,27 @@ enum class DpsReadStatus { Ok, CannotRead, NotWellFormed, MissingSections, OutOf
 
 struct DpsReadResult {
     DpsReadStatus status = DpsReadStatus::Ok;
-    QString error; // the message for the error box; empty when read
+    std::string error; // the message for the error box; empty when read
     int droppedWires = 0;
     // The declaration the text carried; the default one when it had none.
     XmlDeclaration declaration;
 
     bool ok() const { return status == DpsReadStatus::Ok; }
     // The message telling the user about dropped wires; empty when none were.
-    QString notice() const;
+    std::string notice() const;
 };
 
 // A value element's text as the document reads it: a decimal 64-bit integer
 // used as its low 32 bits; -1 when missing or not an integer.
-qint32 documentInteger(QStringView text, bool present = true);
+std::int32_t documentInteger(std::string_view text, bool present = true);
 
 // Builds the document's parts and wires into `circuit`, after `beforeBuild`.
-// `fileName` only names the file in messages.
-DpsReadResult readDocument(const QByteArray &text, Circuit &circuit,
-                           const QString &fileName = QString(),
+// `text` is the file's bytes: UTF-8 unless a byte-order mark or the XML
+// declaration says UTF-16, UTF-32 or ISO-8859-1. `fileName` only names the file
+// in messages.
+DpsReadResult readDocument(std::string_view text, Circuit &circuit,
+                           const std::string &fileName = {},
                            const std::function<void()> &beforeBuild = {});
-DpsReadResult loadDocument(const QString &path, Circuit &circuit,
-                           const std::function<void()> &beforeBuild = {});
+
+// The message for a document that could not be read at all (`detail` says why).
+std::string documentRefusal(const std::string &fileName, const std::string &detail);

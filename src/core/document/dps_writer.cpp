@@ -2,13 +2,13 @@
 
 #include "circuit/circuit.h"
 
-#include <QHash>
+#include <unordered_map>
 
 namespace {
 
 class LineWriter {
 public:
-    explicit LineWriter(QByteArray &out) : m_out(out) {}
+    explicit LineWriter(std::string &out) : m_out(out) {}
 
     void open(int depth, const char *tag) {
         indent(depth);
@@ -21,7 +21,7 @@ public:
         m_out += '<';
         m_out += tag;
         m_out += " TYPE=\"";
-        m_out += QByteArray::number(type);
+        m_out += std::to_string(type);
         m_out += "\">\r\n";
     }
     void close(int depth, const char *tag) {
@@ -36,32 +36,32 @@ public:
         m_out += tag;
         m_out += "/>\r\n";
     }
-    void value(int depth, const char *tag, qint64 v) {
+    void value(int depth, const char *tag, long long v) {
         indent(depth);
         m_out += '<';
         m_out += tag;
         m_out += '>';
-        m_out += QByteArray::number(v);
+        m_out += std::to_string(v);
         m_out += "</";
         m_out += tag;
         m_out += ">\r\n";
     }
 
 private:
-    void indent(int depth) { m_out.append(2 * depth, ' '); }
-    QByteArray &m_out;
+    void indent(int depth) { m_out.append(std::size_t(2 * depth), ' '); }
+    std::string &m_out;
 };
 
 } // namespace
 
-QByteArray declarationLine(const XmlDeclaration &d) {
-    QByteArray out = "<?xml";
-    auto attr = [&out](const char *name, const QString &v) {
-        if (v.isEmpty()) return;
+std::string declarationLine(const XmlDeclaration &d) {
+    std::string out = "<?xml";
+    auto attr = [&out](const char *name, const std::string &v) {
+        if (v.empty()) return;
         out += ' ';
         out += name;
         out += "=\"";
-        out += v.toLatin1();
+        out += v;
         out += '"';
     };
     attr("version", d.version);
@@ -80,9 +80,10 @@ int wireTypeOfStyle(int style) {
     }
 }
 
-QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declaration) {
-    QByteArray out;
-    out.reserve(256 + 160 * circuit.partCount() + 320 * circuit.canvas().ConnectionCount());
+std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declaration) {
+    std::string out;
+    out.reserve(
+        std::size_t(256 + 160 * circuit.partCount() + 320 * circuit.canvas().ConnectionCount()));
     out += declarationLine(declaration);
     LineWriter w(out);
     w.open(0, "VEVUZA");
@@ -111,13 +112,15 @@ QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declarati
 
     // Pin objects to (part position, pin index); each pin belongs to one part,
     // so this gives what a search of the part list gives.
-    QHash<const CanvasObject *, std::pair<int, int>> pinOwners;
+    std::unordered_map<const CanvasObject *, std::pair<int, int>> pinOwners;
     for (int i = 0; i < circuit.partCount(); ++i) {
         const Part *p = circuit.partAt(i);
-        for (int j = 0; j < p->pinCount(); ++j) pinOwners.insert(p->Pins[j], {i, j});
+        for (int j = 0; j < p->pinCount(); ++j)
+            pinOwners.insert_or_assign(p->Pins[j], std::pair{i, j});
     }
     auto ownerOf = [&pinOwners](const CanvasObject *o) {
-        return pinOwners.value(o, std::pair<int, int>{-1, -1});
+        const auto found = pinOwners.find(o);
+        return found == pinOwners.end() ? std::pair<int, int>{-1, -1} : found->second;
     };
 
     const Canvas &canvas = circuit.canvas();

@@ -3,24 +3,24 @@
 // after every line, two spaces per nesting level, "<X/>" for empty elements.
 // The same text serves the file, the snapshot and the modified test.
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 class Circuit;
 
 // The XML declaration a document object carries. An empty field is not written.
 struct XmlDeclaration {
-    QString version = QStringLiteral("1.0");
-    QString encoding = QStringLiteral("iso-8859-1");
-    QString standalone; // "yes", "no" or empty
+    std::string version = "1.0";
+    std::string encoding = "iso-8859-1";
+    std::string standalone; // "yes", "no" or empty
     bool operator==(const XmlDeclaration &) const = default;
 };
 
 // The declaration's line, CR LF included.
-QByteArray declarationLine(const XmlDeclaration &declaration);
+std::string declarationLine(const XmlDeclaration &declaration);
 
 // Wire style to the document's wire TYPE; 0 when the style has no code (curved).
 int wireTypeOfStyle(int style);
 
-// The whole document text of the circuit, declaration included.
-QByteArray writeDocument(const Circuit &circuit, const XmlDeclaration &declaration = {});
+// The whole document text of the circuit, declaration included: bytes, ASCII
+// only.
+std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declaration = {});

@@ -4,6 +4,7 @@
 #include "document/text_files.h"
 #include "grading/check_observer.h"
 #include "grading/safe_files.h"
+#include "qt_core_types.h"
 #include "sim/headless_session.h"
 
 #include <QDir>
@@ -299,11 +300,12 @@ QString actionFormText(const QString &text) {
 // student alike, so it is the check file that is wrong.
 QString teacherCircuitProblem(const GradingPlan &plan) {
     HeadlessSession session(
-        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return qint64(0); }, QString());
+        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return qint64(0); }, {});
     Circuit &circuit = session.simulator().circuit();
-    const DpsReadResult read = readDocument(plan.circuitBytes, circuit, plan.circuitPath);
+    const DpsReadResult read =
+        readDocument(plan.circuitBytes.toStdString(), circuit, stdText(plan.circuitPath));
     if (!read.ok())
-        return QStringLiteral("电路打不开：%1").arg(QString(read.error).replace(u'\n', u' '));
+        return QStringLiteral("电路打不开：%1").arg(qtText(read.error).replace(u'\n', u' '));
     for (const ScriptedAction &a : plan.actions) {
         const QString problem = actionProblem(circuit, a);
         if (!problem.isEmpty()) return problem;
@@ -379,12 +381,12 @@ bool parseCheckFile(const QByteArray &json, const QString &baseDir, GradingPlan 
     }
     for (const QJsonValue &a : actions.toArray()) {
         ScriptedAction act;
-        QString actionError;
+        std::string actionError;
         const QString quoted =
             QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact))
                 .mid(1)
                 .chopped(1);
-        if (!a.isString() || !parseScriptedAction(a.toString(), &act, &actionError)) {
+        if (!a.isString() || !parseScriptedAction(stdText(a.toString()), &act, &actionError)) {
             *error = QStringLiteral("检查文件：动作 %1 不对：%2")
                          .arg(quoted, a.isString() ? actionFormText(a.toString())
                                                    : QStringLiteral("应当是加引号的文字"));

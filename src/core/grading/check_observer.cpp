@@ -53,7 +53,7 @@ QString runningText(Simulator &sim) {
 } // namespace
 
 QString actionProblem(const Circuit &circuit, const ScriptedAction &a) {
-    const QString &v = a.verb;
+    const QString v = qtText(a.verb);
     PartClass need;
     const char16_t *what;
     if (v == u"press" || v == u"release") {

@@ -306,7 +306,7 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
 
     HeadlessSession session(
         plan.deltaTime, plan.timeOfDay, [](const std::string &) { return ClipLengthMs; },
-        plan.voiceDir);
+        voiceFilesIn(plan.voiceDir));
     Simulator &sim = session.simulator();
     DpsReadResult read;
     QString problem;
@@ -315,12 +315,14 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
         QByteArray circuit;
         if (!readRegularFile(sub.circuit, MaxCircuitBytes, &circuit, &problem, &wall, limitMs))
             return broken(QStringLiteral("电路打不开：%1 %2").arg(fileName(sub.circuit), problem));
-        read = readDocument(circuit, sim.circuit(), fileName(sub.circuit));
+        read = readDocument(circuit.toStdString(), sim.circuit(), stdText(fileName(sub.circuit)));
     } else {
-        read = readDocument(plan.circuitBytes, sim.circuit(), plan.circuitPath);
+        read =
+            readDocument(plan.circuitBytes.toStdString(), sim.circuit(), stdText(plan.circuitPath));
     }
     if (!read.ok())
-        return broken(QStringLiteral("电路打不开：%1").arg(read.error.replace(u'\n', u' ')));
+        return broken(
+            QStringLiteral("电路打不开：%1").arg(qtText(read.error).replace(u'\n', u' ')));
 
     if (sub.program.isEmpty()) return broken(QStringLiteral("没有交程序（.txt 文件）"));
     QByteArray bytes;
@@ -339,10 +341,10 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
             const QString note = actionProblem(sim.circuit(), a);
             if (!note.isEmpty()) r.actionNotes << note;
         }
-    sim.run(program);
+    sim.run(stdTexts(program));
     if (!sim.runState().running)
         return broken(QStringLiteral("程序没有开始运行：第一条程序行应当是 0 REM \"VAREDUD\""));
-    session.setActions(plan.actions, program);
+    session.setActions(plan.actions, stdTexts(program));
     CheckObserver observer(plan, session);
     for (qint64 t = 1; t <= plan.ticks; ++t) {
         session.step(t);

@@ -7,9 +7,8 @@
 
 #include "basic/registers.h"
 
-#include <QString>
-
 #include <set>
+#include <string>
 #include <vector>
 
 enum class PauseReason { None, Button, Breakpoint, Step };
@@ -30,12 +29,12 @@ struct DebuggerState {
 
 // The rates the speed control offers, slowest first; 0 is the calibrated rate.
 inline constexpr int ChoosableTickRates[] = {1, 10, 100, 1000, 0};
-QString tickRateName(int perSecond);
+std::string tickRateName(int perSecond);
 
 // One row of the variables panel.
 struct RegisterRow {
-    QString name;
-    QString value;
+    std::string name;
+    std::string value;
     bool changed = false;
 };
 

@@ -10,18 +10,23 @@
 #include "midi/note_generator.h"
 #include "midi/recording_midi_port.h"
 #include "midi/sound_event_log.h"
-#include "qt_basic_types.h"
 #include "sim/scripted_actions.h"
 #include "sim/simulator.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
+
+// The time of day in the clock's own type, which a session starts its clock at.
+using SessionTimeOfDay = decltype(std::declval<Clock &>().timeOfDay());
 
 class HeadlessSession {
 public:
-    // `clipLength` reports a speech clip's playing time in ms; `voiceDir` is the
-    // folder of the optional voice files.
-    HeadlessSession(double deltaTime, QTime timeOfDay, SimulatedClips::LengthOf clipLength,
-                    const QString &voiceDir);
+    // `clipLength` reports a speech clip's playing time in ms; `voiceFiles`
+    // finds the optional voice files (none when empty).
+    HeadlessSession(double deltaTime, SessionTimeOfDay timeOfDay,
+                    SimulatedClips::LengthOf clipLength, VoiceFileLookup voiceFiles);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession &) = delete;
     HeadlessSession &operator=(const HeadlessSession &) = delete;
@@ -32,12 +37,12 @@ public:
 
     // The scripted actions (any order; several at one tick keep their order) and
     // the program the run action presses Run with.
-    void setActions(std::vector<ScriptedAction> actions, const QStringList &program);
+    void setActions(std::vector<ScriptedAction> actions, const std::vector<std::string> &program);
     // Runs tick `t` (counted from 1, one after the other): the actions due, then
     // the clock, the sound and the simulation tick.
-    void step(qint64 t);
+    void step(std::int64_t t);
     // "tick N: ..." for every action that named no suitable part.
-    const QStringList &actionNotes() const { return m_notes; }
+    const std::vector<std::string> &actionNotes() const { return m_notes; }
 
 private:
     double m_deltaTime;
@@ -50,6 +55,6 @@ private:
     SoundBoard m_board;
     std::vector<ScriptedAction> m_actions;
     std::size_t m_next = 0;
-    QStringList m_program;
-    QStringList m_notes;
+    std::vector<std::string> m_program;
+    std::vector<std::string> m_notes;
 };

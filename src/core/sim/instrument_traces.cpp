@@ -43,8 +43,8 @@ void InstrumentTraces::markBreak() {
 }
 
 namespace {
-quint32 bitsOf(const float *p) {
-    quint32 bits;
+std::uint32_t bitsOf(const float *p) {
+    std::uint32_t bits;
     std::memcpy(&bits, p, sizeof bits);
     return bits;
 }
@@ -53,7 +53,7 @@ quint32 bitsOf(const float *p) {
 // Compared bit for bit, so a block of gaps (NaN) is constant too.
 void InstrumentTraces::shareIfConstant(Trace &t, int held) {
     const float *p = t.blocks[held].get();
-    const quint32 bits = bitsOf(p);
+    const std::uint32_t bits = bitsOf(p);
     for (int i = 1; i < BlockPoints; ++i)
         if (bitsOf(p + i) != bits) return;
     for (auto it = m_constantBlocks.begin(); it != m_constantBlocks.end();) {
@@ -150,14 +150,14 @@ std::size_t InstrumentTraces::StorageBytes() const {
            slots * sizeof(std::shared_ptr<float[]>);
 }
 
-void InstrumentTraces::ScrollTo(qint64 minimum) {
-    const qint64 width = m_axisMax - m_axisMin;
+void InstrumentTraces::ScrollTo(std::int64_t minimum) {
+    const std::int64_t width = m_axisMax - m_axisMin;
     m_axisMin = minimum;
     m_axisMax = minimum + width;
     ++m_revision;
 }
 
-void InstrumentTraces::SetVisibleRange(qint64 minimum, qint64 maximum) {
+void InstrumentTraces::SetVisibleRange(std::int64_t minimum, std::int64_t maximum) {
     m_axisMin = minimum;
     m_axisMax = std::max(maximum, minimum + 1);
     ++m_revision;
@@ -178,7 +178,7 @@ void InstrumentTraces::startCapture() {
     m_capturing = true;
     m_buttons = {false, true, false};
     // Show the page into which the next point falls.
-    const qint64 n = PointCount(0) / PageWidth * PageWidth;
+    const std::int64_t n = PointCount(0) / PageWidth * PageWidth;
     m_axisMin = n;
     m_axisMax = n + PageWidth;
     ++m_revision;

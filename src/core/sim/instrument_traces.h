@@ -29,10 +29,9 @@
 #include "circuit/instrument_sink.h"
 #include "sim/line_history.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -42,7 +41,7 @@ class InstrumentTraces final : public InstrumentSink {
 public:
     static constexpr int BlockShift = 12;
     static constexpr int BlockPoints = 1 << BlockShift;
-    static constexpr qint64 PageWidth = 100;
+    static constexpr std::int64_t PageWidth = 100;
 
     // Enabled state of runButton, stopButton, clearButton.
     struct Buttons {
@@ -87,14 +86,14 @@ public:
     }
     // Calls f(position, begin, end) for the stored points within [a, b) from the
     // first kept position on, one call per storage block.
-    template <typename F> void ForEachSpan(int trace, qint64 a, qint64 b, F &&f) const {
-        a = std::max<qint64>(a, FirstKept());
-        b = std::min<qint64>(b, PointCount(trace));
+    template <typename F> void ForEachSpan(int trace, std::int64_t a, std::int64_t b, F &&f) const {
+        a = std::max<std::int64_t>(a, FirstKept());
+        b = std::min<std::int64_t>(b, PointCount(trace));
         while (a < b) {
             const int block = int(a >> BlockShift);
             const std::span<const float> points = Block(trace, block);
-            const qint64 base = qint64(block) << BlockShift;
-            const qint64 end = std::min<qint64>(b, base + qint64(points.size()));
+            const std::int64_t base = std::int64_t(block) << BlockShift;
+            const std::int64_t end = std::min<std::int64_t>(b, base + std::int64_t(points.size()));
             if (end <= a) break;
             f(a, points.data() + (a - base), points.data() + (end - base));
             a = end;
@@ -121,7 +120,7 @@ public:
     }
     // The positions of the breaks still kept, in order.
     const std::vector<int> &Breaks() const { return m_breaks; }
-    bool IsBreak(qint64 position) const {
+    bool IsBreak(std::int64_t position) const {
         return std::binary_search(m_breaks.begin(), m_breaks.end(), position);
     }
     ProgramLine LineAt(int index) const {
@@ -132,13 +131,13 @@ public:
     std::size_t StorageBytes() const;
 
     // ---- the visible range of the time axis, in point positions
-    qint64 AxisMinimum() const { return m_axisMin; }
-    qint64 AxisMaximum() const { return m_axisMax; }
+    std::int64_t AxisMinimum() const { return m_axisMin; }
+    std::int64_t AxisMaximum() const { return m_axisMax; }
     // The scroll bar moves the range, keeping its width.
-    void ScrollTo(qint64 minimum);
+    void ScrollTo(std::int64_t minimum);
     // A window that zooms, rolls or triggers places the range itself; while
     // it holds the range the parts' page flips leave it alone.
-    void SetVisibleRange(qint64 minimum, qint64 maximum);
+    void SetVisibleRange(std::int64_t minimum, std::int64_t maximum);
     void SetRangeHeld(bool held) { m_rangeHeld = held; }
 
     // ---- the window's buttons
@@ -149,7 +148,7 @@ public:
     void clearCapture();
 
     // Bumped on every change a window would show (points, range, buttons).
-    quint64 Revision() const { return m_revision; }
+    std::uint64_t Revision() const { return m_revision; }
 
 private:
     static constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
@@ -183,9 +182,9 @@ private:
     // One block per value that filled a whole block, held while a trace uses it.
     std::vector<std::weak_ptr<float[]>> m_constantBlocks;
     bool m_capturing = false;
-    qint64 m_axisMin = 0;
-    qint64 m_axisMax = PageWidth;
+    std::int64_t m_axisMin = 0;
+    std::int64_t m_axisMax = PageWidth;
     bool m_rangeHeld = false;
     Buttons m_buttons;
-    quint64 m_revision = 0;
+    std::uint64_t m_revision = 0;
 };

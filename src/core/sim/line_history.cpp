@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-quint16 LineHistory::codeOf(ProgramLine line) {
+std::uint16_t LineHistory::codeOf(ProgramLine line) {
     if (!line.valid()) return 0;
     // A program stays on one line for many ticks in a row (a WAIT, a loop).
-    const quint32 packed = line.packed();
+    const std::uint32_t packed = line.packed();
     if (packed == m_lastPacked) return m_lastCode;
-    quint16 code = 0;
+    std::uint16_t code = 0;
     if (const auto found = m_codes.find(packed); found != m_codes.end()) {
         code = found->second;
-    } else if (m_lines.size() <= std::numeric_limits<quint16>::max()) {
-        code = quint16(m_lines.size());
+    } else if (m_lines.size() <= std::numeric_limits<std::uint16_t>::max()) {
+        code = std::uint16_t(m_lines.size());
         m_lines.push_back(line);
         m_codes.emplace(packed, code);
     }
@@ -25,7 +25,7 @@ void LineHistory::Append(ProgramLine line) {
     if (m_count == std::numeric_limits<int>::max()) return;
     const int slot = m_count & (BlockPoints - 1);
     if (slot == 0 && (m_count >> BlockShift) == int(m_blocks.size()))
-        m_blocks.push_back(std::make_unique<quint16[]>(BlockPoints));
+        m_blocks.push_back(std::make_unique<std::uint16_t[]>(BlockPoints));
     m_blocks[std::size_t(m_count >> BlockShift)][slot] = codeOf(line);
     ++m_count;
 }
@@ -49,9 +49,9 @@ void LineHistory::Clear() {
 }
 
 std::size_t LineHistory::StorageBytes() const {
-    std::size_t n = m_blocks.size() * sizeof(std::unique_ptr<quint16[]>);
+    std::size_t n = m_blocks.size() * sizeof(std::unique_ptr<std::uint16_t[]>);
     for (const auto &b : m_blocks)
-        if (b) n += BlockPoints * sizeof(quint16);
+        if (b) n += BlockPoints * sizeof(std::uint16_t);
     // The table of lines: an entry, and a hash node of about four words.
     return n + m_lines.size() * (sizeof(ProgramLine) + 4 * sizeof(void *));
 }

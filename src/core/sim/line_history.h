@@ -12,21 +12,25 @@
 // so the history never outgrows it and both stay aligned position for
 // position.
 
-#include <QtGlobal>
-
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 struct ProgramLine {
-    static constexpr quint16 NoRow = 0xFFFF;
-    qint16 number = 0;
-    quint16 row = NoRow; // editor row; NoRow when no program ran
+    static constexpr std::uint16_t NoRow = 0xFFFF;
+    std::int16_t number = 0;
+    std::uint16_t row = NoRow; // editor row; NoRow when no program ran
     bool valid() const { return row != NoRow; }
     bool operator==(const ProgramLine &) const = default;
 
-    quint32 packed() const { return quint32(quint16(number)) | (quint32(row) << 16); }
-    static ProgramLine unpack(quint32 w) { return {qint16(quint16(w & 0xFFFF)), quint16(w >> 16)}; }
+    std::uint32_t packed() const {
+        return std::uint32_t(std::uint16_t(number)) | (std::uint32_t(row) << 16);
+    }
+    static ProgramLine unpack(std::uint32_t w) {
+        return {std::int16_t(std::uint16_t(w & 0xFFFF)), std::uint16_t(w >> 16)};
+    }
 };
 
 class LineHistory {
@@ -53,14 +57,14 @@ public:
     std::size_t StorageBytes() const;
 
 private:
-    quint16 codeOf(ProgramLine line);
+    std::uint16_t codeOf(ProgramLine line);
 
-    std::vector<std::unique_ptr<quint16[]>> m_blocks;
+    std::vector<std::unique_ptr<std::uint16_t[]>> m_blocks;
     // Code -> line; code 0 is no line.
     std::vector<ProgramLine> m_lines{ProgramLine{}};
-    std::unordered_map<quint32, quint16> m_codes;
-    quint32 m_lastPacked = ProgramLine{}.packed();
-    quint16 m_lastCode = 0;
+    std::unordered_map<std::uint32_t, std::uint16_t> m_codes;
+    std::uint32_t m_lastPacked = ProgramLine{}.packed();
+    std::uint16_t m_lastCode = 0;
     int m_count = 0;
     int m_firstKept = 0;
 };

@@ -16,18 +16,18 @@ int rankOf(const PartClass cls, const PinInfo &info) {
     return 2;
 }
 
-QString nameOf(const Part *part, int pin) {
+std::string nameOf(const Part *part, int pin) {
     const PartClassInfo &info = classInfo(part->kind);
-    const QString label = QString::fromUtf8(info.pins[std::size_t(pin)].label);
+    const std::string label = info.pins[std::size_t(pin)].label;
     if (part->kind == PartClass::Microcontroller) return label;
-    if (part->pinCount() == 1 || label.isEmpty()) return qtText(part->Name);
-    return qtText(part->Name) + u' ' + label;
+    if (part->pinCount() == 1 || label.empty()) return part->Name;
+    return part->Name + ' ' + label;
 }
 
 } // namespace
 
-QString probeSource(const Circuit &circuit, const Part *instrument, int pin) {
-    static const QString unwired = QStringLiteral("未连接");
+std::string probeSource(const Circuit &circuit, const Part *instrument, int pin) {
+    static const std::string unwired = "未连接";
     if (!instrument || pin < 0 || pin >= instrument->pinCount()) return unwired;
     const Part *best = nullptr;
     int bestPin = -1, bestRank = INT_MAX;
@@ -47,13 +47,12 @@ QString probeSource(const Circuit &circuit, const Part *instrument, int pin) {
     return best ? nameOf(best, bestPin) : unwired;
 }
 
-QStringList probeLabels(const Circuit &circuit, const Part *instrument, int traceCount) {
-    QStringList labels;
+std::vector<std::string> probeLabels(const Circuit &circuit, const Part *instrument,
+                                     int traceCount) {
+    std::vector<std::string> labels;
     for (int i = 0; i < traceCount; ++i) {
-        const QString letter = QString(QChar(u'A' + i));
-        labels.append(instrument
-                          ? letter + QStringLiteral(": ") + probeSource(circuit, instrument, i)
-                          : letter);
+        const std::string letter(1, char('A' + i));
+        labels.push_back(instrument ? letter + ": " + probeSource(circuit, instrument, i) : letter);
     }
     return labels;
 }

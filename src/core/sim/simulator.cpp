@@ -1,6 +1,6 @@
 #include "sim/simulator.h"
 
-#include "qt_core_types.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,20 +27,20 @@ void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
 
 // ------------------------------------------------------------ run control
 
-void Simulator::run(const QStringList &editorLines) {
+void Simulator::run(const std::vector<std::string> &editorLines) {
     // The checker only talks: its findings come before "开始", and a missing
     // header or microcontroller is named, but what runs is decided below alone.
-    m_findings = checkProgram(stdTexts(editorLines), m_circuit.mcu() != nullptr);
+    m_findings = checkProgram(editorLines, m_circuit.mcu() != nullptr);
     m_messages.clear();
     if (m_findingsInPane)
         for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
-    m_program.BuildProgramTable(stdTexts(editorLines));
+    m_program.BuildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
     if (m_program.FindLine(0) < 0) return;
     static const std::u32string header = U"VAREDUD";
     if (std::u32string(m_program.buffer().text.data()) != header) return;
-    m_messages.appendLine(stdText(QStringLiteral("开始")));
+    m_messages.appendLine("开始");
     m_regs.GosubDepth = 0;
     m_regs.CurrentLine = 1;
     m_regs.KeyOffset = 0;
@@ -84,7 +84,7 @@ void Simulator::FinishRun() {
     m_run.running = false;
     m_regs.Waiting = false;
     setButtons(true, false, false, false);
-    m_messages.appendLine(stdText(QStringLiteral("结束")));
+    m_messages.appendLine("结束");
     StopMotors();
     m_sound->silence();
 }
@@ -102,7 +102,7 @@ void Simulator::tick(double deltaTime, double newTime) {
         return;
     }
     ++m_ticks;
-    const quint64 repaints = canvas().RepaintRequestCount();
+    const std::uint64_t repaints = canvas().RepaintRequestCount();
     m_circuit.ClearPending();
     m_tickLine = m_run.running ? m_standingLine : ProgramLine{};
     StepContext ctx{m_circuit, m_motorRate, &m_scopeTraces, &m_audioTraces};
@@ -156,9 +156,10 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
     // A wait stands in the row of its WAIT; a lookup that found nothing ends
     // the run and leaves no line.
     const int row = m_program.lastFoundRow();
-    m_standingLine = row >= 0 && row < ProgramLine::NoRow
-                         ? ProgramLine{qint16(m_program.row(row).numberValue), quint16(row)}
-                         : ProgramLine{};
+    m_standingLine =
+        row >= 0 && row < ProgramLine::NoRow
+            ? ProgramLine{std::int16_t(m_program.row(row).numberValue), std::uint16_t(row)}
+            : ProgramLine{};
     m_tickLine = m_standingLine;
     if (statement) {
         m_debug.lastRow = m_program.foundRow();
@@ -179,7 +180,7 @@ bool Simulator::pauseAtBreakpoint() {
     m_debug.reason = PauseReason::Breakpoint;
     setButtons(false, false, true, true);
     // Named by its editor row, where the gutter shows the breakpoint's dot.
-    m_messages.appendLine(stdText(QStringLiteral("第 %1 行：断点").arg(row + 1)));
+    m_messages.appendLine(fmt::format("第 {} 行：断点", row + 1));
     return true;
 }
 
@@ -213,11 +214,11 @@ void Simulator::calibrationFrame() {
     if (m_calibrationFrames == 0) m_calibrationStart = m_clock->counter();
     if (calibrationPainter) calibrationPainter();
     ++m_calibrationFrames;
-    const qint64 t1 = m_clock->counter();
-    const qint64 elapsed = t1 - m_calibrationStart;
+    const std::int64_t t1 = m_clock->counter();
+    const std::int64_t elapsed = t1 - m_calibrationStart;
     if (elapsed > 0)
         m_measuredFrameRate =
-            float(qint64(m_calibrationFrames) * m_counterFrequency) / float(elapsed);
+            float(std::int64_t(m_calibrationFrames) * m_counterFrequency) / float(elapsed);
 }
 
 int Simulator::sleepLengthFor(double frameRate) {

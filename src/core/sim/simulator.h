@@ -21,8 +21,11 @@
 #include "sim/instrument_traces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 struct RunState {
     bool running = false;
@@ -83,7 +86,7 @@ public:
     // ---- run control (the window's Run, Pause, Continue and Stop buttons)
     // Builds the program table from the editor's lines and starts at line 1; does
     // nothing unless a microcontroller is placed and the first row is the header.
-    void run(const QStringList &editorLines);
+    void run(const std::vector<std::string> &editorLines);
     void pause();
     void resume();
     // Only a request: the run ends at the microcontroller's next step, so a
@@ -118,7 +121,7 @@ public:
 
     // ---- the tick: one frame of the frame clock (see the timing model above)
     void tick(double deltaTime, double newTime);
-    quint64 tickCount() const { return m_ticks; }
+    std::uint64_t tickCount() const { return m_ticks; }
     // Nothing would change at the next tick without an outside cause (a user's
     // action, Run, a capture): no program runs, no instrument records, and the
     // last ticks changed no pin and nothing shown, with no part changing by
@@ -170,15 +173,15 @@ private:
     std::unique_ptr<StatementExecutor> m_interpreter;
     InstrumentTraces m_scopeTraces{8};
     InstrumentTraces m_audioTraces{1};
-    quint64 m_ticks = 0;
+    std::uint64_t m_ticks = 0;
     int m_quietTicks = 0; // ticks in a row that changed nothing
     ProgramLine m_standingLine;
     ProgramLine m_tickLine;
 
     bool m_calibrating = false;
     int m_calibrationFrames = 0;
-    qint64 m_calibrationStart = 0;
-    qint64 m_counterFrequency = 1;
+    std::int64_t m_calibrationStart = 0;
+    std::int64_t m_counterFrequency = 1;
     float m_measuredFrameRate = 0.0f;
     int m_sleepLength = -1;
     double m_motorRate = 200.0;

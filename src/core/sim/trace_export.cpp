@@ -3,25 +3,26 @@
 #include "sim/instrument_traces.h"
 #include "sim/trace_measure.h"
 
-#include <QIODevice>
-#include <QSaveFile>
+#include "base/text.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// Output is gathered in a buffer and handed to the device in large pieces.
+// Output is gathered in a buffer and handed to the writer in large pieces.
 class Sink {
 public:
-    explicit Sink(QIODevice &out) : m_out(out) { m_buf.reserve(Chunk + 256); }
-    void add(const char *s, qsizetype n) {
+    explicit Sink(ExportWriter &out) : m_out(out) { m_buf.reserve(Chunk + 256); }
+    void add(const char *s, std::size_t n) {
         m_buf.append(s, n);
         if (m_buf.size() >= Chunk) flush();
     }
-    void add(const QByteArray &b) { add(b.constData(), b.size()); }
+    void add(std::string_view b) { add(b.data(), b.size()); }
     void add(char c) { add(&c, 1); }
     bool finish() {
         flush();
@@ -29,13 +30,13 @@ public:
     }
 
 private:
-    static constexpr qsizetype Chunk = 1 << 16;
+    static constexpr std::size_t Chunk = 1 << 16;
     void flush() {
-        if (m_ok && !m_buf.isEmpty() && m_out.write(m_buf) != m_buf.size()) m_ok = false;
+        if (m_ok && !m_buf.empty() && !m_out.write(m_buf)) m_ok = false;
         m_buf.clear();
     }
-    QIODevice &m_out;
-    QByteArray m_buf;
+    ExportWriter &m_out;
+    std::string m_buf;
     bool m_ok = true;
 };
 
@@ -45,58 +46,76 @@ int formatNumber(char *buf, int size, double v) {
     return std::snprintf(buf, size, "%.9g", v);
 }
 
-QByteArray csvField(const QString &s) {
-    QByteArray b = s.toUtf8();
-    if (!b.contains(',') && !b.contains('"') && !b.contains('\n') && !b.contains('\r')) return b;
-    b.replace("\"", "\"\"");
-    return '"' + b + '"';
+std::string csvField(const std::string &s) {
+    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+    std::string b = "\"";
+    for (const char c : s) {
+        if (c == '"') b += '"';
+        b += c;
+    }
+    return b + '"';
 }
 
 // VCD identifiers: short codes from the printable ASCII range.
-QByteArray vcdCode(int n) {
-    QByteArray id;
+std::string vcdCode(int n) {
+    std::string id;
     do {
-        id.append(char(33 + n % 94));
+        id += char(33 + n % 94);
         n /= 94;
     } while (n > 0);
     return id;
 }
 
-// A reference name may not hold white space.
-QByteArray vcdName(const QString &s) {
-    QByteArray b = s.simplified().toUtf8();
-    b.replace(' ', '_');
-    return b.isEmpty() ? QByteArrayLiteral("trace") : b;
+// A reference name may not hold white space: each run of it becomes one '_'.
+std::string vcdName(const std::string &s) {
+    std::u32string out;
+    bool blank = false;
+    for (const char32_t c : toUtf32(trimmedView(s))) {
+        if (isSpaceChar(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank) out += U'_';
+        blank = false;
+        out += c;
+    }
+    return out.empty() ? std::string("trace") : toUtf8(out);
+}
+
+std::uint32_t bitsOf(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
 } // namespace
 
-qint64 ExportSource::firstPosition() const {
-    qint64 first = -1;
+std::int64_t ExportSource::firstPosition() const {
+    std::int64_t first = -1;
     for (const ExportChannel &c : channels)
         if (c.traces && c.traces->PointCount(c.trace) > c.traces->FirstKept())
-            first =
-                first < 0 ? c.traces->FirstKept() : std::min<qint64>(first, c.traces->FirstKept());
-    return std::max<qint64>(first, 0);
+            first = first < 0 ? c.traces->FirstKept()
+                              : std::min<std::int64_t>(first, c.traces->FirstKept());
+    return std::max<std::int64_t>(first, 0);
 }
 
-qint64 ExportSource::endPosition() const {
-    qint64 end = 0;
+std::int64_t ExportSource::endPosition() const {
+    std::int64_t end = 0;
     for (const ExportChannel &c : channels)
-        if (c.traces) end = std::max<qint64>(end, c.traces->PointCount(c.trace));
+        if (c.traces) end = std::max<std::int64_t>(end, c.traces->PointCount(c.trace));
     return std::max(end, firstPosition());
 }
 
-bool writeCsv(QIODevice &out, const ExportSource &src) {
+bool writeCsv(ExportWriter &out, const ExportSource &src) {
     Sink sink(out);
-    QByteArray header = "tick,time";
+    std::string header = "tick,time";
     for (const ExportChannel &c : src.channels) header += ',' + csvField(c.name);
     if (src.lines) header += ",line";
     header += "\r\n";
     sink.add(header);
-    const qint64 first = src.firstPosition(), end = src.endPosition();
+    const std::int64_t first = src.firstPosition(), end = src.endPosition();
     char buf[64];
-    for (qint64 k = first; k < end; ++k) {
+    for (std::int64_t k = first; k < end; ++k) {
         int n = std::snprintf(buf, sizeof buf, "%lld,%.9g", static_cast<long long>(k),
                               double(k) * src.tickSeconds);
         sink.add(buf, n);
@@ -115,7 +134,7 @@ bool writeCsv(QIODevice &out, const ExportSource &src) {
     return sink.finish();
 }
 
-QString vcdTimescale(double tickSeconds, qint64 *unitsPerTick) {
+std::string vcdTimescale(double tickSeconds, std::int64_t *unitsPerTick) {
     static const char *const Units[] = {"s", "ms", "us", "ns", "ps", "fs"};
     double perUnit = 1.0;
     for (const char *unit : Units) {
@@ -123,30 +142,30 @@ QString vcdTimescale(double tickSeconds, qint64 *unitsPerTick) {
         const double r = std::round(n);
         if (r >= 1.0 && std::fabs(n - r) <= 1e-9 * r) {
             // The timescale itself may only be 1, 10 or 100 units.
-            for (qint64 scale : {100, 10, 1}) {
-                if (qint64(r) % scale == 0) {
-                    *unitsPerTick = qint64(r) / scale;
-                    return QStringLiteral("%1 %2").arg(scale).arg(QLatin1String(unit));
+            for (std::int64_t scale : {100, 10, 1}) {
+                if (std::int64_t(r) % scale == 0) {
+                    *unitsPerTick = std::int64_t(r) / scale;
+                    return fmt::format("{} {}", scale, unit);
                 }
             }
         }
         perUnit /= 1000.0;
     }
     // Finer than a femtosecond or not a whole number of them: round to fs.
-    *unitsPerTick = std::max<qint64>(1, std::llround(tickSeconds * 1e15));
-    return QStringLiteral("1 fs");
+    *unitsPerTick = std::max<std::int64_t>(1, std::llround(tickSeconds * 1e15));
+    return "1 fs";
 }
 
-bool writeVcd(QIODevice &out, const ExportSource &src) {
+bool writeVcd(ExportWriter &out, const ExportSource &src) {
     Sink sink(out);
-    const qint64 first = src.firstPosition(), end = src.endPosition();
-    qint64 unitsPerTick = 1;
-    const QString timescale = vcdTimescale(src.tickSeconds, &unitsPerTick);
+    const std::int64_t first = src.firstPosition(), end = src.endPosition();
+    std::int64_t unitsPerTick = 1;
+    const std::string timescale = vcdTimescale(src.tickSeconds, &unitsPerTick);
     const int n = int(src.channels.size());
     std::vector<bool> digital(n);
-    std::vector<QByteArray> codes(n);
-    QByteArray head = "$version vevuza $end\n$timescale " + timescale.toLatin1() +
-                      " $end\n$scope module scope $end\n";
+    std::vector<std::string> codes(n);
+    std::string head =
+        "$version vevuza $end\n$timescale " + timescale + " $end\n$scope module scope $end\n";
     for (int i = 0; i < n; ++i) {
         const ExportChannel &c = src.channels[i];
         digital[i] = !c.traces || measureTrace(*c.traces, c.trace, first, end).digital;
@@ -158,15 +177,15 @@ bool writeVcd(QIODevice &out, const ExportSource &src) {
     sink.add(head);
 
     // Bit patterns of the last value written, so NaN (a gap) compares with itself.
-    std::vector<quint32> last(n, 0);
+    std::vector<std::uint32_t> last(n, 0);
     std::vector<bool> written(n, false);
     char buf[64];
-    for (qint64 k = first; k < end; ++k) {
+    for (std::int64_t k = first; k < end; ++k) {
         bool stamped = false;
         for (int i = 0; i < n; ++i) {
             const ExportChannel &c = src.channels[i];
             const float v = c.traces ? c.traces->At(c.trace, int(k)) : NAN;
-            const quint32 bits = std::bit_cast<quint32>(v);
+            const std::uint32_t bits = bitsOf(v);
             if (written[i] && bits == last[i]) continue;
             if (!stamped) {
                 sink.add(buf, std::snprintf(buf, sizeof buf, "#%lld\n",
@@ -196,18 +215,6 @@ bool writeVcd(QIODevice &out, const ExportSource &src) {
     return sink.finish();
 }
 
-bool exportRecording(const QString &path, ExportFormat format, const ExportSource &source,
-                     QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
-        return false;
-    }
-    const bool ok = format == ExportFormat::Csv ? writeCsv(file, source) : writeVcd(file, source);
-    if (!ok || !file.commit()) {
-        if (error) *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+bool writeRecording(ExportWriter &out, ExportFormat format, const ExportSource &source) {
+    return format == ExportFormat::Csv ? writeCsv(out, source) : writeVcd(out, source);
 }

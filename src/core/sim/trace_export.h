@@ -10,17 +10,36 @@
 // row whose every channel is empty, x (or nan for a real) in a VCD, so
 // nothing reads one stretch as running on into the next.
 
-#include <QString>
-
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class InstrumentTraces;
-class QIODevice;
+
+// Where an export's bytes go, in pieces of up to about 64 KiB: a file, a pipe,
+// a string. The front end that owns the destination writes it.
+class ExportWriter {
+public:
+    virtual ~ExportWriter() = default;
+    // False when the bytes could not be taken; the export stops there.
+    virtual bool write(std::string_view bytes) = 0;
+};
+
+// Gathers the whole export in memory.
+class StringExportWriter final : public ExportWriter {
+public:
+    std::string text;
+    bool write(std::string_view bytes) override {
+        text.append(bytes);
+        return true;
+    }
+};
 
 struct ExportChannel {
     const InstrumentTraces *traces = nullptr;
     int trace = 0;
-    QString name;
+    std::string name;
 };
 
 struct ExportSource {
@@ -30,23 +49,20 @@ struct ExportSource {
     double tickSeconds = 0.001;
 
     // [first, end) over every channel's kept points.
-    qint64 firstPosition() const;
-    qint64 endPosition() const;
+    std::int64_t firstPosition() const;
+    std::int64_t endPosition() const;
 };
 
 enum class ExportFormat { Csv, Vcd };
 
 // The header `tick,time,<names...>,line`, then one row per position: a gap is
 // an empty cell, a position without a line leaves `line` empty.
-bool writeCsv(QIODevice &out, const ExportSource &source);
+bool writeCsv(ExportWriter &out, const ExportSource &source);
 // One 1-bit wire per trace holding only 0 and 1 (x for a gap), a real for any
 // other; the timescale is one tick when that is a whole 1, 10 or 100 of a unit.
-bool writeVcd(QIODevice &out, const ExportSource &source);
+bool writeVcd(ExportWriter &out, const ExportSource &source);
 // The VCD timescale for a tick length, e.g. "1 ms", and how many of its units
 // one tick lasts.
-QString vcdTimescale(double tickSeconds, qint64 *unitsPerTick);
-
-// Writes the whole file or nothing (the previous file stays); on failure a
-// Chinese message for the user in `error`. The recording is only read.
-bool exportRecording(const QString &path, ExportFormat format, const ExportSource &source,
-                     QString *error);
+std::string vcdTimescale(double tickSeconds, std::int64_t *unitsPerTick);
+// The export in the format asked for.
+bool writeRecording(ExportWriter &out, ExportFormat format, const ExportSource &source);

@@ -3,7 +3,6 @@
 #include "sim/instrument_traces.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,8 +15,16 @@ int levelOf(float v) {
     return std::isnan(v) ? -1 : v >= Threshold ? 1 : 0;
 }
 
-quint32 bitsOf(float v) {
-    return std::bit_cast<quint32>(v);
+std::uint32_t bitsOf(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 // Calls run(start, end, value) for every stretch of identical points (the same
@@ -25,17 +32,18 @@ quint32 bitsOf(float v) {
 // Most traces hold long steady stretches: eight points at a time are compared
 // with the stretch's value, which the compiler turns into vector compares.
 template <typename Run>
-void forEachRun(const InstrumentTraces &t, int trace, qint64 first, qint64 end, Run &&run) {
-    first = std::max<qint64>(first, t.FirstKept());
-    end = std::min<qint64>(end, t.PointCount(trace));
+void forEachRun(const InstrumentTraces &t, int trace, std::int64_t first, std::int64_t end,
+                Run &&run) {
+    first = std::max<std::int64_t>(first, t.FirstKept());
+    end = std::min<std::int64_t>(end, t.PointCount(trace));
     if (first >= end) return;
-    qint64 runStart = first;
-    quint32 runBits = bitsOf(t.At(trace, int(first)));
-    t.ForEachSpan(trace, first, end, [&](qint64 pos, const float *p, const float *e) {
+    std::int64_t runStart = first;
+    std::uint32_t runBits = bitsOf(t.At(trace, int(first)));
+    t.ForEachSpan(trace, first, end, [&](std::int64_t pos, const float *p, const float *e) {
         const float *start = p;
         while (p < e) {
             if (e - p >= 8) {
-                quint32 w[8];
+                std::uint32_t w[8];
                 std::memcpy(w, p, sizeof w);
                 int differ = 0;
                 for (int j = 0; j < 8; ++j) differ |= int(w[j] != runBits);
@@ -44,34 +52,35 @@ void forEachRun(const InstrumentTraces &t, int trace, qint64 first, qint64 end, 
                     continue;
                 }
             }
-            const quint32 b = bitsOf(*p);
+            const std::uint32_t b = bitsOf(*p);
             if (b != runBits) {
-                const qint64 at = pos + (p - start);
-                run(runStart, at, std::bit_cast<float>(runBits));
+                const std::int64_t at = pos + (p - start);
+                run(runStart, at, floatOf(runBits));
                 runStart = at;
                 runBits = b;
             }
             ++p;
         }
     });
-    run(runStart, end, std::bit_cast<float>(runBits));
+    run(runStart, end, floatOf(runBits));
 }
 
 } // namespace
 
-void TraceMeasurer::start(qint64 first) {
+void TraceMeasurer::start(std::int64_t first) {
     *this = TraceMeasurer();
-    m_first = m_end = std::max<qint64>(first, 0);
+    m_first = m_end = std::max<std::int64_t>(first, 0);
 }
 
-void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, qint64 end) {
-    const qint64 from = std::max<qint64>(m_end, t.FirstKept());
-    end = std::min<qint64>(end, t.PointCount(trace));
+void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, std::int64_t end) {
+    const std::int64_t from = std::max<std::int64_t>(m_end, t.FirstKept());
+    end = std::min<std::int64_t>(end, t.PointCount(trace));
     if (end <= from) return;
     m_end = end;
     // A stretch cut at the last end goes on here: the same level meeting at
     // that position joins it below, so resuming measures exactly as one walk.
-    forEachRun(t, trace, from, end, [this](qint64 a, qint64 b, float v) { addRun(a, b, v); });
+    forEachRun(t, trace, from, end,
+               [this](std::int64_t a, std::int64_t b, float v) { addRun(a, b, v); });
 }
 
 void TraceMeasurer::lineBroken() {
@@ -79,7 +88,7 @@ void TraceMeasurer::lineBroken() {
     m_rising.sinceBreak = m_falling.sinceBreak = -1;
 }
 
-void TraceMeasurer::addRun(qint64 a, qint64 b, float v) {
+void TraceMeasurer::addRun(std::int64_t a, std::int64_t b, float v) {
     const int l = levelOf(v);
     if (l < 0) {
         m_level = -1;
@@ -147,49 +156,53 @@ TraceStats TraceMeasurer::stats() const {
     return s;
 }
 
-TraceStats measureTrace(const InstrumentTraces &t, int trace, qint64 first, qint64 end) {
+TraceStats measureTrace(const InstrumentTraces &t, int trace, std::int64_t first,
+                        std::int64_t end) {
     TraceMeasurer m;
-    m.start(std::max<qint64>(first, t.FirstKept()));
+    m.start(std::max<std::int64_t>(first, t.FirstKept()));
     m.extendTo(t, trace, end);
     TraceStats s = m.stats();
-    s.end = std::max(s.first, std::min<qint64>(end, t.PointCount(trace)));
+    s.end = std::max(s.first, std::min<std::int64_t>(end, t.PointCount(trace)));
     return s;
 }
 
-qint64 findEdge(const InstrumentTraces &t, int trace, qint64 from, EdgeKind kind, bool forwards) {
-    const qint64 first = t.FirstKept();
-    const qint64 count = t.PointCount(trace);
-    auto isEdge = [&](qint64 k) {
+std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, EdgeKind kind,
+                      bool forwards) {
+    const std::int64_t first = t.FirstKept();
+    const std::int64_t count = t.PointCount(trace);
+    auto isEdge = [&](std::int64_t k) {
         if (k <= first || k >= count) return false;
         const int a = levelOf(t.At(trace, int(k - 1))), b = levelOf(t.At(trace, int(k)));
         if (a < 0 || b < 0 || a == b) return false;
         return kind == EdgeKind::Either || (kind == EdgeKind::Rising) == (b == 1);
     };
     if (forwards) {
-        qint64 found = -1;
+        std::int64_t found = -1;
         // Runs give the edges without looking at every point.
         int previous = -1;
-        qint64 previousEnd = -1;
-        forEachRun(t, trace, std::max(first, from - 1), count, [&](qint64 a, qint64 b, float v) {
-            if (found >= 0) return;
-            const int l = levelOf(v);
-            if (l >= 0 && previous >= 0 && previous != l && previousEnd == a && a >= from &&
-                isEdge(a))
-                found = a;
-            previous = l;
-            previousEnd = b;
-        });
+        std::int64_t previousEnd = -1;
+        forEachRun(t, trace, std::max(first, from - 1), count,
+                   [&](std::int64_t a, std::int64_t b, float v) {
+                       if (found >= 0) return;
+                       const int l = levelOf(v);
+                       if (l >= 0 && previous >= 0 && previous != l && previousEnd == a &&
+                           a >= from && isEdge(a))
+                           found = a;
+                       previous = l;
+                       previousEnd = b;
+                   });
         return found;
     }
-    for (qint64 k = std::min(from, count - 1); k > first; --k)
+    for (std::int64_t k = std::min(from, count - 1); k > first; --k)
         if (isEdge(k)) return k;
     return -1;
 }
 
-qint64 findCrossing(const InstrumentTraces &t, int trace, qint64 from, double level, bool rising) {
-    const qint64 count = t.PointCount(trace);
+std::int64_t findCrossing(const InstrumentTraces &t, int trace, std::int64_t from, double level,
+                          bool rising) {
+    const std::int64_t count = t.PointCount(trace);
     float previous = std::numeric_limits<float>::quiet_NaN();
-    for (qint64 k = std::max<qint64>(from - 1, t.FirstKept()); k < count; ++k) {
+    for (std::int64_t k = std::max<std::int64_t>(from - 1, t.FirstKept()); k < count; ++k) {
         const float v = t.At(trace, int(k));
         if (k >= from && !std::isnan(previous) && !std::isnan(v)) {
             if (rising ? previous < level && v >= level : previous >= level && v < level) return k;

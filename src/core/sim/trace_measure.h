@@ -9,8 +9,7 @@
 // a gap breaks the line, and what comes after it is a new start, not an edge.
 // Times are in ticks (positions); the caller turns them into seconds.
 
-#include <QtGlobal>
-
+#include <cstdint>
 #include <limits>
 
 class InstrumentTraces;
@@ -18,12 +17,12 @@ class InstrumentTraces;
 struct TraceStats {
     static constexpr double None = std::numeric_limits<double>::quiet_NaN();
 
-    qint64 first = 0, end = 0; // the positions measured, [first, end)
-    qint64 valued = 0;         // points with a value
-    qint64 high = 0;           // of those, points at the high level
-    qint64 rising = 0, falling = 0;
-    qint64 firstRising = -1, lastRising = -1;
-    qint64 firstFalling = -1, lastFalling = -1;
+    std::int64_t first = 0, end = 0; // the positions measured, [first, end)
+    std::int64_t valued = 0;         // points with a value
+    std::int64_t high = 0;           // of those, points at the high level
+    std::int64_t rising = 0, falling = 0;
+    std::int64_t firstRising = -1, lastRising = -1;
+    std::int64_t firstFalling = -1, lastFalling = -1;
     // Mean of the whole periods: from a rising edge to the next one with no
     // gap between them (falling edges when no two rising ones are so); None
     // without one. A period never spans a gap, whose length is unknown.
@@ -43,53 +42,54 @@ struct TraceStats {
     }
 };
 
-TraceStats measureTrace(const InstrumentTraces &traces, int trace, qint64 first, qint64 end);
+TraceStats measureTrace(const InstrumentTraces &traces, int trace, std::int64_t first,
+                        std::int64_t end);
 
 // The same measurement taken in steps: a window measuring a recording that
 // grows only walks the points added since its last look.
 class TraceMeasurer {
 public:
-    void start(qint64 first);
+    void start(std::int64_t first);
     // Measures on up to `end` (never past the recorded points).
-    void extendTo(const InstrumentTraces &traces, int trace, qint64 end);
-    qint64 first() const { return m_first; }
-    qint64 end() const { return m_end; }
+    void extendTo(const InstrumentTraces &traces, int trace, std::int64_t end);
+    std::int64_t first() const { return m_first; }
+    std::int64_t end() const { return m_end; }
     TraceStats stats() const;
 
 private:
     struct Edges {
-        qint64 count = 0, first = -1, last = -1;
+        std::int64_t count = 0, first = -1, last = -1;
         // The last edge since the line last broke (-1: none), and the whole
         // periods from one such edge to the next.
-        qint64 sinceBreak = -1;
-        qint64 periods = 0;
+        std::int64_t sinceBreak = -1;
+        std::int64_t periods = 0;
         double periodSum = 0;
     };
     void lineBroken();
-    void addRun(qint64 a, qint64 b, float v);
+    void addRun(std::int64_t a, std::int64_t b, float v);
 
-    qint64 m_first = 0, m_end = 0;
-    qint64 m_valued = 0, m_high = 0;
+    std::int64_t m_first = 0, m_end = 0;
+    std::int64_t m_valued = 0, m_high = 0;
     Edges m_rising, m_falling;
     float m_lo = std::numeric_limits<float>::infinity();
     float m_hi = -std::numeric_limits<float>::infinity();
     bool m_digital = true;
-    int m_level = -1;         // level of the stretch before, -1 after a gap
-    qint64 m_levelSince = -1; // where that level began with an edge, -1 otherwise
-    qint64 m_levelEnd = -1;   // end of the points at that level
+    int m_level = -1;               // level of the stretch before, -1 after a gap
+    std::int64_t m_levelSince = -1; // where that level began with an edge, -1 otherwise
+    std::int64_t m_levelEnd = -1;   // end of the points at that level
     double m_highSum = 0, m_lowSum = 0;
-    qint64 m_highRuns = 0, m_lowRuns = 0;
+    std::int64_t m_highRuns = 0, m_lowRuns = 0;
 };
 
 enum class EdgeKind { Rising, Falling, Either };
 // The position of the first edge of `kind` at or after `from` (searching
 // forwards) or at or before it (backwards), within [first kept, end); -1 when
 // none. An edge's position is that of the first point at the new level.
-qint64 findEdge(const InstrumentTraces &traces, int trace, qint64 from, EdgeKind kind,
-                bool forwards = true);
+std::int64_t findEdge(const InstrumentTraces &traces, int trace, std::int64_t from, EdgeKind kind,
+                      bool forwards = true);
 
 // The first position at or after `from` where the trace crosses `level`
 // (upwards when `rising`), for analog triggers; -1 when none. A crossing is
 // where a point at or above the level follows one below it (or the reverse).
-qint64 findCrossing(const InstrumentTraces &traces, int trace, qint64 from, double level,
-                    bool rising);
+std::int64_t findCrossing(const InstrumentTraces &traces, int trace, std::int64_t from,
+                          double level, bool rising);

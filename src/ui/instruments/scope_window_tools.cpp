@@ -6,6 +6,7 @@
 #include "instruments/trace_plot.h"
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
+#include "qt_trace_export.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
 #include "sim/simulator.h"
@@ -127,7 +128,7 @@ void ScopeWindow::setSource(Simulator *sim, PartClass instrument) {
 void ScopeWindow::updateLabels() {
     if (!m_sim) return;
     const Circuit &c = m_sim->circuit();
-    const QStringList labels = probeLabels(c, firstPartOf(c, m_instrument), m_bands);
+    const QStringList labels = qtTexts(probeLabels(c, firstPartOf(c, m_instrument), m_bands));
     if (labels == Chart->labels()) return;
     Chart->setLabels(labels);
     measureTable->setVerticalHeaderLabels(labels);
@@ -255,7 +256,8 @@ ExportSource ScopeWindow::exportSource() const {
     src.tickSeconds = m_tickSeconds;
     src.lines = &m_traces;
     for (int i = 0; i < m_bands; ++i)
-        src.channels.push_back({&m_traces, i, Chart->labels().value(i, QString(QChar(u'A' + i)))});
+        src.channels.push_back(
+            {&m_traces, i, stdText(Chart->labels().value(i, QString(QChar(u'A' + i))))});
     return src;
 }
 

@@ -4,6 +4,7 @@
 #include "document/dps_writer.h"
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/main_window.h"
+#include "qt_core_types.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,9 +66,8 @@ void Autosave::setFolder(const QString &folder) {
 bool Autosave::workModified() {
     DocumentState &doc = m_window->document();
     // An untitled circuit was never saved, so any part at all is work.
-    const bool circuit = doc.currentFile().isEmpty()
-                             ? m_window->simulator().circuit().partCount() > 0
-                             : doc.modifiedTest();
+    const bool circuit = doc.currentFile().empty() ? m_window->simulator().circuit().partCount() > 0
+                                                   : doc.modifiedTest();
     return circuit || m_window->programEditor->document()->isModified();
 }
 
@@ -77,9 +77,9 @@ void Autosave::update() {
         return;
     }
     RecoverySet set;
-    set.circuit = writeDocument(m_window->simulator().circuit());
-    set.program = static_cast<const EditorText &>(*m_window).lines();
-    set.documentPath = m_window->document().currentFile();
+    set.circuit = QByteArray::fromStdString(writeDocument(m_window->simulator().circuit()));
+    set.program = qtTexts(static_cast<const EditorText &>(*m_window).lines());
+    set.documentPath = qtText(m_window->document().currentFile());
     set.savedAt = QDateTime::currentDateTime();
     QString error;
     // A failed copy is tried again at the next interval; the user's files are
@@ -119,16 +119,17 @@ bool Autosave::restore(const RecoveryFolder::Leftover &leftover) {
     DocumentState &doc = m_window->document();
     Circuit &circuit = m_window->simulator().circuit();
     doc.discardCircuit();
-    const DpsReadResult r = readDocument(leftover.set.circuit, circuit, leftover.file);
+    const DpsReadResult r =
+        readDocument(leftover.set.circuit.toStdString(), circuit, stdText(leftover.file));
     if (!r.ok()) {
         doc.discardCircuit();
         const QString moved = m_folder->setAside(leftover.file);
         showProblem(QStringLiteral("自动保存的恢复文件已损坏，无法恢复：\n%1\n已移到：%2")
-                        .arg(r.error, moved.isEmpty() ? leftover.file : moved));
+                        .arg(qtText(r.error), moved.isEmpty() ? leftover.file : moved));
         return false;
     }
-    doc.setCurrentFile(leftover.set.documentPath);
-    static_cast<EditorText &>(*m_window).setLines(leftover.set.program);
+    doc.setCurrentFile(stdText(leftover.set.documentPath));
+    static_cast<EditorText &>(*m_window).setLines(stdTexts(leftover.set.program));
     // Restored work is unsaved work: the circuit compares unequal with the
     // start-up snapshot, and the program is marked until saved.
     m_window->programEditor->document()->setModified(!leftover.set.program.isEmpty());

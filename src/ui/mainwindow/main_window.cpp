@@ -45,7 +45,7 @@ QPushButton *topButton(QWidget *parent, const char *name, const QString &caption
 } // namespace
 
 QString MainWindow::applicationTitle() {
-    return DocumentState::applicationTitle();
+    return qtText(DocumentState::applicationTitle());
 }
 
 MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
@@ -57,7 +57,7 @@ MainWindow::MainWindow(Clock *clock, DocumentUi *ui, QWidget *parent)
         m_ownUi = std::make_unique<WindowDocumentUi>(this);
         ui = m_ownUi.get();
     }
-    m_document = std::make_unique<DocumentState>(m_sim, *this, *ui);
+    m_document = std::make_unique<DocumentState>(m_sim, *this, *ui, m_files);
     runModal = [](QDialog *d) { return d->exec(); };
     buildLayout();
     connectCanvas();
@@ -235,9 +235,9 @@ void MainWindow::connectCanvas() {
 }
 
 void MainWindow::resetSession() {
-    m_document->setCurrentFile(QString());
-    setWindowTitle(m_document->caption());
-    m_document->onCaptionChanged = [this] { setWindowTitle(m_document->caption()); };
+    m_document->setCurrentFile({});
+    setWindowTitle(qtText(m_document->caption()));
+    m_document->onCaptionChanged = [this] { setWindowTitle(qtText(m_document->caption())); };
     m_sim.runState().minimized = false;
     m_sim.runState().paused = false;
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -390,7 +390,7 @@ void MainWindow::refreshButtons() {
 void MainWindow::run() {
     programEditor->endRunLines();
     m_sim.setBreakpoints(programEditor->breakpoints());
-    variablesPanel->setListedVariables(VariablesPanel::variablesIn(lines()));
+    variablesPanel->setListedVariables(VariablesPanel::variablesIn(programLines()));
     m_sim.run(lines());
     if (m_sim.runState().running) programEditor->beginRunLines();
     m_messageSync->flush();
@@ -531,7 +531,11 @@ void MainWindow::changeEvent(QEvent *e) {
 
 // ------------------------------------------------------ the program editor
 
-QStringList MainWindow::lines() const {
+std::vector<std::string> MainWindow::lines() const {
+    return stdTexts(programLines());
+}
+
+QStringList MainWindow::programLines() const {
     // As a memo counts lines: an empty memo has none, and a final line break
     // opens no further line.
     QString text = programEditor->toPlainText();
@@ -540,8 +544,8 @@ QStringList MainWindow::lines() const {
     return text.split(u'\n');
 }
 
-void MainWindow::setLines(const QStringList &lines) {
-    programEditor->setPlainText(lines.join(u'\n'));
+void MainWindow::setLines(const std::vector<std::string> &lines) {
+    programEditor->setPlainText(qtTexts(lines).join(u'\n'));
 }
 
 void MainWindow::clear() {

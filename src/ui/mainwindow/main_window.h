@@ -8,6 +8,7 @@
 #include "editor/edit_history.h"
 #include "editor/editing.h"
 #include "mainwindow/program_editor.h"
+#include "qt_document_files.h"
 #include "sim/simulator.h"
 
 #include <QElapsedTimer>
@@ -51,6 +52,8 @@ public:
 
     Simulator &simulator() { return m_sim; }
     DocumentState &document() { return *m_document; }
+    // The program editor's lines, as the document commands read them.
+    QStringList programLines() const;
     Editing &editing() { return m_editing; }
 
     // The secondary windows, created by the program entry after this one.
@@ -145,8 +148,8 @@ protected:
 
 private:
     // EditorText
-    QStringList lines() const override;
-    void setLines(const QStringList &lines) override;
+    std::vector<std::string> lines() const override;
+    void setLines(const std::vector<std::string> &lines) override;
     void clear() override;
     bool modified() const override;
     void setModified(bool modified) override;
@@ -183,6 +186,7 @@ private:
     Editing m_editing;
     EditHistory m_history;
     std::unique_ptr<DocumentUi> m_ownUi;
+    QtDocumentFiles m_files;
     std::unique_ptr<DocumentState> m_document;
     WireStyleDialog *m_wireStyleDialog = nullptr;
     DeletePartDialog *m_deletePartDialog = nullptr;

@@ -62,8 +62,8 @@ void VariablesPanel::setListedVariables(const QString &letters) {
 void VariablesPanel::updateHiddenRows() {
     for (int i = 0; i < int(m_shown.size()); ++i) {
         const RegisterRow &r = m_shown[std::size_t(i)];
-        const bool variable = r.name.size() == 1 && r.name[0] >= u'A' && r.name[0] <= u'Z';
-        setRowHidden(i, variable && r.value == u"0" && !m_listed.contains(r.name[0]));
+        const bool variable = r.name.size() == 1 && r.name[0] >= 'A' && r.name[0] <= 'Z';
+        setRowHidden(i, variable && r.value == "0" && !m_listed.contains(QLatin1Char(r.name[0])));
     }
 }
 
@@ -78,15 +78,15 @@ void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {
             std::size_t(i) < m_shown.size() ? &m_shown[std::size_t(i)] : nullptr;
         for (int c = 0; c < 2; ++c) {
             QTableWidgetItem *it = item(i, c);
-            const QString &text = c == 0 ? r.name : r.value;
+            const std::string &text = c == 0 ? r.name : r.value;
             if (!it) {
                 it = new QTableWidgetItem;
                 setItem(i, c, it);
                 was = nullptr;
             }
             if (!was || (c == 0 ? was->name : was->value) != text) {
-                it->setText(text);
-                it->setToolTip(text);
+                it->setText(qtText(text));
+                it->setToolTip(qtText(text));
             }
             if (!was || was->changed != r.changed) markCell(it, r.changed);
         }
@@ -105,9 +105,9 @@ void VariablesPanel::markCell(QTableWidgetItem *it, bool changed) {
 
 QString VariablesPanel::valueOf(const QString &name, bool *changed) const {
     for (const RegisterRow &r : m_shown) {
-        if (r.name != name) continue;
+        if (r.name != stdText(name)) continue;
         if (changed) *changed = r.changed;
-        return r.value;
+        return qtText(r.value);
     }
     return QString();
 }

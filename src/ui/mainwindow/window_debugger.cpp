@@ -32,7 +32,7 @@ void MainWindow::buildDebugControls() {
     speedBox->setObjectName(QStringLiteral("speedBox"));
     speedBox->setToolTip(QStringLiteral("运行速度：标准速度由启动时的测速决定；"
                                         "固定速度在每台电脑上一样快，1 拍 = 1 毫秒的电机转动"));
-    for (int rate : ChoosableTickRates) speedBox->addItem(tickRateName(rate), rate);
+    for (int rate : ChoosableTickRates) speedBox->addItem(qtText(tickRateName(rate)), rate);
     speedBox->setCurrentIndex(speedBox->findData(0));
     speedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     speedBox->setFocusPolicy(Qt::TabFocus);
@@ -68,7 +68,7 @@ void MainWindow::buildDebugControls() {
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
             [this] { checkTimer->start(); });
     connect(checkTimer, &QTimer::timeout, this, [this] {
-        const auto findings = checkProgram(stdTexts(lines()), true);
+        const auto findings = checkProgram(programLines(), true);
         programEditor->setFindings(findings);
         findingsList->showFindings(findings);
     });

@@ -2,6 +2,7 @@
 
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
+#include "qt_core_types.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -21,9 +22,10 @@ WindowDocumentUi::WindowDocumentUi(QWidget *parent, QSettings *settings)
 
 WindowDocumentUi::~WindowDocumentUi() = default;
 
-DocumentUi::Answer WindowDocumentUi::askSaveChanges(const QString &text, const QString &title) {
-    QMessageBox box(QMessageBox::Warning, title,
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+DocumentUi::Answer WindowDocumentUi::askSaveChanges(const std::string &text,
+                                                    const std::string &title) {
+    QMessageBox box(QMessageBox::Warning, qtText(title),
+                    qtText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, m_parent);
     QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
@@ -61,25 +63,25 @@ QString WindowDocumentUi::saveFile(const QString &filter, const QString &suffix)
     return d.selectedFiles().first();
 }
 
-QString WindowDocumentUi::chooseDocumentToOpen() {
-    return openFile(documentFilter);
+std::string WindowDocumentUi::chooseDocumentToOpen() {
+    return stdText(openFile(documentFilter));
 }
-QString WindowDocumentUi::chooseDocumentToSave() {
-    return saveFile(documentFilter, QStringLiteral("dps"));
+std::string WindowDocumentUi::chooseDocumentToSave() {
+    return stdText(saveFile(documentFilter, QStringLiteral("dps")));
 }
-QString WindowDocumentUi::chooseProgramToOpen() {
-    return openFile(programFilter);
+std::string WindowDocumentUi::chooseProgramToOpen() {
+    return stdText(openFile(programFilter));
 }
-QString WindowDocumentUi::chooseProgramToSave() {
-    return saveFile(programFilter, QStringLiteral("txt"));
-}
-
-void WindowDocumentUi::showError(const QString &message) {
-    QMessageBox::critical(m_parent, DocumentState::applicationTitle(),
-                          chinese_reasons::translate(message));
+std::string WindowDocumentUi::chooseProgramToSave() {
+    return stdText(saveFile(programFilter, QStringLiteral("txt")));
 }
 
-void WindowDocumentUi::showNotice(const QString &message) {
-    QMessageBox::information(m_parent, DocumentState::applicationTitle(),
-                             chinese_reasons::translate(message));
+void WindowDocumentUi::showError(const std::string &message) {
+    QMessageBox::critical(m_parent, qtText(DocumentState::applicationTitle()),
+                          chinese_reasons::translate(qtText(message)));
+}
+
+void WindowDocumentUi::showNotice(const std::string &message) {
+    QMessageBox::information(m_parent, qtText(DocumentState::applicationTitle()),
+                             chinese_reasons::translate(qtText(message)));
 }

@@ -4,6 +4,8 @@
 
 #include "document/document_state.h"
 
+#include <QString>
+
 #include <memory>
 
 class QSettings;
@@ -15,13 +17,13 @@ public:
     // window's preferences when none is given).
     explicit WindowDocumentUi(QWidget *parent, QSettings *settings = nullptr);
     ~WindowDocumentUi() override;
-    Answer askSaveChanges(const QString &text, const QString &title) override;
-    QString chooseDocumentToOpen() override;
-    QString chooseDocumentToSave() override;
-    QString chooseProgramToOpen() override;
-    QString chooseProgramToSave() override;
-    void showError(const QString &message) override;
-    void showNotice(const QString &message) override;
+    Answer askSaveChanges(const std::string &text, const std::string &title) override;
+    std::string chooseDocumentToOpen() override;
+    std::string chooseDocumentToSave() override;
+    std::string chooseProgramToOpen() override;
+    std::string chooseProgramToSave() override;
+    void showError(const std::string &message) override;
+    void showNotice(const std::string &message) override;
 
 private:
     QString openFile(const QString &filter);

@@ -175,16 +175,16 @@ private Q_SLOTS:
         window.skipCalibration();
         window.setSound(&board);
         place(window.circuit(), "单片机MCU");
-        window.run(program);
+        window.run(stdTexts(program));
         const qint64 silent = ticksToFirstLoop(window, [&](qint64 t) {
             wallMs = t;
             window.tick(0.001, 0.001 * double(t));
         });
 
         HeadlessSession runner(
-            0.001, QTime(12, 0), [](const std::string &) { return 0; }, QString());
+            0.001, ClockTime(12, 0, 0), [](const std::string &) { return 0; }, {});
         place(runner.simulator().circuit(), "单片机MCU");
-        runner.simulator().run(program);
+        runner.simulator().run(stdTexts(program));
         const qint64 simulated =
             ticksToFirstLoop(runner.simulator(), [&](qint64 t) { runner.step(t); });
 

@@ -2,6 +2,7 @@
 #include "document/document_state.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
+#include "qt_document_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,28 +23,30 @@ struct ScriptedUi : DocumentUi {
     QStringList questions, errors, notices;
     int saveDialogs = 0;
 
-    Answer askSaveChanges(const QString &text, const QString &title) override {
-        questions << text;
-        if (title != QStringLiteral("系统提示")) qFatal("wrong question title");
+    Answer askSaveChanges(const std::string &text, const std::string &title) override {
+        questions << qtText(text);
+        if (title != "系统提示") qFatal("wrong question title");
         return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();
     }
-    static QString next(QStringList &l) { return l.isEmpty() ? QString() : l.takeFirst(); }
-    QString chooseDocumentToOpen() override { return next(documentsToOpen); }
-    QString chooseDocumentToSave() override {
+    static std::string next(QStringList &l) {
+        return l.isEmpty() ? std::string() : stdText(l.takeFirst());
+    }
+    std::string chooseDocumentToOpen() override { return next(documentsToOpen); }
+    std::string chooseDocumentToSave() override {
         ++saveDialogs;
         return next(documentsToSave);
     }
-    QString chooseProgramToOpen() override { return next(programsToOpen); }
-    QString chooseProgramToSave() override { return next(programsToSave); }
-    void showError(const QString &m) override { errors << m; }
-    void showNotice(const QString &m) override { notices << m; }
+    std::string chooseProgramToOpen() override { return next(programsToOpen); }
+    std::string chooseProgramToSave() override { return next(programsToSave); }
+    void showError(const std::string &m) override { errors << qtText(m); }
+    void showNotice(const std::string &m) override { notices << qtText(m); }
 };
 
 struct Editor : EditorText {
     QStringList text;
     bool typed = false;
-    QStringList lines() const override { return text; }
-    void setLines(const QStringList &l) override { text = l; }
+    std::vector<std::string> lines() const override { return stdTexts(text); }
+    void setLines(const std::vector<std::string> &l) override { text = qtTexts(l); }
     void clear() override { text.clear(); }
     bool modified() const override { return typed; }
     void setModified(bool m) override { typed = m; }
@@ -96,6 +99,7 @@ class TestDocumentState : public QObject {
     Editor *m_editor = nullptr;
     ScriptedUi *m_ui = nullptr;
     DocumentState *m_doc = nullptr;
+    QtDocumentFiles m_files;
 
     QString path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
     Circuit &circuit() { return m_sim->circuit(); }
@@ -107,7 +111,7 @@ class TestDocumentState : public QObject {
         circuit().movePartTo(led->Body, 100, 50);
         m_ui->documentsToSave << file;
         QCOMPARE(m_doc->saveDocumentAs(), DocumentState::SaveResult::Written);
-        QCOMPARE(m_doc->currentFile(), file);
+        QCOMPARE(qtText(m_doc->currentFile()), file);
         m_ui->saveDialogs = 0;
     }
 
@@ -117,7 +121,7 @@ private Q_SLOTS:
         m_sim = new Simulator;
         m_editor = new Editor;
         m_ui = new ScriptedUi;
-        m_doc = new DocumentState(*m_sim, *m_editor, *m_ui);
+        m_doc = new DocumentState(*m_sim, *m_editor, *m_ui, m_files);
         m_editor->text = QStringList{"10 VAREDUD", "20 END"};
         m_sim->messages().appendLine("开始");
     }
@@ -130,9 +134,9 @@ private Q_SLOTS:
     }
 
     void startsWithTheTitleAndOnlyADeclaration() {
-        QCOMPARE(m_doc->caption(), Title);
-        QCOMPARE(m_doc->currentFile(), QString());
-        QCOMPARE(m_doc->snapshot(),
+        QCOMPARE(qtText(m_doc->caption()), Title);
+        QCOMPARE(qtText(m_doc->currentFile()), QString());
+        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()),
                  QByteArray("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"));
         QVERIFY(m_doc->modifiedTest()); // an empty canvas still differs from a bare declaration
         QVERIFY(m_doc->askToSave());    // ... but an empty canvas never asks
@@ -202,7 +206,7 @@ private Q_SLOTS:
         if (asked && answer == int(Answer::Yes)) {
             QCOMPARE(m_ui->saveDialogs, withFileName ? 0 : 1);
             if (withFileName) {
-                QCOMPARE(readFile(file), writeDocument(circuit()));
+                QCOMPARE(readFile(file), QByteArray::fromStdString(writeDocument(circuit())));
                 QVERIFY(!m_doc->modified());
             }
         } else if (withFileName) {
@@ -325,11 +329,12 @@ private Q_SLOTS:
         m_doc->newDocument();
         QCOMPARE(circuit().partCount(), 0);
         QVERIFY(!circuit().slot(slotOf("电源负GND")));
-        QCOMPARE(m_doc->caption(), Title);
+        QCOMPARE(qtText(m_doc->caption()), Title);
         QVERIFY(m_editor->text.isEmpty());
         QVERIFY(m_sim->messages().lines().empty());
         QVERIFY(!m_doc->modified());
-        QCOMPARE(m_doc->snapshot(), writeDocument(Circuit()));
+        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()),
+                 QByteArray::fromStdString(writeDocument(Circuit())));
     }
 
     void newCancelledKeepsEverything() {
@@ -338,7 +343,7 @@ private Q_SLOTS:
         m_ui->answers << Answer::Cancel;
         m_doc->newDocument();
         QCOMPARE(circuit().partCount(), 2);
-        QCOMPARE(m_doc->currentFile(), path("keep.dps"));
+        QCOMPARE(qtText(m_doc->currentFile()), path("keep.dps"));
         QCOMPARE(m_editor->text.size(), 2);
     }
 
@@ -366,14 +371,14 @@ private Q_SLOTS:
         QVERIFY(m_ui->errors.isEmpty());
         QVERIFY(m_ui->questions.isEmpty()); // the canvas was empty
         if (!opened) {
-            QCOMPARE(m_doc->caption(), Title);
+            QCOMPARE(qtText(m_doc->caption()), Title);
             QCOMPARE(m_editor->text.size(), 2);
             QCOMPARE(m_sim->messages().lines().size(), std::size_t(1));
             return;
         }
         QCOMPARE(circuit().partCount(), 3);
-        QCOMPARE(m_doc->currentFile(), path(name.toLatin1().constData()));
-        QCOMPARE(m_doc->caption(), Title + QStringLiteral(" - ") + name);
+        QCOMPARE(qtText(m_doc->currentFile()), path(name.toLatin1().constData()));
+        QCOMPARE(qtText(m_doc->caption()), Title + QStringLiteral(" - ") + name);
         QVERIFY(m_editor->text.isEmpty());
         QVERIFY(m_sim->messages().lines().empty());
         QVERIFY(!m_doc->modified());
@@ -383,16 +388,16 @@ private Q_SLOTS:
     void aRefusedOpenChangesNothing_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("parserSays");
-        QTest::newRow("garbage") << 0 << QStringLiteral("incorrectly encoded");
-        QTest::newRow("zero bytes") << 1 << QStringLiteral("Premature end of document");
-        QTest::newRow("truncated") << 2 << QStringLiteral("Premature end of document");
+        QTest::newRow("garbage") << 0 << QStringLiteral("根元素之前有文本");
+        QTest::newRow("zero bytes") << 1 << QStringLiteral("没有根元素");
+        QTest::newRow("truncated") << 2 << QStringLiteral("文件在文档结束之前就结束了");
     }
     void aRefusedOpenChangesNothing() {
         QFETCH(int, kind);
         QFETCH(QString, parserSays);
         savedDocument(path("good.dps"));
         const QByteArray good = readFile(path("good.dps"));
-        const QByteArray snapshot = m_doc->snapshot();
+        const QByteArray snapshot = QByteArray::fromStdString(m_doc->snapshot());
         const QByteArray bad[] = {QByteArray("\x89PNG garbage\0\x01"), QByteArray(),
                                   good.left(good.size() / 2)};
         writeFile(path("bad.dps"), bad[kind]);
@@ -400,10 +405,10 @@ private Q_SLOTS:
         QVERIFY(!m_doc->openDocument());
         QCOMPARE(m_ui->errors.size(), 1);
         QVERIFY2(m_ui->errors[0].contains(parserSays), qPrintable(m_ui->errors[0]));
-        QCOMPARE(writeDocument(circuit()), snapshot);
-        QCOMPARE(m_doc->currentFile(), path("good.dps"));
-        QCOMPARE(m_doc->caption(), Title + QStringLiteral(" - good.dps"));
-        QCOMPARE(m_doc->snapshot(), snapshot);
+        QCOMPARE(QByteArray::fromStdString(writeDocument(circuit())), snapshot);
+        QCOMPARE(qtText(m_doc->currentFile()), path("good.dps"));
+        QCOMPARE(qtText(m_doc->caption()), Title + QStringLiteral(" - good.dps"));
+        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()), snapshot);
         QCOMPARE(m_editor->text.size(), 2);
         QVERIFY(!m_doc->modifiedTest());
         // The next save writes the circuit the student still has, not an empty one.
@@ -455,12 +460,12 @@ private Q_SLOTS:
 
     void saveWritesTheCurrentFileWithoutADialog() {
         savedDocument(path("s.dps"));
-        QCOMPARE(readFile(path("s.dps")), writeDocument(circuit()));
+        QCOMPARE(readFile(path("s.dps")), QByteArray::fromStdString(writeDocument(circuit())));
         circuit().movePartTo(circuit().partAt(0)->Body, 9, 9);
         QVERIFY(m_doc->modifiedTest());
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         QCOMPARE(m_ui->saveDialogs, 0);
-        QCOMPARE(readFile(path("s.dps")), writeDocument(circuit()));
+        QCOMPARE(readFile(path("s.dps")), QByteArray::fromStdString(writeDocument(circuit())));
         QVERIFY(!m_doc->modifiedTest());
     }
 
@@ -469,11 +474,11 @@ private Q_SLOTS:
         m_ui->documentsToSave << path("two.xml");
         QCOMPARE(m_doc->saveDocumentAs(), DocumentState::SaveResult::NotWritten);
         QVERIFY(!QFile::exists(path("two.xml")));
-        QCOMPARE(m_doc->currentFile(), path("one.dps"));
+        QCOMPARE(qtText(m_doc->currentFile()), path("one.dps"));
         m_ui->documentsToSave << path("TWO.DPS");
         QCOMPARE(m_doc->saveDocumentAs(), DocumentState::SaveResult::Written);
         QCOMPARE(m_ui->saveDialogs, 2);
-        QCOMPARE(m_doc->caption(), Title + QStringLiteral(" - TWO.DPS"));
+        QCOMPARE(qtText(m_doc->caption()), Title + QStringLiteral(" - TWO.DPS"));
         QVERIFY(m_ui->errors.isEmpty());
     }
 
@@ -487,14 +492,15 @@ private Q_SLOTS:
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         QCOMPARE(readFile(path("decl.dps")), text);
         // The snapshot and the comparison always carry the default declaration.
-        QVERIFY(m_doc->snapshot().startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"));
+        QVERIFY(QByteArray::fromStdString(m_doc->snapshot())
+                    .startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"));
         QVERIFY(!m_doc->modifiedTest());
     }
 
     void aFailedSaveLeavesTheOldFileAndTheState() {
         savedDocument(path("f.dps"));
         const QByteArray old = readFile(path("f.dps"));
-        const QByteArray snapshot = m_doc->snapshot();
+        const QByteArray snapshot = QByteArray::fromStdString(m_doc->snapshot());
         place(circuit(), "单片机MCU");
         {
             FileSizeLimit limit(64);
@@ -505,7 +511,7 @@ private Q_SLOTS:
         QVERIFY2(m_ui->errors[0].contains(path("f.dps")), qPrintable(m_ui->errors[0]));
         QVERIFY2(m_ui->errors[0].contains(QStringLiteral("File too large")),
                  qPrintable(m_ui->errors[0]));
-        QCOMPARE(m_doc->snapshot(), snapshot);
+        QCOMPARE(QByteArray::fromStdString(m_doc->snapshot()), snapshot);
         QVERIFY(m_doc->modifiedTest());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"f.dps"});
 
@@ -537,11 +543,11 @@ private Q_SLOTS:
         QCOMPARE(readFile(file), old);
         QVERIFY(m_doc->modifiedTest());
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
-        QCOMPARE(readFile(file), writeDocument(circuit()));
+        QCOMPARE(readFile(file), QByteArray::fromStdString(writeDocument(circuit())));
         // Shorter again: the file is cut to the new text.
         circuit().deletePart(circuit().partAt(circuit().partCount() - 1));
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
-        QCOMPARE(readFile(file), writeDocument(circuit()));
+        QCOMPARE(readFile(file), QByteArray::fromStdString(writeDocument(circuit())));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
     }
 
@@ -551,14 +557,14 @@ private Q_SLOTS:
         m_ui->answers << Answer::Cancel;
         QVERIFY(!m_doc->closeQuery());
         QCOMPARE(circuit().partCount(), 2);
-        QCOMPARE(m_doc->currentFile(), path("q.dps"));
+        QCOMPARE(qtText(m_doc->currentFile()), path("q.dps"));
         QCOMPARE(m_editor->text.size(), 2);
         m_ui->answers << Answer::No;
         QVERIFY(m_doc->closeQuery());
         QCOMPARE(m_ui->questions.size(), 2);
         QCOMPARE(m_ui->questions[1], questionFor(path("q.dps")));
         QCOMPARE(circuit().partCount(), 0);
-        QCOMPARE(m_doc->currentFile(), QString());
+        QCOMPARE(qtText(m_doc->currentFile()), QString());
         QVERIFY(m_editor->text.isEmpty());
         QVERIFY(m_sim->messages().lines().empty());
     }
@@ -582,8 +588,8 @@ private Q_SLOTS:
         m_doc->openProgramText();
         QCOMPARE(m_editor->text.size(), 4);
         QCOMPARE(m_editor->text[1], QStringLiteral("20 PRINT 1 '中文"));
-        QCOMPARE(m_doc->caption(), Title);
-        QCOMPARE(m_doc->currentFile(), QString());
+        QCOMPARE(qtText(m_doc->caption()), Title);
+        QCOMPARE(qtText(m_doc->currentFile()), QString());
     }
 
     void programTextDecoding_data() {
@@ -618,7 +624,7 @@ private Q_SLOTS:
         QCOMPARE(m_ui->errors.size(), 1);
         QVERIFY(m_ui->errors[0].contains(QStringLiteral("p.txt")));
         // Named on the command line, a missing program is reported, not skipped.
-        QVERIFY(!m_doc->loadProgramFrom(path("none.txt")));
+        QVERIFY(!m_doc->loadProgramFrom(stdText(path("none.txt"))));
         QCOMPARE(m_ui->errors.size(), 2);
         QVERIFY(m_ui->errors[1].contains(QStringLiteral("none.txt")));
         QCOMPARE(m_editor->text.size(), 2);

@@ -2,6 +2,7 @@
 #include "core_printers.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
+#include "qt_document_files.h"
 
 #include <QFile>
 #include <QTest>
@@ -30,6 +31,15 @@ QByteArray wireRec(int st, int si, int dt, int di, const QByteArray &extra = "<P
 QByteArray compact(const QByteArray &comp, const QByteArray &conn,
                    const QByteArray &root = "VEVUZA") {
     return "<" + root + "><COMP>" + comp + "</COMP><CONN>" + conn + "</CONN></" + root + ">";
+}
+
+// The reader and the writer over the test's own byte arrays.
+DpsReadResult readBytes(const QByteArray &text, Circuit &c, const QString &fileName = {}) {
+    return readDocument(std::string_view(text.constData(), std::size_t(text.size())), c,
+                        stdText(fileName));
+}
+QByteArray writtenBytes(const Circuit &c, const XmlDeclaration &declaration = {}) {
+    return QByteArray::fromStdString(writeDocument(c, declaration));
 }
 
 bool circuitIsEmpty(const Circuit &c) {
@@ -67,22 +77,22 @@ private Q_SLOTS:
         Wire *w = wire(c, vcc, 0, mcu, 6);
         w->SetStyle(WireElbowHorizontal);
         w->AppendBendPoint(Point(150, 40));
-        QCOMPARE(writeDocument(c), fixture("example.dps"));
+        QCOMPARE(writtenBytes(c), fixture("example.dps"));
     }
 
     void writesTheEmptyCanvas() {
         Circuit c;
-        QCOMPARE(writeDocument(c), fixture("empty.dps"));
+        QCOMPARE(writtenBytes(c), fixture("empty.dps"));
         // Parts but no wire: COMP opens, CONN stays an empty element.
         place(c, "电源负GND");
-        const QByteArray text = writeDocument(c);
+        const QByteArray text = writtenBytes(c);
         QVERIFY(text.contains("\r\n  <COMP>\r\n    <record>\r\n      <CtrlNode TYPE=\"8\">\r\n"));
         QVERIFY(text.endsWith("  </COMP>\r\n  <CONN/>\r\n</VEVUZA>\r\n"));
     }
 
     void readsTheExample() {
         Circuit c;
-        const DpsReadResult r = readDocument(fixture("example.dps"), c);
+        const DpsReadResult r = readBytes(fixture("example.dps"), c);
         QVERIFY(r.ok());
         QCOMPARE(r.droppedWires, 0);
         QCOMPARE(c.partCount(), 3);
@@ -116,16 +126,16 @@ private Q_SLOTS:
         QFETCH(int, parts);
         const QByteArray text = fixture(name.toLatin1().constData());
         Circuit c;
-        const DpsReadResult r = readDocument(text, c);
-        QVERIFY2(r.ok(), qPrintable(r.error));
+        const DpsReadResult r = readBytes(text, c);
+        QVERIFY2(r.ok(), r.error.c_str());
         QCOMPARE(r.droppedWires, 0);
         QCOMPARE(c.partCount(), parts);
-        QCOMPARE(writeDocument(c, r.declaration), text);
+        QCOMPARE(writtenBytes(c, r.declaration), text);
     }
 
     void allPartsComeBackInTheirSlots() {
         Circuit c;
-        QVERIFY(readDocument(fixture("all_parts.dps"), c).ok());
+        QVERIFY(readBytes(fixture("all_parts.dps"), c).ok());
         for (int s = 0; s < PaletteSlotCount; ++s) {
             QVERIFY(c.slot(s));
             QCOMPARE(c.slot(s)->Name, std::string(PaletteItems[s].name));
@@ -149,7 +159,7 @@ private Q_SLOTS:
         Wire *v = wire(c, r, 0, gate, 1);
         v->SetStyle(WireElbowVertical);
         c.canvas().NewConnection(gate->Pins[0], nullptr, 0, 0); // loose end: not saved
-        const QByteArray text = writeDocument(c);
+        const QByteArray text = writtenBytes(c);
         QCOMPARE(text.count("<SRCT>"), 2);
         const qsizetype first = text.indexOf("<SRCT>2</SRCT>");
         const qsizetype second = text.indexOf("<SRCT>0</SRCT>");
@@ -165,7 +175,7 @@ private Q_SLOTS:
 
         // Read back, the curved wire is straight and the text is otherwise the same.
         Circuit back;
-        QVERIFY(readDocument(text, back).ok());
+        QVERIFY(readBytes(text, back).ok());
         const QList<Wire *> wires = pinWires(back);
         QCOMPARE(wires.size(), 2);
         QCOMPARE(wires[0]->Style(), quint8(WireStraight));
@@ -173,7 +183,7 @@ private Q_SLOTS:
         QByteArray expected = text;
         expected.replace("      <CtrlNode>\r\n        <SRCT>2</SRCT>",
                          "      <CtrlNode TYPE=\"1\">\r\n        <SRCT>2</SRCT>");
-        QCOMPARE(writeDocument(back), expected);
+        QCOMPARE(writtenBytes(back), expected);
     }
 
     void keepsTheDeclarationItRead_data() {
@@ -195,9 +205,39 @@ private Q_SLOTS:
         QFETCH(QByteArray, declaration);
         QFETCH(QByteArray, written);
         Circuit c;
-        const DpsReadResult r = readDocument(declaration + compact("", ""), c);
-        QVERIFY2(r.ok(), qPrintable(r.error));
-        QCOMPARE(declarationLine(r.declaration), written + "\r\n");
+        const DpsReadResult r = readBytes(declaration + compact("", ""), c);
+        QVERIFY2(r.ok(), r.error.c_str());
+        QCOMPARE(QByteArray::fromStdString(declarationLine(r.declaration)), written + "\r\n");
+    }
+
+    // Documents declare ISO-8859-1: a byte above 0x7F is one character there,
+    // and the same name saved as UTF-8 reads the same.
+    void readsNamesInTheDeclaredEncoding_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error"); // empty: the document reads
+        const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
+        const QByteArray body = compact(part(7, "1", "2"), "", "SCH\xC9MA");
+        QTest::newRow("ISO-8859-1") << latin1 + body << QString();
+        QTest::newRow("UTF-8") << QByteArray(compact(part(7, "1", "2"), "", "SCH\xC3\x89MA"))
+                               << QString();
+        // The same two bytes are two characters in one and one in the other.
+        QTest::newRow("ISO-8859-1, error after the name")
+            << latin1 + "<\xC3\x89></x>" << QStringLiteral("第2行第7列");
+        QTest::newRow("UTF-8, error after the name")
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<\xC3\x89></x>")
+            << QStringLiteral("第2行第6列");
+    }
+    void readsNamesInTheDeclaredEncoding() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        Circuit c;
+        const DpsReadResult r = readBytes(text, c);
+        if (error.isEmpty()) {
+            QVERIFY2(r.ok(), r.error.c_str());
+            QCOMPARE(c.partCount(), 1);
+        } else {
+            QVERIFY2(qtText(r.error).contains(error), r.error.c_str());
+        }
     }
 
     void aUtf16DocumentIsWrittenBackReadable() {
@@ -206,13 +246,13 @@ private Q_SLOTS:
         QByteArray bytes("\xFF\xFE", 2);
         bytes += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         Circuit c;
-        const DpsReadResult r = readDocument(bytes, c);
-        QVERIFY2(r.ok(), qPrintable(r.error));
+        const DpsReadResult r = readBytes(bytes, c);
+        QVERIFY2(r.ok(), r.error.c_str());
         QCOMPARE(c.partCount(), 1);
         // ASCII bytes must not claim to be UTF-16.
-        QCOMPARE(r.declaration.encoding, QStringLiteral("iso-8859-1"));
+        QCOMPARE(r.declaration.encoding, std::string("iso-8859-1"));
         Circuit again;
-        QVERIFY(readDocument(writeDocument(c, r.declaration), again).ok());
+        QVERIFY(readBytes(writtenBytes(c, r.declaration), again).ok());
         QCOMPARE(again.partCount(), 1);
     }
 
@@ -272,8 +312,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QString, expected);
         Circuit c;
-        const DpsReadResult r = readDocument(text, c);
-        QVERIFY2(r.ok(), qPrintable(r.error));
+        const DpsReadResult r = readBytes(text, c);
+        QVERIFY2(r.ok(), r.error.c_str());
         QStringList got;
         for (const PartEntry &e : c.parts())
             got << QStringLiteral("%1@%2,%3")
@@ -303,13 +343,22 @@ private Q_SLOTS:
         const int bad = int(DpsReadStatus::NotWellFormed);
         QTest::newRow("empty file") << QByteArray() << bad << "XML";
         QTest::newRow("truncated")
-            << fixture("example.dps").left(700) << bad << "Premature end of document";
+            << fixture("example.dps").left(700) << bad << "文件在文档结束之前就结束了";
         QTest::newRow("mismatched tag")
             << QByteArray("<VEVUZA><COMP></CONN></VEVUZA>") << bad << "第1行";
         QTest::newRow("binary") << QByteArray("\x00\x01\x02PK\x03\x04", 8) << bad << "XML";
         QTest::newRow("two roots")
             << QByteArray("<VEVUZA><COMP/><CONN/></VEVUZA><VEVUZA/>") << bad << "XML";
         QTest::newRow("undeclared entity") << compact(part(7, "&zz;", "1"), "") << bad << "zz";
+        QTest::newRow("undeclared entity in an attribute")
+            << compact("<record><CtrlNode TYPE=\"&seven;\"/></record>", "") << bad << "seven";
+        QTest::newRow("text after the root")
+            << QByteArray("<VEVUZA><COMP/><CONN/></VEVUZA>tail") << bad << "根元素之后";
+        QTest::newRow("text before the root")
+            << QByteArray("head<VEVUZA><COMP/><CONN/></VEVUZA>") << bad << "根元素之前";
+        QTest::newRow("where: line and column in characters")
+            << QByteArray("<VEVUZA>\r\n<COMP/>\r\n  <CONN></COMP>\r\n</VEVUZA>") << bad
+            << "第3行第11列";
         QTest::newRow("no COMP") << QByteArray("<VEVUZA><CONN/></VEVUZA>")
                                  << int(DpsReadStatus::MissingSections) << "COMP";
         QTest::newRow("no CONN") << compact(part(7, "1", "1"), "").replace("<CONN></CONN>", "")
@@ -331,11 +380,11 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, words);
         Circuit c;
-        const DpsReadResult r = readDocument(text, c, QStringLiteral("/tmp/x.dps"));
+        const DpsReadResult r = readBytes(text, c, QStringLiteral("/tmp/x.dps"));
         QCOMPARE(int(r.status), status);
-        QVERIFY2(r.error.startsWith(QStringLiteral("无法读取单片机仿真文件/tmp/x.dps")),
-                 qPrintable(r.error));
-        QVERIFY2(r.error.contains(words), qPrintable(r.error));
+        QVERIFY2(qtText(r.error).startsWith(QStringLiteral("无法读取单片机仿真文件/tmp/x.dps")),
+                 r.error.c_str());
+        QVERIFY2(qtText(r.error).contains(words), r.error.c_str());
         QVERIFY(circuitIsEmpty(c));
     }
 
@@ -343,7 +392,7 @@ private Q_SLOTS:
         Circuit c;
         const DpsReadResult r = loadDocument(QStringLiteral("/nonexistent/dir/a.dps"), c);
         QCOMPARE(r.status, DpsReadStatus::CannotRead);
-        QVERIFY(r.error.contains(QStringLiteral("/nonexistent/dir/a.dps")));
+        QVERIFY(qtText(r.error).contains(QStringLiteral("/nonexistent/dir/a.dps")));
         QVERIFY(circuitIsEmpty(c));
     }
 
@@ -367,7 +416,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, conn);
         QFETCH(int, dropped);
         Circuit c;
-        const DpsReadResult r = readDocument(
+        const DpsReadResult r = readBytes(
             compact(part(7, "0", "0") + part(77, "0", "0") + part(22, "0", "0", "1"), conn), c);
         QVERIFY(r.ok());
         QCOMPARE(r.droppedWires, dropped);
@@ -378,8 +427,8 @@ private Q_SLOTS:
         QCOMPARE(wires[0]->Destination(), c.partAt(1)->Pins[1]);
         // No wire with a loose end is ever created.
         QCOMPARE(c.canvas().ConnectionCount(), 1);
-        QCOMPARE(r.notice().isEmpty(), dropped == 0);
-        if (dropped) QVERIFY(r.notice().contains(QString::number(dropped)));
+        QCOMPARE(r.notice().empty(), dropped == 0);
+        if (dropped) QVERIFY(qtText(r.notice()).contains(QString::number(dropped)));
     }
 
     void aSavedCircuitReadsBackAsTheSameCircuit() {
@@ -393,10 +442,10 @@ private Q_SLOTS:
         c.movePartTo(jk->Body, 600, 300);
         for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(Point(i, -i));
         wire(c, jk, 6, m, 0)->SetStyle(WireElbowVertical);
-        const QByteArray text = writeDocument(c);
+        const QByteArray text = writtenBytes(c);
         Circuit back;
-        QVERIFY(readDocument(text, back).ok());
-        QCOMPARE(writeDocument(back), text);
+        QVERIFY(readBytes(text, back).ok());
+        QCOMPARE(writtenBytes(back), text);
         QCOMPARE(back.partAt(0)->Pins[7]->Left(), -30 + 159 + 19 * 3);
         QCOMPARE(back.ReadMcuPinLevel(0), true); // a fresh flip-flop's /Q drives 1
     }
