@@ -7,6 +7,7 @@
 #include "circuit_fixture.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
+#include "document/desktop_document_ui.h"
 #include "mainwindow/main_window.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@
 
 // Document questions answered "no" (and counted), dialogs cancelled, except
 // the file names given for saving and opening.
-class QuietUi : public DocumentUi {
+class QuietUi : public DesktopDocumentUi {
 public:
     QString saveTo, openFrom;
     int questions = 0;

@@ -4,6 +4,7 @@
 #include "circuit_fixture.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
+#include "document/desktop_document_ui.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/message_view_sync.h"
@@ -19,7 +20,7 @@
 #include <QTimer>
 
 namespace {
-class FakeDocumentUi : public DocumentUi {
+class FakeDocumentUi : public DesktopDocumentUi {
 public:
     Answer answer = Answer::No;
     QString saveTo;

@@ -1,7 +1,6 @@
 #include "document/document_state.h"
 
 #include "document/dps_reader.h"
-#include "document/text_files.h"
 #include "sim/simulator.h"
 
 #include <QFileInfo>
@@ -162,7 +161,7 @@ DocumentState::SaveResult DocumentState::saveDocumentAs() {
 
 DocumentState::SaveResult DocumentState::saveTo(const QString &path) {
     QString error;
-    if (!saveFileAtomically(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
+    if (!m_ui.saveDocumentFile(path, writeDocument(m_sim.circuit(), m_fileDeclaration), &error)) {
         m_ui.showError(QStringLiteral("无法保存单片机仿真文件%1：\n%2").arg(path, error));
         return SaveResult::Failed;
     }
@@ -200,13 +199,13 @@ void DocumentState::openProgramText() {
 }
 
 bool DocumentState::loadProgramFrom(const QString &path) {
-    QByteArray bytes;
+    QStringList lines;
     QString error;
-    if (!readWholeFile(path, &bytes, &error)) {
+    if (!m_ui.readProgramFile(path, &lines, &error)) {
         m_ui.showError(QStringLiteral("无法读取VAREDUD程序文件%1：\n%2").arg(path, error));
         return false;
     }
-    m_editor.setLines(decodeProgramText(bytes));
+    m_editor.setLines(lines);
     programFileDone();
     return true;
 }
@@ -215,7 +214,7 @@ DocumentState::SaveResult DocumentState::saveProgramText() {
     const QString path = m_ui.chooseProgramToSave();
     if (path.isEmpty()) return SaveResult::NotWritten;
     QString error;
-    if (!saveFileAtomically(path, encodeProgramText(m_editor.lines()), &error)) {
+    if (!m_ui.saveProgramFile(path, m_editor.lines(), &error)) {
         m_ui.showError(QStringLiteral("无法保存VAREDUD程序文件%1：\n%2").arg(path, error));
         return SaveResult::Failed;
     }

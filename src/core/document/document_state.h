@@ -32,6 +32,10 @@ public:
     virtual void showError(const QString &message) = 0;
     // Something the user should know about a command that went through.
     virtual void showNotice(const QString &message) = 0;
+    // The front end's files: whole reads, atomic saves, program text coding.
+    virtual bool readProgramFile(const QString &path, QStringList *lines, QString *error) = 0;
+    virtual bool saveProgramFile(const QString &path, const QStringList &lines, QString *error) = 0;
+    virtual bool saveDocumentFile(const QString &path, const QByteArray &bytes, QString *error) = 0;
 };
 
 // The program editor as the document commands see it.

@@ -2,14 +2,14 @@
 // The document commands' questions and dialogs as real message boxes and file
 // dialogs.
 
-#include "document/document_state.h"
+#include "document/desktop_document_ui.h"
 
 #include <memory>
 
 class QSettings;
 class QWidget;
 
-class WindowDocumentUi : public DocumentUi {
+class WindowDocumentUi : public DesktopDocumentUi {
 public:
     // The dialogs start in the folder last used, kept in `settings` (the
     // window's preferences when none is given).

@@ -1,4 +1,5 @@
 #include "circuit_fixture.h"
+#include "document/desktop_document_ui.h"
 #include "document/document_state.h"
 #include "document/dps_writer.h"
 #include "document/text_files.h"
