@@ -17,7 +17,7 @@ namespace {
 using Answer = DocumentUi::Answer;
 
 // Answers dialogs from scripts and records what the user was shown.
-struct ScriptedUi : DocumentUi {
+struct ScriptedUi : DesktopDocumentUi {
     QList<Answer> answers;
     QStringList documentsToOpen, documentsToSave, programsToOpen, programsToSave;
     QStringList questions, errors, notices;
