@@ -16,7 +16,7 @@ endif()
 
 # Inside the core every include points down the stack, so that each folder can be
 # read, tested and reused with only the folders below it:
-#   base -> canvas -> circuit -> midi -> basic -> sim, editor -> document -> grading
+#   base -> canvas -> circuit -> midi -> basic -> sim, editor -> document
 set(rank_base -1)
 set(rank_canvas 0)
 set(rank_circuit 1)
@@ -25,7 +25,6 @@ set(rank_basic 3)
 set(rank_sim 4)
 set(rank_editor 4)
 set(rank_document 5)
-set(rank_grading 6)
 set(upward "")
 foreach(f IN LISTS core_files)
     file(RELATIVE_PATH rel "${CORE_DIR}" "${f}")
