@@ -3,12 +3,10 @@
 #include "circuit/circuit.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
-#include "runner_bridge.h"
 #include "runner_report.h"
 #include "sim/headless_session.h"
 #include "sim/trace_export.h"
 
-#include <QBuffer>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -25,9 +23,9 @@ RunnerResult failure(int code, std::string message) {
 
 RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     HeadlessSession session(
-        o.deltaTime, qtTimeOfDay(o.timeOfDay),
-        [&host](const auto &name) { return host.clipLengthMs(stdText(name)); },
-        qtText(host.voiceFolder()));
+        o.deltaTime, ClockTime(o.timeOfDay / 3600, o.timeOfDay / 60 % 60, o.timeOfDay % 60),
+        [&host](const std::string &name) { return host.clipLengthMs(name); },
+        [&host](int number) { return host.voiceFile(number); });
     Simulator &sim = session.simulator();
     const double tickMs = o.deltaTime * 1000.0;
 
@@ -35,8 +33,8 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     if (!host.readFile(o.circuit, &circuitBytes, &error))
         return failure(3, fmt::format("无法读取单片机仿真文件{}：\n{}", o.circuit, error));
     const DpsReadResult read =
-        readDocument(qtBytes(circuitBytes), sim.circuit(), qtText(o.circuit));
-    if (!read.ok()) return failure(3, stdText(read.error));
+        readDocument(circuitBytes, sim.circuit(), o.circuit);
+    if (!read.ok()) return failure(3, read.error);
 
     std::vector<std::string> program;
     if (!o.program.empty()) {
@@ -47,7 +45,7 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     }
 
     std::vector<std::string> notes;
-    if (const std::string notice = stdText(read.notice()); !notice.empty()) notes.push_back(notice);
+    if (const std::string notice = read.notice(); !notice.empty()) notes.push_back(notice);
     for (const RunnerWatch &w : o.watches)
         if (!sim.circuit().pinAt(w.part, w.pin))
             notes.push_back(fmt::format("--watch {}:{} names no pin", w.part, w.pin));
@@ -56,8 +54,8 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     std::set<int> breakLines;
     std::set<std::int32_t> named;
     for (std::size_t i = 0; i < program.size(); ++i) {
-        qint32 number = 0;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(qtText(program[i])),
+        std::int32_t number = 0;
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]),
                                            &number) == LineValid &&
             std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
             breakLines.insert(int(i) + 1);
@@ -70,18 +68,18 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
             notes.push_back(fmt::format("--break {} names no program line", line));
 
     RunnerRecorder recorder(sim, o);
-    if (!o.program.empty()) sim.run(qtTexts(program));
+    if (!o.program.empty()) sim.run(program);
 
     // Several actions at one tick run in command-line order.
-    session.setActions(o.actions, qtTexts(program));
+    session.setActions(o.actions, program);
     for (std::int64_t t = 1; t <= o.ticks; ++t) {
         session.step(t);
         recorder.afterTick(t);
     }
-    for (const auto &note : session.actionNotes()) notes.push_back(stdText(note));
+    for (const std::string &note : session.actionNotes()) notes.push_back(note);
 
     if (!o.save.empty() &&
-        !host.writeOutput(o.save, stdBytes(writeDocument(sim.circuit(), read.declaration)), &error))
+        !host.writeOutput(o.save, writeDocument(sim.circuit(), read.declaration), &error))
         return failure(4, fmt::format("cannot save {}: {}", o.save, error));
 
     if (!o.audioOut.empty() && !host.renderAudio(session.soundLog().events(), o.audioOut, &error))
@@ -91,13 +89,9 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
          {std::pair{o.csv, ExportFormat::Csv}, std::pair{o.vcd, ExportFormat::Vcd}}) {
         if (path.empty()) continue;
         const ExportSource source = recordingSource(sim, o.deltaTime);
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        if (format == ExportFormat::Csv)
-            writeCsv(buffer, source);
-        else
-            writeVcd(buffer, source);
-        if (!host.writeOutput(path, stdBytes(buffer.data()), &error))
+        StringExportWriter buffer;
+        writeRecording(buffer, format, source);
+        if (!host.writeOutput(path, buffer.text, &error))
             return failure(4, fmt::format("无法写入文件 {}：{}", path, error));
     }
     JsonValue report = recorder.report(o.ticks, notes);

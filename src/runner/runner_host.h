@@ -7,6 +7,7 @@
 #include "midi/sound_event_log.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -34,6 +35,6 @@ public:
                              std::string *error) = 0;
     // A speech clip's playing time in ms, by its resource name ("M_07WAV").
     virtual std::int64_t clipLengthMs(const std::string &name) = 0;
-    // The folder the optional voice files (WAV/300.WAV ...) are looked up in.
-    virtual std::string voiceFolder() = 0;
+    // Where optional voice file `number` (WAV/300.WAV ...) is, none when absent.
+    virtual std::optional<std::string> voiceFile(int number) = 0;
 };

@@ -1,7 +1,6 @@
 #include "runner.h"
 
 #include "base/text.h"
-#include "runner_bridge.h"
 #include "sim/scripted_actions.h"
 
 #include <fmt/format.h>
@@ -118,8 +117,8 @@ bool parseRunnerArguments(const std::vector<std::string> &args, RunnerOptions *o
             return true;
         } else if (a == "--ticks") {
             if (!value(&v)) return false;
-            qint64 ticks = -1;
-            if (!scriptInteger(qtText(v), &ticks) || ticks < 0) {
+            std::int64_t ticks = -1;
+            if (!scriptInteger(v, &ticks) || ticks < 0) {
                 *error = fmt::format("--ticks expects a count of 0 or more, got '{}'", v);
                 return false;
             }
@@ -134,26 +133,26 @@ bool parseRunnerArguments(const std::vector<std::string> &args, RunnerOptions *o
         } else if (a == "--at") {
             if (!value(&v)) return false;
             RunnerAction act;
-            QString actionError;
-            if (!parseScriptedAction(qtText(v), &act, &actionError)) {
-                *error = stdText(actionError);
+            std::string actionError;
+            if (!parseScriptedAction(v, &act, &actionError)) {
+                *error = actionError;
                 return false;
             }
             o->actions.push_back(act);
         } else if (a == "--watch") {
             if (!value(&v)) return false;
             const std::vector<std::string> f = splitString(v, ':');
-            qint64 p = -1, q = -1;
-            if (f.size() != 2 || !scriptInteger(qtText(f[0]), &p) ||
-                !scriptInteger(qtText(f[1]), &q) || p < 0 || q < 0) {
+            std::int64_t p = -1, q = -1;
+            if (f.size() != 2 || !scriptInteger(f[0], &p) ||
+                !scriptInteger(f[1], &q) || p < 0 || q < 0) {
                 *error = fmt::format("--watch expects PART:PIN, got '{}'", v);
                 return false;
             }
             o->watches.push_back({int(p), int(q)});
         } else if (a == "--break") {
             if (!value(&v)) return false;
-            qint64 line = -1;
-            if (!scriptInteger(qtText(v), &line) || line < 0 || line > 32767) {
+            std::int64_t line = -1;
+            if (!scriptInteger(v, &line) || line < 0 || line > 32767) {
                 *error = fmt::format("--break expects a program line number, got '{}'", v);
                 return false;
             }

@@ -2,7 +2,6 @@
 
 #include "circuit/catalog.h"
 #include "midi/sound_event_log.h"
-#include "runner_bridge.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
 #include "sim/simulator.h"
@@ -62,11 +61,11 @@ JsonValue eventsJson(const RunnerSoundEvents &events, double tickMs) {
         }
         case SoundEvent::Clip:
             j["kind"] = "clip";
-            j["name"] = stdText(e.name);
+            j["name"] = e.name;
             break;
         case SoundEvent::File:
             j["kind"] = "file";
-            j["name"] = stdText(e.name);
+            j["name"] = e.name;
             break;
         }
         out.append(j);
@@ -85,7 +84,7 @@ ExportSource recordingSource(Simulator &sim, double tickSeconds) {
         // have looked at; its columns would only be empty names beside real ones.
         const Part *instrument = firstPartOf(c, cls);
         if (!instrument) continue;
-        const QStringList names = qtTexts(probeLabels(c, instrument, traces->TraceCount()));
+        const std::vector<std::string> names = probeLabels(c, instrument, traces->TraceCount());
         for (int i = 0; i < traces->TraceCount(); ++i)
             src.channels.push_back({traces, i, names[i]});
     }
@@ -121,10 +120,10 @@ JsonValue partStateJson(Simulator &sim, Part *p) {
         s["Q"] = int(x->Q);
         s["QBar"] = int(x->QBar);
     }
-    if (auto *x = partAs<Voltmeter>(p)) s["Reading"] = stdText(x->Reading);
+    if (auto *x = partAs<Voltmeter>(p)) s["Reading"] = x->Reading;
     if (auto *x = partAs<LcdModule>(p)) {
-        s["Lines"] = JsonValue::stringArray(stdTexts(x->Controller.shownLines()));
-        s["Dots"] = stdText(x->Controller.dotRows());
+        s["Lines"] = JsonValue::stringArray(x->Controller.shownLines());
+        s["Dots"] = x->Controller.dotRows();
     }
     const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope    ? &sim.scopeTraces()
                                      : p->kind == PartClass::AudioAnalyser ? &sim.audioTraces()
@@ -153,7 +152,7 @@ JsonValue RunnerRecorder::report(std::int64_t ticks, const std::vector<std::stri
     const Circuit &c = sim.circuit();
     JsonValue out = JsonValue::object();
     out["ticks"] = double(ticks);
-    out["messages"] = JsonValue::stringArray(stdTexts(sim.messages().lines()));
+    out["messages"] = JsonValue::stringArray(sim.messages().lines());
     out["messagesDropped"] = double(sim.messages().droppedCount());
     out["running"] = sim.runState().running;
     JsonValue vars = JsonValue::object();
@@ -170,7 +169,7 @@ JsonValue RunnerRecorder::report(std::int64_t ticks, const std::vector<std::stri
         j["editorLine"] = f.editorLine;
         j["line"] = f.programLine;
         j["severity"] = f.severity == FindingSeverity::Error ? "error" : "warning";
-        j["message"] = stdText(f.message);
+        j["message"] = f.message;
         findings.append(j);
     }
     out["findings"] = findings;
@@ -184,7 +183,7 @@ JsonValue RunnerRecorder::report(std::int64_t ticks, const std::vector<std::stri
         const int slot = c.slotOf(p);
         j["MODEL"] =
             info.multiVariant && slot >= 0 ? JsonValue(PaletteItems[slot].variant) : JsonValue();
-        j["Name"] = stdText(p->Name);
+        j["Name"] = p->Name;
         JsonValue pins = JsonValue::array();
         for (int k = 0; k < p->pinCount(); ++k) {
             const PinRecord *r = p->pin(k);

@@ -3,6 +3,7 @@
 #include "data_folder.h"
 #include "document/text_files.h"
 #include "offline_renderer.h"
+#include "qt_basic_types.h"
 #include "qt_core_types.h"
 #include "wav_clip.h"
 
@@ -107,6 +108,6 @@ std::int64_t DesktopRunnerHost::clipLengthMs(const std::string &name) {
     return wavHeaderDurationMs(readClipResource(qtText(name)));
 }
 
-std::string DesktopRunnerHost::voiceFolder() {
-    return stdText(programDataFolder());
+std::optional<std::string> DesktopRunnerHost::voiceFile(int number) {
+    return voiceFilesIn(programDataFolder())(number);
 }

@@ -14,5 +14,5 @@ public:
     bool renderAudio(const RunnerSoundEvents &events, const std::string &path,
                      std::string *error) override;
     std::int64_t clipLengthMs(const std::string &name) override;
-    std::string voiceFolder() override;
+    std::optional<std::string> voiceFile(int number) override;
 };

@@ -4,6 +4,7 @@
 #include "document/text_files.h"
 #include "grading/check_observer.h"
 #include "grading/safe_files.h"
+#include "qt_basic_types.h"
 #include "qt_core_types.h"
 #include "sim/headless_session.h"
 
@@ -300,7 +301,7 @@ QString actionFormText(const QString &text) {
 // student alike, so it is the check file that is wrong.
 QString teacherCircuitProblem(const GradingPlan &plan) {
     HeadlessSession session(
-        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return qint64(0); }, {});
+        plan.deltaTime, coreTime(plan.timeOfDay), [](const std::string &) { return qint64(0); }, {});
     Circuit &circuit = session.simulator().circuit();
     const DpsReadResult read =
         readDocument(plan.circuitBytes.toStdString(), circuit, stdText(plan.circuitPath));

@@ -3,6 +3,7 @@
 #include "basic/program_checker.h"
 #include "document/dps_reader.h"
 #include "document/text_files.h"
+#include "qt_basic_types.h"
 #include "qt_core_types.h"
 #include "sim/headless_session.h"
 
@@ -305,7 +306,7 @@ SubmissionResult gradeSubmission(const GradingPlan &plan, const Submission &sub)
     };
 
     HeadlessSession session(
-        plan.deltaTime, plan.timeOfDay, [](const std::string &) { return ClipLengthMs; },
+        plan.deltaTime, coreTime(plan.timeOfDay), [](const std::string &) { return ClipLengthMs; },
         voiceFilesIn(plan.voiceDir));
     Simulator &sim = session.simulator();
     DpsReadResult read;

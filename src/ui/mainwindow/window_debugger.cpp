@@ -68,7 +68,7 @@ void MainWindow::buildDebugControls() {
     connect(programEditor, &QPlainTextEdit::textChanged, checkTimer,
             [this] { checkTimer->start(); });
     connect(checkTimer, &QTimer::timeout, this, [this] {
-        const auto findings = checkProgram(programLines(), true);
+        const auto findings = checkProgram(lines(), true);
         programEditor->setFindings(findings);
         findingsList->showFindings(findings);
     });

@@ -2,7 +2,6 @@
 // The document commands' questions and dialogs as real message boxes and file
 // dialogs.
 
-
 #include "document/document_state.h"
 
 #include <QString>
