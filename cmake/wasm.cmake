@@ -73,5 +73,9 @@ foreach(f IN LISTS _core_files)
 endforeach()
 if(VEVUZA_WASM_CORE)
     add_subdirectory(src/core)
+else()
+    # Looked at again whenever a core file changes, so the core joins the build
+    # once its last Qt include is gone.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_core_files})
 endif()
 add_subdirectory(src/wasm)

@@ -4,7 +4,9 @@
 #include "node_runner_host.h"
 #include "runner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "vevuza-run: %s\n", r.error.c_str());
         return r.exitCode;
     }
-    std::fwrite(r.json.data(), 1, r.json.size(), stdout);
+    std::fflush(stdout);
+    if (!writeToDescriptor(1, r.json)) {
+        std::fprintf(stderr, "vevuza-run: %s\n", std::strerror(errno));
+        return 4;
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,23 +133,12 @@ int namedDescriptor(const std::string &path) {
     return std::regex_match(path, m, fd) ? std::atoi(m[1].str().c_str()) : -1;
 }
 
-bool writeAll(int fd, const std::string &bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 bool streamBytes(const std::string &path, const std::string &bytes, std::string *error) {
     const int named = namedDescriptor(path);
     if (named == 1 || named == 2) {
         // What the program already printed must come first.
         std::fflush(named == 1 ? stdout : stderr);
-        if (writeAll(named, bytes)) return true;
+        if (writeToDescriptor(named, bytes)) return true;
         *error = errnoText(errno);
         return false;
     }
@@ -159,34 +149,102 @@ bool streamBytes(const std::string &path, const std::string &bytes, std::string 
     return false;
 }
 
-// A temporary file beside the target, renamed over it once complete: on any
-// failure the previous file stays as it was.
-bool saveAtomically(const std::string &path, const std::string &bytes, std::string *error) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+bool readAll(int fd, std::string *out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buffer, std::size_t(n));
+    }
+}
+
+bool writeAt(int fd, off_t at, std::string_view bytes) {
+    return ::lseek(fd, at, SEEK_SET) == at && writeToDescriptor(fd, bytes);
+}
+
+// For a folder that takes no new files: the new text's tail goes beyond the old
+// end first, so a disk that cannot hold it fails while the old text is still
+// whole; only then is the head written. Never shorter than either text.
+bool overwriteInPlace(const std::string &path, const std::string &bytes, std::string *error) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    std::string old;
+    if (fd < 0 || !readAll(fd, &old)) {
         *error = errnoText(errno);
+        if (fd >= 0) ::close(fd);
         return false;
     }
-    const bool written = writeAll(fd, bytes);
+    const auto oldSize = off_t(old.size());
+    bool ok = bytes.size() <= old.size() ||
+              writeAt(fd, oldSize, std::string_view(bytes).substr(old.size()));
+    if (!ok) {
+        *error = errnoText(errno);
+        (void)::ftruncate(fd, oldSize);
+    } else if (!writeAt(fd, 0, std::string_view(bytes).substr(0, old.size()))) {
+        ok = false;
+        *error = errnoText(errno);
+        // Put the old text back as far as the device lets us.
+        (void)writeAt(fd, 0, old);
+        (void)::ftruncate(fd, oldSize);
+    } else if (bytes.size() < old.size() && ::ftruncate(fd, off_t(bytes.size())) != 0) {
+        ok = false;
+        *error = errnoText(errno);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A temporary file beside the target, renamed over it once complete: on any
+// failure the previous file stays as it was. Where no temporary file can be
+// made beside it but the file itself is writable, it is overwritten in place.
+bool saveAtomically(const std::string &path, const std::string &bytes, std::string *error) {
+    const bool existing = isRegularFile(path);
+    auto inPlace = [&](int atomicErrno) {
+        if (existing && ::access(path.c_str(), W_OK) == 0)
+            return overwriteInPlace(path, bytes, error);
+        *error = errnoText(atomicErrno);
+        return false;
+    };
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return inPlace(errno);
+    const bool written = writeToDescriptor(fd, bytes);
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {
         *error = errnoText(written ? errno : writeErrno);
         ::unlink(tmp.c_str());
         return false;
     }
-    // The saved file gets the permissions a newly created one would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tmp.c_str(), 0666 & ~mask);
+    // A replaced file keeps its permissions; a new one gets what creating it would.
+    struct stat st {};
+    if (existing && ::stat(path.c_str(), &st) == 0) {
+        ::chmod(tmp.c_str(), st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(tmp.c_str(), 0666 & ~mask);
+    }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = errnoText(errno);
+        const int renameErrno = errno;
         ::unlink(tmp.c_str());
-        return false;
+        return inPlace(renameErrno);
     }
     return true;
 }
 } // namespace
+
+bool writeToDescriptor(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        // node may have made a pipe non-blocking; a slow reader is waited for.
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
 
 std::vector<std::string> decodeProgramBytes(const std::string &bytes) {
     int size = 0;

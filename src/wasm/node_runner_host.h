@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // UTF-8 when the bytes are valid UTF-8 (an unfinished sequence at the very end
 // is dropped), GB18030 otherwise; split at CR LF, LF or CR, a break at the very
 // end opening no further line.
 std::vector<std::string> decodeProgramBytes(const std::string &bytes);
+// All of `bytes` to a descriptor, waiting out a full pipe; false with errno set.
+bool writeToDescriptor(int fd, std::string_view bytes);
 // The clip's playing time in ms, -1 for a name with no clip.
 std::int64_t clipTableLengthMs(const std::string &resourceName);
 // The folder the optional voice files (WAV/300.WAV ..) are looked up in: the

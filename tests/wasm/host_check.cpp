@@ -83,7 +83,11 @@ int main(int argc, char **argv) {
 
     const std::string target = dir + "/saved.dps";
     check(host.writeOutput(target, "first", &error), "writing a new file: " + error);
+    ::chmod(target.c_str(), 0640);
     check(host.writeOutput(target, std::string("sec\0nd", 6), &error), "replacing it: " + error);
+    struct stat st {};
+    check(::stat(target.c_str(), &st) == 0 && (st.st_mode & 0777) == 0640,
+          "the replaced file keeps its permissions");
     check(slurp(target) == std::string("sec\0nd", 6), "the replaced file's bytes");
     check(host.readFile(target, &bytes, &error) && bytes == std::string("sec\0nd", 6),
           "reading it back");
