@@ -26,7 +26,7 @@ deps:
 	@./scripts/install-deps.sh
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DVEVUZA_WASM_BUILD_DIR=$(abspath $(WASM_BUILD)) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
