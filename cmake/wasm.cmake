@@ -4,6 +4,9 @@
 # em++ searches no system include folder, so the header-only libraries are
 # staged on their own and pugixml is compiled from the source of the very
 # version the native build links (scripts/install-deps.sh fetches it).
+# emscripten rather than clang's wasm32-wasi target: the core's libraries report
+# errors by exceptions, which that target cannot build, and a page needs the
+# JavaScript glue emscripten writes.
 set(CMAKE_AUTOMOC OFF)
 set(CMAKE_AUTORCC OFF)
 if(NOT CMAKE_BUILD_TYPE)
