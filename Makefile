@@ -1,18 +1,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One-command set-up on a fresh Debian 12:
 #   make run   - install what is missing, build, start the simulator
-#   make test  - install what is missing, build, run every test through CTest
+#   make test  - install what is missing, build natively and to WebAssembly, run
+#                every test through CTest
+#   make wasm  - the core and the headless runner compiled to WebAssembly with
+#                emscripten, run by node: $(WASM_BUILD)/src/wasm/vevuza-run.js
 #   make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
 #   make package - build and make a Debian package (vevuza_VERSION_ARCH.deb) in $(BUILD)
 #   make bench - build and run the benchmarks, then compare each figure with its
 #                budget (bench/budgets.txt); fails when one is over
+#   make wasm-bench - the full-palette tick timed natively and under node
 #   make fuzz [FUZZ_SECONDS=60] - build the fuzz targets with clang and run each
 BUILD ?= build
+WASM_BUILD ?= build-wasm
 JOBS  ?= 2
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test install package bench soak fuzz clean format
+.PHONY: all deps configure build run test install package bench soak fuzz clean format wasm \
+	wasm-bench
 
 all: build
 
@@ -20,7 +26,7 @@ deps:
 	@./scripts/install-deps.sh
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DVEVUZA_WASM_BUILD_DIR=$(abspath $(WASM_BUILD)) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -30,7 +36,16 @@ build: configure
 run: build
 	./$(BUILD)/src/app/vevuza
 
-test: build
+# emscripten's linker runs Debian's node modules.
+EMCC_ENV = NODE_PATH=/usr/share/nodejs
+
+$(WASM_BUILD)/build.ninja:
+	$(EMCC_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja
+
+wasm: deps $(WASM_BUILD)/build.ninja
+	$(EMCC_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+
+test: build wasm
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 install: build
@@ -47,6 +62,13 @@ bench: deps
 	    QT_QPA_PLATFORM=offscreen "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
 	        --benchmark_out=$(BUILD)-bench/results/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
 	@cmake -DRESULTS=$(BUILD)-bench/results -P bench/check_budgets.cmake
+
+# The same timing main natively and under node, figures side by side.
+wasm-bench: wasm
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVUZA_BUILD_BENCH=ON -DVEVUZA_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target tick_timing
+	@echo "== native"; ./$(BUILD)-bench/bench/tick_timing
+	@echo "== node $$(node --version)"; node $(WASM_BUILD)/src/wasm/tick_timing.js
 
 # Long runs measuring memory: one simulated hour headless, the window for
 # SOAK_SECONDS of wall time.
@@ -74,4 +96,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(WASM_BUILD)

@@ -9,35 +9,10 @@
 #include <QList>
 
 namespace {
-struct FullCircuit {
-    Simulator sim;
-    Circuit &c = sim.circuit();
-    int wires = bench::buildFullPalette(sim);
-
-    // One statement's worth of port writes, then the tick.
-    void step(quint32 n) {
-        c.WritePORT('D', quint8(n * 37));
-        c.WritePORT('B', quint8(n & 0x04 ? 0x24 : 0x20) | quint8(n >> 3 & 0x18));
-        c.WritePORT('C', quint8(~(1u << (n % 6))));
-        c.CommitPending();
-        sim.tick(0.001, 0.001 * n);
-    }
-};
-
 void BM_TickFullPalette(benchmark::State &state) {
-    FullCircuit f;
-    quint32 n = 0;
-    for (auto _ : state) {
-        f.step(++n);
-        // Bound the traces' memory in long runs; amortised over 2^18 ticks.
-        if ((n & ((1u << 18) - 1)) == 0) {
-            for (InstrumentTraces *t : {&f.sim.scopeTraces(), &f.sim.audioTraces()}) {
-                t->stopCapture();
-                t->clearCapture();
-                t->startCapture();
-            }
-        }
-    }
+    bench::FullPaletteRun f;
+    std::uint32_t n = 0;
+    for (auto _ : state) f.tick(++n);
     state.counters["parts"] = f.c.partCount();
     state.counters["wires"] = f.wires;
 }

@@ -10,6 +10,7 @@
 #include "sim/simulator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace bench {
@@ -101,6 +102,30 @@ inline int buildFullPalette(Simulator &sim) {
     sim.audioTraces().startCapture();
     return wires;
 }
+
+// The circuit running: tick(n) is one statement's worth of port writes, then
+// the tick, as the tick benchmark and the timing main both measure it.
+struct FullPaletteRun {
+    Simulator sim;
+    Circuit &c = sim.circuit();
+    int wires = buildFullPalette(sim);
+
+    void tick(std::uint32_t n) {
+        c.WritePORT('D', std::uint8_t(n * 37));
+        c.WritePORT('B', std::uint8_t(n & 0x04 ? 0x24 : 0x20) | std::uint8_t(n >> 3 & 0x18));
+        c.WritePORT('C', std::uint8_t(~(1u << (n % 6))));
+        c.CommitPending();
+        sim.tick(0.001, 0.001 * n);
+        // Bound the traces' memory in long runs; amortised over 2^18 ticks.
+        if ((n & ((1u << 18) - 1)) == 0) {
+            for (InstrumentTraces *t : {&sim.scopeTraces(), &sim.audioTraces()}) {
+                t->stopCapture();
+                t->clearCapture();
+                t->startCapture();
+            }
+        }
+    }
+};
 
 } // namespace bench
 

@@ -8,56 +8,17 @@
 #include <cmath>
 
 namespace {
-
-struct Format {
-    int channels = 0;
-    int rate = 0;
-    int bits = 0;
-    qsizetype dataOffset = -1;
-    qsizetype dataSize = 0;
-};
-
-quint32 le32(const char *p) {
-    return qFromLittleEndian<quint32>(p);
-}
 quint16 le16(const char *p) {
     return qFromLittleEndian<quint16>(p);
 }
-
-bool readFormat(const QByteArray &d, Format &f) {
-    if (d.size() < 12 || !d.startsWith("RIFF") || d.mid(8, 4) != "WAVE") return false;
-    qsizetype pos = 12;
-    bool haveFmt = false;
-    while (pos + 8 <= d.size()) {
-        const QByteArray id = d.mid(pos, 4);
-        const qint64 size = le32(d.constData() + pos + 4);
-        const qsizetype body = pos + 8;
-        if (id == "fmt " && size >= 16 && body + 16 <= d.size()) {
-            if (le16(d.constData() + body) != 1) return false; // PCM only
-            f.channels = le16(d.constData() + body + 2);
-            f.rate = int(le32(d.constData() + body + 4));
-            f.bits = le16(d.constData() + body + 14);
-            haveFmt = true;
-        } else if (id == "data") {
-            f.dataOffset = body;
-            // A streamed header may claim more than the file holds.
-            f.dataSize = qsizetype(std::min<qint64>(size, d.size() - body));
-            break;
-        }
-        pos = body + size + (size & 1);
-    }
-    return haveFmt && f.dataOffset >= 0 && f.channels >= 1 && f.channels <= 2 && f.rate > 0 &&
-           f.rate <= 384000 && (f.bits == 8 || f.bits == 16);
-}
-
 } // namespace
 
 WavClip parseWav(const QByteArray &data) {
     WavClip clip;
-    Format f;
-    if (!readFormat(data, f)) return clip;
+    WavFormat f;
+    if (!readWavFormat(std::string_view(data.constData(), size_t(data.size())), &f)) return clip;
     const int frameBytes = f.channels * f.bits / 8;
-    const qsizetype frames = f.dataSize / frameBytes;
+    const qsizetype frames = qsizetype(f.dataSize / frameBytes);
     clip.sampleRate = f.rate;
     clip.samples.resize(size_t(frames));
     const char *p = data.constData() + f.dataOffset;
@@ -71,13 +32,6 @@ WavClip parseWav(const QByteArray &data) {
         clip.samples[size_t(i)] = sum / float(f.channels);
     }
     return clip;
-}
-
-qint64 wavHeaderDurationMs(const QByteArray &data) {
-    Format f;
-    if (!readFormat(data, f)) return -1;
-    const qint64 frames = f.dataSize / (f.channels * f.bits / 8);
-    return frames * 1000 / f.rate;
 }
 
 QByteArray readClipResource(const QString &name) {

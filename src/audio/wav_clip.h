@@ -3,6 +3,8 @@
 // PCM, mono or stereo, read from a resource or a file, turned into mono float
 // samples at the output's rate.
 
+#include "base/wav_header.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,8 +21,9 @@ struct WavClip {
 
 // Parses a RIFF/WAVE image; an empty clip (sampleRate 0) when it is not one.
 WavClip parseWav(const QByteArray &data);
-// The playing time from the header alone, -1 when the header is not readable.
-qint64 wavHeaderDurationMs(const QByteArray &data);
+inline qint64 wavHeaderDurationMs(const QByteArray &data) {
+    return wavHeaderDurationMs(std::string_view(data.constData(), size_t(data.size())));
+}
 // A resource clip by its name ("M_07WAV"), or a file by its path.
 QByteArray readClipResource(const QString &name);
 QByteArray readClipFile(const QString &path);

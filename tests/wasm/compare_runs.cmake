@@ -1,0 +1,92 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a native program and its WebAssembly build under node with the same
+# arguments; their standard output, exit status and written files must be the
+# same byte for byte. Without NATIVE the node program runs alone and must exit 0.
+#   cmake -DNODE=node [-DNATIVE=prog] -DWASM=prog.js -DOUT=dir [-DARGS=a;b]
+#         [-DSCENARIO=dir|file.json] -P compare_runs.cmake
+# A scenario (a folder with circuit.dps, maybe program.txt and scenario.json, or
+# a scenario file naming its "circuit" and "program") gives the runner's
+# arguments as the scenario tests give them, "@OUT@" standing for OUT.
+cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${WASM}")
+    message("SKIP: ${WASM} is not built (make wasm)")
+    return()
+endif()
+
+set(args "${ARGS}")
+if(SCENARIO)
+    if(IS_DIRECTORY "${SCENARIO}")
+        set(dir "${SCENARIO}")
+        file(READ "${dir}/scenario.json" json)
+        list(APPEND args "${dir}/circuit.dps")
+        if(EXISTS "${dir}/program.txt")
+            list(APPEND args "${dir}/program.txt")
+        endif()
+    else()
+        get_filename_component(dir "${SCENARIO}" DIRECTORY)
+        file(READ "${SCENARIO}" json)
+        string(JSON circuit GET "${json}" circuit)
+        list(APPEND args "${dir}/${circuit}")
+        string(JSON program ERROR_VARIABLE none GET "${json}" program)
+        if(NOT none)
+            list(APPEND args "${dir}/${program}")
+        endif()
+    endif()
+    string(JSON count ERROR_VARIABLE none LENGTH "${json}" args)
+    if(NOT none AND count GREATER 0)
+        math(EXPR last "${count} - 1")
+        foreach(i RANGE ${last})
+            string(JSON a GET "${json}" args ${i})
+            string(REPLACE "@OUT@" "${OUT}" a "${a}")
+            list(APPEND args "${a}")
+        endforeach()
+    endif()
+endif()
+
+# Both write into OUT, so a path the report prints is the same for both.
+function(run_one name)
+    file(REMOVE_RECURSE "${OUT}" "${OUT}.${name}")
+    file(MAKE_DIRECTORY "${OUT}")
+    execute_process(COMMAND ${ARGN} ${args}
+        OUTPUT_FILE "${OUT}.${name}.stdout" ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 300)
+    file(RENAME "${OUT}" "${OUT}.${name}")
+    set(${name}_rc "${rc}" PARENT_SCOPE)
+    set(${name}_err "${err}" PARENT_SCOPE)
+endfunction()
+run_one(wasm "${NODE}" "${WASM}")
+if(NOT NATIVE)
+    if(wasm_rc)
+        message(FATAL_ERROR "${WASM} failed (${wasm_rc}):\n${wasm_err}")
+    endif()
+    return()
+endif()
+run_one(native "${NATIVE}")
+
+set(failed "")
+if(NOT native_rc STREQUAL wasm_rc)
+    string(APPEND failed "exit status: native ${native_rc}, node ${wasm_rc}\n"
+                         "native stderr: ${native_err}\nnode stderr: ${wasm_err}\n")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}.native.stdout" "${OUT}.wasm.stdout"
+    RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+if(differ)
+    string(APPEND failed "standard output differs: ${OUT}.native.stdout ${OUT}.wasm.stdout\n")
+endif()
+file(GLOB_RECURSE native_files RELATIVE "${OUT}.native" "${OUT}.native/*")
+file(GLOB_RECURSE wasm_files RELATIVE "${OUT}.wasm" "${OUT}.wasm/*")
+if(NOT native_files STREQUAL wasm_files)
+    string(APPEND failed "files written: native [${native_files}], node [${wasm_files}]\n")
+endif()
+foreach(f IN LISTS native_files)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}.native/${f}" "${OUT}.wasm/${f}"
+        RESULT_VARIABLE differ OUTPUT_QUIET ERROR_QUIET)
+    if(differ)
+        string(APPEND failed "${f} differs\n")
+    endif()
+endforeach()
+if(failed)
+    string(REPLACE ";" " " shown "${args}")
+    message(FATAL_ERROR "native and node runs differ (${NATIVE} ${shown}):\n${failed}")
+endif()
+list(LENGTH native_files written)
+message("same: exit status ${native_rc}, standard output, ${written} files")
