@@ -1,17 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails the build when a file of the headless core includes a GUI, widget or
-# multimedia header: the core must stay testable and runnable without a display.
+# Fails the build when a file of the headless core includes a Qt header or the
+# desktop's Qt bridge: the core is standard C++ only, so that it builds for the
+# browser as it does natively and runs without a display.
 file(GLOB_RECURSE core_files "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
 set(bad "")
 foreach(f IN LISTS core_files)
-    file(STRINGS "${f}" hits REGEX "#[ \t]*include[ \t]*[<\"](QtGui|QtWidgets|QtMultimedia|QtSvg|QtCharts)|#[ \t]*include[ \t]*[<\"](QWidget|QPainter|QImage|QPixmap|QColor|QFont|QApplication|QGuiApplication|QSoundEffect|QMediaPlayer)[>\"]")
+    file(STRINGS "${f}" hits REGEX "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt_)")
     if(hits)
         list(APPEND bad "${f}: ${hits}")
     endif()
 endforeach()
 if(bad)
     string(REPLACE ";" "\n" bad "${bad}")
-    message(FATAL_ERROR "The core library must not include GUI headers:\n${bad}")
+    message(FATAL_ERROR "The core library must not include Qt headers:\n${bad}")
 endif()
 
 # Inside the core every include points down the stack, so that each folder can be

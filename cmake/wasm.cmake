@@ -24,9 +24,9 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK
 find_program(VEVUZA_NODE node REQUIRED)
 
 set(VEVUZA_HEADER_ONLY_INCLUDE_DIR /usr/include CACHE PATH
-    "where Debian's fmt and nlohmann-json headers are")
+    "where Debian's fmt headers are")
 set(_staged ${CMAKE_BINARY_DIR}/staged-include)
-foreach(lib fmt nlohmann)
+foreach(lib fmt)
     if(NOT EXISTS ${VEVUZA_HEADER_ONLY_INCLUDE_DIR}/${lib})
         message(FATAL_ERROR "${VEVUZA_HEADER_ONLY_INCLUDE_DIR}/${lib} is missing: "
                             "run ./scripts/install-deps.sh")
@@ -36,9 +36,6 @@ endforeach()
 add_library(fmt::fmt-header-only INTERFACE IMPORTED)
 set_target_properties(fmt::fmt-header-only PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${_staged} INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES ${_staged})
 
 set(VEVUZA_PUGIXML_SOURCE "" CACHE PATH "pugixml's unpacked source (default: install-deps' copy)")
 if(NOT VEVUZA_PUGIXML_SOURCE)
@@ -63,22 +60,6 @@ add_library(pugixml::pugixml ALIAS vevuza_pugixml)
 set(VEVUZA_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 "-sEXPORTED_FUNCTIONS=_main,_malloc,_free")
 
-# Until every core file is off Qt only the parts already in standard C++ build.
-file(GLOB_RECURSE _core_files ${PROJECT_SOURCE_DIR}/src/core/*.h ${PROJECT_SOURCE_DIR}/src/core/*.cpp)
-set(VEVUZA_WASM_CORE ON)
-foreach(f IN LISTS _core_files)
-    file(STRINGS ${f} _qt REGEX "#[ \t]*include[ \t]*([<\"]Q|\"qt_core_types)")
-    if(_qt)
-        set(VEVUZA_WASM_CORE OFF)
-        message(STATUS "wasm: ${f} still uses Qt; building the toolchain checks only")
-        break()
-    endif()
-endforeach()
-if(VEVUZA_WASM_CORE)
-    add_subdirectory(src/core)
-else()
-    # Looked at again whenever a core file changes, so the core joins the build
-    # once its last Qt include is gone.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_core_files})
-endif()
+add_subdirectory(src/core)
+add_subdirectory(src/runner)
 add_subdirectory(src/wasm)

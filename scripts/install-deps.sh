@@ -11,7 +11,7 @@ qt6-svg-dev qt6-charts-dev qt6-multimedia-dev libfluidsynth-dev timgm6mb-soundfo
 fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
 desktop-file-utils appstream sigrok-cli locales \
 pulseaudio pulseaudio-utils qt6-translations-l10n \
-libfmt-dev libpugixml-dev nlohmann-json3-dev \
+libfmt-dev libpugixml-dev \
 emscripten nodejs dpkg-dev"
 
 # Where the pugixml source is unpacked; cmake/wasm.cmake looks here too.

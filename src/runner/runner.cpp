@@ -32,8 +32,7 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     std::string circuitBytes, error;
     if (!host.readFile(o.circuit, &circuitBytes, &error))
         return failure(3, fmt::format("无法读取单片机仿真文件{}：\n{}", o.circuit, error));
-    const DpsReadResult read =
-        readDocument(circuitBytes, sim.circuit(), o.circuit);
+    const DpsReadResult read = readDocument(circuitBytes, sim.circuit(), o.circuit);
     if (!read.ok()) return failure(3, read.error);
 
     std::vector<std::string> program;
@@ -55,8 +54,8 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     std::set<std::int32_t> named;
     for (std::size_t i = 0; i < program.size(); ++i) {
         std::int32_t number = 0;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]),
-                                           &number) == LineValid &&
+        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]), &number) ==
+                LineValid &&
             std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
             breakLines.insert(int(i) + 1);
             named.insert(number);

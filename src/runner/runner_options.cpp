@@ -143,8 +143,8 @@ bool parseRunnerArguments(const std::vector<std::string> &args, RunnerOptions *o
             if (!value(&v)) return false;
             const std::vector<std::string> f = splitString(v, ':');
             std::int64_t p = -1, q = -1;
-            if (f.size() != 2 || !scriptInteger(f[0], &p) ||
-                !scriptInteger(f[1], &q) || p < 0 || q < 0) {
+            if (f.size() != 2 || !scriptInteger(f[0], &p) || !scriptInteger(f[1], &q) || p < 0 ||
+                q < 0) {
                 *error = fmt::format("--watch expects PART:PIN, got '{}'", v);
                 return false;
             }

@@ -316,8 +316,8 @@ std::int64_t NodeRunnerHost::clipLengthMs(const std::string &name) {
     return clipTableLengthMs(name);
 }
 
-std::string NodeRunnerHost::voiceFile(int number) {
-    if (number < 300 || number > 393) return {};
+std::optional<std::string> NodeRunnerHost::voiceFile(int number) {
     const std::string path = scriptFolder() + "/WAV/" + std::to_string(number) + ".WAV";
-    return isRegularFile(path) ? path : std::string();
+    if (!isRegularFile(path)) return std::nullopt;
+    return path;
 }

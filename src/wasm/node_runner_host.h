@@ -32,5 +32,5 @@ public:
     bool renderAudio(const std::vector<SoundEvent> &events, const std::string &path,
                      std::string *error) override;
     std::int64_t clipLengthMs(const std::string &name) override;
-    std::string voiceFile(int number) override;
+    std::optional<std::string> voiceFile(int number) override;
 };

@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     error.clear();
     check(!host.renderAudio({}, dir + "/out.wav", &error) && !error.empty(),
           "rendering audio answers with an error");
-    check(host.voiceFile(300).empty() && host.voiceFile(5).empty(), "no voice files");
+    check(!host.voiceFile(300) && !host.voiceFile(5), "no voice files");
 
     const std::string clip = slurp(argv[2]);
     std::string name = argv[2];

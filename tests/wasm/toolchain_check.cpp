@@ -1,13 +1,12 @@
 // Built natively and to WebAssembly from this one source; the two outputs must
 // be the same byte for byte. It walks what the core leans on where the two
 // standard libraries and number formatters could part: UTF-8 text, geometry,
-// fmt's number formats, pugixml and nlohmann-json round trips, exceptions.
+// fmt's number formats, a pugixml round trip, exceptions.
 #include "base/geometry.h"
 #include "base/text.h"
 #include "base/wav_header.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <climits>
@@ -82,20 +81,6 @@ int main() {
     line(saved.str());
     line(fmt::format("xml error {}", doc.load_string("<a><b></a>").description()));
 
-    nlohmann::ordered_json j;
-    j["name"] = "闪烁";
-    j["tick"] = 220;
-    j["dt"] = 0.001;
-    j["big"] = 9007199254740993LL;
-    j["list"] = {1.5, -0.0, 1e300, "\x01", true, nullptr};
-    line(j.dump(2));
-    line(nlohmann::json::parse(R"({"b":[1,2.50,"\u4e2d"],"a":1e2})").dump());
-
-    try {
-        (void)nlohmann::json::parse("{\"a\": }");
-    } catch (const nlohmann::json::parse_error &e) {
-        line(std::string("caught ") + e.what());
-    }
     try {
         throw std::out_of_range("范围");
     } catch (const std::exception &e) {

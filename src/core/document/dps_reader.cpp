@@ -1,10 +1,8 @@
 #include "document/dps_reader.h"
 
 #include "circuit/circuit.h"
-#include "qt_core_types.h"
 
 #include "base/text.h"
-#include "qt_core_types.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>

@@ -24,10 +24,11 @@ void InstrumentTraces::append(int trace, float v) {
     }
     if (slot == 0 && block - m_firstBlock == int(t.blocks.size())) {
         if (block - m_firstBlock >= m_blockLimit) dropBlocksBefore(block - m_blockLimit + 1);
-        t.blocks.push_back(t.spare ? std::move(t.spare)
-                                   : std::shared_ptr<float[]>(new float[BlockPoints]));
+        t.blocks.push_back(
+            t.spare ? std::move(t.spare)
+                    : PointBlock(new float[BlockPoints], std::default_delete<float[]>()));
     }
-    t.blocks[block - m_firstBlock][slot] = v;
+    t.blocks[block - m_firstBlock].get()[slot] = v;
     ++t.count;
     ++m_revision;
     if (slot == BlockPoints - 1) shareIfConstant(t, block - m_firstBlock);
@@ -57,7 +58,7 @@ void InstrumentTraces::shareIfConstant(Trace &t, int held) {
     for (int i = 1; i < BlockPoints; ++i)
         if (bitsOf(p + i) != bits) return;
     for (auto it = m_constantBlocks.begin(); it != m_constantBlocks.end();) {
-        std::shared_ptr<float[]> shared = it->lock();
+        PointBlock shared = it->lock();
         if (!shared) {
             it = m_constantBlocks.erase(it);
             continue;
@@ -73,8 +74,8 @@ void InstrumentTraces::shareIfConstant(Trace &t, int held) {
     m_constantBlocks.push_back(t.blocks[held]);
 }
 
-bool InstrumentTraces::isConstantBlock(const std::shared_ptr<float[]> &block) const {
-    for (const std::weak_ptr<float[]> &w : m_constantBlocks)
+bool InstrumentTraces::isConstantBlock(const PointBlock &block) const {
+    for (const std::weak_ptr<float> &w : m_constantBlocks)
         if (w.lock() == block) return true;
     return false;
 }
@@ -140,14 +141,13 @@ std::size_t InstrumentTraces::StorageBytes() const {
     std::vector<const float *> buffers;
     std::size_t slots = 0;
     for (const Trace &t : m_traces) {
-        for (const std::shared_ptr<float[]> &b : t.blocks) buffers.push_back(b.get());
+        for (const PointBlock &b : t.blocks) buffers.push_back(b.get());
         if (t.spare) buffers.push_back(t.spare.get());
         slots += t.blocks.size() + (t.spare ? 1 : 0);
     }
     std::sort(buffers.begin(), buffers.end());
     const auto distinct = std::unique(buffers.begin(), buffers.end()) - buffers.begin();
-    return std::size_t(distinct) * BlockPoints * sizeof(float) +
-           slots * sizeof(std::shared_ptr<float[]>);
+    return std::size_t(distinct) * BlockPoints * sizeof(float) + slots * sizeof(PointBlock);
 }
 
 void InstrumentTraces::ScrollTo(std::int64_t minimum) {

@@ -39,6 +39,9 @@
 
 class InstrumentTraces final : public InstrumentSink {
 public:
+    // BlockPoints floats; shared_ptr<float[]> would say so, but the browser
+    // build's standard library cannot make a weak_ptr of an array type.
+    using PointBlock = std::shared_ptr<float>;
     static constexpr int BlockShift = 12;
     static constexpr int BlockPoints = 1 << BlockShift;
     static constexpr std::int64_t PageWidth = 100;
@@ -70,7 +73,7 @@ public:
         if (trace < 0 || trace >= TraceCount()) return kGap;
         const Trace &t = m_traces[trace];
         if (index < m_firstKept || index >= t.count) return kGap;
-        return t.blocks[(index >> BlockShift) - m_firstBlock][index & (BlockPoints - 1)];
+        return t.blocks[(index >> BlockShift) - m_firstBlock].get()[index & (BlockPoints - 1)];
     }
     static bool IsGap(float v) { return std::isnan(v); }
     // The recorded points of one storage block (BlockPoints positions from
@@ -155,16 +158,16 @@ private:
     struct Trace {
         // blocks[i] holds the points of block m_firstBlock + i. A filled block
         // may be one of m_constantBlocks, and is then never written again.
-        std::vector<std::shared_ptr<float[]>> blocks;
+        std::vector<PointBlock> blocks;
         // A dropped block's memory, kept for the next block this trace starts.
-        std::shared_ptr<float[]> spare;
+        PointBlock spare;
         int count = 0;
     };
     void append(int trace, float v);
     void markBreak();
     void dropBlocksBefore(int block);
     void shareIfConstant(Trace &t, int held);
-    bool isConstantBlock(const std::shared_ptr<float[]> &block) const;
+    bool isConstantBlock(const PointBlock &block) const;
     void emptyTraces();
 
     void recordLineSlow(ProgramLine line, int count);
@@ -180,7 +183,7 @@ private:
     int m_firstBlock = 0;
     int m_firstKept = 0;
     // One block per value that filled a whole block, held while a trace uses it.
-    std::vector<std::weak_ptr<float[]>> m_constantBlocks;
+    std::vector<std::weak_ptr<float>> m_constantBlocks;
     bool m_capturing = false;
     std::int64_t m_axisMin = 0;
     std::int64_t m_axisMax = PageWidth;

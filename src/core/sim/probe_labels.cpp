@@ -2,7 +2,6 @@
 
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
-#include "qt_core_types.h"
 
 #include <climits>
 
