@@ -20,15 +20,15 @@ namespace {
 void buildFullCircuit(Circuit &c) {
     for (int s = 0; s < PaletteSlotCount; ++s) {
         Part *p = c.paletteItemClick(s);
-        c.movePartTo(p->Body, (s % 8) * 150, (s / 8) * 200);
+        c.movePartTo(p->body, (s % 8) * 150, (s / 8) * 200);
     }
     for (int k = 0; k < 200; ++k) {
         const int a = (k * 7) % c.partCount(), b = (k * 11 + 5) % c.partCount();
         Part *pa = c.partAt(a), *pb = c.partAt(b == a ? (b + 1) % c.partCount() : b);
-        Wire *w = c.canvas().NewConnection(pa->Pins[k % pa->pinCount()],
-                                           pb->Pins[(3 * k) % pb->pinCount()], 0, 0);
-        w->SetStyle(quint8(k % 4 == 1 ? WireStraight : k % 4));
-        for (int j = 0; j < k % 3; ++j) w->AppendBendPoint(Point(10 * k + j, 5 * j - k));
+        Wire *w = c.canvas().newConnection(pa->pins[k % pa->pinCount()],
+                                           pb->pins[(3 * k) % pb->pinCount()], 0, 0);
+        w->setStyle(quint8(k % 4 == 1 ? WireStraight : k % 4));
+        for (int j = 0; j < k % 3; ++j) w->appendBendPoint(Point(10 * k + j, 5 * j - k));
     }
 }
 

@@ -17,12 +17,12 @@ struct FullCircuit {
 
     FullCircuit() {
         const std::vector<Part *> parts = placeFullPalette(c);
-        Canvas &fc = c.canvas();
+        Canvas &canvas = c.canvas();
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.back();
-            Wire *w = fc.NewConnection(a, b, 0, 0);
-            w->AppendBendPoint(Point((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
-            fc.NewConnection(parts[i]->Pins.back(), parts[i + 1]->Pins.front(), 0, 0);
+            CanvasObject *a = parts[i]->pins.front(), *b = parts[i + 1]->pins.back();
+            Wire *w = canvas.newConnection(a, b, 0, 0);
+            w->appendBendPoint(Point((a->left() + b->left()) / 2, (a->top() + b->top()) / 2 + 15));
+            canvas.newConnection(parts[i]->pins.back(), parts[i + 1]->pins.front(), 0, 0);
         }
     }
 };
@@ -39,7 +39,7 @@ void BM_UndoRedoMovePart(benchmark::State &state) {
     FullCircuit f;
     Part *p = f.c.partAt(20);
     f.history.begin();
-    f.c.movePartTo(p->Body, p->Body->Left() + 30, p->Body->Top() + 12);
+    f.c.movePartTo(p->body, p->body->left() + 30, p->body->top() + 12);
     f.history.end();
     undoRedo(state, f);
 }
@@ -71,7 +71,7 @@ BENCHMARK(BM_RecordOneAction)->Unit(benchmark::kMicrosecond);
 void BM_JudgeDropOfEverything(benchmark::State &state) {
     FullCircuit f;
     std::vector<CanvasObject *> all;
-    for (int i = 0; i < f.c.partCount(); ++i) all.push_back(f.c.partAt(i)->Body);
+    for (int i = 0; i < f.c.partCount(); ++i) all.push_back(f.c.partAt(i)->body);
     for (auto _ : state) benchmark::DoNotOptimize(falseContactsOf(f.c, all));
 }
 BENCHMARK(BM_JudgeDropOfEverything)->Unit(benchmark::kMicrosecond);

@@ -20,7 +20,7 @@ QByteArray blinkCircuit() {
     Circuit &c = sim.circuit();
     Part *mcu = c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
     Part *led = c.paletteItemClick(paletteSlotOf(PartClass::AnodeLed, 1)); // LED3
-    c.canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
+    c.canvas().newConnection(mcu->pins[McuPin::PB0], led->pins[0], 0, 0);
     return QByteArray::fromStdString(writeDocument(c));
 }
 

@@ -36,7 +36,7 @@ void BM_ExecutorStatements(benchmark::State &state) {
     sim.run(stdTexts(TwentyLines));
     StatementExecutor &exec = sim.interpreter();
     for (auto _ : state) {
-        const bool running = exec.Step();
+        const bool running = exec.step();
         benchmark::DoNotOptimize(running);
     }
     state.SetItemsProcessed(state.iterations());

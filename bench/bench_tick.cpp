@@ -26,15 +26,15 @@ struct BigNet {
     BigNet() {
         vcc = c.paletteItemClick(paletteSlotOf(PartClass::PowerRail, 0));
         Part *mcu = c.paletteItemClick(paletteSlotOf(PartClass::Microcontroller, 0));
-        c.canvas().NewConnection(vcc->Pins[0], mcu->Pins[0], 0, 0);
-        for (int i = 1; i < 19; ++i) c.canvas().NewConnection(mcu->Pins[i - 1], mcu->Pins[i], 0, 0);
+        c.canvas().newConnection(vcc->pins[0], mcu->pins[0], 0, 0);
+        for (int i = 1; i < 19; ++i) c.canvas().newConnection(mcu->pins[i - 1], mcu->pins[i], 0, 0);
     }
 };
 
 void BM_ReadNetLevel20Pins(benchmark::State &state) {
     BigNet b;
-    if (b.c.netMembers(b.vcc->Pins[0]).size() != 20) state.SkipWithError("net is not 20 pins");
-    for (auto _ : state) benchmark::DoNotOptimize(b.c.ReadNetLevel(b.vcc->Pins[0]));
+    if (b.c.netMembers(b.vcc->pins[0]).size() != 20) state.SkipWithError("net is not 20 pins");
+    for (auto _ : state) benchmark::DoNotOptimize(b.c.readNetLevel(b.vcc->pins[0]));
 }
 BENCHMARK(BM_ReadNetLevel20Pins);
 
@@ -45,7 +45,7 @@ void BM_CollectNet20Pins(benchmark::State &state) {
     out.reserve(64);
     for (auto _ : state) {
         out.clear();
-        benchmark::DoNotOptimize(b.c.CollectNet(b.vcc->Pins[0], out));
+        benchmark::DoNotOptimize(b.c.collectNet(b.vcc->pins[0], out));
     }
 }
 BENCHMARK(BM_CollectNet20Pins);

@@ -23,22 +23,22 @@ struct Scene {
     std::vector<Part *> parts;
 
     Scene() {
-        Canvas &fc = c.canvas();
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        fc.HandleResize = false;
+        Canvas &canvas = c.canvas();
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        canvas.resizeHandles = false;
         parts = placeFullPalette(c);
         // A wire from each part to the next, with one bend, in the three styles.
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            CanvasObject *a = parts[i]->Pins.front(), *b = parts[i + 1]->Pins.front();
-            Wire *w = fc.NewConnection(a, b, 0, 0);
-            w->AppendBendPoint(Point((a->Left() + b->Left()) / 2, (a->Top() + b->Top()) / 2 + 15));
-            w->SetStyle(i % 3 == 0   ? WireStraight
+            CanvasObject *a = parts[i]->pins.front(), *b = parts[i + 1]->pins.front();
+            Wire *w = canvas.newConnection(a, b, 0, 0);
+            w->appendBendPoint(Point((a->left() + b->left()) / 2, (a->top() + b->top()) / 2 + 15));
+            w->setStyle(i % 3 == 0   ? WireStraight
                         : i % 3 == 1 ? WireElbowHorizontal
                                      : WireElbowVertical);
         }
-        fc.SetSelected(parts[5]->Body, true);
+        canvas.setSelected(parts[5]->body, true);
 
-        view = std::make_unique<CanvasView>(&fc);
+        view = std::make_unique<CanvasView>(&canvas);
         view->OnDrawObject = [](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
             p.setPen(Qt::darkBlue);
             p.setBrush(QColor(220, 230, 255));
@@ -65,8 +65,8 @@ void BM_FullRepaint(benchmark::State &state) {
         s.view->canvasRepaintAll();
         s.view->viewport()->repaint();
     }
-    state.counters["objects"] = s.c.canvas().ObjectCount();
-    state.counters["wires"] = s.c.canvas().ConnectionCount();
+    state.counters["objects"] = s.c.canvas().objectCount();
+    state.counters["wires"] = s.c.canvas().connectionCount();
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -83,12 +83,12 @@ BENCHMARK(BM_PaintCanvasIntoImage)->Unit(benchmark::kMicrosecond);
 // What a tick costs the canvas when one part changes its look.
 void BM_OneBodyRepaint(benchmark::State &state) {
     Scene &s = scene();
-    CanvasObject *body = s.parts[12]->Body;
-    const QRect r = QRect(s.view->CanvasToClient(qtRect(body->BoundsRect()).topLeft()),
-                          qtRect(body->BoundsRect()).size())
+    CanvasObject *body = s.parts[12]->body;
+    const QRect r = QRect(s.view->canvasToClient(qtRect(body->boundsRect()).topLeft()),
+                          qtRect(body->boundsRect()).size())
                         .adjusted(-3, -3, 3, 3);
     for (auto _ : state) {
-        body->RepaintObject();
+        body->repaintObject();
         s.view->viewport()->repaint(r);
     }
 }
@@ -99,7 +99,7 @@ void BM_HitTest(benchmark::State &state) {
     int i = 0;
     for (auto _ : state) {
         const QPoint p((i * 97) % 1280, (i * 61) % 800);
-        benchmark::DoNotOptimize(HitTest(s.c.canvas(), corePoint(p), 5));
+        benchmark::DoNotOptimize(hitTest(s.c.canvas(), corePoint(p), 5));
         ++i;
     }
 }

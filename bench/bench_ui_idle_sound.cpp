@@ -53,14 +53,14 @@ static void BM_IdleWindowWithSound(benchmark::State &state) {
     w.calibrationTimeout();
     FluidSoundOutput out;
     NoteGenerator midi(&out);
-    midi.SetSustain(true);
-    midi.SetWallClock(&OutputLink::nowMs);
+    midi.setSustain(true);
+    midi.setWallClock(&OutputLink::nowMs);
     TalkingClockWorker clock(out);
     SoundBoard board(midi, out, clock, voiceFilesIn(QString()));
     w.simulator().setSound(&board);
     for (auto _ : state) {
-        midi.PlayString("C5;20");
-        waitUntil([&] { return !midi.IsPlaying(); }, 5000);
+        midi.playString("C5;20");
+        waitUntil([&] { return !midi.isPlaying(); }, 5000);
         const auto open = bench::corePercent(2000);
         if (!waitUntil([&] { return out.deviceSettled(); }, 20000))
             state.SkipWithError("the output never closed");

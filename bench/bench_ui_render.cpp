@@ -18,14 +18,14 @@ void placeAll(Circuit &c) {
     int x = 0, y = 0, rowHeight = 0;
     for (int s = 0; s < PaletteSlotCount; ++s) {
         Part *p = c.paletteItemClick(s);
-        if (x + p->Width > 1280) {
+        if (x + p->width > 1280) {
             x = 0;
             y = (y + rowHeight) % 700;
             rowHeight = 0;
         }
-        c.movePartTo(p->Body, x, y);
-        x += p->Width;
-        rowHeight = std::max(rowHeight, p->Height);
+        c.movePartTo(p->body, x, y);
+        x += p->width;
+        rowHeight = std::max(rowHeight, p->height);
     }
 }
 
@@ -38,7 +38,7 @@ void BM_FullRepaintAllParts(benchmark::State &state) {
         QPainter p(&canvas);
         p.fillRect(canvas.rect(), Qt::white);
         for (const PartEntry &e : c.parts())
-            paintPartBody(p, c, e.body, qtRect(e.body->BoundsRect()));
+            paintPartBody(p, c, e.body, qtRect(e.body->boundsRect()));
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }
@@ -55,12 +55,12 @@ void BM_RepaintOneLed(benchmark::State &state) {
     auto *led = static_cast<CathodeLed *>(c.slot(9));
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        led->Lit = !led->Lit;
-        const QRect r = qtRect(led->Body->BoundsRect());
+        led->lit = !led->lit;
+        const QRect r = qtRect(led->body->boundsRect());
         QPainter p(&canvas);
         p.setClipRect(r);
         p.fillRect(r, Qt::white);
-        paintPartBody(p, c, led->Body, r);
+        paintPartBody(p, c, led->body, r);
         p.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }

@@ -34,11 +34,11 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
     Circuit &c = w.simulator().circuit();
     for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
     for (int i = 0; i < c.partCount(); ++i)
-        c.movePartTo(c.partAt(i)->Body, 20 + (i % 8) * 140, 20 + (i / 8) * 160);
+        c.movePartTo(c.partAt(i)->body, 20 + (i % 8) * 140, 20 + (i / 8) * 160);
     Part *mcu = c.mcu();
     for (int i = 0; i < c.partCount(); ++i)
         if (auto *led = partAs<AnodeLed>(c.partAt(i)))
-            c.canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
+            c.canvas().newConnection(mcu->pins[McuPin::PB0], led->pins[0], 0, 0);
     w.programEditor->setPlainText(
         QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"DDRB 1\"\n20 REM \"PORTB 1\"\n"
                        "30 REM \"WAIT 50\"\n40 REM \"PORTB 0\"\n50 REM \"WAIT 50\"\n"

@@ -30,14 +30,14 @@ constexpr int Points = 1'000'000;
 void record(InstrumentTraces &t, int points) {
     t.startCapture();
     for (int k = 0; k < points; ++k) {
-        for (int i = 0; i < 5; ++i) t.AppendSample(i, double((k >> (i + 1)) & 1));
-        t.AppendSample(5, double(k % 256) / 255.0);
-        t.AppendSample(6, 0.5 + 0.5 * std::sin(k * 0.001));
+        for (int i = 0; i < 5; ++i) t.appendSample(i, double((k >> (i + 1)) & 1));
+        t.appendSample(5, double(k % 256) / 255.0);
+        t.appendSample(6, 0.5 + 0.5 * std::sin(k * 0.001));
         if (k % 1000 < 10)
-            t.AppendGap(7);
+            t.appendGap(7);
         else
-            t.AppendSample(7, double((k / 7) & 1));
-        if ((k + 1) % 100 == 0) t.ScrollTimeAxis(100);
+            t.appendSample(7, double((k / 7) & 1));
+        if ((k + 1) % 100 == 0) t.scrollTimeAxis(100);
     }
 }
 
@@ -68,7 +68,7 @@ Recording &recording() {
 void BM_ScopeWindowRepaint(benchmark::State &state) {
     Recording &r = recording();
     for (auto _ : state) r.window->repaint();
-    state.counters["points_per_trace"] = r.sim.scopeTraces().PointCount(0);
+    state.counters["points_per_trace"] = r.sim.scopeTraces().pointCount(0);
 }
 BENCHMARK(BM_ScopeWindowRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
@@ -148,15 +148,15 @@ void appendTicks(benchmark::State &state, bool lines) {
     t.startCapture();
     int k = 0;
     for (auto _ : state) {
-        if (t.PointCount(0) >= (1 << 24)) {
+        if (t.pointCount(0) >= (1 << 24)) {
             state.PauseTiming();
             t.stopCapture();
             t.clearCapture();
             t.startCapture();
             state.ResumeTiming();
         }
-        for (int i = 0; i < 8; ++i) t.AppendSample(i, double(k & 1));
-        if (lines) t.RecordLine({qint16(k & 63), quint16(k & 63)});
+        for (int i = 0; i < 8; ++i) t.appendSample(i, double(k & 1));
+        if (lines) t.recordLine({qint16(k & 63), quint16(k & 63)});
         ++k;
     }
 }
@@ -172,9 +172,9 @@ BENCHMARK(BM_AppendTickWithLine);
 void BM_MemoryPerPoint(benchmark::State &state) {
     Recording &r = recording();
     const InstrumentTraces &t = r.sim.scopeTraces();
-    for (auto _ : state) benchmark::DoNotOptimize(t.StorageBytes());
-    const double points = double(t.PointCount(0) - t.FirstKept()) * t.TraceCount();
-    state.counters["bytes_per_point"] = double(t.StorageBytes()) / points;
+    for (auto _ : state) benchmark::DoNotOptimize(t.storageBytes());
+    const double points = double(t.pointCount(0) - t.firstKept()) * t.traceCount();
+    state.counters["bytes_per_point"] = double(t.storageBytes()) / points;
 }
 BENCHMARK(BM_MemoryPerPoint)->Iterations(1);
 

@@ -24,7 +24,7 @@ inline int buildFullPalette(Simulator &sim) {
     Circuit &c = sim.circuit();
     int wires = 0;
     auto wire = [&](Part *a, int pa, Part *b, int pb) {
-        c.canvas().NewConnection(a->Pins[pa], b->Pins[pb], 0, 0);
+        c.canvas().newConnection(a->pins[pa], b->pins[pb], 0, 0);
         ++wires;
     };
     for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
@@ -91,12 +91,12 @@ inline int buildFullPalette(Simulator &sim) {
     for (int i = 0; i < 4; ++i) wire(mcu, PC[i], part(PartClass::Keypad), i);
 
     // As the program would leave them: ports B, C, D outputs, motor PWM on PD5.
-    c.WriteDDR('B', 0xFF);
-    c.WriteDDR('C', 0x7F);
-    c.WriteDDR('D', 0xFF);
-    c.StagePwmOut(c.mcuPin(PD[5]), MOTOR_PWM_OUT, 0.5);
-    c.StagePwmOut(c.mcuPin(PB[1]), SERVO_PWM_OUT, 0.5);
-    c.CommitPending();
+    c.writeDdr('B', 0xFF);
+    c.writeDdr('C', 0x7F);
+    c.writeDdr('D', 0xFF);
+    c.stagePwmOut(c.mcuPin(PD[5]), MOTOR_PWM_OUT, 0.5);
+    c.stagePwmOut(c.mcuPin(PB[1]), SERVO_PWM_OUT, 0.5);
+    c.commitPending();
     c.setKnobValue(static_cast<Potentiometer *>(part(PartClass::Potentiometer)), 0.66);
     sim.scopeTraces().startCapture();
     sim.audioTraces().startCapture();
@@ -111,10 +111,10 @@ struct FullPaletteRun {
     int wires = buildFullPalette(sim);
 
     void tick(std::uint32_t n) {
-        c.WritePORT('D', std::uint8_t(n * 37));
-        c.WritePORT('B', std::uint8_t(n & 0x04 ? 0x24 : 0x20) | std::uint8_t(n >> 3 & 0x18));
-        c.WritePORT('C', std::uint8_t(~(1u << (n % 6))));
-        c.CommitPending();
+        c.writePort('D', std::uint8_t(n * 37));
+        c.writePort('B', std::uint8_t(n & 0x04 ? 0x24 : 0x20) | std::uint8_t(n >> 3 & 0x18));
+        c.writePort('C', std::uint8_t(~(1u << (n % 6))));
+        c.commitPending();
         sim.tick(0.001, 0.001 * n);
         // Bound the traces' memory in long runs; amortised over 2^18 ticks.
         if ((n & ((1u << 18) - 1)) == 0) {
@@ -136,13 +136,13 @@ inline std::vector<Part *> placeFullPalette(Circuit &c) {
     int x = 10, y = 10, rowHeight = 0;
     for (int s = 0; s < PaletteSlotCount; ++s) {
         Part *p = c.paletteItemClick(s);
-        const Rect r = p->Body->BoundsRect();
+        const Rect r = p->body->boundsRect();
         if (x + r.width() > 1270) {
             x = 10;
             y += rowHeight + 20;
             rowHeight = 0;
         }
-        c.movePartTo(p->Body, x, y);
+        c.movePartTo(p->body, x, y);
         x += r.width() + 20;
         rowHeight = std::max(rowHeight, r.height());
         parts.push_back(p);

@@ -36,7 +36,7 @@ void BM_SoakHeadlessHour(benchmark::State &state) {
         state.counters["lines_printed"] = double(sim.messages().appendedCount());
         state.counters["lines_held"] = double(sim.messages().lines().size());
         state.counters["trace_MiB"] =
-            double(sim.scopeTraces().StorageBytes() + sim.audioTraces().StorageBytes()) /
+            double(sim.scopeTraces().storageBytes() + sim.audioTraces().storageBytes()) /
             (1024.0 * 1024.0);
         state.counters["running"] = sim.runState().running;
     }

@@ -40,7 +40,7 @@ void BM_SoakWindow(benchmark::State &state) {
         bench::buildFullPalette(sim);
         Circuit &c = sim.circuit();
         for (int i = 0; i < c.partCount(); ++i)
-            c.movePartTo(c.partAt(i)->Body, 20 + (i % 8) * 140, 20 + (i / 8) * 160);
+            c.movePartTo(c.partAt(i)->body, 20 + (i % 8) * 140, 20 + (i / 8) * 160);
         OscilloscopeWindow scope(sim);
         AudioAnalyserWindow audio(sim);
         scope.show();
@@ -54,7 +54,7 @@ void BM_SoakWindow(benchmark::State &state) {
         // The recordings are meant to grow for their first hour; reported apart
         // so what else grows shows.
         const auto recordingMiB = [&] {
-            return double(sim.scopeTraces().StorageBytes() + sim.audioTraces().StorageBytes()) /
+            return double(sim.scopeTraces().storageBytes() + sim.audioTraces().storageBytes()) /
                    (1024.0 * 1024.0);
         };
         const double start = bench::residentMiB();

@@ -32,9 +32,9 @@ struct LiveSound {
     TalkingClockWorker talkingClock{out};
     SoundBoard board{noteGenerator, out, talkingClock, voiceFilesIn(programDataFolder())};
     LiveSound() {
-        noteGenerator.SetSustain(true);
+        noteGenerator.setSustain(true);
         // A PLAY wait ends with its tune even when the sound server does not.
-        noteGenerator.SetWallClock(&OutputLink::nowMs);
+        noteGenerator.setWallClock(&OutputLink::nowMs);
         // Without a sound server a tune still takes its time, silently.
         board.setWallClock(&OutputLink::nowMs);
     }

@@ -54,7 +54,7 @@ RunnerResult runRunner(const RunnerOptions &o, RunnerHost &host) {
     std::set<std::int32_t> named;
     for (std::size_t i = 0; i < program.size(); ++i) {
         std::int32_t number = 0;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(program[i]), &number) ==
+        if (ProgramTable::parseProgramLine(ProgramTable::foldFullWidth(program[i]), &number) ==
                 LineValid &&
             std::find(o.breaks.begin(), o.breaks.end(), number) != o.breaks.end()) {
             breakLines.insert(int(i) + 1);

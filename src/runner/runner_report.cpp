@@ -29,7 +29,7 @@ void RunnerRecorder::afterTick(std::int64_t) {
     const Circuit &c = m_sim.circuit();
     for (std::size_t i = 0; i < m_watch.size(); ++i) {
         const CanvasObject *pin = c.pinAt(m_options.watches[i].part, m_options.watches[i].pin);
-        const int l = pin ? c.ReadNetLevel(pin) : -1;
+        const int l = pin ? c.readNetLevel(pin) : -1;
         m_watch[i] += l < 0 ? '-' : l ? '1' : '0';
     }
 }
@@ -84,8 +84,8 @@ ExportSource recordingSource(Simulator &sim, double tickSeconds) {
         // have looked at; its columns would only be empty names beside real ones.
         const Part *instrument = firstPartOf(c, cls);
         if (!instrument) continue;
-        const std::vector<std::string> names = probeLabels(c, instrument, traces->TraceCount());
-        for (int i = 0; i < traces->TraceCount(); ++i)
+        const std::vector<std::string> names = probeLabels(c, instrument, traces->traceCount());
+        for (int i = 0; i < traces->traceCount(); ++i)
             src.channels.push_back({traces, i, names[i]});
     }
     return src;
@@ -93,37 +93,37 @@ ExportSource recordingSource(Simulator &sim, double tickSeconds) {
 
 JsonValue partStateJson(Simulator &sim, Part *p) {
     JsonValue s = JsonValue::object();
-    if (auto *x = partAs<CathodeLed>(p)) s["Lit"] = int(x->Lit);
-    if (auto *x = partAs<AnodeLed>(p)) s["Lit"] = int(x->Lit);
-    if (auto *x = partAs<PushButton>(p)) s["Closed"] = int(x->Closed);
-    if (auto *x = partAs<ToggleSwitch>(p)) s["Closed"] = int(x->Closed);
-    if (auto *x = partAs<Keypad>(p)) s["Keys"] = bytesJson(x->Keys.data(), 16);
+    if (auto *x = partAs<CathodeLed>(p)) s["Lit"] = int(x->lit);
+    if (auto *x = partAs<AnodeLed>(p)) s["Lit"] = int(x->lit);
+    if (auto *x = partAs<PushButton>(p)) s["Closed"] = int(x->closed);
+    if (auto *x = partAs<ToggleSwitch>(p)) s["Closed"] = int(x->closed);
+    if (auto *x = partAs<Keypad>(p)) s["Keys"] = bytesJson(x->keys.data(), 16);
     if (auto *x = partAs<Motor>(p)) {
-        s["Angle"] = double(x->Angle);
-        s["Speed"] = double(x->Speed);
-        s["Forward"] = int(x->Forward);
+        s["Angle"] = double(x->angle);
+        s["Speed"] = double(x->speed);
+        s["Forward"] = int(x->forward);
     }
     if (auto *x = partAs<Servo>(p)) {
-        s["Angle"] = double(x->Angle);
-        s["Position"] = double(x->Position);
+        s["Angle"] = double(x->angle);
+        s["Position"] = double(x->position);
     }
     if (auto *x = partAs<TwoDigitDisplay>(p))
-        s["Segments"] = bytesJson(x->Segments.data(), int(x->Segments.size()));
+        s["Segments"] = bytesJson(x->segments.data(), int(x->segments.size()));
     if (auto *x = partAs<SixDigitDisplay>(p))
-        s["Segments"] = bytesJson(x->Segments.data(), int(x->Segments.size()));
-    if (auto *x = partAs<LedBar>(p)) s["Leds"] = bytesJson(x->Leds.data(), 8);
+        s["Segments"] = bytesJson(x->segments.data(), int(x->segments.size()));
+    if (auto *x = partAs<LedBar>(p)) s["Leds"] = bytesJson(x->leds.data(), 8);
     if (auto *x = partAs<DFlipFlop>(p)) {
-        s["Q"] = int(x->Q);
-        s["QBar"] = int(x->QBar);
+        s["Q"] = int(x->q);
+        s["QBar"] = int(x->qBar);
     }
     if (auto *x = partAs<JkFlipFlop>(p)) {
-        s["Q"] = int(x->Q);
-        s["QBar"] = int(x->QBar);
+        s["Q"] = int(x->q);
+        s["QBar"] = int(x->qBar);
     }
-    if (auto *x = partAs<Voltmeter>(p)) s["Reading"] = x->Reading;
+    if (auto *x = partAs<Voltmeter>(p)) s["Reading"] = x->reading;
     if (auto *x = partAs<LcdModule>(p)) {
-        s["Lines"] = JsonValue::stringArray(x->Controller.shownLines());
-        s["Dots"] = x->Controller.dotRows();
+        s["Lines"] = JsonValue::stringArray(x->controller.shownLines());
+        s["Dots"] = x->controller.dotRows();
     }
     const InstrumentTraces *traces = p->kind == PartClass::Oscilloscope    ? &sim.scopeTraces()
                                      : p->kind == PartClass::AudioAnalyser ? &sim.audioTraces()
@@ -131,17 +131,17 @@ JsonValue partStateJson(Simulator &sim, Part *p) {
     if (traces) {
         // Points as recorded, null for a gap; the last 1000 at most per trace.
         JsonValue all = JsonValue::array();
-        for (int t = 0; t < traces->TraceCount(); ++t) {
+        for (int t = 0; t < traces->traceCount(); ++t) {
             JsonValue points = JsonValue::array();
-            const int n = traces->PointCount(t);
+            const int n = traces->pointCount(t);
             for (int i = std::max(0, n - 1000); i < n; ++i) {
-                const float v = traces->At(t, i);
-                points.append(InstrumentTraces::IsGap(v) ? JsonValue() : JsonValue(double(v)));
+                const float v = traces->at(t, i);
+                points.append(InstrumentTraces::isGap(v) ? JsonValue() : JsonValue(double(v)));
             }
             all.append(points);
         }
-        s["Capturing"] = traces->Capturing();
-        s["PointCount"] = traces->PointCount(0);
+        s["Capturing"] = traces->capturing();
+        s["PointCount"] = traces->pointCount(0);
         s["Traces"] = all;
     }
     return s;
@@ -156,7 +156,7 @@ JsonValue RunnerRecorder::report(std::int64_t ticks, const std::vector<std::stri
     out["messagesDropped"] = double(sim.messages().droppedCount());
     out["running"] = sim.runState().running;
     JsonValue vars = JsonValue::object();
-    for (int i = 0; i < 26; ++i) vars[std::string(1, char('A' + i))] = int(sim.regs().Vars[i]);
+    for (int i = 0; i < 26; ++i) vars[std::string(1, char('A' + i))] = int(sim.regs().vars[i]);
     out["variables"] = vars;
     // The editor row that runs next (0 when none), as the pane and the
     // findings name lines; the interpreter's register would name a number
@@ -183,14 +183,14 @@ JsonValue RunnerRecorder::report(std::int64_t ticks, const std::vector<std::stri
         const int slot = c.slotOf(p);
         j["MODEL"] =
             info.multiVariant && slot >= 0 ? JsonValue(PaletteItems[slot].variant) : JsonValue();
-        j["Name"] = p->Name;
+        j["Name"] = p->name;
         JsonValue pins = JsonValue::array();
         for (int k = 0; k < p->pinCount(); ++k) {
             const PinRecord *r = p->pin(k);
             JsonValue pj = JsonValue::object();
-            pj["Kind"] = PinKindNames[r->Kind < 11 ? r->Kind : 4];
-            pj["Level"] = r->Level;
-            pj["Value"] = r->Value;
+            pj["Kind"] = PinKindNames[r->kind < 11 ? r->kind : 4];
+            pj["Level"] = r->level;
+            pj["Value"] = r->value;
             pins.append(pj);
         }
         j["pins"] = pins;

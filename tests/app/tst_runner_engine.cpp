@@ -116,7 +116,7 @@ public:
     }
 
     // Text with quotes, backslashes, every control character, DEL, Chinese,
-    // full-width forms and characters beyond the basic plane. Keys stay in
+    // full-width forms and characters beyond the basic plane. keys stay in
     // ASCII and Chinese, as the report's keys are ASCII. Both texts are built
     // from the code points, so that no decoder's handling of a byte order mark
     // stands between them.

@@ -96,7 +96,7 @@ std::vector<float> offlineRender() {
     RecordingMidiPort port;
     port.log = &log;
     NoteGenerator gen(&port);
-    gen.PlayString(Tune);
+    gen.playString(Tune);
     port.advanceTo(60000);
     const RenderedAudio a = OfflineRenderer().render(log.events(), 500);
     std::vector<float> mono(a.left.size());
@@ -145,16 +145,16 @@ private:
         {
             FluidSoundOutput out;
             NoteGenerator midi(&out);
-            midi.SetWallClock(&OutputLink::nowMs);
-            if (!midi.MidiAvailable()) return QStringLiteral("no output");
+            midi.setWallClock(&OutputLink::nowMs);
+            if (!midi.midiAvailable()) return QStringLiteral("no output");
             QElapsedTimer t;
             t.start();
             while (!out.deviceOpen() && t.elapsed() < 3000) QTest::qWait(10);
             if (!out.deviceOpen()) return QStringLiteral("the output did not open");
             QTest::qWait(100);
             t.restart();
-            if (!midi.PlayString(Tune)) return QStringLiteral("PLAY refused");
-            while (midi.IsPlaying() && t.elapsed() < 3000) QTest::qWait(5);
+            if (!midi.playString(Tune)) return QStringLiteral("PLAY refused");
+            while (midi.isPlaying() && t.elapsed() < 3000) QTest::qWait(5);
             waitMs = t.elapsed();
             QTest::qWait(300);
         }

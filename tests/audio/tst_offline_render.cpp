@@ -37,7 +37,7 @@ std::vector<SoundEvent> playScore(const std::string &score) {
     RecordingMidiPort port;
     port.log = &log;
     NoteGenerator gen(&port);
-    if (!gen.PlayString(score)) return {};
+    if (!gen.playString(score)) return {};
     port.advanceTo(60000);
     return log.events();
 }

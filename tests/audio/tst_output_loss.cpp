@@ -93,7 +93,7 @@ struct Live {
     FluidSoundOutput out;
     NoteGenerator midi{&out};
     explicit Live(OutputLink::Timing timing) : out(std::unique_ptr<AudioDevice>(device), timing) {
-        midi.SetWallClock(&OutputLink::nowMs);
+        midi.setWallClock(&OutputLink::nowMs);
     }
 };
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         Live live(quickTiming());
         if (fault == "absent") live.device->present = false;
-        live.midi.MidiAvailable();
+        live.midi.midiAvailable();
         QTRY_VERIFY_WITH_TIMEOUT(live.out.deviceOpen() || live.out.deviceSettled(), 5000);
         if (fault == "before") {
             QTRY_VERIFY(live.device->pulls > 5);
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         QElapsedTimer t;
         t.start();
-        const bool accepted = live.midi.PlayString(Tune);
+        const bool accepted = live.midi.playString(Tune);
         if (fault == "during" || fault == "stall") {
             QVERIFY(accepted);
             QTest::qWait(300);
@@ -143,7 +143,7 @@ private Q_SLOTS:
             else
                 live.device->stallMs = 3000;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(),
+        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.isPlaying(),
                                  int(TuneMs + NoteGenerator::PlayMarginMs + SlackMs));
         QVERIFY2(t.elapsed() <= TuneMs + NoteGenerator::PlayMarginMs + SlackMs,
                  qPrintable(QString::number(t.elapsed())));
@@ -158,8 +158,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(live.out.deviceSettled(), 5000);
         QTest::qWait(350);
         live.device->takePeak();
-        QVERIFY(live.midi.PlayString("C5;20"));
-        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
+        QVERIFY(live.midi.playString("C5;20"));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.isPlaying(), 2000);
         QVERIFY(live.device->takePeak() > 0.01f);
     }
 
@@ -169,13 +169,13 @@ private Q_SLOTS:
         timing.retryMs = 60000;
         Live live(timing);
         live.device->present = false;
-        QVERIFY(live.midi.MidiAvailable()); // the first attempt
+        QVERIFY(live.midi.midiAvailable()); // the first attempt
         QTRY_VERIFY_WITH_TIMEOUT(live.out.deviceSettled(), 5000);
         live.device->present = true;
         QElapsedTimer t;
         t.start();
-        QVERIFY(!live.midi.PlayString(Tune));
-        QVERIFY(!live.midi.IsPlaying());
+        QVERIFY(!live.midi.playString(Tune));
+        QVERIFY(!live.midi.isPlaying());
         QCOMPARE(live.device->opened.load(), 0);
         QVERIFY(t.elapsed() < 100);
     }
@@ -186,15 +186,15 @@ private Q_SLOTS:
         OutputLink::Timing timing;
         timing.idleMs = 300;
         Live live(timing);
-        QVERIFY(live.midi.PlayString("C5;10"));
-        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
+        QVERIFY(live.midi.playString("C5;10"));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.isPlaying(), 2000);
         QCOMPARE(live.device->openStreams.load(), 1);
         // The piano's ring counts as sound; it fades, then the device closes.
         QTRY_COMPARE_WITH_TIMEOUT(live.device->openStreams.load(), 0, 15000);
         QVERIFY(live.out.deviceSettled());
         live.device->takePeak();
-        QVERIFY(live.midi.PlayString("C5;20"));
-        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.IsPlaying(), 2000);
+        QVERIFY(live.midi.playString("C5;20"));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.midi.isPlaying(), 2000);
         QCOMPARE(live.device->opened.load(), 2);
         QVERIFY(live.device->takePeak() > 0.01f);
     }
@@ -205,7 +205,7 @@ private Q_SLOTS:
         Live live(OutputLink::Timing{});
         TalkingClockWorker clock(live.out);
         SoundBoard board(live.midi, live.out, clock, {});
-        live.midi.SetSustain(true);
+        live.midi.setSustain(true);
         QVERIFY(board.playString("C4;500"));
         board.playVoice(7);
         QTest::qWait(300);

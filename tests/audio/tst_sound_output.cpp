@@ -55,16 +55,16 @@ private Q_SLOTS:
     void fluidOutputNeverHangs() {
         FluidSoundOutput out;
         NoteGenerator midi(&out);
-        midi.SetWallClock(&OutputLink::nowMs);
-        midi.MidiAvailable(); // asking opens the device
+        midi.setWallClock(&OutputLink::nowMs);
+        midi.midiAvailable(); // asking opens the device
         QTRY_VERIFY_WITH_TIMEOUT(out.deviceOpen() || out.deviceSettled(), 5000);
         if (!out.deviceOpen()) {
             // The failed attempt is not repeated for a while.
-            QVERIFY(!midi.MidiAvailable());
-            QVERIFY(!midi.PlayString("C4,E4,G4"));
-            QVERIFY(!midi.PlayNote(60));
-            QVERIFY(!midi.IsPlaying());
-            QVERIFY(!midi.SetDevice(-1));
+            QVERIFY(!midi.midiAvailable());
+            QVERIFY(!midi.playString("C4,E4,G4"));
+            QVERIFY(!midi.playNote(60));
+            QVERIFY(!midi.isPlaying());
+            QVERIFY(!midi.setDevice(-1));
             out.playResourceAsync("M_01WAV");
             // The sentence is silent but still takes its spoken length, so a
             // program waits at the speak-time statement as it does with sound.
@@ -82,10 +82,10 @@ private Q_SLOTS:
             QVERIFY2(sentence.elapsed() >= spoken - clips.size(),
                      qPrintable(QString::number(sentence.elapsed())));
         } else {
-            QVERIFY(midi.PlayString("C4;5"));
-            QVERIFY(midi.IsPlaying());
-            midi.Stop(); // not ready yet: only cancels loops
-            QTRY_VERIFY_WITH_TIMEOUT(!midi.IsPlaying(), 5000);
+            QVERIFY(midi.playString("C4;5"));
+            QVERIFY(midi.isPlaying());
+            midi.stop(); // not ready yet: only cancels loops
+            QTRY_VERIFY_WITH_TIMEOUT(!midi.isPlaying(), 5000);
             out.playResourceAsync("M_01WAV");
             out.cutClip();
         }

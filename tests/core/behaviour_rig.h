@@ -18,7 +18,7 @@ struct Rig {
         Part *p = place(c, caption);
         // Apart from everything else, so its repaint rectangle is its own.
         static int next = 1000;
-        c.movePartTo(p->Body, x >= 0 ? x : (next += 400), y >= 0 ? y : 1000);
+        c.movePartTo(p->body, x >= 0 ? x : (next += 400), y >= 0 ? y : 1000);
         return p;
     }
     void connect(int mcuPin, Part *p, int pin) { wireMcu(c, mcuPin, p, pin); }
@@ -28,25 +28,25 @@ struct Rig {
     void set(int mcuPin, char level) {
         PinRecord *r = c.mcuPin(mcuPin);
         if (level == '-')
-            c.StageDigitalIn(r);
+            c.stageDigitalIn(r);
         else
-            c.StageDigitalOut(r, level == '1');
-        c.CommitPending();
+            c.stageDigitalOut(r, level == '1');
+        c.commitPending();
     }
     void pwm(int mcuPin, quint8 kind, double duty) {
-        c.StagePwmOut(c.mcuPin(mcuPin), kind, duty);
-        c.CommitPending();
+        c.stagePwmOut(c.mcuPin(mcuPin), kind, duty);
+        c.commitPending();
     }
     void tick(int n = 1) { runTicks(sim, n); }
 
     // Repaint requests for this part's body since the last call.
     int repaints(const Part *p) {
         int n = 0;
-        for (const Rect &r : c.canvas().PendingRepaints().rects)
-            if (r == p->Body->BoundsRect()) ++n;
+        for (const Rect &r : c.canvas().pendingRepaints().rects)
+            if (r == p->body->boundsRect()) ++n;
         return n;
     }
-    void forgetRepaints() { c.canvas().TakeRepaints(); }
+    void forgetRepaints() { c.canvas().takeRepaints(); }
 };
 
 // Port B pins by bit, handy as free MCU pins.

@@ -13,7 +13,7 @@ void hook(Rig &r, Part *vcc, Part *gnd, char src, Part *p, int pin) {
 }
 
 QString outputsOf(const FlipFlop *ff) {
-    return QStringLiteral("%1%2").arg(ff->Q).arg(ff->QBar);
+    return QStringLiteral("%1%2").arg(ff->q).arg(ff->qBar);
 }
 } // namespace
 
@@ -57,8 +57,8 @@ private Q_SLOTS:
         for (int i = 0; i < inputs.size(); ++i) hook(r, vcc, gnd, inputs[i].toLatin1(), g, i);
         const int outPin = g->pinCount() - 1;
         r.tick();
-        QCOMPARE(r.c.ReadNetLevel(g->Pins[outPin]), out);
-        QCOMPARE(g->pin(outPin)->Kind, quint8(DIGITAL_OUT));
+        QCOMPARE(r.c.readNetLevel(g->pins[outPin]), out);
+        QCOMPARE(g->pin(outPin)->kind, quint8(DIGITAL_OUT));
     }
 
     void inverterChainSettlesOnePartPerTick() {
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QString seen;
         for (int t = 0; t < 5; ++t) {
             r.tick();
-            for (const CanvasObject *out : {n1->Pins[1], n2->Pins[1], n3->Pins[2]})
+            for (const CanvasObject *out : {n1->pins[1], n2->pins[1], n3->pins[2]})
                 seen += QLatin1Char(levelChar(r.c, out));
             seen += QLatin1Char(' ');
         }
@@ -121,8 +121,8 @@ private Q_SLOTS:
             QCOMPARE(outputsOf(f), parts[1]);
             // The outputs drive what the part holds.
             QCOMPARE(QStringLiteral("%1%2")
-                         .arg(r.c.ReadNetLevel(f->Pins[inputs]))
-                         .arg(r.c.ReadNetLevel(f->Pins[inputs + 1])),
+                         .arg(r.c.readNetLevel(f->pins[inputs]))
+                         .arg(r.c.readNetLevel(f->pins[inputs + 1])),
                      parts[1]);
         }
     }
@@ -143,8 +143,8 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) r.connect(PD[i], dac, i);
         for (int i = 0; i < 8; ++i) r.set(PD[i], bits[7 - i].toLatin1());
         r.tick();
-        QCOMPARE(dac->pin(8)->Kind, quint8(ANALOG_OUT));
-        QCOMPARE(dac->pin(8)->Value, value);
+        QCOMPARE(dac->pin(8)->kind, quint8(ANALOG_OUT));
+        QCOMPARE(dac->pin(8)->value, value);
     }
 
     void ledsLightOnlyWhenDrivenTheirWay_data() {
@@ -167,8 +167,8 @@ private Q_SLOTS:
         hook(r, r.add("电源正VCC"), r.add("电源负GND"), source, p, 0);
         r.forgetRepaints();
         r.tick(3);
-        const quint8 state = p->kind == PartClass::CathodeLed ? static_cast<CathodeLed *>(p)->Lit
-                                                              : static_cast<AnodeLed *>(p)->Lit;
+        const quint8 state = p->kind == PartClass::CathodeLed ? static_cast<CathodeLed *>(p)->lit
+                                                              : static_cast<AnodeLed *>(p)->lit;
         QCOMPARE(bool(state), lit);
         // One repaint for the change, none for the ticks that changed nothing.
         QCOMPARE(r.repaints(p), lit ? 1 : 0);
@@ -184,7 +184,7 @@ private Q_SLOTS:
             for (int s = 0; s < 8; ++s) r.set(PD[s], (v >> s) & 1 ? '1' : '0');
         };
         auto digit = [&](int i) {
-            return QByteArray(reinterpret_cast<const char *>(&d->Segments[i * 8]), 8);
+            return QByteArray(reinterpret_cast<const char *>(&d->segments[i * 8]), 8);
         };
         r.forgetRepaints();
         segments(0x06); // "1": B and C
@@ -219,7 +219,7 @@ private Q_SLOTS:
             r.set(PD[i], levels[i]);
         }
         r.tick();
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bar->Leds.data()), 8),
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(bar->leds.data()), 8),
                  QByteArray("\1\0\0\1\0\0\0\1", 8));
     }
 
@@ -255,8 +255,8 @@ private Q_SLOTS:
         }
         r.forgetRepaints();
         r.tick(10);
-        QVERIFY2(qAbs(m->Angle - angle) < 1e-4, qPrintable(QString::number(m->Angle)));
-        QCOMPARE(int(m->Forward), forward);
+        QVERIFY2(qAbs(m->angle - angle) < 1e-4, qPrintable(QString::number(m->angle)));
+        QCOMPARE(int(m->forward), forward);
         // Repainted on every tick it turned, never otherwise.
         QCOMPARE(r.repaints(m), angle != 0.0 ? 10 : 0);
     }
@@ -268,26 +268,26 @@ private Q_SLOTS:
         r.forgetRepaints();
         r.pwm(PB[0], SERVO_PWM_OUT, 0.5);
         r.tick();
-        QCOMPARE(s->Angle, 0.0f);
+        QCOMPARE(s->angle, 0.0f);
         QCOMPARE(r.repaints(s), 0); // same whole degree: nothing to show
         r.pwm(PB[0], SERVO_PWM_OUT, 1.0);
         r.tick();
-        QCOMPARE(s->Angle, 90.0f);
-        QCOMPARE(s->Position, 1.0f);
+        QCOMPARE(s->angle, 90.0f);
+        QCOMPARE(s->position, 1.0f);
         r.pwm(PB[0], SERVO_PWM_OUT, 0.0);
         r.tick();
-        QCOMPARE(s->Angle, -90.0f);
+        QCOMPARE(s->angle, -90.0f);
         // Under half a degree away (-89.64 rounds to -90): ignored.
         r.pwm(PB[0], SERVO_PWM_OUT, 0.002);
         r.tick();
-        QCOMPARE(s->Position, 0.0f);
+        QCOMPARE(s->position, 0.0f);
         QCOMPARE(r.repaints(s), 2);
         // A second servo PWM pin on the net freezes the horn.
         r.connect(PB[1], s, 0);
         r.pwm(PB[1], SERVO_PWM_OUT, 0.5);
         r.pwm(PB[0], SERVO_PWM_OUT, 1.0);
         r.tick();
-        QCOMPARE(s->Angle, -90.0f);
+        QCOMPARE(s->angle, -90.0f);
     }
 
     void voltmeter_data() {
@@ -335,7 +335,7 @@ private Q_SLOTS:
         }
         r.forgetRepaints();
         r.tick(3);
-        QCOMPARE(qtText(v->Reading), text);
+        QCOMPARE(qtText(v->reading), text);
         QCOMPARE(r.repaints(v), text == "0.00000" ? 0 : 1);
     }
 
@@ -351,25 +351,25 @@ private Q_SLOTS:
         r.pwm(PB[1], MOTOR_PWM_OUT, 0.5);
         InstrumentTraces &t = r.sim.scopeTraces();
         r.tick(5);
-        for (int i = 0; i < 8; ++i) QCOMPARE(t.PointCount(i), 0);
+        for (int i = 0; i < 8; ++i) QCOMPARE(t.pointCount(i), 0);
 
         t.startCapture();
         r.tick();
-        for (int i = 0; i < 8; ++i) QCOMPARE(t.PointCount(i), 1);
-        QCOMPARE(t.At(0, 0), 1.0f);
-        QCOMPARE(t.At(1, 0), 0.0f);
-        QVERIFY(InstrumentTraces::IsGap(t.At(2, 0))); // undriven
-        QCOMPARE(t.At(3, 0), 0.25f);
-        QVERIFY(InstrumentTraces::IsGap(t.At(4, 0)));   // conflict
-        QCOMPARE(r.sim.audioTraces().PointCount(0), 0); // captures on its own
+        for (int i = 0; i < 8; ++i) QCOMPARE(t.pointCount(i), 1);
+        QCOMPARE(t.at(0, 0), 1.0f);
+        QCOMPARE(t.at(1, 0), 0.0f);
+        QVERIFY(InstrumentTraces::isGap(t.at(2, 0))); // undriven
+        QCOMPARE(t.at(3, 0), 0.25f);
+        QVERIFY(InstrumentTraces::isGap(t.at(4, 0)));   // conflict
+        QCOMPARE(r.sim.audioTraces().pointCount(0), 0); // captures on its own
 
         // The time axis flips a page when trace 0 reaches 100 points.
         r.tick(98);
-        QCOMPARE(t.AxisMinimum(), qint64(0));
+        QCOMPARE(t.axisMinimum(), qint64(0));
         r.tick();
-        QCOMPARE(t.PointCount(7), 100);
-        QCOMPARE(t.AxisMinimum(), qint64(100));
-        QCOMPARE(t.AxisMaximum(), qint64(200));
+        QCOMPARE(t.pointCount(7), 100);
+        QCOMPARE(t.axisMinimum(), qint64(100));
+        QCOMPARE(t.axisMaximum(), qint64(200));
     }
 
     void audioAnalyserFollowsADac() {
@@ -386,10 +386,10 @@ private Q_SLOTS:
         }
         r.tick();
         // The DAC output is one tick behind its inputs; the trace another.
-        QCOMPARE(t.PointCount(0), 4);
-        QCOMPARE(t.At(0, 2), float(64 / 255.0));
-        QCOMPARE(t.At(0, 3), 1.0f);
-        QCOMPARE(r.sim.scopeTraces().PointCount(0), 0);
+        QCOMPARE(t.pointCount(0), 4);
+        QCOMPARE(t.at(0, 2), float(64 / 255.0));
+        QCOMPARE(t.at(0, 3), 1.0f);
+        QCOMPARE(r.sim.scopeTraces().pointCount(0), 0);
     }
 };
 

@@ -15,52 +15,52 @@ namespace {
 struct Recorder : CanvasListener {
     QStringList log;
     Canvas *lockOnDrag = nullptr;
-    void OnDragStart() override {
+    void onDragStart() override {
         log << "on";
-        if (lockOnDrag) lockOnDrag->LockRepaint();
+        if (lockOnDrag) lockOnDrag->holdRepaints();
     }
-    void OnDragEnd() override {
+    void onDragEnd() override {
         log << "off";
-        if (lockOnDrag) lockOnDrag->UnlockRepaint();
+        if (lockOnDrag) lockOnDrag->releaseRepaints();
     }
-    void OnObjectClick(CanvasObject *) override { log << "objclick"; }
-    void OnMouseDown(const CanvasMouse &) override { log << "down"; }
-    void OnMouseUp(const CanvasMouse &) override { log << "up"; }
-    void OnClick() override { log << "click"; }
-    void OnDblClick() override { log << "dblclick"; }
+    void onObjectClick(CanvasObject *) override { log << "objclick"; }
+    void onMouseDown(const CanvasMouse &) override { log << "down"; }
+    void onMouseUp(const CanvasMouse &) override { log << "up"; }
+    void onClick() override { log << "click"; }
+    void onDoubleClick() override { log << "dblclick"; }
 };
 
 // The editor's canvas: drag and select only, no handle resizing.
 struct Board {
-    Canvas fc;
-    CanvasInteraction in{fc};
+    Canvas canvas;
+    CanvasInteraction in{canvas};
     Recorder rec;
     Board() {
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        fc.HandleResize = false;
-        in.LineTolerance = 3;
-        in.SetListener(&rec);
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        canvas.resizeHandles = false;
+        in.lineTolerance = 3;
+        in.setListener(&rec);
     }
     // A part: a body with one hidden pin child at its left edge's middle.
     CanvasObject *part(int x, int y, int w = 80, int h = 60, CanvasObject **pinOut = nullptr) {
-        CanvasObject *pin = fc.NewObject(x, y + h / 2, 0, 0, ShapeNone);
-        pin->SetVisible(false);
-        CanvasObject *body = fc.NewObject(x, y, w, h, ShapeNone);
-        body->AddChild(pin);
+        CanvasObject *pin = canvas.newObject(x, y + h / 2, 0, 0, ShapeNone);
+        pin->setVisible(false);
+        CanvasObject *body = canvas.newObject(x, y, w, h, ShapeNone);
+        body->addChild(pin);
         if (pinOut) *pinOut = pin;
         return body;
     }
     void press(Point p, KeyModifiers mods = Modifier::None, bool dbl = false) {
         CanvasMouse m{p, Button::Left, Button::Left, mods, dbl, true, true};
-        in.Press(m);
+        in.press(m);
     }
     void move(Point p, KeyModifiers mods = Modifier::None) {
         CanvasMouse m{p, Button::None, Button::Left, mods, false, true, true};
-        in.Move(m);
+        in.move(m);
     }
     void release(Point p) {
         CanvasMouse m{p, Button::Left, Button::None, Modifier::None, false, true, true};
-        in.Release(m);
+        in.release(m);
     }
     void drag(Point from, Point to) {
         press(from);
@@ -97,14 +97,14 @@ private Q_SLOTS:
         CanvasObject *body = b.part(100, 100, 80, 60, &pin);
         const Point at(120, 120);
         b.press(at);
-        QVERIFY(body->Selected());
+        QVERIFY(body->selected());
         b.move(at + delta);
         b.release(at + delta);
         QCOMPARE(b.rec.log, events);
-        QCOMPARE(Point(body->Left(), body->Top()), bodyAt);
+        QCOMPARE(Point(body->left(), body->top()), bodyAt);
         // The pin moved with its body.
-        QCOMPARE(Point(pin->Left(), pin->Top()), bodyAt + Point(0, 30));
-        QVERIFY(!b.in.Captured());
+        QCOMPARE(Point(pin->left(), pin->top()), bodyAt + Point(0, 30));
+        QVERIFY(!b.in.captured());
     }
 
     void clickNeedsTheSameCode() {
@@ -113,12 +113,12 @@ private Q_SLOTS:
         b.part(10, 100, 20, 60, &p1);
         CanvasObject *body = b.part(100, 100, 80, 60);
         b.part(300, 100, 20, 60, &p2);
-        b.fc.NewConnection(p1, p2, 0, 0); // y = 130, across the body
-        b.in.LineTolerance = 2;
+        b.canvas.newConnection(p1, p2, 0, 0); // y = 130, across the body
+        b.in.lineTolerance = 2;
         b.press(Point(120, 127)); // on the body, 3 px from the wire
-        QCOMPARE(b.in.LastHit().object, body);
+        QCOMPARE(b.in.lastHit().object, body);
         b.release(Point(120, 128)); // on the wire: same object, other code
-        QCOMPARE(b.in.LastHit().object, body);
+        QCOMPARE(b.in.lastHit().object, body);
         QVERIFY(!b.rec.log.contains("objclick"));
     }
 
@@ -129,8 +129,8 @@ private Q_SLOTS:
         b.release(Point(120, 120));
         b.press(Point(400, 400));
         b.release(Point(400, 400));
-        QVERIFY(body->Selected());
-        QCOMPARE(b.fc.SelectedObjectCount(), 1);
+        QVERIFY(body->selected());
+        QCOMPARE(b.canvas.selectedObjectCount(), 1);
     }
 
     void onlyOneItemIsSelected() {
@@ -138,17 +138,17 @@ private Q_SLOTS:
         CanvasObject *p1, *p2;
         CanvasObject *a = b.part(100, 100, 80, 60, &p1);
         CanvasObject *c = b.part(300, 100, 80, 60, &p2);
-        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(Point(200, 250));
+        Wire *w = b.canvas.newConnection(p1, p2, 0, 0);
+        w->appendBendPoint(Point(200, 250));
         b.press(Point(120, 120));
         b.release(Point(120, 120));
         b.press(Point(320, 120));
         b.release(Point(320, 120));
-        QVERIFY(!a->Selected() && c->Selected());
+        QVERIFY(!a->selected() && c->selected());
         b.press(Point(150, 190)); // on the wire's first leg
         b.release(Point(150, 190));
-        QCOMPARE(b.fc.SingleSelectedConnection(), w);
-        QCOMPARE(b.fc.SelectedObjectCount(), 0);
+        QCOMPARE(b.canvas.singleSelectedConnection(), w);
+        QCOMPARE(b.canvas.selectedObjectCount(), 0);
     }
 
     void moveDragKeepsBendPointsUnlessBothEndsMove() {
@@ -157,46 +157,46 @@ private Q_SLOTS:
         CanvasObject *a = b.part(100, 100, 80, 60, &pa);
         b.part(400, 100, 80, 60, &pb);
         // A second pin on part a, wired to its own first pin: both ends move.
-        CanvasObject *pa2 = b.fc.NewObject(180, 130, 0, 0, ShapeNone);
-        pa2->SetVisible(false);
-        a->AddChild(pa2);
+        CanvasObject *pa2 = b.canvas.newObject(180, 130, 0, 0, ShapeNone);
+        pa2->setVisible(false);
+        a->addChild(pa2);
         pc = pa2;
-        Wire *across = b.fc.NewConnection(pa, pb, 0, 0);
-        across->AppendBendPoint(Point(250, 300));
-        Wire *loop = b.fc.NewConnection(pa, pc, 0, 0);
-        loop->AppendBendPoint(Point(140, 250));
+        Wire *across = b.canvas.newConnection(pa, pb, 0, 0);
+        across->appendBendPoint(Point(250, 300));
+        Wire *loop = b.canvas.newConnection(pa, pc, 0, 0);
+        loop->appendBendPoint(Point(140, 250));
 
         b.press(Point(120, 110));
         b.release(Point(120, 110));
         b.drag(Point(120, 110), Point(170, 90));
-        QCOMPARE(Point(a->Left(), a->Top()), Point(150, 80));
-        QCOMPARE(across->DrawnPoints(),
+        QCOMPARE(Point(a->left(), a->top()), Point(150, 80));
+        QCOMPARE(across->drawnPoints(),
                  (std::vector<Point>{Point(150, 110), Point(250, 300), Point(400, 130)}));
-        QCOMPARE(loop->DrawnPoints(),
+        QCOMPARE(loop->drawnPoints(),
                  (std::vector<Point>{Point(150, 110), Point(190, 230), Point(230, 110)}));
         // The selection is what it was: the body alone.
-        QCOMPARE(b.fc.SelectedObjectCount(), 1);
-        QVERIFY(!pa->Selected());
+        QCOMPARE(b.canvas.selectedObjectCount(), 1);
+        QVERIFY(!pa->selected());
     }
 
     void dragRepaintsOnceWhenTheOwnerLocks() {
         Board b;
-        b.rec.lockOnDrag = &b.fc;
+        b.rec.lockOnDrag = &b.canvas;
         b.part(100, 100);
         b.press(Point(120, 120));
         b.move(Point(130, 130));
-        QCOMPARE(b.in.Drag(), CanvasInteraction::DragMove);
+        QCOMPARE(b.in.drag(), CanvasInteraction::DragMove);
         // The drag starts with the outline in place; the next move shifts it.
-        QCOMPARE(b.in.Feedback().outlines.front(), Rect(100, 100, 80, 60));
+        QCOMPARE(b.in.feedback().outlines.front(), Rect(100, 100, 80, 60));
         b.move(Point(130, 130));
-        QCOMPARE(b.in.Feedback().outlines.front(), Rect(110, 110, 80, 60));
-        b.fc.TakeRepaints();
+        QCOMPARE(b.in.feedback().outlines.front(), Rect(110, 110, 80, 60));
+        b.canvas.takeRepaints();
         b.move(Point(160, 140));
         b.release(Point(160, 140));
-        const auto log = b.fc.TakeRepaints();
+        const auto log = b.canvas.takeRepaints();
         QCOMPARE(log.count, 1);
         QVERIFY(log.all);
-        QVERIFY(b.in.Feedback().isEmpty());
+        QVERIFY(b.in.feedback().isEmpty());
     }
 
     void pointDragOfABendPoint() {
@@ -204,20 +204,20 @@ private Q_SLOTS:
         CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(Point(150, 250));
+        Wire *w = b.canvas.newConnection(p1, p2, 0, 0);
+        w->appendBendPoint(Point(150, 250));
         b.press(Point(75, 190));
         b.release(Point(75, 190));
-        QVERIFY(w->Selected());
+        QVERIFY(w->selected());
         b.rec.log.clear();
         // A press on the point of the selected wire starts the drag at once.
         b.press(Point(151, 249));
-        QCOMPARE(b.in.Drag(), CanvasInteraction::DragPoint);
+        QCOMPARE(b.in.drag(), CanvasInteraction::DragPoint);
         b.move(Point(170, 280));
-        QCOMPARE(b.in.Feedback().line,
+        QCOMPARE(b.in.feedback().line,
                  (std::vector<Point>{Point(0, 130), Point(170, 280), Point(300, 130)}));
         b.release(Point(180, 290));
-        QCOMPARE(w->PointList(), std::vector<Point>{Point(180, 290)});
+        QCOMPARE(w->pointList(), std::vector<Point>{Point(180, 290)});
         QCOMPARE(b.rec.log, (QStringList{"on", "off", "click", "up"}));
     }
 
@@ -226,15 +226,15 @@ private Q_SLOTS:
         CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(Point(150, 250));
-        b.fc.SetSelected(w, true);
+        Wire *w = b.canvas.newConnection(p1, p2, 0, 0);
+        w->appendBendPoint(Point(150, 250));
+        b.canvas.setSelected(w, true);
         // Point (0,130) sits on the part's body edge; the handle lies there.
         b.press(Point(1, 131));
         b.move(Point(40, 160));
         b.release(Point(40, 160));
         QVERIFY(!b.rec.log.contains("on"));
-        QCOMPARE(w->DrawnPoints().front(), Point(0, 130));
+        QCOMPARE(w->drawnPoints().front(), Point(0, 130));
     }
 
     void pressOnSelectedLineInsertsAPoint() {
@@ -242,35 +242,35 @@ private Q_SLOTS:
         CanvasObject *p1, *p2;
         b.part(0, 100, 20, 60, &p1);
         b.part(300, 100, 20, 60, &p2);
-        Wire *w = b.fc.NewConnection(p1, p2, 0, 0);
-        w->AppendBendPoint(Point(150, 250));
-        b.fc.SetSelected(w, true);
+        Wire *w = b.canvas.newConnection(p1, p2, 0, 0);
+        w->appendBendPoint(Point(150, 250));
+        b.canvas.setSelected(w, true);
         // On the second leg, (150,250) to (300,130), well away from any point.
         b.press(Point(225, 190));
-        QCOMPARE(b.in.Drag(), CanvasInteraction::DragNone);
+        QCOMPARE(b.in.drag(), CanvasInteraction::DragNone);
         b.move(Point(240, 220));
-        QCOMPARE(b.in.Drag(), CanvasInteraction::DragPoint);
-        QCOMPARE(w->PointList(), (std::vector<Point>{Point(150, 250), Point(225, 190)}));
+        QCOMPARE(b.in.drag(), CanvasInteraction::DragPoint);
+        QCOMPARE(w->pointList(), (std::vector<Point>{Point(150, 250), Point(225, 190)}));
         b.release(Point(260, 230));
-        QCOMPARE(w->PointList(), (std::vector<Point>{Point(150, 250), Point(260, 230)}));
+        QCOMPARE(w->pointList(), (std::vector<Point>{Point(150, 250), Point(260, 230)}));
     }
 
     void handleResizeStartsAtThePressWithoutMouseDown() {
         Board b;
-        b.fc.HandleResize = true;
+        b.canvas.resizeHandles = true;
         CanvasObject *body = b.part(100, 100, 80, 60);
-        b.fc.SetSelected(body, true);
+        b.canvas.setSelected(body, true);
         b.press(Point(180, 160)); // bottom-right handle
-        QCOMPARE(b.in.Drag(), CanvasInteraction::DragResize);
+        QCOMPARE(b.in.drag(), CanvasInteraction::DragResize);
         b.move(Point(200, 170));
         b.release(Point(200, 170));
-        QCOMPARE(body->BoundsRect(), Rect(100, 100, 100, 70));
+        QCOMPARE(body->boundsRect(), Rect(100, 100, 100, 70));
         QCOMPARE(b.rec.log, (QStringList{"on", "off", "click", "up"}));
         // A resize that would leave nothing is refused.
         b.press(Point(200, 170));
         b.move(Point(50, 170));
         b.release(Point(50, 170));
-        QCOMPARE(body->BoundsRect(), Rect(100, 100, 100, 70));
+        QCOMPARE(body->boundsRect(), Rect(100, 100, 100, 70));
     }
 
     void noDragUnderOtherKeysOrOnTheSecondPress() {
@@ -279,15 +279,15 @@ private Q_SLOTS:
         b.press(Point(120, 120), Modifier::Shift);
         b.move(Point(140, 140), Modifier::Shift);
         b.release(Point(140, 140));
-        QCOMPARE(body->Left(), 100);
+        QCOMPARE(body->left(), 100);
         b.rec.log.clear();
         b.press(Point(120, 120));
         b.release(Point(120, 120));
         b.press(Point(120, 120), Modifier::None, true);
-        QVERIFY(!b.in.Captured());
+        QVERIFY(!b.in.captured());
         b.move(Point(150, 150));
         b.release(Point(150, 150));
-        QCOMPARE(body->Left(), 100);
+        QCOMPARE(body->left(), 100);
         QCOMPARE(b.rec.log,
                  (QStringList{"down", "objclick", "click", "up", "dblclick", "down", "up"}));
     }
@@ -307,60 +307,66 @@ private Q_SLOTS:
         QFETCH(Point, knobCentre);
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
-        Canvas &fc = c.canvas();
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        fc.HandleResize = false;
-        fc.SetScrollOffset(Point(10, 20)); // client = canvas - (10, 20)
-        c.movePartTo(r->Body, 110, 120);
-        CanvasInteraction in(fc);
+        Canvas &canvas = c.canvas();
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        canvas.resizeHandles = false;
+        canvas.setScrollOffset(Point(10, 20)); // client = canvas - (10, 20)
+        c.movePartTo(r->body, 110, 120);
+        CanvasInteraction in(canvas);
         Recorder rec;
-        in.SetListener(&rec);
-        const Point knobAt = fc.CanvasToClient(Point(110 + 47, 120 + 122));
+        in.setListener(&rec);
+        const Point knobAt = canvas.canvasToClient(Point(110 + 47, 120 + 122));
         // Grab the knob 5 px off its centre: the offset is kept.
         const Point grab = knobAt + Point(-5, 3);
-        QCOMPARE(in.HitCodeAtPoint(grab.x(), grab.y()), quint16(0x0106));
-        in.Press({grab, Button::Left, Button::Left, {}, false, true, true});
-        QCOMPARE(in.Drag(), CanvasInteraction::DragKnob);
-        in.Move({grab + (PointF(pointerMove) / 2.0).toPoint(), Button::None, Button::Left, {}, false, true, true});
-        in.Move({grab + pointerMove, Button::None, Button::Left, {}, false, true, true});
-        in.Release({grab + pointerMove, Button::Left, Button::None, {}, false, true, true});
-        QCOMPARE(r->Knob->KnobValue, value);
-        const Point centre(r->Knob->Left() + r->Knob->Width() / 2,
-                           r->Knob->Top() + r->Knob->Height() / 2);
+        QCOMPARE(in.hitCodeAtPoint(grab.x(), grab.y()), quint16(0x0106));
+        in.press({grab, Button::Left, Button::Left, {}, false, true, true});
+        QCOMPARE(in.drag(), CanvasInteraction::DragKnob);
+        in.move({grab + (PointF(pointerMove) / 2.0).toPoint(),
+                 Button::None,
+                 Button::Left,
+                 {},
+                 false,
+                 true,
+                 true});
+        in.move({grab + pointerMove, Button::None, Button::Left, {}, false, true, true});
+        in.release({grab + pointerMove, Button::Left, Button::None, {}, false, true, true});
+        QCOMPARE(r->knob->knobValue, value);
+        const Point centre(r->knob->left() + r->knob->width() / 2,
+                           r->knob->top() + r->knob->height() / 2);
         QCOMPARE(centre, knobCentre + Point(110, 120));
         // No canvas drag events, no mouse-down; the release still arrives.
         QCOMPARE(rec.log, (QStringList{"click", "up"}));
         c.updateWiperFromKnob(r);
-        QCOMPARE(r->pin(0)->Value, value);
+        QCOMPARE(r->pin(0)->value, value);
     }
 
     void slideKnobRoundsHalvesToEven() {
         const std::vector<Point> diag{Point(0, 0), Point(4, 4)};
         // The foot of (3, 2) is (2.5, 2.5), which rounds to (2, 2), not (3, 3).
-        KnobPlacement k = PlaceSlideKnob(diag, PointF(3, 2));
+        KnobPlacement k = placeSlideKnob(diag, PointF(3, 2));
         QVERIFY(k.valid);
         QCOMPARE(k.point, Point(2, 2));
         QCOMPARE(k.value, 0.5);
-        k = PlaceSlideKnob(diag, PointF(4, 3)); // foot (3.5, 3.5)
+        k = placeSlideKnob(diag, PointF(4, 3)); // foot (3.5, 3.5)
         QCOMPARE(k.point, Point(4, 4));
         QCOMPARE(k.value, 1.0);
         // Equally near two segments: the first one wins.
         const std::vector<Point> vee{Point(0, 0), Point(10, 10), Point(20, 0)};
-        k = PlaceSlideKnob(vee, PointF(10, 0));
+        k = placeSlideKnob(vee, PointF(10, 0));
         QCOMPARE(k.point, Point(5, 5));
-        QVERIFY(!PlaceSlideKnob({Point(3, 3), Point(3, 3)}, PointF(0, 0)).valid);
-        QVERIFY(!PlaceSlideKnob({Point(3, 3)}, PointF(0, 0)).valid);
+        QVERIFY(!placeSlideKnob({Point(3, 3), Point(3, 3)}, PointF(0, 0)).valid);
+        QVERIFY(!placeSlideKnob({Point(3, 3)}, PointF(0, 0)).valid);
     }
 
     void stepKnobJumpsBetweenPoints() {
         const std::vector<Point> track{Point(0, 0), Point(30, 0), Point(30, 10), Point(70, 10)};
-        KnobPlacement k = PlaceStepKnob(track, PointF(20, 3));
+        KnobPlacement k = placeStepKnob(track, PointF(20, 3));
         QCOMPARE(k.point, Point(30, 0));
         QCOMPARE(k.value, 30.0 / 80.0);
         // Equally near points 1 and 2: the lower index.
-        k = PlaceStepKnob(track, PointF(40, 5));
+        k = placeStepKnob(track, PointF(40, 5));
         QCOMPARE(k.point, Point(30, 0));
-        k = PlaceStepKnob(track, PointF(100, 10));
+        k = placeStepKnob(track, PointF(100, 10));
         QCOMPARE(k.value, 1.0);
     }
 
@@ -382,43 +388,43 @@ private Q_SLOTS:
         Board b;
         CanvasObject *pin;
         CanvasObject *body = b.part(100, 100, 80, 60, &pin);
-        b.fc.SetSelected(body, true);
-        QVERIFY(b.in.KeyDown(key, Modifier::Alt));
-        QCOMPARE(Point(body->Left(), body->Top()), Point(100, 100) + vector);
-        QCOMPARE(Point(pin->Left(), pin->Top()), Point(100, 130) + vector);
-        QVERIFY(b.in.KeyDown(key, Modifier::Shift));
-        QCOMPARE(Size(body->Width(), body->Height()), Size(80 + vector.x(), 60 + vector.y()));
+        b.canvas.setSelected(body, true);
+        QVERIFY(b.in.keyDown(key, Modifier::Alt));
+        QCOMPARE(Point(body->left(), body->top()), Point(100, 100) + vector);
+        QCOMPARE(Point(pin->left(), pin->top()), Point(100, 130) + vector);
+        QVERIFY(b.in.keyDown(key, Modifier::Shift));
+        QCOMPARE(Size(body->width(), body->height()), Size(80 + vector.x(), 60 + vector.y()));
     }
 
     void altMovesAPartWithItsWiresAndKnob() {
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
         Part *led = place(c, "发光二极管LED0");
-        c.movePartTo(led->Body, 300, 0);
+        c.movePartTo(led->body, 300, 0);
         Wire *w = wire(c, r, 0, led, 0);
-        w->AppendBendPoint(Point(200, 300));
-        Canvas &fc = c.canvas();
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        CanvasInteraction in(fc);
-        fc.SetSelected(r->Body, true);
-        const Point knob(r->Knob->Left(), r->Knob->Top());
-        const std::vector<Point> track = r->Track->DrawnPoints();
-        QVERIFY(in.KeyDown(Key::Right, Modifier::Alt));
-        QVERIFY(in.KeyDown(Key::Down, Modifier::Alt));
-        QCOMPARE(Point(r->Knob->Left(), r->Knob->Top()), knob + Point(1, 1));
-        QCOMPARE(r->Track->DrawnPoints().front(), track.front() + Point(1, 1));
-        QCOMPARE(w->DrawnPoints().front(), Point(65 + 1, 83 + 1));
-        QCOMPARE(w->PointList(), std::vector<Point>{Point(200, 300)});
+        w->appendBendPoint(Point(200, 300));
+        Canvas &canvas = c.canvas();
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        CanvasInteraction in(canvas);
+        canvas.setSelected(r->body, true);
+        const Point knob(r->knob->left(), r->knob->top());
+        const std::vector<Point> track = r->track->drawnPoints();
+        QVERIFY(in.keyDown(Key::Right, Modifier::Alt));
+        QVERIFY(in.keyDown(Key::Down, Modifier::Alt));
+        QCOMPARE(Point(r->knob->left(), r->knob->top()), knob + Point(1, 1));
+        QCOMPARE(r->track->drawnPoints().front(), track.front() + Point(1, 1));
+        QCOMPARE(w->drawnPoints().front(), Point(65 + 1, 83 + 1));
+        QCOMPARE(w->pointList(), std::vector<Point>{Point(200, 300)});
     }
 
     void shiftResizeIsRefusedAtZero() {
         Board b;
         CanvasObject *body = b.part(100, 100, 1, 5);
-        b.fc.SetSelected(body, true);
-        b.in.KeyDown(Key::Left, Modifier::Shift);
-        QCOMPARE(body->Width(), 1);
-        b.in.KeyDown(Key::Home, Modifier::Shift);
-        QCOMPARE(Size(body->Width(), body->Height()), Size(1, 5));
+        b.canvas.setSelected(body, true);
+        b.in.keyDown(Key::Left, Modifier::Shift);
+        QCOMPARE(body->width(), 1);
+        b.in.keyDown(Key::Home, Modifier::Shift);
+        QCOMPARE(Size(body->width(), body->height()), Size(1, 5));
     }
 
     void arrowsSelectByScore_data() {
@@ -437,27 +443,27 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, expected);
         Board b;
-        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, ShapeNone);
+        CanvasObject *from = b.canvas.newObject(100, 100, 10, 10, ShapeNone);
         QList<CanvasObject *> cand;
         for (Point p :
              {Point(150, 100), Point(120, 105), Point(60, 100), Point(100, 200), Point(100, 160)})
-            cand << b.fc.NewObject(p.x(), p.y(), 10, 10, ShapeNone);
-        b.fc.SetSelected(from, true);
-        b.in.KeyDown(key, Modifier::None);
-        QCOMPARE(b.fc.SelectedObjects(0), cand[expected]);
-        QCOMPARE(b.fc.SelectedObjectCount(), 1);
+            cand << b.canvas.newObject(p.x(), p.y(), 10, 10, ShapeNone);
+        b.canvas.setSelected(from, true);
+        b.in.keyDown(key, Modifier::None);
+        QCOMPARE(b.canvas.selectedObjects(0), cand[expected]);
+        QCOMPARE(b.canvas.selectedObjectCount(), 1);
     }
 
     void arrowTieGoesToTheEarliest() {
         Board b;
-        CanvasObject *from = b.fc.NewObject(100, 100, 10, 10, ShapeNone);
-        CanvasObject *first = b.fc.NewObject(140, 110, 10, 10, ShapeNone);
-        b.fc.NewObject(140, 90, 10, 10, ShapeNone);
-        CanvasObject *hiddenNearer = b.fc.NewObject(110, 100, 10, 10, ShapeNone);
-        hiddenNearer->SetVisible(false);
-        b.fc.SetSelected(from, true);
-        b.in.KeyDown(Key::Right, Modifier::None);
-        QCOMPARE(b.fc.SelectedObjects(0), first);
+        CanvasObject *from = b.canvas.newObject(100, 100, 10, 10, ShapeNone);
+        CanvasObject *first = b.canvas.newObject(140, 110, 10, 10, ShapeNone);
+        b.canvas.newObject(140, 90, 10, 10, ShapeNone);
+        CanvasObject *hiddenNearer = b.canvas.newObject(110, 100, 10, 10, ShapeNone);
+        hiddenNearer->setVisible(false);
+        b.canvas.setSelected(from, true);
+        b.in.keyDown(Key::Right, Modifier::None);
+        QCOMPARE(b.canvas.selectedObjects(0), first);
     }
 
     void keysWaitForTheDragToEnd() {
@@ -465,9 +471,9 @@ private Q_SLOTS:
         CanvasObject *body = b.part(100, 100);
         b.press(Point(120, 120));
         b.move(Point(140, 140));
-        QVERIFY(b.in.CanvasDragActive());
-        QVERIFY(!b.in.KeyDown(Key::Right, Modifier::Alt));
-        QCOMPARE(body->Left(), 100);
+        QVERIFY(b.in.canvasDragActive());
+        QVERIFY(!b.in.keyDown(Key::Right, Modifier::Alt));
+        QCOMPARE(body->left(), 100);
         b.release(Point(140, 140));
     }
 
@@ -481,7 +487,7 @@ private Q_SLOTS:
         b.press(Point(400, 400));
         QCOMPARE(b.rec.log.count("on"), 1);
         QCOMPARE(b.rec.log.count("off"), 1);
-        QCOMPARE(body->Left(), 140);
+        QCOMPARE(body->left(), 140);
     }
 };
 

@@ -92,11 +92,11 @@ private Q_SLOTS:
         }
         r.join(dac, 8, driven, 0);
         r.tick(3);
-        QCOMPARE(driven->Reading, std::string("2.50980"));
+        QCOMPARE(driven->reading, std::string("2.50980"));
         Rig open;
         auto *idle = static_cast<Voltmeter *>(open.add("电压表"));
         open.tick(3);
-        QCOMPARE(idle->Reading, std::string("0.00000"));
+        QCOMPARE(idle->reading, std::string("0.00000"));
     }
 };
 

@@ -125,7 +125,7 @@ private Q_SLOTS:
         const InterpreterRegisters before = r.sim.regs();
         runTicks(r.sim, 1);
         QVERIFY(!r.sim.runState().running);
-        QCOMPARE(r.sim.regs().CurrentLine, before.CurrentLine); // the step was not taken
+        QCOMPARE(r.sim.regs().currentLine, before.currentLine); // the step was not taken
         QCOMPARE(qtTexts(r.sim.messages().lines()).last(), QStringLiteral("结束"));
         QVERIFY(r.sim.buttons().run);
     }

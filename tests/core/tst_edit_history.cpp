@@ -4,9 +4,9 @@
 #include "canvas/interaction.h"
 #include "circuit_fixture.h"
 #include "core_printers.h"
-#include "qt_core_types.h"
 #include "document/dps_writer.h"
 #include "editor/edit_history.h"
+#include "qt_core_types.h"
 
 #include <QTest>
 
@@ -15,8 +15,8 @@ namespace {
 // Object order by owning part and pin: what the canvas order means to nets.
 QList<QPair<int, int>> objectOrder(const Circuit &c) {
     QList<QPair<int, int>> out;
-    for (int i = 0; i < c.canvas().ObjectCount(); ++i) {
-        const auto [p, pin] = c.findPartPin(c.canvas().ObjectAt(i));
+    for (int i = 0; i < c.canvas().objectCount(); ++i) {
+        const auto [p, pin] = c.findPartPin(c.canvas().objectAt(i));
         out.append({p, pin});
     }
     return out;
@@ -34,15 +34,15 @@ class TestEditHistory : public QObject {
         Part *led = place(c, "发光二极管LED0");
         Part *gate = place(c, "与门1");
         Part *led2 = place(c, "发光二极管LED1");
-        c.movePartTo(k1->Body, 100, 0);
-        c.movePartTo(led->Body, 200, 40);
-        c.movePartTo(gate->Body, 300, 80);
-        c.movePartTo(led2->Body, 400, 120);
+        c.movePartTo(k1->body, 100, 0);
+        c.movePartTo(led->body, 200, 40);
+        c.movePartTo(gate->body, 300, 80);
+        c.movePartTo(led2->body, 400, 120);
         wire(c, vcc, 0, k1, 0);
         Wire *w = wire(c, k1, 1, led, 0);
-        w->AppendBendPoint(Point(150, 90));
-        w->AppendBendPoint(Point(180, 90));
-        wire(c, led, 0, gate, 0)->SetStyle(WireElbowHorizontal);
+        w->appendBendPoint(Point(150, 90));
+        w->appendBendPoint(Point(180, 90));
+        wire(c, led, 0, gate, 0)->setStyle(WireElbowHorizontal);
         wire(c, gate, 2, led2, 0);
         c.setSwitchClosed(static_cast<ToggleSwitch *>(k1), true);
     }
@@ -79,31 +79,31 @@ private Q_SLOTS:
         EditHistory history(c);
         const QByteArray before = QByteArray::fromStdString(writeDocument(c));
         const auto orderBefore = objectOrder(c);
-        Canvas &fc = c.canvas();
+        Canvas &canvas = c.canvas();
 
         history.begin();
         switch (edit) {
         case 0: place(c, "2位数码管"); break;
         case 1: c.deletePart(c.partAt(2)); break;
         case 2: {
-            fc.ClearSelection();
-            fc.SetSelected(c.partAt(1)->Body, true);
-            fc.SetSelected(c.partAt(2)->Body, true);
-            CanvasInteraction in(fc);
-            in.MoveSelection(Point(13, -7));
+            canvas.clearSelection();
+            canvas.setSelected(c.partAt(1)->body, true);
+            canvas.setSelected(c.partAt(2)->body, true);
+            CanvasInteraction in(canvas);
+            in.moveSelection(Point(13, -7));
             break;
         }
         case 3: wire(c, c.partAt(0), 0, c.partAt(4), 0); break;
-        case 4: fc.RemoveConnection(fc.ConnectionAt(1)); break;
-        case 5: fc.ConnectionAt(0)->SetStyle(WireElbowVertical); break;
-        case 6: fc.ConnectionAt(1)->SetBendPoint(0, Point(1, 2)); break;
+        case 4: canvas.removeConnection(canvas.connectionAt(1)); break;
+        case 5: canvas.connectionAt(0)->setStyle(WireElbowVertical); break;
+        case 6: canvas.connectionAt(1)->setBendPoint(0, Point(1, 2)); break;
         case 7: {
-            CanvasObject *b = c.partAt(3)->Body;
-            b->SetBounds(b->Left(), b->Top(), b->Width() + 4, b->Height() + 2);
+            CanvasObject *b = c.partAt(3)->body;
+            b->setBounds(b->left(), b->top(), b->width() + 4, b->height() + 2);
             break;
         }
         case 8:
-            fc.RemoveConnection(fc.ConnectionAt(3));
+            canvas.removeConnection(canvas.connectionAt(3));
             c.deletePart(c.partAt(3));
             c.deletePart(c.partAt(0));
             break;
@@ -111,31 +111,33 @@ private Q_SLOTS:
         QVERIFY(history.end());
         const QByteArray after = QByteArray::fromStdString(writeDocument(c));
         QVERIFY(after != before || edit == 7); // a size is not saved
-        const Size gateSize = c.partAt(3)->Body->BoundsRect().size();
+        const Size gateSize = c.partAt(3)->body->boundsRect().size();
         QCOMPARE(qtText(history.undoText()), text);
 
         for (int round = 0; round < 2; ++round) {
             QVERIFY(history.undo());
             QCOMPARE(QByteArray::fromStdString(writeDocument(c)), before);
             QCOMPARE(objectOrder(c), orderBefore);
-            QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), undoSelects);
-            if (edit == 7) QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), Size(111, 79));
+            QCOMPARE(Point(canvas.selectedObjectCount(), canvas.selectedConnectionCount()),
+                     undoSelects);
+            if (edit == 7) QCOMPARE(c.partAt(3)->body->boundsRect().size(), Size(111, 79));
             QCOMPARE(qtText(history.redoText()), text);
             QVERIFY(!history.canUndo());
             QVERIFY(history.redo());
             QCOMPARE(QByteArray::fromStdString(writeDocument(c)), after);
-            QCOMPARE(c.partAt(3)->Body->BoundsRect().size(), gateSize);
-            QCOMPARE(Point(fc.SelectedObjectCount(), fc.SelectedConnectionCount()), redoSelects);
+            QCOMPARE(c.partAt(3)->body->boundsRect().size(), gateSize);
+            QCOMPARE(Point(canvas.selectedObjectCount(), canvas.selectedConnectionCount()),
+                     redoSelects);
         }
         // The switch kept its state through everything that did not recreate it.
         if (edit != 1 && edit != 8) {
             auto *k1 = static_cast<ToggleSwitch *>(c.slot(slotOf("开关K1")));
-            QVERIFY(k1->Closed);
+            QVERIFY(k1->closed);
         }
         // The restored circuit still conducts: the LED's net is driven through K1.
         QVERIFY(history.undo());
         runTicks(sim, 3);
-        QCOMPARE(levelChar(c, c.partAt(2)->Pins[0]), '1');
+        QCOMPARE(levelChar(c, c.partAt(2)->pins[0]), '1');
     }
 
     void anActionThatChangesNothingIsNoStep() {
@@ -158,13 +160,13 @@ private Q_SLOTS:
         Part *gate = c.partAt(3);
         for (int i = 0; i < 5; ++i) {
             history.begin();
-            c.movePartTo(gate->Body, gate->Body->Left() + 1, gate->Body->Top());
+            c.movePartTo(gate->body, gate->body->left() + 1, gate->body->top());
             history.end(1);
         }
         QCOMPARE(history.count(), 1);
         // Another part moved by key is a step of its own.
         history.begin();
-        c.movePartTo(c.partAt(4)->Body, 0, 300);
+        c.movePartTo(c.partAt(4)->body, 0, 300);
         history.end(1);
         QCOMPARE(history.count(), 2);
         QVERIFY(history.undo());
@@ -196,7 +198,7 @@ private Q_SLOTS:
         Circuit &c = sim.circuit();
         Part *first = place(c, "电源正VCC");
         Part *second = c.createInSlot(slotOf("电源正VCC")); // as a document with two does
-        c.movePartTo(second->Body, 50, 50);
+        c.movePartTo(second->body, 50, 50);
         QCOMPARE(c.slotOf(first), -1);
         EditHistory history(c);
         const QByteArray before = QByteArray::fromStdString(writeDocument(c));

@@ -23,7 +23,7 @@ struct Bench {
         std::copy_n(expr.utf16(), n, text.begin());
         ev().cursor = 0;
         ev().divisionByZero = false;
-        return ev().Evaluate();
+        return ev().evaluate();
     }
     PinRecord *pin(int i) { return sim->circuit().mcuPin(i); }
 };
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QFETCH(int, cursor);
         Bench t;
-        t.sim->regs().Vars[0] = qint16(a);
-        t.sim->regs().Vars[1] = qint16(b);
+        t.sim->regs().vars[0] = qint16(a);
+        t.sim->regs().vars[1] = qint16(b);
         QCOMPARE(int(t.eval(expr)), expected);
         QCOMPARE(t.ev().cursor, cursor < 0 ? int(expr.size()) : cursor);
         QVERIFY(!t.ev().divisionByZero);
@@ -180,24 +180,24 @@ private Q_SLOTS:
         Part *mcu = t.sim->circuit().mcu();
         wire(t.sim->circuit(), mcu, AnalogChannelPins[0], mcu, AnalogChannelPins[1]);
         for (int ch : {0, 1}) {
-            t.pin(AnalogChannelPins[ch])->Kind = DIGITAL_OUT;
-            t.pin(AnalogChannelPins[ch])->Level = 0;
+            t.pin(AnalogChannelPins[ch])->kind = DIGITAL_OUT;
+            t.pin(AnalogChannelPins[ch])->level = 0;
         }
         // PCX releases all five pins before reading any, so neither holds the
         // other low.
         QCOMPARE(int(t.eval("PCX")), 31);
         for (int ch = 0; ch < 5; ++ch)
-            QCOMPARE(int(t.pin(AnalogChannelPins[ch])->Kind), int(DIGITAL_IN));
+            QCOMPARE(int(t.pin(AnalogChannelPins[ch])->kind), int(DIGITAL_IN));
     }
 
     void outOfRangeChannelsTouchNoPin() {
         Bench t;
-        for (int i = 0; i < t.sim->circuit().mcu()->pinCount(); ++i) t.pin(i)->Kind = DIGITAL_OUT;
+        for (int i = 0; i < t.sim->circuit().mcu()->pinCount(); ++i) t.pin(i)->kind = DIGITAL_OUT;
         QCOMPARE(int(t.eval("ADC7+PC6+PC9")), 0);
         for (int i = 0; i < t.sim->circuit().mcu()->pinCount(); ++i)
-            QCOMPARE(int(t.pin(i)->Kind), int(DIGITAL_OUT));
+            QCOMPARE(int(t.pin(i)->kind), int(DIGITAL_OUT));
         QCOMPARE(int(t.eval("ADC2")), 0);
-        QCOMPARE(int(t.pin(AnalogChannelPins[2])->Kind), int(ANALOG_IN));
+        QCOMPARE(int(t.pin(AnalogChannelPins[2])->kind), int(ANALOG_IN));
     }
 
     void deepNestingAndLongTextStayInTheBuffer() {

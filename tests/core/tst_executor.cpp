@@ -70,16 +70,16 @@ struct Rig {
     QString motorLevels() {
         QString s;
         for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
-            s += pin(p)->Kind == DIGITAL_OUT ? QChar(u'0' + pin(p)->Level) : QChar(u'-');
+            s += pin(p)->kind == DIGITAL_OUT ? QChar(u'0' + pin(p)->level) : QChar(u'-');
         return s;
     }
     // A pin as "L<level>" for a digital output, "P<value>" for a PWM output,
     // "I" for an input.
     QString describe(int p) {
         const PinRecord *r = pin(p);
-        if (r->Kind == DIGITAL_OUT) return QStringLiteral("L%1").arg(r->Level);
-        if (r->Kind == MOTOR_PWM_OUT || r->Kind == SERVO_PWM_OUT)
-            return QStringLiteral("P%1").arg(r->Value, 0, 'g', 4);
+        if (r->kind == DIGITAL_OUT) return QStringLiteral("L%1").arg(r->level);
+        if (r->kind == MOTOR_PWM_OUT || r->kind == SERVO_PWM_OUT)
+            return QStringLiteral("P%1").arg(r->value, 0, 'g', 4);
         return QStringLiteral("I");
     }
 };
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QString trace;
         for (int t = 0; t < 107; ++t) {
             r.ticks(1);
-            trace += levelChar(r.sim->circuit(), led->Pins[0]);
+            trace += levelChar(r.sim->circuit(), led->pins[0]);
         }
         // An output still low, then high for 52 ticks, low for 53, high again.
         QCOMPARE(trace, "0" + QString(52, u'1') + QString(53, u'0') + "1");
@@ -147,7 +147,7 @@ private Q_SLOTS:
         r.ticks(1);
         QVERIFY(!r.running());
         QCOMPARE(r.printed(), printed << End);
-        QCOMPARE(int(r.regs().Vars['I' - 'A']), finalI);
+        QCOMPARE(int(r.regs().vars['I' - 'A']), finalI);
     }
 
     void jumps_data() {
@@ -345,7 +345,7 @@ private Q_SLOTS:
         const QByteArray s = statement.toUtf8();
         Rig r(program({{10, s.constData()}}));
         r.ticks(1);
-        QCOMPARE(int(r.regs().KeyOffset), offset);
+        QCOMPARE(int(r.regs().keyOffset), offset);
     }
 
     void fiveServos_data() {
@@ -379,9 +379,9 @@ private Q_SLOTS:
         wireMcu(r.sim->circuit(), AnalogChannelPins[2], servo, 0);
         r.run(program({{10, "SERVOE 0,0,9,0,0,0"}, {20, "WAIT 100"}}));
         r.ticks(1);
-        const NetReading reading = r.sim->circuit().ReadPartPinReading(servo, 0);
-        QCOMPARE(int(reading.Kind), int(NET_SERVO_PWM));
-        QCOMPARE(reading.Value, 0.5);
+        const NetReading reading = r.sim->circuit().readPartPinReading(servo, 0);
+        QCOMPARE(int(reading.kind), int(NET_SERVO_PWM));
+        QCOMPARE(reading.value, 0.5);
     }
 
     void stopDuringWaitEndsAtTheNextTick() {
@@ -491,13 +491,13 @@ private Q_SLOTS:
         r.ticks(3);
         QVERIFY(!r.running());
         QCOMPARE(r.printed(), QStringList({"> 7 <", "第 4 行：除数为零", End}));
-        QCOMPARE(int(r.regs().Vars[0]), 7);
+        QCOMPARE(int(r.regs().vars[0]), 7);
     }
 
     void divisionByZeroStagesNothing() {
         Rig r(program({{10, "PORTB 1/0"}}));
         r.ticks(1);
-        QCOMPARE(r.sim->circuit().ReadPORT('B'), quint8(0));
+        QCOMPARE(r.sim->circuit().readPort('B'), quint8(0));
         QVERIFY(!r.running());
     }
 
@@ -505,18 +505,18 @@ private Q_SLOTS:
         Rig r(program({{40, "GOSUB 40"}}));
         r.ticks(100);
         QVERIFY(r.running());
-        QCOMPARE(int(r.regs().GosubDepth), 100);
+        QCOMPARE(int(r.regs().gosubDepth), 100);
         r.ticks(1);
         QVERIFY(!r.running());
         QCOMPARE(r.printed(), QStringList({"第 2 行：子程序嵌套超过 100 层", End}));
-        QCOMPARE(int(r.regs().GosubDepth), 100);
+        QCOMPARE(int(r.regs().gosubDepth), 100);
     }
 
     void strayReturnsStopAtTheBottom() {
         Rig r(program({{10, "RETURN"}, {20, "PRINT 1"}}));
-        r.regs().GosubDepth = -32768;
+        r.regs().gosubDepth = -32768;
         r.ticks(3);
-        QCOMPARE(int(r.regs().GosubDepth), -32768);
+        QCOMPARE(int(r.regs().gosubDepth), -32768);
         QCOMPARE(r.printed(), QStringList({"> 1 <", End}));
     }
 
@@ -524,9 +524,9 @@ private Q_SLOTS:
         // The value is dropped, but ADC still turns the pin into an input.
         Rig r(program({{10, "DDRC 255"}, {20, "SETW ADC3"}, {30, "WAIT 100"}}));
         r.ticks(1);
-        QCOMPARE(int(r.pin(AnalogChannelPins[3])->Kind), int(DIGITAL_OUT));
+        QCOMPARE(int(r.pin(AnalogChannelPins[3])->kind), int(DIGITAL_OUT));
         r.ticks(1);
-        QCOMPARE(int(r.pin(AnalogChannelPins[3])->Kind), int(ANALOG_IN));
+        QCOMPARE(int(r.pin(AnalogChannelPins[3])->kind), int(ANALOG_IN));
     }
 
     void noProgramTextCrashesOrHangs() {
@@ -557,8 +557,8 @@ private Q_SLOTS:
             r.sound.playing = rng.bounded(2);
             r.sound.talking = rng.bounded(2);
             r.ticks(300);
-            QVERIFY(r.regs().GosubDepth <= InterpreterRegisters::GosubCapacity);
-            QVERIFY(r.regs().KeyOffset >= 0 && r.regs().KeyOffset <= 7);
+            QVERIFY(r.regs().gosubDepth <= InterpreterRegisters::GosubCapacity);
+            QVERIFY(r.regs().keyOffset >= 0 && r.regs().keyOffset <= 7);
             QCOMPARE(int(r.sim->program().buffer().text[StatementBuffer::Capacity]), 0);
         }
     }

@@ -39,7 +39,7 @@ CanvasMouse mouse(Point p, MouseButtons held) {
 }
 
 Point at(const CanvasObject *o) {
-    return Point(o->Left(), o->Top());
+    return Point(o->left(), o->top());
 }
 
 // A VCC wired to an LED far to its right, a straight horizontal wire; a second,
@@ -53,44 +53,44 @@ struct Bench : CanvasListener {
     int refusals = 0;
 
     Bench() {
-        c.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
-        in.SetListener(this);
-        in.DropMisleads = [this](const std::vector<CanvasObject *> &moving, const Wire *w) {
+        c.canvas().options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
+        in.setListener(this);
+        in.dropMisleads = [this](const std::vector<CanvasObject *> &moving, const Wire *w) {
             return falseContactsOf(c, moving, w);
         };
         vcc = place(c, "电源正VCC");
         lit = place(c, "发光二极管LED3");
         spare = place(c, "发光二极管LED4");
-        c.movePartTo(vcc->Body, 40, 200);
-        c.movePartTo(spare->Body, 300, 400);
+        c.movePartTo(vcc->body, 40, 200);
+        c.movePartTo(spare->body, 300, 400);
         // The LED's pin level with the VCC's pin, 400 units to the right.
-        moveBy(lit, at(vcc->Pins[0]) + Point(400, 0) - at(lit->Pins[0]));
-        wire = c.canvas().NewConnection(vcc->Pins[0], lit->Pins[0], 0, 0);
-        wire->SetStyle(WireStraight);
+        moveBy(lit, at(vcc->pins[0]) + Point(400, 0) - at(lit->pins[0]));
+        wire = c.canvas().newConnection(vcc->pins[0], lit->pins[0], 0, 0);
+        wire->setStyle(WireStraight);
     }
-    void OnMoveRefused(Point) override { ++refusals; }
+    void onMoveRefused(Point) override { ++refusals; }
     void moveBy(Part *p, Point d) {
-        c.movePartTo(p->Body, p->Body->Left() + d.x(), p->Body->Top() + d.y());
+        c.movePartTo(p->body, p->body->left() + d.x(), p->body->top() + d.y());
     }
     // A student's drag: press on the body's middle, away from its pins.
     void drag(Part *p, Point d) {
-        const Point from = p->Body->BoundsRect().center();
+        const Point from = p->body->boundsRect().center();
         drag(from, from + d);
     }
     void drag(Point from, Point to) {
         history.begin();
-        in.Press(mouse(from, Button::Left));
-        in.Move(mouse(from + Point(6, 6), Button::Left));
-        in.Move(mouse(to, Button::Left));
-        in.Release(mouse(to, Button::None));
+        in.press(mouse(from, Button::Left));
+        in.move(mouse(from + Point(6, 6), Button::Left));
+        in.move(mouse(to, Button::Left));
+        in.release(mouse(to, Button::None));
         history.end();
     }
     void click(Point p) {
-        in.Press(mouse(p, Button::Left));
-        in.Release(mouse(p, Button::None));
+        in.press(mouse(p, Button::Left));
+        in.release(mouse(p, Button::None));
     }
     Point onWire(int fraction) const {
-        const Point a = at(vcc->Pins[0]), b = at(lit->Pins[0]);
+        const Point a = at(vcc->pins[0]), b = at(lit->pins[0]);
         return a + (b - a) * fraction / 4;
     }
 };
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Bench b;
         Part *p = which == 0 ? b.spare : b.lit;
-        const Point pin = at(p->Pins[0]);
+        const Point pin = at(p->pins[0]);
         Point d;
         switch (target) {
         case 0: d = b.onWire(2) - pin; break;
@@ -128,51 +128,51 @@ private Q_SLOTS:
         case 3: {
             // The wired LED's pin goes to the mirror of the VCC's pin through
             // the spare's pin, so the straight wire passes right over it.
-            d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) - pin;
+            d = 2 * at(b.spare->pins[0]) - at(b.vcc->pins[0]) - pin;
             break;
         }
-        case 4: d = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]) + Point(40, 0) - pin; break;
+        case 4: d = 2 * at(b.spare->pins[0]) - at(b.vcc->pins[0]) + Point(40, 0) - pin; break;
         }
-        const Rect bodyBefore = p->Body->BoundsRect();
+        const Rect bodyBefore = p->body->boundsRect();
         b.drag(p, d);
         QCOMPARE(b.refusals, refused ? 1 : 0);
-        QCOMPARE(p->Body->BoundsRect(), refused ? bodyBefore : bodyBefore.translated(d));
-        QCOMPARE(at(p->Pins[0]), refused ? pin : pin + d);
+        QCOMPARE(p->body->boundsRect(), refused ? bodyBefore : bodyBefore.translated(d));
+        QCOMPARE(at(p->pins[0]), refused ? pin : pin + d);
         // A refused drag is no edit: nothing to undo.
         QCOMPARE(b.history.canUndo(), !refused);
-        QVERIFY(falseContactsOf(b.c, {b.vcc->Body, b.lit->Body, b.spare->Body}).empty());
+        QVERIFY(falseContactsOf(b.c, {b.vcc->body, b.lit->body, b.spare->body}).empty());
     }
 
     void theOutlineWarnsBeforeTheDrop() {
         Bench b;
-        const Point from = b.spare->Body->BoundsRect().center();
-        const Rect home = b.spare->Body->BoundsRect();
-        const Point onWire = from + b.onWire(2) - at(b.spare->Pins[0]);
-        b.in.Press(mouse(from, Button::Left));
-        b.in.Move(mouse(from + Point(6, 6), Button::Left));
-        QVERIFY(!b.in.Feedback().misleads);
-        b.in.Move(mouse(onWire, Button::Left));
-        QVERIFY(b.in.Feedback().misleads);
+        const Point from = b.spare->body->boundsRect().center();
+        const Rect home = b.spare->body->boundsRect();
+        const Point onWire = from + b.onWire(2) - at(b.spare->pins[0]);
+        b.in.press(mouse(from, Button::Left));
+        b.in.move(mouse(from + Point(6, 6), Button::Left));
+        QVERIFY(!b.in.feedback().misleads);
+        b.in.move(mouse(onWire, Button::Left));
+        QVERIFY(b.in.feedback().misleads);
         // Judging the spot left the part where the drag found it.
-        QCOMPARE(b.spare->Body->BoundsRect(), home);
-        b.in.Move(mouse(onWire + Point(0, 10), Button::Left));
-        QVERIFY(!b.in.Feedback().misleads);
-        b.in.Release(mouse(onWire + Point(0, 10), Button::None));
+        QCOMPARE(b.spare->body->boundsRect(), home);
+        b.in.move(mouse(onWire + Point(0, 10), Button::Left));
+        QVERIFY(!b.in.feedback().misleads);
+        b.in.release(mouse(onWire + Point(0, 10), Button::None));
         QCOMPARE(b.refusals, 0);
-        QCOMPARE(b.spare->Body->BoundsRect(), home.translated(onWire + Point(0, 10) - from));
+        QCOMPARE(b.spare->body->boundsRect(), home.translated(onWire + Point(0, 10) - from));
 
         // A bend drag warns alike, and the new bend follows the pointer as before.
-        const Point across = 2 * at(b.spare->Pins[0]) - at(b.vcc->Pins[0]);
+        const Point across = 2 * at(b.spare->pins[0]) - at(b.vcc->pins[0]);
         b.click(b.onWire(1));
-        b.in.Press(mouse(b.onWire(1), Button::Left));
-        b.in.Move(mouse(b.onWire(1) + Point(0, -20), Button::Left));
-        QVERIFY(!b.in.Feedback().misleads);
-        b.in.Move(mouse(across, Button::Left));
-        QVERIFY(b.in.Feedback().misleads);
-        QCOMPARE(b.wire->PointCount(), 1); // the bend made at the press, not yet moved
-        QCOMPARE(b.wire->Points(0), b.onWire(1));
-        b.in.Release(mouse(across, Button::None));
-        QCOMPARE(b.wire->PointCount(), 0);
+        b.in.press(mouse(b.onWire(1), Button::Left));
+        b.in.move(mouse(b.onWire(1) + Point(0, -20), Button::Left));
+        QVERIFY(!b.in.feedback().misleads);
+        b.in.move(mouse(across, Button::Left));
+        QVERIFY(b.in.feedback().misleads);
+        QCOMPARE(b.wire->pointCount(), 1); // the bend made at the press, not yet moved
+        QCOMPARE(b.wire->points(0), b.onWire(1));
+        b.in.release(mouse(across, Button::None));
+        QCOMPARE(b.wire->pointCount(), 0);
         QCOMPARE(b.refusals, 1);
     }
 
@@ -180,51 +180,51 @@ private Q_SLOTS:
         Bench b;
         // An older file may hold a pin on a wire; moving the wire's end along
         // its own line keeps that picture, and is no new fault.
-        b.moveBy(b.spare, b.onWire(1) - at(b.spare->Pins[0]));
-        QCOMPARE(falseContactsOf(b.c, {b.spare->Body}).size(), std::size_t(1));
+        b.moveBy(b.spare, b.onWire(1) - at(b.spare->pins[0]));
+        QCOMPARE(falseContactsOf(b.c, {b.spare->body}).size(), std::size_t(1));
         b.drag(b.lit, Point(60, 0));
         QCOMPARE(b.refusals, 0);
         QVERIFY(b.history.canUndo());
         // Moving the spare off the wire is always allowed.
         b.drag(b.spare, Point(0, 40));
         QCOMPARE(b.refusals, 0);
-        QVERIFY(falseContactsOf(b.c, {b.spare->Body}).empty());
+        QVERIFY(falseContactsOf(b.c, {b.spare->body}).empty());
     }
 
     void bendsAndElbowsCountAsDrawn() {
         Bench b;
         // Elbow: the wire runs right along the VCC's row, then down to the LED.
         b.moveBy(b.lit, Point(0, 200));
-        b.wire->SetStyle(WireElbowHorizontal);
-        const Point corner(at(b.lit->Pins[0]).x(), at(b.vcc->Pins[0]).y());
+        b.wire->setStyle(WireElbowHorizontal);
+        const Point corner(at(b.lit->pins[0]).x(), at(b.vcc->pins[0]).y());
         const Point down = corner + Point(0, 100); // on the vertical leg
-        b.drag(b.spare, down - at(b.spare->Pins[0]));
+        b.drag(b.spare, down - at(b.spare->pins[0]));
         QCOMPARE(b.refusals, 1);
         // The straight line between the ends would miss that point entirely.
-        b.wire->SetStyle(WireStraight);
-        b.drag(b.spare, down - at(b.spare->Pins[0]));
+        b.wire->setStyle(WireStraight);
+        b.drag(b.spare, down - at(b.spare->pins[0]));
         QCOMPARE(b.refusals, 1);
-        QCOMPARE(at(b.spare->Pins[0]), down);
+        QCOMPARE(at(b.spare->pins[0]), down);
     }
 
     void bendsThatDrawTheWireAcrossAPinGoBack() {
         Bench b;
-        const Point v = at(b.vcc->Pins[0]), spare = at(b.spare->Pins[0]);
+        const Point v = at(b.vcc->pins[0]), spare = at(b.spare->pins[0]);
         // A bend here draws the wire's first leg straight over the spare's pin.
         const Point across = 2 * spare - v;
         b.click(b.onWire(2));
-        QVERIFY(b.wire->Selected());
+        QVERIFY(b.wire->selected());
         b.drag(b.onWire(2), across);
-        QCOMPARE(b.wire->PointCount(), 0);
+        QCOMPARE(b.wire->pointCount(), 0);
         QCOMPARE(b.refusals, 1);
         QVERIFY(!b.history.canUndo());
         // A bend clear of every pin is made; moving it across one puts it back.
         const Point clear = b.onWire(2) + Point(0, -60);
         b.drag(b.onWire(2), clear);
-        QCOMPARE(b.wire->PointCount(), 1);
+        QCOMPARE(b.wire->pointCount(), 1);
         b.drag(clear, across);
         QCOMPARE(b.refusals, 2);
-        QCOMPARE(b.wire->Points(0), clear);
+        QCOMPARE(b.wire->points(0), clear);
         QVERIFY(falseContactsOf(b.c, {}, b.wire).empty());
     }
 
@@ -235,35 +235,35 @@ private Q_SLOTS:
         Bench b;
         Part *gate = place(b.c, "与门1");
         Part *k0 = place(b.c, "开关K0");
-        b.c.movePartTo(gate->Body, 600, 100);
-        b.c.movePartTo(k0->Body, 100, 500);
-        Wire *w1 = b.c.canvas().NewConnection(gate->Pins[2], b.spare->Pins[0], 0, 0);
-        w1->SetStyle(WireElbowVertical);
-        Wire *w2 = b.c.canvas().NewConnection(k0->Pins[1], gate->Pins[0], 0, 0);
-        w2->AppendBendPoint(Point(450, 450));
+        b.c.movePartTo(gate->body, 600, 100);
+        b.c.movePartTo(k0->body, 100, 500);
+        Wire *w1 = b.c.canvas().newConnection(gate->pins[2], b.spare->pins[0], 0, 0);
+        w1->setStyle(WireElbowVertical);
+        Wire *w2 = b.c.canvas().newConnection(k0->pins[1], gate->pins[0], 0, 0);
+        w2->appendBendPoint(Point(450, 450));
         std::vector<Part *> parts{b.vcc, b.lit, b.spare, gate, k0};
         std::vector<CanvasObject *> bodies;
-        for (Part *p : parts) bodies.push_back(p->Body);
+        for (Part *p : parts) bodies.push_back(p->body);
         QVERIFY(falseContactsOf(b.c, bodies).empty());
         QRandomGenerator rng(20261215);
         int refused = 0;
         for (int i = 0; i < 300; ++i) {
-            Canvas &fc = b.c.canvas();
-            fc.ClearSelection();
+            Canvas &canvas = b.c.canvas();
+            canvas.clearSelection();
             Part *p = parts[rng.bounded(int(parts.size()))];
-            fc.SetSelected(p->Body, true);
+            canvas.setSelected(p->body, true);
             if (rng.bounded(3) == 0)
-                fc.SetSelected(parts[rng.bounded(int(parts.size()))]->Body, true);
+                canvas.setSelected(parts[rng.bounded(int(parts.size()))]->body, true);
             const QByteArray before = QByteArray::fromStdString(writeDocument(b.c));
             const int refusals = b.refusals;
             // Keep every pin on the canvas's positive side.
             Point d(rng.bounded(-150, 151), rng.bounded(-150, 151));
-            for (int k = 0; k < fc.SelectedObjectCount(); ++k) {
-                const Rect f = partFootprint(b.c.partOfBody(fc.SelectedObjects(k)));
+            for (int k = 0; k < canvas.selectedObjectCount(); ++k) {
+                const Rect f = partFootprint(b.c.partOfBody(canvas.selectedObjects(k)));
                 d.setX(std::max(d.x(), -f.left()));
                 d.setY(std::max(d.y(), -f.top()));
             }
-            const Point from = p->Body->BoundsRect().center();
+            const Point from = p->body->boundsRect().center();
             b.drag(from, from + d);
             if (b.refusals != refusals) {
                 ++refused;
@@ -290,14 +290,14 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Bench b;
         Part *gnd = place(b.c, "电源负GND");
-        b.moveBy(gnd, Point(600, 300) - at(gnd->Pins[0]));
-        if (wired) b.c.canvas().NewConnection(b.spare->Pins[0], gnd->Pins[0], 0, 0);
-        const Point pin = at(b.spare->Pins[0]);
-        b.drag(b.spare, at(gnd->Pins[0]) + off - pin);
+        b.moveBy(gnd, Point(600, 300) - at(gnd->pins[0]));
+        if (wired) b.c.canvas().newConnection(b.spare->pins[0], gnd->pins[0], 0, 0);
+        const Point pin = at(b.spare->pins[0]);
+        b.drag(b.spare, at(gnd->pins[0]) + off - pin);
         QCOMPARE(b.refusals, refused ? 1 : 0);
-        QCOMPARE(at(b.spare->Pins[0]), refused ? pin : at(gnd->Pins[0]) + off);
+        QCOMPARE(at(b.spare->pins[0]), refused ? pin : at(gnd->pins[0]) + off);
         // The owner can tell a pin on a pin from a pin on a wire.
-        QCOMPARE(anyPinOnPin(b.in.LastRefusal()), refused);
+        QCOMPARE(anyPinOnPin(b.in.lastRefusal()), refused);
         QCOMPARE(b.history.canUndo(), !refused);
     }
 
@@ -316,37 +316,37 @@ private Q_SLOTS:
         // The ground's pin 200 units straight below the VCC's pin, the spare's
         // pin between them, `aside` units to the right of the line.
         Part *gnd = place(b.c, "电源负GND");
-        const Point v = at(b.vcc->Pins[0]);
-        b.moveBy(gnd, v + Point(0, 200) - at(gnd->Pins[0]));
-        b.moveBy(b.spare, v + Point(aside, 100) - at(b.spare->Pins[0]));
-        const int wires = b.c.canvas().ConnectionCount();
+        const Point v = at(b.vcc->pins[0]);
+        b.moveBy(gnd, v + Point(0, 200) - at(gnd->pins[0]));
+        b.moveBy(b.spare, v + Point(aside, 100) - at(b.spare->pins[0]));
+        const int wires = b.c.canvas().connectionCount();
         QVERIFY(e.mouseUp(v, nullptr));
-        QCOMPARE(e.mouseUp(at(gnd->Pins[0]), nullptr), made);
-        QCOMPARE(b.c.canvas().ConnectionCount(), wires + (made ? 1 : 0));
+        QCOMPARE(e.mouseUp(at(gnd->pins[0]), nullptr), made);
+        QCOMPARE(b.c.canvas().connectionCount(), wires + (made ? 1 : 0));
         QCOMPARE(e.pendingCount(), 0);
-        const auto &joined = b.vcc->Pins[0]->JoinedObjectList();
-        QCOMPARE(std::find(joined.begin(), joined.end(), gnd->Pins[0]) != joined.end(), made);
+        const auto &joined = b.vcc->pins[0]->joinedObjectList();
+        QCOMPARE(std::find(joined.begin(), joined.end(), gnd->pins[0]) != joined.end(), made);
     }
 
     void droppedPartsAreNudgedOffWires() {
         Bench b;
         Part *fresh = place(b.c, "发光二极管LED0");
         // Centre it so its pin would lie on the wire.
-        const Point centreToPin = fresh->Body->BoundsRect().center() - at(fresh->Pins[0]);
+        const Point centreToPin = fresh->body->boundsRect().center() - at(fresh->pins[0]);
         placeCentredAt(b.c, fresh, b.onWire(3) + centreToPin);
-        QVERIFY(falseContactsOf(b.c, {fresh->Body}).empty());
-        const Point off = at(fresh->Pins[0]) - b.onWire(3);
+        QVERIFY(falseContactsOf(b.c, {fresh->body}).empty());
+        const Point off = at(fresh->pins[0]) - b.onWire(3);
         QVERIFY2(off.manhattanLength() <= 10, qPrintable(QString::number(off.manhattanLength())));
         // Where no wire is, it lands exactly where it was dropped.
         Part *other = place(b.c, "发光二极管LED1");
         placeCentredAt(b.c, other, Point(600, 600));
-        QCOMPARE(other->Body->Left(), 600 - other->Body->Width() / 2);
-        QCOMPARE(other->Body->Top(), 600 - other->Body->Height() / 2);
+        QCOMPARE(other->body->left(), 600 - other->body->width() / 2);
+        QCOMPARE(other->body->top(), 600 - other->body->height() / 2);
         // Nor does a new part stay with its pin on another part's pin.
         Part *third = place(b.c, "发光二极管LED2");
-        placeCentredAt(b.c, third, at(other->Pins[0]) + centreToPin);
-        QVERIFY(falseContactsOf(b.c, {third->Body}).empty());
-        const Point apart = at(third->Pins[0]) - at(other->Pins[0]);
+        placeCentredAt(b.c, third, at(other->pins[0]) + centreToPin);
+        QVERIFY(falseContactsOf(b.c, {third->body}).empty());
+        const Point apart = at(third->pins[0]) - at(other->pins[0]);
         QVERIFY(qAbs(apart.x()) > PinOnPinReach || qAbs(apart.y()) > PinOnPinReach);
     }
 };

@@ -88,19 +88,19 @@ struct Board : Rig {
         connect(PB[2], scope, 0); // the LCD's E line
         join(dac, 8, scope, 1);
 
-        c.WriteDDR('B', 0xFF);
-        c.WriteDDR('C', 0x13); // PC0, PC1, PC4 digital outputs
-        c.WriteDDR('D', 0xFF);
-        c.WritePORT('C', 0x03); // both digits deselected
-        c.StagePwmOut(c.mcuPin(24), MOTOR_PWM_OUT, 0.5);
-        c.StagePwmOut(c.mcuPin(25), SERVO_PWM_OUT, 1.0);
-        c.CommitPending();
+        c.writeDdr('B', 0xFF);
+        c.writeDdr('C', 0x13); // PC0, PC1, PC4 digital outputs
+        c.writeDdr('D', 0xFF);
+        c.writePort('C', 0x03); // both digits deselected
+        c.stagePwmOut(c.mcuPin(24), MOTOR_PWM_OUT, 0.5);
+        c.stagePwmOut(c.mcuPin(25), SERVO_PWM_OUT, 1.0);
+        c.commitPending();
     }
     // One statement per tick, as the interpreter runs them.
     void statement(char port, quint8 v) {
         if (port == 'B') portB = v;
-        c.WritePORT(port, v);
-        c.CommitPending();
+        c.writePort(port, v);
+        c.commitPending();
         tick();
     }
     void lcdWrite(bool rs, quint8 v) {
@@ -129,30 +129,30 @@ private Q_SLOTS:
         b.statement('B', 0x10); // LED0 on (low), LED3 on (high), motor terminal A low
         b.tick(20);
 
-        QCOMPARE(qtTexts(b.lcd->Controller.shownLines()),
+        QCOMPARE(qtTexts(b.lcd->controller.shownLines()),
                  (QStringList{QStringLiteral("HI 42           "), QString(16, ' ')}));
-        QVERIFY(qtText(b.lcd->Controller.dotRows()).startsWith(QStringLiteral("#...# .###.")));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.two->Segments.data()), 16),
+        QVERIFY(qtText(b.lcd->controller.dotRows()).startsWith(QStringLiteral("#...# .###.")));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.two->segments.data()), 16),
                  QByteArray("\0\1\1\0\0\0\0\0\1\1\0\1\1\0\1\0", 16));
         // The bar shows the last byte on port D, lit where low.
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.bar->Leds.data()), 8),
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(b.bar->leds.data()), 8),
                  QByteArray("\0\0\1\0\0\1\0\1", 8));
-        QCOMPARE(int(b.led0->Lit), 1);
-        QCOMPARE(int(b.led3->Lit), 1);
-        QVERIFY(b.motor->Angle > 0.0f);
-        QCOMPARE(b.motor->Speed, 0.5f);
-        QCOMPARE(b.servo->Angle, 90.0f);
-        QCOMPARE(int(b.dff->Q), 1);
-        QCOMPARE(levelChar(b.c, b.not2->Pins[1]), '1');
-        QCOMPARE(b.meter->Reading, std::string("3.30000"));
+        QCOMPARE(int(b.led0->lit), 1);
+        QCOMPARE(int(b.led3->lit), 1);
+        QVERIFY(b.motor->angle > 0.0f);
+        QCOMPARE(b.motor->speed, 0.5f);
+        QCOMPARE(b.servo->angle, 90.0f);
+        QCOMPARE(int(b.dff->q), 1);
+        QCOMPARE(levelChar(b.c, b.not2->pins[1]), '1');
+        QCOMPARE(b.meter->reading, std::string("3.30000"));
 
         const InstrumentTraces &t = b.sim.scopeTraces();
-        QCOMPARE(t.PointCount(0), int(b.sim.tickCount()));
+        QCOMPARE(t.pointCount(0), int(b.sim.tickCount()));
         int highs = 0;
-        for (int i = 0; i < t.PointCount(0); ++i) highs += t.At(0, i) == 1.0f;
+        for (int i = 0; i < t.pointCount(0); ++i) highs += t.at(0, i) == 1.0f;
         QCOMPARE(highs, 7); // one E pulse per LCD transfer, each one tick high
-        QCOMPARE(t.At(1, t.PointCount(1) - 1), float(0x5B / 255.0));
-        QVERIFY(InstrumentTraces::IsGap(t.At(2, 0)));
+        QCOMPARE(t.at(1, t.pointCount(1) - 1), float(0x5B / 255.0));
+        QVERIFY(InstrumentTraces::isGap(t.at(2, 0)));
     }
 
     void ticksAllocateNothing() {
@@ -168,7 +168,7 @@ private Q_SLOTS:
         }
         g_countAllocations = false;
         QCOMPARE(g_allocations.load(), 0);
-        QVERIFY(b.motor->Angle > 0.0f);
+        QVERIFY(b.motor->angle > 0.0f);
     }
 };
 

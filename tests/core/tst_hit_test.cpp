@@ -11,38 +11,38 @@ namespace {
 // A body crossed by a wire, a second wire with a bend, and a potentiometer-like
 // group: a body holding a slide knob over a hidden track below the objects.
 struct Scene {
-    Canvas fc;
+    Canvas canvas;
     CanvasObject *body, *pinA, *pinB, *pinC, *pinD;
     Wire *wire, *bent;
     CanvasObject *pot, *lowEnd, *highEnd, *knob;
     Wire *track;
 
     Scene() {
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        fc.HandleResize = false;
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        canvas.resizeHandles = false;
         pinA = hidden(50, 130);
         pinB = hidden(250, 130);
-        body = fc.NewObject(100, 100, 80, 60, ShapeNone);
-        wire = fc.NewConnection(pinA, pinB, 0, 0);
+        body = canvas.newObject(100, 100, 80, 60, ShapeNone);
+        wire = canvas.newConnection(pinA, pinB, 0, 0);
         pinC = hidden(50, 300);
         pinD = hidden(250, 300);
-        bent = fc.NewConnection(pinC, pinD, 0, 0);
-        bent->AppendBendPoint(Point(150, 350));
+        bent = canvas.newConnection(pinC, pinD, 0, 0);
+        bent->appendBendPoint(Point(150, 350));
 
         lowEnd = hidden(447, 222);
         highEnd = hidden(447, 144);
-        track = fc.NewConnection(lowEnd, highEnd, 0, 0);
-        track->SetBelowObjects(true);
-        track->SetVisible(false);
-        pot = fc.NewObject(400, 100, 72, 179, ShapeNone);
-        knob = fc.NewObject(434, 214, 27, 17, ShapeNone);
-        knob->KnobKind = KnobSlide;
-        knob->KnobParent = pot;
-        knob->KnobTrack = track;
+        track = canvas.newConnection(lowEnd, highEnd, 0, 0);
+        track->setBelowObjects(true);
+        track->setVisible(false);
+        pot = canvas.newObject(400, 100, 72, 179, ShapeNone);
+        knob = canvas.newObject(434, 214, 27, 17, ShapeNone);
+        knob->knobKind = KnobSlide;
+        knob->knobParent = pot;
+        knob->knobTrack = track;
     }
     CanvasObject *hidden(int x, int y) {
-        CanvasObject *o = fc.NewObject(x, y, 0, 0, ShapeNone);
-        o->SetVisible(false);
+        CanvasObject *o = canvas.newObject(x, y, 0, 0, ShapeNone);
+        o->setVisible(false);
         return o;
     }
     CanvasObject *objectNamed(const QString &n) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, object);
         QFETCH(QString, connection);
         Scene s;
-        const HitResult r = HitTest(s.fc, point, tolerance);
+        const HitResult r = hitTest(s.canvas, point, tolerance);
         QCOMPARE(QString::number(r.code, 16), QString::number(code, 16));
         QCOMPARE(r.object, s.objectNamed(object));
         if (!connection.isEmpty() || code == 0x0001)
@@ -123,43 +123,43 @@ private Q_SLOTS:
 
     void invisibleObjectsAreNeverHit() {
         Scene s;
-        s.body->SetVisible(false);
-        const HitResult r = HitTest(s.fc, Point(110, 110), 3);
+        s.body->setVisible(false);
+        const HitResult r = hitTest(s.canvas, Point(110, 110), 3);
         QCOMPARE(r.code, quint16(HitNowhere));
         QCOMPARE(r.object, nullptr);
     }
 
     void scrollOffsetShiftsTheClientPoint() {
         Scene s;
-        s.fc.SetScrollOffset(Point(50, 40));
-        QCOMPARE(HitTest(s.fc, Point(60, 70), 3).code, quint16(0x0006));
-        QCOMPARE(HitTest(s.fc, Point(200, 200), 3).code, quint16(0x0001));
+        s.canvas.setScrollOffset(Point(50, 40));
+        QCOMPARE(hitTest(s.canvas, Point(60, 70), 3).code, quint16(0x0006));
+        QCOMPARE(hitTest(s.canvas, Point(200, 200), 3).code, quint16(0x0001));
     }
 
     void handlesOnlyWithHandleResize() {
         Scene s;
-        s.fc.SetSelected(s.body, true);
-        QCOMPARE(HitTest(s.fc, Point(101, 101), 3).code, quint16(0x0006));
-        s.fc.HandleResize = true;
-        QCOMPARE(HitTest(s.fc, Point(101, 101), 3).code, quint16(0x0086));
+        s.canvas.setSelected(s.body, true);
+        QCOMPARE(hitTest(s.canvas, Point(101, 101), 3).code, quint16(0x0006));
+        s.canvas.resizeHandles = true;
+        QCOMPARE(hitTest(s.canvas, Point(101, 101), 3).code, quint16(0x0086));
         // Outside the body but on its bottom-right handle: still the selected body.
-        const HitResult r = HitTest(s.fc, Point(181, 161), 3);
+        const HitResult r = hitTest(s.canvas, Point(181, 161), 3);
         QCOMPARE(r.code, quint16(0x0082));
         QCOMPARE(r.object, s.body);
-        QCOMPARE(HitTest(s.fc, Point(183, 163), 3).code, quint16(0x0001));
+        QCOMPARE(hitTest(s.canvas, Point(183, 163), 3).code, quint16(0x0001));
     }
 
     void selectedKnobHasNoHandles() {
         Scene s;
-        s.fc.HandleResize = true;
-        s.fc.SetSelected(s.knob, true);
+        s.canvas.resizeHandles = true;
+        s.canvas.setSelected(s.knob, true);
         // Inside the knob, within reach of its top-middle handle.
-        HitResult r = HitTest(s.fc, Point(448, 215), 3);
+        HitResult r = hitTest(s.canvas, Point(448, 215), 3);
         QCOMPARE(r.code, quint16(0x0106));
         QCOMPARE(r.object, s.knob);
         // On the knob's outline the body is under the point: the knob is taken
         // over, without the on-object bit, and so is no knob hit.
-        r = HitTest(s.fc, Point(447, 214), 3);
+        r = hitTest(s.canvas, Point(447, 214), 3);
         QCOMPARE(r.code, quint16(0x0002));
         QCOMPARE(r.object, s.knob);
     }
@@ -176,24 +176,24 @@ private Q_SLOTS:
         QFETCH(Point, point);
         QFETCH(int, code);
         Scene s;
-        s.fc.SetSelected(s.bent, true);
-        const HitResult r = HitTest(s.fc, point, 1);
+        s.canvas.setSelected(s.bent, true);
+        const HitResult r = hitTest(s.canvas, point, 1);
         QCOMPARE(QString::number(r.code, 16), QString::number(code, 16));
         if (code != 0x0001) QCOMPARE(r.connection, s.bent);
     }
 
     void inactiveKnobIsAnObject() {
         Scene s;
-        s.knob->KnobTrack = nullptr;
-        QCOMPARE(HitTest(s.fc, Point(447, 222), 3).code, quint16(0x0006));
+        s.knob->knobTrack = nullptr;
+        QCOMPARE(hitTest(s.canvas, Point(447, 222), 3).code, quint16(0x0006));
     }
 
     void elbowIsHitOnItsCorner() {
         Scene s;
-        s.bent->SetStyle(WireElbowHorizontal);
+        s.bent->setStyle(WireElbowHorizontal);
         // Horizontal elbow from (50,300) to (150,350): corner at (150,300).
-        QCOMPARE(HitTest(s.fc, Point(150, 310), 1).code, quint16(0x0008));
-        QCOMPARE(HitTest(s.fc, Point(100, 325), 1).code, quint16(0x0001));
+        QCOMPARE(hitTest(s.canvas, Point(150, 310), 1).code, quint16(0x0008));
+        QCOMPARE(hitTest(s.canvas, Point(100, 325), 1).code, quint16(0x0001));
     }
 };
 

@@ -23,7 +23,7 @@ struct LcdRig : Rig {
     LcdModule *lcd;
     Lcd1602 &ctl;
     explicit LcdRig(bool lowDataLines = true)
-        : lcd(static_cast<LcdModule *>(add("LCD1602"))), ctl(lcd->Controller) {
+        : lcd(static_cast<LcdModule *>(add("LCD1602"))), ctl(lcd->controller) {
         for (int i = 0; i < 3; ++i) connect(PB[i], lcd, i);
         for (int i = lowDataLines ? 0 : 4; i < 8; ++i) connect(PD[i], lcd, 3 + i);
         control(0, 0, 0);
@@ -53,11 +53,11 @@ struct LcdRig : Rig {
         while (*s) write(1, quint8(*s++));
     }
     QByteArray cell(int i) const {
-        return QByteArray(reinterpret_cast<const char *>(&ctl.Dots[i * LcdGlyphBytes]),
+        return QByteArray(reinterpret_cast<const char *>(&ctl.dots[i * LcdGlyphBytes]),
                           LcdGlyphBytes);
     }
     QString line(int i) const { return qtTexts(ctl.shownLines()).value(i); }
-    quint8 bus() const { return c.ReadPIN('D'); }
+    quint8 bus() const { return c.readPin('D'); }
 };
 } // namespace
 
@@ -98,15 +98,15 @@ private Q_SLOTS:
         const QString none = QStringList(16, QStringLiteral("     ")).join(' ');
         for (int r = 0; r < 16; ++r) QCOMPARE(rows[r], r < 8 ? off : none);
         QCOMPARE(qtTexts(lcd.shownLines()), (QStringList{QString(16, ' '), QString()}));
-        QCOMPARE(lcd.Cells, quint16(16));
-        QCOMPARE(lcd.DL, quint16(1));
+        QCOMPARE(lcd.cells, quint16(16));
+        QCOMPARE(lcd.eightBitBus, quint16(1));
     }
 
     void characterStoredButShownOnlyAfterDisplayOn() {
         LcdRig r;
         r.forgetRepaints();
         r.text("A");
-        QCOMPARE(r.ctl.DDRAM[0], quint8('A'));
+        QCOMPARE(r.ctl.ddram[0], quint8('A'));
         QCOMPARE(r.cell(0), QByteArray(LcdGlyphBytes, '\0'));
         QCOMPARE(r.repaints(r.lcd), 0);
         r.cmd(0x0C);
@@ -123,10 +123,10 @@ private Q_SLOTS:
     void openLowDataLinesReadHigh() {
         LcdRig r(false); // only D4..D7 wired
         r.cmd(0x20);     // reads as 0x2F: 4-bit, two lines, 5x10
-        QCOMPARE(r.ctl.DL, quint16(0));
-        QCOMPARE(r.ctl.N, quint16(1));
-        QCOMPARE(r.ctl.F, quint16(1));
-        QCOMPARE(r.ctl.Cells, quint16(32));
+        QCOMPARE(r.ctl.eightBitBus, quint16(0));
+        QCOMPARE(r.ctl.twoLines, quint16(1));
+        QCOMPARE(r.ctl.tallFont, quint16(1));
+        QCOMPARE(r.ctl.cells, quint16(32));
         QCOMPARE(r.line(1), QString(16, ' '));
     }
 
@@ -135,12 +135,12 @@ private Q_SLOTS:
         r.cmd(0x28); // 8-bit transfer that switches to 4 bits
         r.cmd(0x0F); // high nibble 0 (low nibble is noise)
         r.cmd(0xC3); // low nibble C: display on
-        QCOMPARE(r.ctl.D, quint16(1));
+        QCOMPARE(r.ctl.displayOn, quint16(1));
         r.write(1, 0x4A);
-        QCOMPARE(r.ctl.NibblePending, quint16(1));
-        QCOMPARE(r.ctl.DDRAM[0], quint8(0x20)); // one nibble does nothing yet
+        QCOMPARE(r.ctl.nibblePending, quint16(1));
+        QCOMPARE(r.ctl.ddram[0], quint8(0x20)); // one nibble does nothing yet
         r.write(1, 0x15);
-        QCOMPARE(r.ctl.DDRAM[0], quint8('A'));
+        QCOMPARE(r.ctl.ddram[0], quint8('A'));
         QCOMPARE(r.cell(0), glyph('A'));
     }
 
@@ -149,9 +149,9 @@ private Q_SLOTS:
         r.cmd(0x0E);
         r.text("ABCDEFGHIJKLMNOPQ");
         QCOMPARE(r.line(0), QStringLiteral("ABCDEFGHIJKLMNOP"));
-        QCOMPARE(r.ctl.DDRAM[16], quint8('Q'));
-        QCOMPARE(r.ctl.AC, qint16(17));
-        QCOMPARE(r.ctl.CursorHidden, quint16(1));
+        QCOMPARE(r.ctl.ddram[16], quint8('Q'));
+        QCOMPARE(r.ctl.addressCounter, qint16(17));
+        QCOMPARE(r.ctl.cursorHidden, quint16(1));
         r.cmd(0x18); // display shift left
         QCOMPARE(r.line(0), QStringLiteral("BCDEFGHIJKLMNOPQ"));
     }
@@ -162,12 +162,12 @@ private Q_SLOTS:
         r.cmd(0x0C);
         r.cmd(0x80 | 39);
         r.text("X");
-        QCOMPARE(r.ctl.AC, qint16(64));
-        QCOMPARE(r.ctl.DDRAM[39], quint8('X'));
+        QCOMPARE(r.ctl.addressCounter, qint16(64));
+        QCOMPARE(r.ctl.ddram[39], quint8('X'));
         r.cmd(0x10); // cursor left
-        QCOMPARE(r.ctl.AC, qint16(39));
+        QCOMPARE(r.ctl.addressCounter, qint16(39));
         r.cmd(0x14); // and right again
-        QCOMPARE(r.ctl.AC, qint16(64));
+        QCOMPARE(r.ctl.addressCounter, qint16(64));
     }
 
     void setAddress_data() {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         LcdRig r;
         if (twoLines) r.cmd(0x38);
         r.cmd(quint8(instruction));
-        QCOMPARE(r.ctl.AC, qint16(ac));
+        QCOMPARE(r.ctl.addressCounter, qint16(ac));
     }
 
     void entryShiftKeepsTwentyInTwoLineMode() {
@@ -197,9 +197,9 @@ private Q_SLOTS:
         r.cmd(0x0C);
         r.cmd(0x07);
         r.text("ABCDEFGHIJKLMNOPQRST");
-        QCOMPARE(r.ctl.Shift, qint16(20));
+        QCOMPARE(r.ctl.shift, qint16(20));
         r.cmd(0x0C); // refreshes
-        QCOMPARE(r.ctl.Shift, qint16(20));
+        QCOMPARE(r.ctl.shift, qint16(20));
         // Line 1 now shows addresses 20..35, which hold nothing.
         QCOMPARE(r.line(0), QString(16, ' '));
         r.cmd(0x02); // home brings the text back
@@ -213,11 +213,11 @@ private Q_SLOTS:
         r.releaseData();
         r.control(0, 1, 1);
         r.tick();
-        QCOMPARE(r.lcd->pin(3)->Kind, quint8(DIGITAL_OUT));
+        QCOMPARE(r.lcd->pin(3)->kind, quint8(DIGITAL_OUT));
         QCOMPARE(r.bus(), quint8(0x45)); // busy flag clear
         r.control(0, 1, 0);
         r.tick();
-        QCOMPARE(r.lcd->pin(3)->Kind, quint8(DIGITAL_IN));
+        QCOMPARE(r.lcd->pin(3)->kind, quint8(DIGITAL_IN));
         QCOMPARE(r.bus(), quint8(0xFF)); // nothing drives: open inputs read 1
 
         r.cmd(0x80);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         r.control(1, 1, 1); // data read
         r.tick();
         QCOMPARE(r.bus(), quint8('A'));
-        QCOMPARE(r.ctl.AC, qint16(1));
+        QCOMPARE(r.ctl.addressCounter, qint16(1));
         r.control(1, 1, 0);
         r.tick();
         QCOMPARE(r.bus(), quint8(0xFF));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         r.cmd(0x28); // 4-bit, two lines
         r.cmd(0xCF); // high nibble C...
         r.cmd(0x5F); // ...low nibble 5: set address 0x45
-        QCOMPARE(r.ctl.AC, qint16(0x45));
+        QCOMPARE(r.ctl.addressCounter, qint16(0x45));
         r.releaseData();
         r.control(0, 1, 1);
         r.tick();
@@ -250,7 +250,7 @@ private Q_SLOTS:
         r.control(0, 1, 0);
         r.tick();
         QCOMPARE(r.bus(), quint8(0xFF));
-        QCOMPARE(r.ctl.NibblePending, quint16(0));
+        QCOMPARE(r.ctl.nibblePending, quint16(0));
     }
 
     void userCharacterRedrawsEveryCellShowingIt() {
@@ -270,7 +270,7 @@ private Q_SLOTS:
             rowsToDots({"11111", "10001", "01010", "00100", "01010", "10001", "11111", "00000"});
         QCOMPARE(r.cell(0), expected);
         QCOMPARE(r.cell(5), expected);
-        QCOMPARE(r.ctl.CGRAM[2], quint8(0x0A));
+        QCOMPARE(r.ctl.cgram[2], quint8(0x0A));
         QCOMPARE(r.cell(1), glyph(' '));
     }
 
@@ -303,9 +303,9 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) r.cmd(0x18);
         QCOMPARE(r.line(0), QStringLiteral("LO              "));
         r.cmd(0x01);
-        QCOMPARE(r.ctl.Shift, qint16(0));
-        QCOMPARE(r.ctl.AC, qint16(0));
-        QCOMPARE(r.ctl.CursorCell, quint16(0));
+        QCOMPARE(r.ctl.shift, qint16(0));
+        QCOMPARE(r.ctl.addressCounter, qint16(0));
+        QCOMPARE(r.ctl.cursorCell, quint16(0));
         QCOMPARE(r.line(0), QString(16, ' '));
         QCOMPARE(r.cell(0).mid(35), QByteArray(5, '\1')); // the underline cursor
         r.text("Z");
@@ -327,16 +327,16 @@ private Q_SLOTS:
         r.text("AB");
         r.cmd(0x7F); // CGRAM address 63: AC 127
         r.cmd(0x1C); // a display shift leaves AC there, in DDRAM space
-        QCOMPARE(r.ctl.AC, qint16(127));
-        QCOMPARE(QByteArray(r.ctl.SpaceName()), QByteArray("DDRAM"));
-        const auto ddram = r.ctl.DDRAM;
-        const auto cgram = r.ctl.CGRAM;
-        const auto font = r.ctl.Font;
+        QCOMPARE(r.ctl.addressCounter, qint16(127));
+        QCOMPARE(QByteArray(r.ctl.spaceName()), QByteArray("DDRAM"));
+        const auto ddram = r.ctl.ddram;
+        const auto cgram = r.ctl.cgram;
+        const auto font = r.ctl.font;
         r.text("Q");
-        QVERIFY(r.ctl.DDRAM == ddram);
-        QVERIFY(r.ctl.CGRAM == cgram);
-        QVERIFY(r.ctl.Font == font);
-        QCOMPARE(r.ctl.AC, qint16(acAfter));
+        QVERIFY(r.ctl.ddram == ddram);
+        QVERIFY(r.ctl.cgram == cgram);
+        QVERIFY(r.ctl.font == font);
+        QCOMPARE(r.ctl.addressCounter, qint16(acAfter));
 
         r.cmd(0x7F);
         r.cmd(0x1C);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(r.bus(), quint8(0x20)); // nothing there reads blank
         r.control(1, 1, 0);
         r.tick();
-        QVERIFY(r.ctl.DDRAM == ddram);
+        QVERIFY(r.ctl.ddram == ddram);
     }
 };
 

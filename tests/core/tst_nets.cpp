@@ -59,44 +59,44 @@ private Q_SLOTS:
         Circuit c;
         auto *mcu = place(c, "单片机MCU");
         std::vector<std::unique_ptr<PinRecord>> recs;
-        CanvasObject *first = mcu->Pins[McuPin::PB0];
+        CanvasObject *first = mcu->pins[McuPin::PB0];
         for (const QString &d : drivers) {
             auto rec = std::make_unique<PinRecord>();
             const double v = d.mid(1).toDouble();
             switch (d[0].toLatin1()) {
             case 'H':
-                rec->Kind = DIGITAL_OUT;
-                rec->Level = 1;
+                rec->kind = DIGITAL_OUT;
+                rec->level = 1;
                 break;
             case 'L':
-                rec->Kind = DIGITAL_OUT;
-                rec->Level = 0;
+                rec->kind = DIGITAL_OUT;
+                rec->level = 0;
                 break;
             case 'a':
-                rec->Kind = ANALOG_OUT;
-                rec->Value = v;
+                rec->kind = ANALOG_OUT;
+                rec->value = v;
                 break;
             case 'M':
-                rec->Kind = MOTOR_PWM_OUT;
-                rec->Value = v;
+                rec->kind = MOTOR_PWM_OUT;
+                rec->value = v;
                 break;
             case 'S':
-                rec->Kind = SERVO_PWM_OUT;
-                rec->Value = v;
+                rec->kind = SERVO_PWM_OUT;
+                rec->value = v;
                 break;
-            default: rec->Kind = DIGITAL_IN; break;
+            default: rec->kind = DIGITAL_IN; break;
             }
-            auto *o = c.canvas().NewObject(0, 0, 0, 0, ShapeNone);
-            o->Record = rec.get();
-            c.canvas().NewConnection(first, o, 0, 0);
+            auto *o = c.canvas().newObject(0, 0, 0, 0, ShapeNone);
+            o->record = rec.get();
+            c.canvas().newConnection(first, o, 0, 0);
             recs.push_back(std::move(rec));
         }
-        QCOMPARE(c.ReadNetLevel(first), level);
-        const NetReading r = c.ReadNetReading(first);
-        QCOMPARE(int(r.Kind), kind);
-        QCOMPARE(r.Value, value);
-        QCOMPARE(c.ReadMcuPinLevel(McuPin::PB0), mcuLevel);
-        QCOMPARE(c.ReadMcuPinValue(McuPin::PB0), mcuValue);
+        QCOMPARE(c.readNetLevel(first), level);
+        const NetReading r = c.readNetReading(first);
+        QCOMPARE(int(r.kind), kind);
+        QCOMPARE(r.value, value);
+        QCOMPARE(c.readMcuPinLevel(McuPin::PB0), mcuLevel);
+        QCOMPARE(c.readMcuPinValue(McuPin::PB0), mcuValue);
         c.removeAll();
     }
 
@@ -105,11 +105,11 @@ private Q_SLOTS:
         place(c, "单片机MCU");
         auto *vcc = place(c, "电源正VCC");
         wireMcu(c, AnalogChannelPins[2], vcc, 0);
-        QCOMPARE(c.ReadADC(2), 1023);
+        QCOMPARE(c.readAdc(2), 1023);
         // Open input: high as a digital read, 0 as a conversion.
-        QCOMPARE(c.ReadChannelLevel(3), true);
-        QCOMPARE(c.ReadADC(3), 0);
-        QCOMPARE(c.ReadPIN('D'), quint8(0xFF));
+        QCOMPARE(c.readChannelLevel(3), true);
+        QCOMPARE(c.readAdc(3), 0);
+        QCOMPARE(c.readPin('D'), quint8(0xFF));
     }
 
     void wiperConvertsRounded_data() {
@@ -128,53 +128,53 @@ private Q_SLOTS:
         auto *pot = placeAs<Potentiometer>(c, "可调电阻R");
         wireMcu(c, AnalogChannelPins[0], pot, 0);
         c.setKnobValue(pot, knob);
-        QCOMPARE(c.ReadADC(0), adc);
+        QCOMPARE(c.readAdc(0), adc);
     }
 
     void channelReadsSwitchKindAtOnce() {
         Circuit c;
         place(c, "单片机MCU");
         PinRecord *pc0 = c.mcuPin(AnalogChannelPins[0]);
-        c.WriteDDR('C', 0x01);
-        c.WritePORT('C', 0x01);
-        c.CommitPending();
-        QCOMPARE(pc0->Kind, quint8(DIGITAL_OUT));
-        c.ClearPending();
+        c.writeDdr('C', 0x01);
+        c.writePort('C', 0x01);
+        c.commitPending();
+        QCOMPARE(pc0->kind, quint8(DIGITAL_OUT));
+        c.clearPending();
         // The conversion makes the pin an analog input first, so its own high
         // output no longer drives the net it reads.
-        QCOMPARE(c.ReadADC(0), 0);
-        QCOMPARE(pc0->Kind, quint8(ANALOG_IN));
-        QCOMPARE(c.ReadChannelLevel(0), true);
-        QCOMPARE(pc0->Kind, quint8(DIGITAL_IN));
+        QCOMPARE(c.readAdc(0), 0);
+        QCOMPARE(pc0->kind, quint8(ANALOG_IN));
+        QCOMPARE(c.readChannelLevel(0), true);
+        QCOMPARE(pc0->kind, quint8(DIGITAL_IN));
         // The staged direction is still output: a later port write restores it.
-        c.WritePORT('C', 0x01);
-        c.CommitPending();
-        QCOMPARE(pc0->Kind, quint8(DIGITAL_OUT));
+        c.writePort('C', 0x01);
+        c.commitPending();
+        QCOMPARE(pc0->kind, quint8(DIGITAL_OUT));
         // Out-of-range channels change nothing.
-        QCOMPARE(c.ReadADC(6), 0);
-        QCOMPARE(c.ReadChannelLevel(7), false);
-        QCOMPARE(c.ReadChannelLevel(-1), false);
+        QCOMPARE(c.readAdc(6), 0);
+        QCOMPARE(c.readChannelLevel(7), false);
+        QCOMPARE(c.readChannelLevel(-1), false);
         // Channel 6 is PC6, package pin 1.
-        QCOMPARE(c.ReadChannelLevel(6), true);
-        QCOMPARE(c.mcuPin(0)->Kind, quint8(DIGITAL_IN));
+        QCOMPARE(c.readChannelLevel(6), true);
+        QCOMPARE(c.mcuPin(0)->kind, quint8(DIGITAL_IN));
     }
 
     void portWritesVisibleOnlyAfterCommit() {
         Circuit c;
         place(c, "单片机MCU");
-        c.WritePORT('B', 0xFF);
-        QCOMPARE(c.ReadPORT('B'), quint8(0));
-        c.CommitPending();
-        QCOMPARE(c.ReadPORT('B'), quint8(0xFF));
+        c.writePort('B', 0xFF);
+        QCOMPARE(c.readPort('B'), quint8(0));
+        c.commitPending();
+        QCOMPARE(c.readPort('B'), quint8(0xFF));
         // Still inputs: the latch does not drive the nets.
-        QCOMPARE(c.mcuPin(McuPin::PB0)->Kind, quint8(DIGITAL_IN));
-        c.ClearPending();
-        c.WriteDDR('C', 0xFF);
+        QCOMPARE(c.mcuPin(McuPin::PB0)->kind, quint8(DIGITAL_IN));
+        c.clearPending();
+        c.writeDdr('C', 0xFF);
         QCOMPARE(c.pendingCount(), 7); // bit 7 of port C has no pin
-        c.CommitPending();
-        QCOMPARE(c.ReadPORT('C'), quint8(0));
-        QCOMPARE(c.ReadPIN('C'), quint8(0x00)); // outputs at latch 0 read themselves low
-        QCOMPARE(c.ReadPORT('X'), quint8(0));
+        c.commitPending();
+        QCOMPARE(c.readPort('C'), quint8(0));
+        QCOMPARE(c.readPin('C'), quint8(0x00)); // outputs at latch 0 read themselves low
+        QCOMPARE(c.readPort('X'), quint8(0));
     }
 
     void outputReadsBackAndedWithNet() {
@@ -182,10 +182,10 @@ private Q_SLOTS:
         place(c, "单片机MCU");
         auto *gnd = place(c, "电源负GND");
         wireMcu(c, McuPin::PB1, gnd, 0);
-        c.WriteDDR('B', 0x03);
-        c.WritePORT('B', 0x03);
-        c.CommitPending();
-        QCOMPARE(c.ReadPIN('B'), quint8(0xFD)); // PB1 pulled low by GND
+        c.writeDdr('B', 0x03);
+        c.writePort('B', 0x03);
+        c.commitPending();
+        QCOMPARE(c.readPin('B'), quint8(0xFD)); // PB1 pulled low by GND
     }
 
     void closedSwitchJoinsNets() {
@@ -195,11 +195,11 @@ private Q_SLOTS:
         auto *led = place(c, "发光二极管LED3");
         wire(c, vcc, 0, sw, 0);
         wire(c, sw, 1, led, 0);
-        QCOMPARE(c.ReadNetLevel(led->Pins[0]), -1);
+        QCOMPARE(c.readNetLevel(led->pins[0]), -1);
         c.setSwitchClosed(sw, true);
-        QCOMPARE(c.ReadNetLevel(led->Pins[0]), 1);
-        sw->Closed = 0; // a direct field write is seen too
-        QCOMPARE(c.ReadNetLevel(led->Pins[0]), -1);
+        QCOMPARE(c.readNetLevel(led->pins[0]), 1);
+        sw->closed = 0; // a direct field write is seen too
+        QCOMPARE(c.readNetLevel(led->pins[0]), -1);
     }
 
     void pressedKeysJoinRowAndColumn() {
@@ -207,16 +207,16 @@ private Q_SLOTS:
         auto *pad = placeAs<Keypad>(c, "4×4键盘");
         auto *gnd = place(c, "电源负GND");
         wire(c, gnd, 0, pad, 2); // row 2
-        QCOMPARE(c.ReadNetLevel(pad->Pins[4 + 1]), -1);
+        QCOMPARE(c.readNetLevel(pad->pins[4 + 1]), -1);
         c.setKeyPressed(pad, 1 * 4 + 2, true); // row 2, column 1
-        QCOMPARE(c.ReadNetLevel(pad->Pins[4 + 1]), 0);
-        QCOMPARE(c.ReadNetLevel(pad->Pins[4 + 0]), -1);
+        QCOMPARE(c.readNetLevel(pad->pins[4 + 1]), 0);
+        QCOMPARE(c.readNetLevel(pad->pins[4 + 0]), -1);
         // Two keys in one column join their rows through the column line.
         c.setKeyPressed(pad, 1 * 4 + 0, true);
-        QCOMPARE(c.ReadNetLevel(pad->Pins[0]), 0);
-        QCOMPARE(c.ReadNetLevel(pad->Pins[1]), -1);
+        QCOMPARE(c.readNetLevel(pad->pins[0]), 0);
+        QCOMPARE(c.readNetLevel(pad->pins[1]), -1);
         std::vector<int> net;
-        QCOMPARE(c.CollectNet(pad->Pins[0], net), 4); // row 0, column 1, row 2, GND
+        QCOMPARE(c.collectNet(pad->pins[0], net), 4); // row 0, column 1, row 2, GND
         QVERIFY(std::is_sorted(net.begin(), net.end()));
     }
 
@@ -226,30 +226,30 @@ private Q_SLOTS:
         for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
         std::vector<CanvasObject *> pins;
         for (const PartEntry &e : c.parts())
-            for (CanvasObject *p : e.part->Pins) pins.push_back(p);
+            for (CanvasObject *p : e.part->pins) pins.push_back(p);
         std::mt19937 rng(7);
         auto pick = [&] { return pins[rng() % pins.size()]; };
         for (int round = 0; round < 300; ++round) {
             switch (rng() % 4) {
-            case 0: c.canvas().NewConnection(pick(), pick(), 0, 0); break;
+            case 0: c.canvas().newConnection(pick(), pick(), 0, 0); break;
             case 1:
-                if (c.canvas().ConnectionCount() > 1)
-                    c.canvas().RemoveConnection(
-                        c.canvas().ConnectionAt(rng() % c.canvas().ConnectionCount()));
+                if (c.canvas().connectionCount() > 1)
+                    c.canvas().removeConnection(
+                        c.canvas().connectionAt(rng() % c.canvas().connectionCount()));
                 break;
             case 2:
                 for (const PartEntry &e : c.parts())
-                    if (auto *sw = partAs<ToggleSwitch>(e.part)) sw->Closed = rng() % 2;
+                    if (auto *sw = partAs<ToggleSwitch>(e.part)) sw->closed = rng() % 2;
                 break;
             default:
                 for (const PartEntry &e : c.parts())
-                    if (auto *k = partAs<Keypad>(e.part)) k->Keys[rng() % 16] ^= 1;
+                    if (auto *k = partAs<Keypad>(e.part)) k->keys[rng() % 16] ^= 1;
             }
             CanvasObject *probe = pick();
             std::vector<int> walk;
-            c.CollectNet(probe, walk);
+            c.collectNet(probe, walk);
             std::vector<int> cached;
-            for (const CanvasObject *o : c.netMembers(probe)) cached.push_back(o->Index());
+            for (const CanvasObject *o : c.netMembers(probe)) cached.push_back(o->index());
             QCOMPARE(cached, walk);
         }
     }

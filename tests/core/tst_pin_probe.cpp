@@ -43,13 +43,13 @@ private Q_SLOTS:
             r.connect(PB[0], led, 0);
             r.pwm(PB[0], SERVO_PWM_OUT, 0.25);
         }
-        QCOMPARE(qtText(describePin(r.c, led->Pins[0])), text);
+        QCOMPARE(qtText(describePin(r.c, led->pins[0])), text);
     }
 
     void notAPin() {
         Rig r;
         Part *led = r.add("发光二极管LED3");
-        QVERIFY(describePin(r.c, led->Body).empty());
+        QVERIFY(describePin(r.c, led->body).empty());
         QVERIFY(describePin(r.c, nullptr).empty());
     }
 };

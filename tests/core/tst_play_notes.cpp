@@ -29,14 +29,14 @@ private Q_SLOTS:
         QFETCH(int, keyOffset);
         QFETCH(QString, expected);
         const std::u32string notes = toUtf32(stdText(text));
-        QCOMPARE(PlayNotes(notes, int(notes.size() / 2), keyOffset), stdText(expected));
+        QCOMPARE(playNotes(notes, int(notes.size() / 2), keyOffset), stdText(expected));
     }
 
     void outOfRangeArgumentsStayInTheTable() {
         // n beyond the text and offsets KEY never produces must not index
         // outside the note table.
-        QCOMPARE(PlayNotes(U"F1", 5, 30), std::string("C7;12"));
-        QCOMPARE(PlayNotes(U"11", 1, -9), std::string("C4;12"));
+        QCOMPARE(playNotes(U"F1", 5, 30), std::string("C7;12"));
+        QCOMPARE(playNotes(U"11", 1, -9), std::string("C4;12"));
     }
 };
 

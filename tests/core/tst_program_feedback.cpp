@@ -23,7 +23,7 @@ QString ledTrace(const QStringList &program, int n) {
     QString trace;
     for (int t = 0; t < n; ++t) {
         runTicks(sim, 1);
-        trace += levelChar(sim.circuit(), led->Pins[0]);
+        trace += levelChar(sim.circuit(), led->pins[0]);
     }
     return trace;
 }
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(int(sim.findings().size()), 2);
         // A warning never changes the run: GOTO 15 still lands on line 20.
         runTicks(sim, 2);
-        QCOMPARE(sim.regs().CurrentLine, qint16(21));
+        QCOMPARE(sim.regs().currentLine, qint16(21));
     }
 
     void runThatCannotStartSaysWhy_data() {
@@ -99,11 +99,11 @@ private Q_SLOTS:
         sim.run(stdTexts(program));
         runTicks(sim, 2);
         Circuit &c = sim.circuit();
-        QCOMPARE(c.mcuPin(McuPin::PD5)->Kind, MOTOR_PWM_OUT);
-        QCOMPARE(c.mcuPin(McuPin::PD5)->Value, 1.0);
-        QCOMPARE(c.mcuPin(McuPin::PD6)->Kind, MOTOR_PWM_OUT);
-        QCOMPARE(c.mcuPin(McuPin::PD6)->Value, 1.0);
-        QCOMPARE(sim.regs().Vars[0], qint16(7));
+        QCOMPARE(c.mcuPin(McuPin::PD5)->kind, MOTOR_PWM_OUT);
+        QCOMPARE(c.mcuPin(McuPin::PD5)->value, 1.0);
+        QCOMPARE(c.mcuPin(McuPin::PD6)->kind, MOTOR_PWM_OUT);
+        QCOMPARE(c.mcuPin(McuPin::PD6)->value, 1.0);
+        QCOMPARE(sim.regs().vars[0], qint16(7));
         // The editor text stays as typed; the checker notes each such line once.
         QCOMPARE(program[1], QStringLiteral("10 REM \"MOTOR 255，-255\""));
         QCOMPARE(int(sim.findings().size()), 2);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void programTableReadsFoldedLines() {
         ProgramTable t;
-        t.BuildProgramTable({"１０　REM “PRINT ＂＂A＂＂”", "闪烁"});
+        t.buildProgramTable({"１０　REM “PRINT ＂＂A＂＂”", "闪烁"});
         QCOMPARE(t.cell(0, 0), std::string("10"));
         QCOMPARE(t.cell(0, 2), std::string("PRINT\"A\""));
         QCOMPARE(t.cell(1, 0), std::string("-1"));

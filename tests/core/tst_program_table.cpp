@@ -34,16 +34,16 @@ private Q_SLOTS:
     void lineCodes() {
         QFETCH(QString, line);
         QFETCH(int, code);
-        QCOMPARE(ProgramTable::ParseProgramLine(stdText(line)), code);
+        QCOMPARE(ProgramTable::parseProgramLine(stdText(line)), code);
     }
 
     void doubledQuotesBecomeSingle() {
         qint32 n = 0;
         std::string written;
-        QCOMPARE(ProgramTable::ParseProgramLine("10 REM \"PRINT \"\"A\"\"\"", &n, &written), 0);
+        QCOMPARE(ProgramTable::parseProgramLine("10 REM \"PRINT \"\"A\"\"\"", &n, &written), 0);
         QCOMPARE(n, 10);
         QCOMPARE(written, std::string("\"PRINT \"\"A\"\"\""));
-        QCOMPARE(ProgramTable::Dequote(written), std::string("PRINT \"A\""));
+        QCOMPARE(ProgramTable::dequote(written), std::string("PRINT \"A\""));
     }
 
     void preprocessing_data() {
@@ -77,12 +77,12 @@ private Q_SLOTS:
     void preprocessing() {
         QFETCH(QString, written);
         QFETCH(QString, result);
-        QCOMPARE(ProgramTable::Preprocess(stdText(written)), stdText(result));
+        QCOMPARE(ProgramTable::preprocess(stdText(written)), stdText(result));
     }
 
     void tableRowsAndLookupInEditorOrder() {
         ProgramTable t;
-        t.BuildProgramTable({"010 REM \"A = 1\"", "garbage", "30 REM \"B=2\"", "20 REM \"C=3\""});
+        t.buildProgramTable({"010 REM \"A = 1\"", "garbage", "30 REM \"B=2\"", "20 REM \"C=3\""});
         QCOMPARE(t.rowCount(), 4);
         QCOMPARE(t.cell(0, 0), std::string("10"));
         QCOMPARE(t.cell(0, 1), std::string("\"A = 1\""));
@@ -90,27 +90,27 @@ private Q_SLOTS:
         QCOMPARE(t.cell(1, 0), std::string("-1"));
         QCOMPARE(t.cell(1, 1), std::string("*ERROR*"));
         QCOMPARE(t.cell(1, 2), std::string("*ERROR*"));
-        QCOMPARE(t.FindLine(11), 30); // first row in editor order, not the smallest number
+        QCOMPARE(t.findLine(11), 30); // first row in editor order, not the smallest number
         QVERIFY(std::u32string(t.buffer().text.data()) == U"B=2");
-        QCOMPARE(t.FindLine(31), -1);
-        QCOMPARE(t.FindLine(-1), 10);
-        QCOMPARE(t.FindLine(-5), 10);
+        QCOMPARE(t.findLine(31), -1);
+        QCOMPARE(t.findLine(-1), 10);
+        QCOMPARE(t.findLine(-5), 10);
     }
 
     void duplicateNumbers() {
         ProgramTable t;
-        t.BuildProgramTable({"5 REM \"A=1\"", "10 REM \"A=2\"", "10 REM \"A=3\""});
-        QCOMPARE(t.FindLine(10), 10);
+        t.buildProgramTable({"5 REM \"A=1\"", "10 REM \"A=2\"", "10 REM \"A=3\""});
+        QCOMPARE(t.findLine(10), 10);
         QVERIFY(std::u32string(t.buffer().text.data()) == U"A=2");
-        QCOMPARE(t.FindLine(11), -1);
+        QCOMPARE(t.findLine(11), -1);
     }
 
     void emptyEditor() {
         ProgramTable t;
-        t.BuildProgramTable({});
+        t.buildProgramTable({});
         QCOMPARE(t.rowCount(), 0);
-        QCOMPARE(t.FindLine(0), -1);
-        QCOMPARE(t.FindLine(-100), -1);
+        QCOMPARE(t.findLine(0), -1);
+        QCOMPARE(t.findLine(-100), -1);
     }
 
     void longStatementIsCutTo128_data() {
@@ -121,8 +121,8 @@ private Q_SLOTS:
     void longStatementIsCutTo128() {
         QFETCH(QString, character);
         ProgramTable t;
-        t.BuildProgramTable({stdText(QStringLiteral("1 REM \"%1\"").arg(character.repeated(300)))});
-        QCOMPARE(t.FindLine(1), 1);
+        t.buildProgramTable({stdText(QStringLiteral("1 REM \"%1\"").arg(character.repeated(300)))});
+        QCOMPARE(t.findLine(1), 1);
         QCOMPARE(t.buffer().length(), 128);
         QCOMPARE(uint(t.buffer().text[127]), character.toUcs4().front());
         QCOMPARE(uint(t.buffer().text[128]), 0u);
@@ -144,8 +144,8 @@ private Q_SLOTS:
     void fullWidthFolding() {
         QFETCH(QString, line);
         QFETCH(QString, folded);
-        QCOMPARE(ProgramTable::FoldFullWidth(stdText(line)), stdText(folded));
-        QCOMPARE(ProgramTable::HasFullWidth(stdText(line)), line != folded);
+        QCOMPARE(ProgramTable::foldFullWidth(stdText(line)), stdText(folded));
+        QCOMPARE(ProgramTable::hasFullWidth(stdText(line)), line != folded);
     }
 };
 

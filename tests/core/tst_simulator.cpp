@@ -37,7 +37,7 @@ private Q_SLOTS:
         ManualClock clock;
         Simulator sim(&clock);
         if (mcu) place(sim.circuit(), "单片机MCU");
-        sim.regs().Vars[0] = 5;
+        sim.regs().vars[0] = 5;
         sim.run(stdTexts(program));
         QCOMPARE(sim.runState().running, starts);
         // A run that does not start says why; one that starts may be preceded by
@@ -47,8 +47,8 @@ private Q_SLOTS:
         QCOMPARE(sim.buttons(),
                  starts ? buttons(false, true, false, true) : buttons(true, false, false, false));
         if (starts) {
-            QCOMPARE(sim.regs().CurrentLine, qint16(1));
-            QCOMPARE(sim.regs().Vars[0], qint16(0));
+            QCOMPARE(sim.regs().currentLine, qint16(1));
+            QCOMPARE(sim.regs().vars[0], qint16(0));
         }
     }
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(sim.buttons(), buttons(false, false, false, false));
         QVERIFY(sim.runState().stopRequested);
         QCOMPARE(changes, 4);
-        sim.FinishRun();
+        sim.finishRun();
         QCOMPARE(sim.buttons(), buttons(true, false, false, false));
         QCOMPARE(qtTexts(sim.messages().lines()), (QStringList{"开始", "结束"}));
     }
@@ -120,17 +120,17 @@ private Q_SLOTS:
         }
         if (setup.contains("lcd")) {
             auto *lcd = placeAs<LcdModule>(c, "LCD1602");
-            lcd->Controller.Step(0, 0, 1, 0x0F); // display, cursor and blink on
-            lcd->Controller.Step(0, 0, 0, 0x0F);
-            QVERIFY(lcd->Controller.BlinkArmed);
+            lcd->controller.step(0, 0, 1, 0x0F); // display, cursor and blink on
+            lcd->controller.step(0, 0, 0, 0x0F);
+            QVERIFY(lcd->controller.blinkArmed);
         }
         runTicks(sim, 50);
         QCOMPARE(sim.atRest(), atRest);
         if (!atRest) return;
         // At rest, a further tick changes nothing at all.
-        const quint64 repaints = c.canvas().RepaintRequestCount();
+        const quint64 repaints = c.canvas().repaintRequestCount();
         runTicks(sim, 5);
-        QCOMPARE(c.canvas().RepaintRequestCount(), repaints);
+        QCOMPARE(c.canvas().repaintRequestCount(), repaints);
         QVERIFY(sim.atRest());
     }
 
@@ -140,14 +140,14 @@ private Q_SLOTS:
         auto *mcu = place(sim.circuit(), "单片机MCU");
         Circuit &c = sim.circuit();
         for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
-            c.StagePwmOut(mcu->pin(p), MOTOR_PWM_OUT, 1.0);
-        c.CommitPending();
-        c.ClearPending();
-        sim.FinishRun();
-        c.CommitPending();
+            c.stagePwmOut(mcu->pin(p), MOTOR_PWM_OUT, 1.0);
+        c.commitPending();
+        c.clearPending();
+        sim.finishRun();
+        c.commitPending();
         for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7}) {
-            QCOMPARE(mcu->pin(p)->Kind, quint8(DIGITAL_OUT));
-            QCOMPARE(mcu->pin(p)->Level, 0);
+            QCOMPARE(mcu->pin(p)->kind, quint8(DIGITAL_OUT));
+            QCOMPARE(mcu->pin(p)->level, 0);
         }
     }
 
@@ -164,11 +164,11 @@ private Q_SLOTS:
             ++painted;
             clock.now += 2000; // 2 ms a frame: 500 frames per second
         };
-        sim.circuit().StageDigitalOut(mcu->pin(0), 1); // left pending from before
+        sim.circuit().stageDigitalOut(mcu->pin(0), 1); // left pending from before
         for (int i = 0; i < 11; ++i) sim.tick(0.002, 0.0);
         QCOMPARE(painted, 11);
         QCOMPARE(sim.tickCount(), quint64(3)); // no part stepped, nothing committed
-        QCOMPARE(mcu->pin(0)->Kind, quint8(DIGITAL_IN));
+        QCOMPARE(mcu->pin(0)->kind, quint8(DIGITAL_IN));
         QCOMPARE(sim.calibrationFrameCount(), 11);
         QCOMPARE(qRound(sim.measuredFrameRate()), 500);
         sim.calibrationTimeout();

@@ -18,9 +18,9 @@ struct Recording {
         const float a[] = {0, 1, NAN, 1};
         const float b[] = {0.25f, 0.25f, 0.5f, 1};
         for (int i = 0; i < 4; ++i) {
-            std::isnan(a[i]) ? t.AppendGap(0) : t.AppendSample(0, a[i]);
-            t.AppendSample(1, b[i]);
-            t.RecordLine(i == 2 ? ProgramLine{} : ProgramLine{qint16(10 * (i + 1)), quint16(i)});
+            std::isnan(a[i]) ? t.appendGap(0) : t.appendSample(0, a[i]);
+            t.appendSample(1, b[i]);
+            t.recordLine(i == 2 ? ProgramLine{} : ProgramLine{qint16(10 * (i + 1)), quint16(i)});
         }
     }
     ExportSource source(double tick = 0.001) const {
@@ -149,7 +149,7 @@ private Q_SLOTS:
                                  ExportFormat::Csv, r.source(), &error));
         QVERIFY2(error.startsWith(QStringLiteral("无法写入文件")), qPrintable(error));
         QVERIFY(!exportRecording(dir.path(), ExportFormat::Vcd, r.source(), &error));
-        QCOMPARE(r.t.PointCount(0), 4);
+        QCOMPARE(r.t.pointCount(0), 4);
         const QString ok = dir.filePath(QStringLiteral("x.vcd"));
         QVERIFY(exportRecording(ok, ExportFormat::Vcd, r.source(), &error));
         QFile f(ok);

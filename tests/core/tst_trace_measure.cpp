@@ -16,11 +16,11 @@ InstrumentTraces fed(const char *points) {
     InstrumentTraces t(1);
     for (const char *p = points; *p; ++p) {
         if (*p == '-')
-            t.AppendGap(0);
+            t.appendGap(0);
         else if (*p == '0' || *p == '1')
-            t.AppendSample(0, *p - '0');
+            t.appendSample(0, *p - '0');
         else
-            t.AppendSample(0, (*p - '0') / 10.0);
+            t.appendSample(0, (*p - '0') / 10.0);
     }
     return t;
 }
@@ -68,9 +68,9 @@ private Q_SLOTS:
         runTicks(r.sim, 7);
         t.startCapture();
         runTicks(r.sim, 200);
-        QCOMPARE(t.Breaks(), std::vector<int>{200});
+        QCOMPARE(t.breaks(), std::vector<int>{200});
         for (int trace : {0, 1, 2}) {
-            const TraceStats s = measureTrace(t, trace, 0, t.PointCount(0));
+            const TraceStats s = measureTrace(t, trace, 0, t.pointCount(0));
             QCOMPARE(s.period, 25.0 * (1 << trace));
         }
         // No edge is found at the join, whatever the levels either side.
@@ -95,18 +95,18 @@ private Q_SLOTS:
         QVERIFY(r.load("d_divider"));
         r.capture(60);
         const InstrumentTraces &t = r.sim.scopeTraces();
-        QCOMPARE(t.lines().Count(), 60);
+        QCOMPARE(t.lines().count(), 60);
         const qint64 rise = findEdge(t, 0, 0, EdgeKind::Rising);
         QCOMPARE(rise, 2);
-        const ProgramLine made = t.LineAt(int(rise - 1));
+        const ProgramLine made = t.lineAt(int(rise - 1));
         QCOMPARE(made.number, qint16(20));
         QCOMPARE(r.program.at(made.row).trimmed(), QStringLiteral("20 REM \"PORTB 2\""));
-        QCOMPARE(t.LineAt(int(rise + 5)).number, qint16(30));
+        QCOMPARE(t.lineAt(int(rise + 5)).number, qint16(30));
         QCOMPARE(findEdge(t, 0, 40, EdgeKind::Falling, false), 14 + 25);
-        QCOMPARE(t.LineAt(14 + 25 - 1).number, qint16(40));
+        QCOMPARE(t.lineAt(14 + 25 - 1).number, qint16(40));
         // Outside the recording there is no line.
-        QVERIFY(!t.LineAt(60).valid());
-        QVERIFY(!t.LineAt(-1).valid());
+        QVERIFY(!t.lineAt(60).valid());
+        QVERIFY(!t.lineAt(-1).valid());
     }
 
     void noProgramRecordsNoLine() {
@@ -114,8 +114,8 @@ private Q_SLOTS:
         QVERIFY(r.load("d_divider"));
         r.sim.scopeTraces().startCapture();
         runTicks(r.sim, 5);
-        QCOMPARE(r.sim.scopeTraces().lines().Count(), 5);
-        for (int i = 0; i < 5; ++i) QVERIFY(!r.sim.scopeTraces().LineAt(i).valid());
+        QCOMPARE(r.sim.scopeTraces().lines().count(), 5);
+        for (int i = 0; i < 5; ++i) QVERIFY(!r.sim.scopeTraces().lineAt(i).valid());
     }
 
     void measuresRanges_data() {
@@ -174,7 +174,7 @@ private Q_SLOTS:
     void longRunsAcrossBlocks() {
         InstrumentTraces t(1);
         const int n = 3 * InstrumentTraces::BlockPoints + 17;
-        for (int i = 0; i < n; ++i) t.AppendSample(0, (i / 1000) % 2);
+        for (int i = 0; i < n; ++i) t.appendSample(0, (i / 1000) % 2);
         const TraceStats s = measureTrace(t, 0, 0, n);
         QCOMPARE(s.period, 2000.0);
         QCOMPARE(s.highTime, 1000.0);
@@ -213,17 +213,17 @@ private Q_SLOTS:
             return ProgramLine{qint16(i % 50 * 1000 - 20000), quint16(i % 50)};
         };
         const int n = 2 * LineHistory::BlockPoints + 10;
-        for (int i = 0; i < n; ++i) h.Append(line(i));
-        QCOMPARE(h.StorageBytes() / n / 2, std::size_t(1)); // 2 bytes a tick, block slack aside
-        const std::size_t before = h.StorageBytes();
-        h.KeepFrom(LineHistory::BlockPoints + 5);
-        QVERIFY(h.StorageBytes() < before);
-        QVERIFY(!h.At(LineHistory::BlockPoints + 4).valid());
-        QCOMPARE(h.At(LineHistory::BlockPoints + 5), line(LineHistory::BlockPoints + 5));
-        QCOMPARE(h.At(n - 1), line(n - 1));
-        h.Append({});
-        QCOMPARE(h.Count(), n + 1);
-        QVERIFY(!h.At(n).valid());
+        for (int i = 0; i < n; ++i) h.append(line(i));
+        QCOMPARE(h.storageBytes() / n / 2, std::size_t(1)); // 2 bytes a tick, block slack aside
+        const std::size_t before = h.storageBytes();
+        h.keepFrom(LineHistory::BlockPoints + 5);
+        QVERIFY(h.storageBytes() < before);
+        QVERIFY(!h.at(LineHistory::BlockPoints + 4).valid());
+        QCOMPARE(h.at(LineHistory::BlockPoints + 5), line(LineHistory::BlockPoints + 5));
+        QCOMPARE(h.at(n - 1), line(n - 1));
+        h.append({});
+        QCOMPARE(h.count(), n + 1);
+        QVERIFY(!h.at(n).valid());
     }
 
     void lineHistoryPastItsTableRecordsNoLine() {
@@ -231,17 +231,17 @@ private Q_SLOTS:
         // exactly, the ones past the table read as no line, never as another.
         LineHistory h;
         const int distinct = 65535 + 3;
-        for (int i = 0; i < distinct; ++i) h.Append({qint16(i), quint16(i % 65535)});
-        QCOMPARE(h.At(0), (ProgramLine{0, 0}));
-        QCOMPARE(h.At(65534), (ProgramLine{qint16(65534), 65534}));
-        QVERIFY(!h.At(65535).valid());
-        QVERIFY(!h.At(distinct - 1).valid());
+        for (int i = 0; i < distinct; ++i) h.append({qint16(i), quint16(i % 65535)});
+        QCOMPARE(h.at(0), (ProgramLine{0, 0}));
+        QCOMPARE(h.at(65534), (ProgramLine{qint16(65534), 65534}));
+        QVERIFY(!h.at(65535).valid());
+        QVERIFY(!h.at(distinct - 1).valid());
         // A line already in the table still reads back after it is full.
-        h.Append({0, 0});
-        QCOMPARE(h.At(distinct), (ProgramLine{0, 0}));
-        h.Clear();
-        h.Append({qint16(70000), 9});
-        QCOMPARE(h.At(0), (ProgramLine{qint16(70000), 9}));
+        h.append({0, 0});
+        QCOMPARE(h.at(distinct), (ProgramLine{0, 0}));
+        h.clear();
+        h.append({qint16(70000), 9});
+        QCOMPARE(h.at(0), (ProgramLine{qint16(70000), 9}));
     }
 };
 

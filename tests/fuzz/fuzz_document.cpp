@@ -16,7 +16,7 @@
 namespace {
 
 bool circuitIsEmpty(const Circuit &c) {
-    if (c.partCount() != 0 || c.canvas().ObjectCount() != 0 || c.canvas().ConnectionCount() != 0)
+    if (c.partCount() != 0 || c.canvas().objectCount() != 0 || c.canvas().connectionCount() != 0)
         return false;
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (c.slot(s)) return false;

@@ -57,14 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Part *servo = placeCaption(c, "舵机");
     Part *vcc = placeCaption(c, "电源正VCC");
     placeCaption(c, "示波器");
-    auto &fc = c.canvas();
-    for (int i = 0; i < 8; ++i) fc.NewConnection(mcu->Pins[PortPins[0][i]], lcd->Pins[3 + i], 0, 0);
-    for (int i = 0; i < 3; ++i) fc.NewConnection(mcu->Pins[PortPins[2][i]], lcd->Pins[i], 0, 0);
-    fc.NewConnection(mcu->Pins[AnalogChannelPins[5]], pot->Pins[0], 0, 0);
-    fc.NewConnection(mcu->Pins[McuPin::PD4], motor->Pins[0], 0, 0);
-    fc.NewConnection(mcu->Pins[McuPin::PD5], motor->Pins[1], 0, 0);
-    fc.NewConnection(mcu->Pins[AnalogChannelPins[0]], servo->Pins[0], 0, 0);
-    fc.NewConnection(mcu->Pins[AnalogChannelPins[1]], vcc->Pins[0], 0, 0);
+    auto &canvas = c.canvas();
+    for (int i = 0; i < 8; ++i)
+        canvas.newConnection(mcu->pins[PortPins[0][i]], lcd->pins[3 + i], 0, 0);
+    for (int i = 0; i < 3; ++i) canvas.newConnection(mcu->pins[PortPins[2][i]], lcd->pins[i], 0, 0);
+    canvas.newConnection(mcu->pins[AnalogChannelPins[5]], pot->pins[0], 0, 0);
+    canvas.newConnection(mcu->pins[McuPin::PD4], motor->pins[0], 0, 0);
+    canvas.newConnection(mcu->pins[McuPin::PD5], motor->pins[1], 0, 0);
+    canvas.newConnection(mcu->pins[AnalogChannelPins[0]], servo->pins[0], 0, 0);
+    canvas.newConnection(mcu->pins[AnalogChannelPins[1]], vcc->pins[0], 0, 0);
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (t == kTicks / 3) sim.pause();
         if (t == kTicks / 3 + 5) sim.resume();
     }
-    const qint16 depth = sim.regs().GosubDepth;
+    const qint16 depth = sim.regs().gosubDepth;
     if (depth > InterpreterRegisters::GosubCapacity) fail("GOSUB depth beyond the stack");
     // Stop must end any run at the next step.
     if (sim.runState().running) {

@@ -17,7 +17,7 @@ Part *place(Circuit &c, const char *caption) {
 }
 
 Wire *wire(Circuit &c, Part *a, int pinA, Part *b, int pinB) {
-    return c.canvas().NewConnection(a->Pins[pinA], b->Pins[pinB], 0, 0);
+    return c.canvas().newConnection(a->pins[pinA], b->pins[pinB], 0, 0);
 }
 
 Wire *wireMcu(Circuit &c, int mcuPin, Part *b, int pinB) {
@@ -29,6 +29,6 @@ void runTicks(Simulator &sim, int n) {
 }
 
 char levelChar(const Circuit &c, const CanvasObject *pin) {
-    const int l = c.ReadNetLevel(pin);
+    const int l = c.readNetLevel(pin);
     return l < 0 ? '-' : l ? '1' : '0';
 }

@@ -65,6 +65,6 @@ struct WindowRig {
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) const {
         return qtPoint(
-            w->simulator().canvas().CanvasToClient(Point(o->Left() + dx, o->Top() + dy)));
+            w->simulator().canvas().canvasToClient(Point(o->left() + dx, o->top() + dy)));
     }
 };

@@ -25,7 +25,7 @@ RecoverySet leftoverWork(const QString &documentPath) {
     Simulator sim;
     Part *mcu = place(sim.circuit(), "单片机MCU");
     Part *led = place(sim.circuit(), "发光二极管LED3");
-    sim.circuit().movePartTo(led->Body, 300, 40);
+    sim.circuit().movePartTo(led->body, 300, 40);
     wireMcu(sim.circuit(), 13, led, 0);
     Q_UNUSED(mcu);
     RecoverySet s;
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(asked[0].contains(QStringLiteral("作业.dps")));
         Circuit &c = w->simulator().circuit();
         QCOMPARE(c.partCount(), 2);
-        QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
-        QCOMPARE(qtRect(c.partAt(1)->Body->BoundsRect()).topLeft(), QPoint(300, 40));
+        QCOMPARE(w->simulator().canvas().connectionCount(), 1);
+        QCOMPARE(qtRect(c.partAt(1)->body->boundsRect()).topLeft(), QPoint(300, 40));
         QCOMPARE(w->programEditor->toPlainText(), program.join(u'\n'));
         QCOMPARE(qtText(w->document().currentFile()), original);
         QVERIFY(w->windowTitle().contains(QStringLiteral("作业.dps")));

@@ -32,9 +32,9 @@ class TestCanvasEditing : public QObject {
     Circuit &circuit() { return rig.circuit(); }
     Canvas &canvas() { return w->simulator().canvas(); }
     QPoint at(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return w->canvasView->CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return w->canvasView->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
     }
-    QPoint middle(const Part *p) { return at(p->Body, p->Width / 2, p->Height / 2); }
+    QPoint middle(const Part *p) { return at(p->body, p->width / 2, p->height / 2); }
     Part *place(const char *caption) {
         const int s = slotOf(caption);
         QListWidgetItem *it = w->partPalette->item(s);
@@ -82,16 +82,16 @@ private Q_SLOTS:
         drag(middle(vcc), middle(vcc) + QPoint(40, 30));
         Part *led = place("发光二极管LED3");
         drag(middle(led), middle(led) + QPoint(220, 90));
-        const QPoint a = at(vcc->Pins[0]), b = at(led->Pins[0]);
+        const QPoint a = at(vcc->pins[0]), b = at(led->pins[0]);
         click(a);
         click(b);
-        QCOMPARE(canvas().ConnectionCount(), 1);
+        QCOMPARE(canvas().connectionCount(), 1);
         drag(middle(vcc), middle(vcc) + QPoint(0, 60)); // already selected by the press
         click(middle(led));
         key(Qt::Key_Delete);
         QCOMPARE(asked, QStringList{"删除元件"});
         QCOMPARE(circuit().partCount(), 1);
-        QCOMPARE(canvas().ConnectionCount(), 0);
+        QCOMPARE(canvas().connectionCount(), 0);
         const QByteArray done = text();
         QCOMPARE(w->history().count(), 7);
         QCOMPARE(w->undoButton->toolTip(), QStringLiteral("撤销删除元件 (Ctrl+Z)"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(undone,
                  (QStringList{"删除元件", "移动", "连线", "移动", "放置元件", "移动", "放置元件"}));
         QCOMPARE(circuit().partCount(), 0);
-        QCOMPARE(canvas().ObjectCount(), 0);
+        QCOMPARE(canvas().objectCount(), 0);
         QCOMPARE(text(), empty);
         QVERIFY(!w->undoButton->isEnabled());
         QVERIFY(w->document().askToSave()); // nothing left worth a question
@@ -150,41 +150,41 @@ private Q_SLOTS:
         drag(middle(k2), middle(k2) + QPoint(40, 160));
         // Shift and Ctrl add; Ctrl again removes.
         click(middle(k0));
-        QCOMPARE(canvas().SelectedObjectCount(), 1);
+        QCOMPARE(canvas().selectedObjectCount(), 1);
         click(middle(k1), Qt::ShiftModifier);
-        QCOMPARE(canvas().SelectedObjectCount(), 2);
+        QCOMPARE(canvas().selectedObjectCount(), 2);
         click(middle(k2), Qt::ControlModifier);
-        QCOMPARE(canvas().SelectedObjectCount(), 3);
+        QCOMPARE(canvas().selectedObjectCount(), 3);
         click(middle(k2), Qt::ControlModifier);
-        QCOMPARE(canvas().SelectedObjectCount(), 2);
-        QVERIFY(!k2->Body->Selected());
+        QCOMPARE(canvas().selectedObjectCount(), 2);
+        QVERIFY(!k2->body->selected());
         // Arrows and a drag move both; one undo step per drag.
-        const QPoint p0 = qtRect(k0->Body->BoundsRect()).topLeft(),
-                     p1 = qtRect(k1->Body->BoundsRect()).topLeft();
-        const QPoint p2 = qtRect(k2->Body->BoundsRect()).topLeft();
+        const QPoint p0 = qtRect(k0->body->boundsRect()).topLeft(),
+                     p1 = qtRect(k1->body->boundsRect()).topLeft();
+        const QPoint p2 = qtRect(k2->body->boundsRect()).topLeft();
         key(Qt::Key_Right);
         key(Qt::Key_Right);
         key(Qt::Key_Down);
-        QCOMPARE(qtRect(k0->Body->BoundsRect()).topLeft(), p0 + QPoint(2, 1));
-        QCOMPARE(qtRect(k1->Body->BoundsRect()).topLeft(), p1 + QPoint(2, 1));
+        QCOMPARE(qtRect(k0->body->boundsRect()).topLeft(), p0 + QPoint(2, 1));
+        QCOMPARE(qtRect(k1->body->boundsRect()).topLeft(), p1 + QPoint(2, 1));
         const int steps = w->history().count();
         drag(middle(k0), middle(k0) + QPoint(60, 10));
-        QCOMPARE(qtRect(k1->Body->BoundsRect()).topLeft(), p1 + QPoint(62, 11));
+        QCOMPARE(qtRect(k1->body->boundsRect()).topLeft(), p1 + QPoint(62, 11));
         QCOMPARE(w->history().count(), steps + 1);
-        QCOMPARE(qtRect(k2->Body->BoundsRect()).topLeft(), p2); // not selected: stays
+        QCOMPARE(qtRect(k2->body->boundsRect()).topLeft(), p2); // not selected: stays
         // A click on one of them keeps it alone; a click on empty canvas clears.
         click(middle(k1));
-        QCOMPARE(canvas().SelectedObjectCount(), 1);
+        QCOMPARE(canvas().selectedObjectCount(), 1);
         click(QPoint(view()->width() - 20, view()->height() - 20)); // empty canvas
-        QCOMPARE(canvas().SelectedObjectCount(), 0);
+        QCOMPARE(canvas().selectedObjectCount(), 0);
         // A band around K1 and K2 selects those two; Ctrl+A everything.
-        const QRect around = qtRect(k1->Body->BoundsRect()).united(qtRect(k2->Body->BoundsRect()));
-        drag(w->canvasView->CanvasToClient(around.topLeft() - QPoint(20, 5)),
-             w->canvasView->CanvasToClient(around.bottomRight() + QPoint(5, 5)));
-        QCOMPARE(canvas().SelectedObjectCount(), 2);
-        QVERIFY(k1->Body->Selected() && k2->Body->Selected());
+        const QRect around = qtRect(k1->body->boundsRect()).united(qtRect(k2->body->boundsRect()));
+        drag(w->canvasView->canvasToClient(around.topLeft() - QPoint(20, 5)),
+             w->canvasView->canvasToClient(around.bottomRight() + QPoint(5, 5)));
+        QCOMPARE(canvas().selectedObjectCount(), 2);
+        QVERIFY(k1->body->selected() && k2->body->selected());
         key(Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(canvas().SelectedObjectCount(), 3);
+        QCOMPARE(canvas().selectedObjectCount(), 3);
         // Delete asks once for the lot; cancelling keeps everything.
         answer = DeletePartDialog::ResultCancel;
         key(Qt::Key_Delete);
@@ -205,28 +205,28 @@ private Q_SLOTS:
         Part *k0 = place("开关K0");
         Part *k1 = place("开关K1");
         Part *led = place("发光二极管LED3");
-        circuit().movePartTo(k0->Body, 40, 40);
-        circuit().movePartTo(k1->Body, 40, 240);
-        circuit().movePartTo(led->Body, 400, 100);
+        circuit().movePartTo(k0->body, 40, 40);
+        circuit().movePartTo(k1->body, 40, 240);
+        circuit().movePartTo(led->body, 400, 100);
         wire(circuit(), k0, 0, led, 0);
         Wire *fromK1 = wire(circuit(), k1, 0, led, 0);
         answer = DeletePartDialog::ResultCancel;
         click(middle(k0));
         click(middle(k1), Qt::ShiftModifier);
-        QCOMPARE(canvas().SelectedConnectionCount(), 0);
+        QCOMPARE(canvas().selectedConnectionCount(), 0);
         key(Qt::Key_Delete);
         // A chosen wire that is also on a chosen part counts once.
         click(middle(k1));
-        canvas().SetSelected(fromK1, true);
+        canvas().setSelected(fromK1, true);
         key(Qt::Key_Delete);
         QCOMPARE(asked, (QStringList{"删除2个元件和2条连线", "删除1个元件和1条连线"}));
-        QCOMPARE(canvas().ConnectionCount(), 2);
+        QCOMPARE(canvas().connectionCount(), 2);
         answer = DeletePartDialog::ResultDelete;
         click(middle(k0));
         click(middle(k1), Qt::ShiftModifier);
         key(Qt::Key_Delete);
         QCOMPARE(asked.last(), QStringLiteral("删除2个元件和2条连线"));
-        QCOMPARE(canvas().ConnectionCount(), 0);
+        QCOMPARE(canvas().connectionCount(), 0);
         QCOMPARE(circuit().partCount(), 1);
     }
 
@@ -239,50 +239,50 @@ private Q_SLOTS:
         Part *k0 = place("开关K0");
         drag(middle(k0), middle(k0) + QPoint(100, 200));
         Part *gnd = place("电源负GND");
-        click(at(vcc->Pins[0]));
-        click(at(led->Pins[0]));
-        QCOMPARE(canvas().ConnectionCount(), 1);
-        Wire *wire = canvas().ConnectionAt(0);
+        click(at(vcc->pins[0]));
+        click(at(led->pins[0]));
+        QCOMPARE(canvas().connectionCount(), 1);
+        Wire *wire = canvas().connectionAt(0);
         // The ground pin sits on the middle of the wire (a layout, not the test).
-        const QPoint mid = (qtRect(vcc->Pins[0]->BoundsRect()).topLeft() +
-                            qtRect(led->Pins[0]->BoundsRect()).topLeft()) /
+        const QPoint mid = (qtRect(vcc->pins[0]->boundsRect()).topLeft() +
+                            qtRect(led->pins[0]->boundsRect()).topLeft()) /
                            2;
-        circuit().movePartTo(gnd->Body, gnd->Body->Left() + mid.x() - gnd->Pins[0]->Left(),
-                             gnd->Body->Top() + mid.y() - gnd->Pins[0]->Top());
+        circuit().movePartTo(gnd->body, gnd->body->left() + mid.x() - gnd->pins[0]->left(),
+                             gnd->body->top() + mid.y() - gnd->pins[0]->top());
         w->history().clear();
-        const QPoint onWire = at(gnd->Pins[0]) + QPoint(12, 0); // on the wire, off the pin
+        const QPoint onWire = at(gnd->pins[0]) + QPoint(12, 0); // on the wire, off the pin
         click(onWire);
-        QVERIFY(wire->Selected());
+        QVERIFY(wire->selected());
         // From the pin on the wire to the switch's pin: no bend at all.
-        drag(at(gnd->Pins[0]), at(k0->Pins[0]));
-        QCOMPARE(wire->PointCount(), 0);
+        drag(at(gnd->pins[0]), at(k0->pins[0]));
+        QCOMPARE(wire->pointCount(), 0);
         // From the wire itself to the switch's pin: the bend is refused.
         click(onWire);
-        drag(onWire, at(k0->Pins[0]));
-        QCOMPARE(wire->PointCount(), 0);
+        drag(onWire, at(k0->pins[0]));
+        QCOMPARE(wire->pointCount(), 0);
         // Anywhere else a bend is made as always.
         click(onWire);
         drag(onWire, onWire + QPoint(0, 40));
-        QCOMPARE(wire->PointCount(), 1);
+        QCOMPARE(wire->pointCount(), 1);
         QCOMPARE(qtText(w->history().undoText()), QStringLiteral("拐点"));
 
         // A part dragged so that its pin lies on the wire goes back, says why,
         // and leaves nothing to undo.
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(wire->PointCount(), 0);
-        const QRect before = qtRect(k0->Body->BoundsRect());
-        const QPoint quarter = (3 * qtRect(vcc->Pins[0]->BoundsRect()).topLeft() +
-                                qtRect(led->Pins[0]->BoundsRect()).topLeft()) /
+        QCOMPARE(wire->pointCount(), 0);
+        const QRect before = qtRect(k0->body->boundsRect());
+        const QPoint quarter = (3 * qtRect(vcc->pins[0]->boundsRect()).topLeft() +
+                                qtRect(led->pins[0]->boundsRect()).topLeft()) /
                                4;
         click(middle(k0));
-        drag(middle(k0), middle(k0) + w->canvasView->CanvasToClient(quarter) - at(k0->Pins[0]));
-        QCOMPARE(qtRect(k0->Body->BoundsRect()), before);
+        drag(middle(k0), middle(k0) + w->canvasView->canvasToClient(quarter) - at(k0->pins[0]));
+        QCOMPARE(qtRect(k0->body->boundsRect()), before);
         QTRY_COMPARE(QToolTip::text(), MainWindow::MoveRefusedText);
         QVERIFY(!w->history().canUndo());
         // Ten units below the wire it moves as always.
         drag(middle(k0),
-             middle(k0) + w->canvasView->CanvasToClient(quarter + QPoint(0, 10)) - at(k0->Pins[0]));
-        QCOMPARE(qtRect(k0->Pins[0]->BoundsRect()).topLeft(), quarter + QPoint(0, 10));
+             middle(k0) + w->canvasView->canvasToClient(quarter + QPoint(0, 10)) - at(k0->pins[0]));
+        QCOMPARE(qtRect(k0->pins[0]->boundsRect()).topLeft(), quarter + QPoint(0, 10));
         QCOMPARE(qtText(w->history().undoText()), QStringLiteral("移动"));
     }
 
@@ -294,36 +294,36 @@ private Q_SLOTS:
         Part *gnd = place("电源负GND");
         // The ground's pin halfway between the two others (a layout, not the test).
         auto putPin = [this](Part *p, QPoint canvasPoint) {
-            circuit().movePartTo(p->Body, p->Body->Left() + canvasPoint.x() - p->Pins[0]->Left(),
-                                 p->Body->Top() + canvasPoint.y() - p->Pins[0]->Top());
+            circuit().movePartTo(p->body, p->body->left() + canvasPoint.x() - p->pins[0]->left(),
+                                 p->body->top() + canvasPoint.y() - p->pins[0]->top());
         };
-        const QPoint v = qtRect(vcc->Pins[0]->BoundsRect()).topLeft();
+        const QPoint v = qtRect(vcc->pins[0]->boundsRect()).topLeft();
         putPin(led, v + QPoint(300, 0));
         putPin(gnd, v + QPoint(150, 0));
         w->history().clear();
         const QByteArray before = text();
 
-        click(at(vcc->Pins[0]));
-        click(at(led->Pins[0]));
-        QCOMPARE(canvas().ConnectionCount(), 0);
+        click(at(vcc->pins[0]));
+        click(at(led->pins[0]));
+        QCOMPARE(canvas().connectionCount(), 0);
         QTRY_COMPARE(QToolTip::text(), MainWindow::WireRefusedText);
         QCOMPARE(text(), before);
         QVERIFY(!w->history().canUndo());
 
         // The LED dragged so its pin lies on the ground's pin goes back.
-        const QRect home = qtRect(led->Body->BoundsRect());
+        const QRect home = qtRect(led->body->boundsRect());
         click(middle(led));
-        drag(middle(led), middle(led) + at(gnd->Pins[0]) - at(led->Pins[0]));
-        QCOMPARE(qtRect(led->Body->BoundsRect()), home);
+        drag(middle(led), middle(led) + at(gnd->pins[0]) - at(led->pins[0]));
+        QCOMPARE(qtRect(led->body->boundsRect()), home);
         QTRY_COMPARE(QToolTip::text(), MainWindow::PinOnPinRefusedText);
         QVERIFY(!w->history().canUndo());
 
         // Moved out of the line, the same two clicks make the wire.
         click(middle(gnd));
         drag(middle(gnd), middle(gnd) + QPoint(0, 60));
-        click(at(vcc->Pins[0]));
-        click(at(led->Pins[0]));
-        QCOMPARE(canvas().ConnectionCount(), 1);
+        click(at(vcc->pins[0]));
+        click(at(led->pins[0]));
+        QCOMPARE(canvas().connectionCount(), 1);
     }
 
     // The circuit's keys belong to the canvas: in the program editor, Ctrl+Z,
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("10 REM"));
         QVERIFY(asked.isEmpty());
         QCOMPARE(circuit().partCount(), 1);
-        QVERIFY(k0->Body->Selected());
+        QVERIFY(k0->body->selected());
         QCOMPARE(w->history().count(), 1);
     }
 
@@ -376,16 +376,16 @@ private Q_SLOTS:
         // Hits at 200%: each of the two pixels of the body's first inner unit is
         // on the LED, the pixel before them (its outline) is not.
         const QPoint inner =
-            w->canvasView->CanvasToClient(qtRect(led->Body->BoundsRect()).topLeft() + QPoint(1, 1));
-        QVERIFY(v->HitCodeAtPoint(inner.x(), inner.y()) & HitOnObject);
-        QVERIFY(v->HitCodeAtPoint(inner.x() + 1, inner.y() + 1) & HitOnObject);
-        QVERIFY(!(v->HitCodeAtPoint(inner.x() - 1, inner.y()) & HitOnObject));
-        QVERIFY(!(v->HitCodeAtPoint(inner.x(), inner.y() - 1) & HitOnObject));
-        QCOMPARE(v->ObjectAtPoint(inner.x(), inner.y()), led->Body);
+            w->canvasView->canvasToClient(qtRect(led->body->boundsRect()).topLeft() + QPoint(1, 1));
+        QVERIFY(v->hitCodeAtPoint(inner.x(), inner.y()) & HitOnObject);
+        QVERIFY(v->hitCodeAtPoint(inner.x() + 1, inner.y() + 1) & HitOnObject);
+        QVERIFY(!(v->hitCodeAtPoint(inner.x() - 1, inner.y()) & HitOnObject));
+        QVERIFY(!(v->hitCodeAtPoint(inner.x(), inner.y() - 1) & HitOnObject));
+        QCOMPARE(v->objectAtPoint(inner.x(), inner.y()), led->body);
         // Wiring works on the zoomed pins.
-        click(at(vcc->Pins[0]));
-        click(at(led->Pins[0]));
-        QCOMPARE(canvas().ConnectionCount(), 1);
+        click(at(vcc->pins[0]));
+        click(at(led->pins[0]));
+        QCOMPARE(canvas().connectionCount(), 1);
         // Ctrl+wheel, clamped at both ends.
         for (int i = 0; i < 8; ++i) {
             const QPointF c = view()->rect().center();
@@ -396,10 +396,10 @@ private Q_SLOTS:
         QCOMPARE(v->zoom(), CanvasView::MaxZoom);
         for (int i = 0; i < 20; ++i) key(Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(v->zoom(), CanvasView::MinZoom);
-        click(at(k0->Pins[1]));
-        click(at(vcc->Pins[0]));
-        QCOMPARE(canvas().ConnectionCount(), 2);
-        QCOMPARE(canvas().ConnectionAt(1)->Source(), k0->Pins[1]);
+        click(at(k0->pins[1]));
+        click(at(vcc->pins[0]));
+        QCOMPARE(canvas().connectionCount(), 2);
+        QCOMPARE(canvas().connectionAt(1)->source(), k0->pins[1]);
         key(Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(v->zoom(), 1.0);
         // Fit to window: the whole diagram shows, never enlarged past 100%.
@@ -407,12 +407,12 @@ private Q_SLOTS:
         QCOMPARE(v->zoom(), 1.0);
         // Far enough to need a zoom below 100%, near enough to fit at the
         // smallest zoom in the default window's canvas.
-        circuit().movePartTo(led->Body, 900, 700);
+        circuit().movePartTo(led->body, 900, 700);
         QCoreApplication::processEvents();
         v->fitToWindow();
         QVERIFY(v->zoom() < 1.0);
-        const QRect whole = qtRect(canvas().DiagramExtent());
-        QVERIFY(view()->rect().contains(w->canvasView->CanvasToClient(whole.bottomRight())));
+        const QRect whole = qtRect(canvas().diagramExtent());
+        QVERIFY(view()->rect().contains(w->canvasView->canvasToClient(whole.bottomRight())));
         // Zooming is no edit: the history holds only the two wires since the move.
         QCOMPARE(qtText(w->history().undoText()), QStringLiteral("连线"));
         key(Qt::Key_Z, Qt::ControlModifier);

@@ -99,10 +99,10 @@ private Q_SLOTS:
         const char *captions[] = {"单片机MCU", "发光二极管LED0", "发光二极管LED3", "电源正VCC",
                                   "非门1",     "与门1",          "开关K0",         "电压表"};
         for (const char *c : captions) QVERIFY(clickPalette(c));
-        const QRect visible(qtPoint(w->simulator().canvas().ScrollOffset()), view()->size());
+        const QRect visible(qtPoint(w->simulator().canvas().scrollOffset()), view()->size());
         for (int i = 0; i < circuit().partCount(); ++i) {
             const QRect a = qtRect(partFootprint(circuit().partAt(i)));
-            QVERIFY2(visible.contains(a), circuit().partAt(i)->Name.c_str());
+            QVERIFY2(visible.contains(a), circuit().partAt(i)->name.c_str());
             for (int j = 0; j < i; ++j)
                 QVERIFY(!a.intersects(qtRect(partFootprint(circuit().partAt(j)))));
         }
@@ -132,8 +132,8 @@ private Q_SLOTS:
         Part *led = circuit().slot(slot);
         QVERIFY(led);
         QCOMPARE(circuit().partCount(), 1);
-        const QPoint centre = w->canvasView->ClientToCanvas(drop);
-        QVERIFY((qtRect(led->Body->BoundsRect()).center() - centre).manhattanLength() <= 2);
+        const QPoint centre = w->canvasView->clientToCanvas(drop);
+        QVERIFY((qtRect(led->body->boundsRect()).center() - centre).manhattanLength() <= 2);
         QVERIFY(w->canvasOverlay->dropOutline().isNull());
 
         // Dropped back on the palette: nothing is placed.
@@ -147,13 +147,13 @@ private Q_SLOTS:
 
     void partMenuOpensAndDeletes() {
         Part *scope = clickPalette("示波器");
-        QMenu *menu = rightClick(client(scope->Body, 60, 30));
+        QMenu *menu = rightClick(client(scope->body, 60, 30));
         QVERIFY(menu);
         QCOMPARE(actionTexts(menu), (QStringList{"打开窗口", "删除"}));
         choose(menu, QStringLiteral("打开窗口"));
         QVERIFY(rig.scopes->isVisible());
 
-        menu = rightClick(client(scope->Body, 60, 30));
+        menu = rightClick(client(scope->body, 60, 30));
         QVERIFY(menu);
         choose(menu, QStringLiteral("删除"));
         QCOMPARE(circuit().partCount(), 0);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!circuit().slot(slotOf("示波器"))); // the palette places it again
 
         Part *led = clickPalette("发光二极管LED0");
-        menu = rightClick(client(led->Pins[0])); // on its pin: still the part's menu
+        menu = rightClick(client(led->pins[0])); // on its pin: still the part's menu
         QVERIFY(menu);
         QCOMPARE(actionTexts(menu), QStringList{"删除"});
         menu->close();
@@ -169,11 +169,11 @@ private Q_SLOTS:
         // The potentiometer's knob is the part too, not a wire or the canvas.
         Part *pot = clickPalette("可调电阻R");
         const CanvasObject *knob = nullptr;
-        for (int i = 0; i < w->simulator().canvas().ObjectCount(); ++i)
-            if (w->simulator().canvas().ObjectAt(i)->KnobParent == pot->Body)
-                knob = w->simulator().canvas().ObjectAt(i);
+        for (int i = 0; i < w->simulator().canvas().objectCount(); ++i)
+            if (w->simulator().canvas().objectAt(i)->knobParent == pot->body)
+                knob = w->simulator().canvas().objectAt(i);
         QVERIFY(knob);
-        menu = rightClick(client(knob, knob->Width() / 2, knob->Height() / 2));
+        menu = rightClick(client(knob, knob->width() / 2, knob->height() / 2));
         QVERIFY(menu);
         choose(menu, QStringLiteral("删除"));
         QVERIFY(!circuit().slot(slotOf("可调电阻R")));
@@ -182,24 +182,24 @@ private Q_SLOTS:
     void wireMenuRestylesAndDeletes() {
         Part *vcc = clickPalette("电源正VCC");
         Part *led = clickPalette("发光二极管LED3");
-        circuit().movePartTo(led->Body, 300, 150);
+        circuit().movePartTo(led->body, 300, 150);
         Wire *c = wire(circuit(), vcc, 0, led, 0);
-        const QPoint a = client(vcc->Pins[0]), b = client(led->Pins[0]);
+        const QPoint a = client(vcc->pins[0]), b = client(led->pins[0]);
         const QPoint mid = (a + b) / 2;
         QMenu *menu = rightClick(mid);
         QVERIFY(menu);
         QCOMPARE(actionTexts(menu), (QStringList{"直线", "肘形水平", "肘形垂直", "删除"}));
         QVERIFY(menu->actions()[0]->isChecked());
         choose(menu, QStringLiteral("肘形垂直"));
-        QCOMPARE(c->Style(), quint8(WireElbowVertical));
+        QCOMPARE(c->style(), quint8(WireElbowVertical));
         // Right-click on the middle of the elbow's first leg.
-        const QList<QPoint> route = qtPoints(c->RoutedPoints());
+        const QList<QPoint> route = qtPoints(c->routedPoints());
         QVERIFY(route.size() >= 3);
-        menu = rightClick(w->canvasView->CanvasToClient((route[0] + route[1]) / 2));
+        menu = rightClick(w->canvasView->canvasToClient((route[0] + route[1]) / 2));
         QVERIFY(menu);
         QVERIFY(menu->actions()[2]->isChecked());
         choose(menu, QStringLiteral("删除"));
-        QCOMPARE(w->simulator().canvas().ConnectionCount(), 0);
+        QCOMPARE(w->simulator().canvas().connectionCount(), 0);
     }
 
     void canvasMenuSelectsFitsAndExports() {
@@ -210,13 +210,13 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(actionTexts(menu), (QStringList{"全选", "适合窗口", "导出图片"}));
         choose(menu, QStringLiteral("全选"));
-        QCOMPARE(w->simulator().canvas().SelectedObjectCount(), 2);
-        QCOMPARE(w->simulator().canvas().SelectedConnectionCount(), 1);
+        QCOMPARE(w->simulator().canvas().selectedObjectCount(), 2);
+        QCOMPARE(w->simulator().canvas().selectedConnectionCount(), 1);
 
-        circuit().movePartTo(led->Body, 1500, 1200);
+        circuit().movePartTo(led->body, 1500, 1200);
         menu = rightClick(QPoint(view()->width() - 20, view()->height() - 20));
         choose(menu, QStringLiteral("适合窗口"));
-        QCOMPARE(qtPoint(w->simulator().canvas().ScrollOffset()), QPoint(0, 0));
+        QCOMPARE(qtPoint(w->simulator().canvas().scrollOffset()), QPoint(0, 0));
 
         const QString path = dir.filePath(QStringLiteral("menu.png"));
         w->choosePictureFile = [path] { return path; };
@@ -236,7 +236,7 @@ private Q_SLOTS:
         auto *led = static_cast<AnodeLed *>(clickPalette("发光二极管LED3"));
         wire(circuit(), vcc, 0, led, 0);
         w->tick(); // the LED lights: the picture shows the look of the moment
-        QCOMPARE(led->Lit, quint8(1));
+        QCOMPARE(led->lit, quint8(1));
         const QImage plain = exported(QStringLiteral("plain.") + suffix);
         QVERIFY(!plain.isNull());
         QCOMPARE(plain.size(), canvas_export::pictureRect(*w->canvasView).size());
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(selected, plain);
         // On screen the selection shows its handles, 5 by 5 black squares; the
         // picture has none where they are.
-        const QPoint handle = qtPoint(HandlePoint(led->Body, 0));
+        const QPoint handle = qtPoint(handlePoint(led->body, 0));
         auto blackAround = [](const QImage &img, QPoint c) {
             int n = 0;
             for (int dy = -2; dy <= 2; ++dy)
@@ -254,7 +254,7 @@ private Q_SLOTS:
             return n;
         };
         const QImage screen = view()->grab().toImage();
-        QCOMPARE(blackAround(screen, w->canvasView->CanvasToClient(handle)), 25);
+        QCOMPARE(blackAround(screen, w->canvasView->canvasToClient(handle)), 25);
         QVERIFY(blackAround(selected,
                             handle - canvas_export::pictureRect(*w->canvasView).topLeft()) < 25);
         if (suffix == u"svg") {
@@ -291,7 +291,7 @@ private Q_SLOTS:
         auto *mcu = clickPalette("单片机MCU");
         Part *led = clickPalette("发光二极管LED3");
         wireMcu(circuit(), McuPin::PB0, led, 0);
-        const QPoint at = client(led->Pins[0]);
+        const QPoint at = client(led->pins[0]);
         QCursor::setPos(view()->mapToGlobal(at));
         QHelpEvent help(QEvent::ToolTip, at, view()->mapToGlobal(at));
         QApplication::sendEvent(view(), &help);
@@ -299,8 +299,8 @@ private Q_SLOTS:
         QVERIFY2(QToolTip::text().startsWith(QStringLiteral("LED3 的引脚 A\n悬空")),
                  qPrintable(QToolTip::text()));
         // The program drives PB0 high: the open tip follows without a move.
-        circuit().StageDigitalOut(mcu->pin(McuPin::PB0), 1);
-        circuit().CommitPending();
+        circuit().stageDigitalOut(mcu->pin(McuPin::PB0), 1);
+        circuit().commitPending();
         QTRY_VERIFY2(QToolTip::text().contains(QStringLiteral("高电平 1")),
                      qPrintable(QToolTip::text()));
         QVERIFY(QToolTip::text().endsWith(QStringLiteral("驱动：MCU PB0")));
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     void waitingPinIsMarked() {
         Part *vcc = clickPalette("电源正VCC");
-        const QPoint pin = client(vcc->Pins[0]);
+        const QPoint pin = client(vcc->pins[0]);
         auto red = [&] {
             const QImage img = view()->grab().toImage();
             const QColor c = img.pixelColor(pin + QPoint(CanvasOverlay::RingRadius, 0));

@@ -20,35 +20,34 @@ struct Bench {
     CanvasObject *clicked = nullptr;
 
     Bench() {
-        Canvas &fc = c.canvas();
-        fc.Options = OptionCanDrag | OptionCanSelect;
-        fc.HandleResize = false;
-        fc.DoubleBuffered = true;
+        Canvas &canvas = c.canvas();
+        canvas.options = OptionCanDrag | OptionCanSelect;
+        canvas.resizeHandles = false;
         view.OnDrawObject = [](CanvasView *, CanvasObject *o, QPainter &p, const QRect &r) {
-            p.setPen(o->KnobKind ? Qt::darkRed : Qt::darkBlue);
-            p.setBrush(o->KnobKind ? QColor(255, 200, 200) : QColor(220, 230, 255));
+            p.setPen(o->knobKind ? Qt::darkRed : Qt::darkBlue);
+            p.setBrush(o->knobKind ? QColor(255, 200, 200) : QColor(220, 230, 255));
             p.drawRect(r.adjusted(0, 0, -1, -1));
         };
-        view.OnDragStart = [this](CanvasView *v) {
+        view.onDragStart = [this](CanvasView *v) {
             log << "on";
-            v->LockRepaint();
+            v->holdRepaints();
         };
-        view.OnDragEnd = [this](CanvasView *v) {
+        view.onDragEnd = [this](CanvasView *v) {
             log << "off";
-            v->UnlockRepaint();
+            v->releaseRepaints();
         };
-        view.OnObjectClick = [this](CanvasView *, CanvasObject *o) {
+        view.onObjectClick = [this](CanvasView *, CanvasObject *o) {
             log << "objclick";
             clicked = o;
         };
-        view.OnMouseDown = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        view.onMouseDown = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             log << "down";
         };
-        view.OnMouseUp = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        view.onMouseUp = [this](CanvasView *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             log << "up";
         };
-        view.OnClick = [this](CanvasView *) { log << "click"; };
-        view.OnDblClick = [this](CanvasView *) { log << "dblclick"; };
+        view.onClick = [this](CanvasView *) { log << "click"; };
+        view.onDoubleClick = [this](CanvasView *) { log << "dblclick"; };
         view.resize(640, 480);
         view.show();
         view.activateWindow();
@@ -57,7 +56,7 @@ struct Bench {
         return QTest::qWaitForWindowExposed(&view) && QTest::qWaitForWindowActive(&view);
     }
     QWidget *vp() { return view.viewport(); }
-    QPoint client(QPoint canvas) { return view.CanvasToClient(canvas); }
+    QPoint client(QPoint canvas) { return view.canvasToClient(canvas); }
     void dragThrough(QPoint from, const QList<QPoint> &path) {
         QTest::mousePress(vp(), Qt::LeftButton, {}, from);
         for (const QPoint &p : path) QTest::mouseMove(vp(), p);
@@ -66,7 +65,7 @@ struct Bench {
 };
 
 QPoint topLeft(const CanvasObject *o) {
-    return QPoint(o->Left(), o->Top());
+    return QPoint(o->left(), o->top());
 }
 
 } // namespace
@@ -79,33 +78,33 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
         Part *gnd = place(b.c, "电源负GND");
-        b.c.movePartTo(led->Body, 100, 60);
-        b.c.movePartTo(gnd->Body, 400, 300);
+        b.c.movePartTo(led->body, 100, 60);
+        b.c.movePartTo(gnd->body, 400, 300);
         Wire *w = wire(b.c, led, 0, gnd, 0);
-        w->AppendBendPoint(Point(300, 250));
-        const QPoint pin0 = topLeft(led->Pins[0]);
-        const QPoint grab = b.client(topLeft(led->Body) + QPoint(10, 10));
+        w->appendBendPoint(Point(300, 250));
+        const QPoint pin0 = topLeft(led->pins[0]);
+        const QPoint grab = b.client(topLeft(led->body) + QPoint(10, 10));
 
         b.dragThrough(grab, {grab + QPoint(3, 3), grab + QPoint(30, 20), grab + QPoint(50, 40)});
         QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
-        QCOMPARE(topLeft(led->Body), QPoint(150, 100));
-        QCOMPARE(topLeft(led->Pins[0]), pin0 + QPoint(50, 40));
-        QCOMPARE(qtPoints(w->DrawnPoints()).first(), pin0 + QPoint(50, 40));
-        QCOMPARE(qtPoints(w->PointList()), QList<QPoint>{QPoint(300, 250)});
+        QCOMPARE(topLeft(led->body), QPoint(150, 100));
+        QCOMPARE(topLeft(led->pins[0]), pin0 + QPoint(50, 40));
+        QCOMPARE(qtPoints(w->drawnPoints()).first(), pin0 + QPoint(50, 40));
+        QCOMPARE(qtPoints(w->pointList()), QList<QPoint>{QPoint(300, 250)});
         QVERIFY(!b.view.PointerConfined());
-        QCOMPARE(b.c.canvas().RepaintLockCount(), 0);
+        QCOMPARE(b.c.canvas().repaintHoldCount(), 0);
     }
 
     void knobDragFiresNoDragEvents() {
         Bench b;
         QVERIFY(b.ready());
         auto *r = placeAs<Potentiometer>(b.c, "可调电阻R");
-        b.c.movePartTo(r->Body, 200, 50);
+        b.c.movePartTo(r->body, 200, 50);
         const QPoint centre = b.client(QPoint(200 + 47, 50 + 122));
         b.dragThrough(centre, {centre + QPoint(0, -10), centre + QPoint(2, -39)});
-        QCOMPARE(r->Knob->KnobValue, 0.5);
+        QCOMPARE(r->knob->knobValue, 0.5);
         QCOMPARE(b.log, (QStringList{"click", "up"}));
-        QCOMPARE(r->Knob->Top() + r->Knob->Height() / 2, 50 + 83);
+        QCOMPARE(r->knob->top() + r->knob->height() / 2, 50 + 83);
         QVERIFY(!b.view.PointerConfined());
     }
 
@@ -114,29 +113,29 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
         Part *gnd = place(b.c, "电源负GND");
-        b.c.movePartTo(led->Body, 20, 20);
-        b.c.movePartTo(gnd->Body, 400, 20);
+        b.c.movePartTo(led->body, 20, 20);
+        b.c.movePartTo(gnd->body, 400, 20);
         Wire *w = wire(b.c, led, 0, gnd, 0);
-        const QPoint a = topLeft(led->Pins[0]), z = topLeft(gnd->Pins[0]);
+        const QPoint a = topLeft(led->pins[0]), z = topLeft(gnd->pins[0]);
         const QPoint mid = b.client((a + z) / 2);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, mid);
-        QCOMPARE(b.c.canvas().SingleSelectedConnection(), w);
+        QCOMPARE(b.c.canvas().singleSelectedConnection(), w);
         // Pulling the selected line inserts a point and drags it.
         b.log.clear();
         b.dragThrough(mid, {mid + QPoint(0, 10), mid + QPoint(0, 80)});
-        QCOMPARE(qtPoints(w->PointList()),
-                 QList<QPoint>{b.view.ClientToCanvas(mid + QPoint(0, 80))});
+        QCOMPARE(qtPoints(w->pointList()),
+                 QList<QPoint>{b.view.clientToCanvas(mid + QPoint(0, 80))});
         QCOMPARE(b.log, (QStringList{"down", "on", "off", "click", "up"}));
         // Pressing on that point drags it at once, without a mouse-down.
         b.log.clear();
         const QPoint bend = mid + QPoint(0, 80);
         b.dragThrough(bend, {bend + QPoint(-30, 0), bend + QPoint(-60, 20)});
-        QCOMPARE(qtPoints(w->PointList()),
-                 QList<QPoint>{b.view.ClientToCanvas(bend + QPoint(-60, 20))});
+        QCOMPARE(qtPoints(w->pointList()),
+                 QList<QPoint>{b.view.clientToCanvas(bend + QPoint(-60, 20))});
         QCOMPARE(b.log, (QStringList{"on", "off", "click", "up"}));
         // The ends stay on their pins.
-        QCOMPARE(qtPoints(w->DrawnPoints()).first(), a);
-        QCOMPARE(qtPoints(w->DrawnPoints()).last(), z);
+        QCOMPARE(qtPoints(w->drawnPoints()).first(), a);
+        QCOMPARE(qtPoints(w->drawnPoints()).last(), z);
     }
 
     void keysReachTheCanvas() {
@@ -144,29 +143,29 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
         Part *other = place(b.c, "发光二极管LED1");
-        b.c.movePartTo(led->Body, 100, 100);
-        b.c.movePartTo(other->Body, 300, 100);
+        b.c.movePartTo(led->body, 100, 100);
+        b.c.movePartTo(other->body, 300, 100);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(110, 110)));
-        const QPoint pin = topLeft(led->Pins[0]);
+        const QPoint pin = topLeft(led->pins[0]);
         QTest::keyClick(&b.view, Qt::Key_Right, Qt::AltModifier);
         QTest::keyClick(&b.view, Qt::Key_Up, Qt::AltModifier);
-        QCOMPARE(topLeft(led->Body), QPoint(101, 99));
-        QCOMPARE(topLeft(led->Pins[0]), pin + QPoint(1, -1));
+        QCOMPARE(topLeft(led->body), QPoint(101, 99));
+        QCOMPARE(topLeft(led->pins[0]), pin + QPoint(1, -1));
         QTest::keyClick(&b.view, Qt::Key_Right);
-        QVERIFY(other->Body->Selected());
-        QVERIFY(!led->Body->Selected());
+        QVERIFY(other->body->selected());
+        QVERIFY(!led->body->selected());
     }
 
     void clickFiresObjectClickOnce() {
         Bench b;
         QVERIFY(b.ready());
         Part *sw = place(b.c, "开关K0");
-        b.c.movePartTo(sw->Body, 50, 50);
+        b.c.movePartTo(sw->body, 50, 50);
         const QPoint at = b.client(QPoint(60, 60));
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, at);
         QCOMPARE(b.log, (QStringList{"down", "objclick", "click", "up"}));
-        QCOMPARE(b.clicked, sw->Body);
-        QVERIFY(sw->Body->Selected());
+        QCOMPARE(b.clicked, sw->body);
+        QVERIFY(sw->body->selected());
         // A double-click: the second press is its own event, and its release
         // still reaches the owner.
         b.log.clear();
@@ -182,16 +181,16 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, b.client(QPoint(10, 10)));
-        QVERIFY(led->Body->Selected());
+        QVERIFY(led->body->selected());
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(600, 400));
-        QVERIFY(led->Body->Selected());
+        QVERIFY(led->body->selected());
     }
 
     void pointerStaysInsideDuringADrag() {
         Bench b;
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
-        b.c.movePartTo(led->Body, 100, 100);
+        b.c.movePartTo(led->body, 100, 100);
         const QPoint grab = b.client(QPoint(110, 110));
         QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
         QTest::mouseMove(b.vp(), grab + QPoint(10, 0));
@@ -200,7 +199,7 @@ private Q_SLOTS:
         QTest::mouseRelease(b.vp(), Qt::LeftButton, {}, QPoint(-200, -300));
         // The release counted at the view's corner, so the part moved by
         // (0,0) - grab.
-        QCOMPARE(topLeft(led->Body), QPoint(100, 100) - grab + b.view.ClientToCanvas(QPoint(0, 0)));
+        QCOMPARE(topLeft(led->body), QPoint(100, 100) - grab + b.view.clientToCanvas(QPoint(0, 0)));
         QVERIFY(!b.view.PointerConfined());
     }
 
@@ -208,15 +207,15 @@ private Q_SLOTS:
         Bench b;
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
-        b.c.movePartTo(led->Body, 100, 100);
+        b.c.movePartTo(led->body, 100, 100);
         const QPoint grab = b.client(QPoint(110, 110));
         QTest::mousePress(b.vp(), Qt::LeftButton, {}, grab);
         QTest::mouseMove(b.vp(), grab + QPoint(3, 3));
-        b.c.canvas().TakeRepaints();
+        b.c.canvas().takeRepaints();
         QTest::mouseMove(b.vp(), grab + QPoint(100, 0));
         QTest::mouseMove(b.vp(), grab + QPoint(200, 0));
         // The outline moves over the picture; the model repaints nothing.
-        QCOMPARE(b.c.canvas().PendingRepaints().count, 0);
+        QCOMPARE(b.c.canvas().pendingRepaints().count, 0);
         const QImage img = b.vp()->grab().toImage();
         if (qEnvironmentVariableIsSet("VEVUZA_DRAG_PNG"))
             img.save(qEnvironmentVariable("VEVUZA_DRAG_PNG"));
@@ -226,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(px(330, 150), QColor(Qt::white));     // inside stays as it was
         QCOMPARE(px(120, 150), QColor(220, 230, 255)); // the part itself stays put
         QTest::mouseRelease(b.vp(), Qt::LeftButton, {}, grab + QPoint(200, 0));
-        QCOMPARE(topLeft(led->Body), QPoint(300, 100));
+        QCOMPARE(topLeft(led->body), QPoint(300, 100));
         const QImage after = b.vp()->grab().toImage();
         QCOMPARE(after.pixelColor(b.client(QPoint(120, 150))), QColor(Qt::white));
         QCOMPARE(after.pixelColor(b.client(QPoint(330, 150))), QColor(220, 230, 255));
@@ -237,20 +236,20 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *a = place(b.c, "发光二极管LED0");
         Part *d = place(b.c, "发光二极管LED1");
-        b.c.movePartTo(d->Body, 300, 0);
+        b.c.movePartTo(d->body, 300, 0);
         b.view.viewport()->repaint();
         b.view.ResetDrawnObjectCount();
-        d->Body->RepaintObject();
+        d->body->repaintObject();
         b.view.viewport()->repaint();
         // The body and its own visible children only; the other part is untouched.
         QCOMPARE(b.view.DrawnObjectCount(), 1);
         b.view.ResetDrawnObjectCount();
-        b.view.LockRepaint();
-        a->Body->RepaintObject();
-        d->Body->RepaintObject();
+        b.view.holdRepaints();
+        a->body->repaintObject();
+        d->body->repaintObject();
         b.view.viewport()->repaint();
         QCOMPARE(b.view.DrawnObjectCount(), 0);
-        b.view.UnlockRepaint();
+        b.view.releaseRepaints();
         b.view.viewport()->repaint();
         QCOMPARE(b.view.DrawnObjectCount(), 2);
     }
@@ -260,48 +259,48 @@ private Q_SLOTS:
         QVERIFY(b.ready());
         Part *led = place(b.c, "发光二极管LED0");
         QCOMPARE(b.view.horizontalScrollBar()->maximum(), 0);
-        b.c.movePartTo(led->Body, 1500, 900);
+        b.c.movePartTo(led->body, 1500, 900);
         QTRY_VERIFY(b.view.horizontalScrollBar()->maximum() > 0);
         QVERIFY(b.view.verticalScrollBar()->maximum() > 0);
         b.view.horizontalScrollBar()->setValue(900);
         b.view.verticalScrollBar()->setValue(500);
-        QCOMPARE(b.view.ClientToCanvas(QPoint(5, 7)), QPoint(905, 507));
-        QCOMPARE(b.view.CanvasToClient(QPoint(1510, 910)), QPoint(610, 410));
+        QCOMPARE(b.view.clientToCanvas(QPoint(5, 7)), QPoint(905, 507));
+        QCOMPARE(b.view.canvasToClient(QPoint(1510, 910)), QPoint(610, 410));
         // The whole diagram can be brought into view, and no further.
         QCOMPARE(b.view.horizontalScrollBar()->maximum() + b.vp()->width(),
-                 qtRect(b.c.canvas().DiagramExtent()).width());
+                 qtRect(b.c.canvas().diagramExtent()).width());
         // Hits and clicks follow the scroll offset.
-        QCOMPARE(b.view.ObjectAtPoint(610, 410), led->Body);
+        QCOMPARE(b.view.objectAtPoint(610, 410), led->body);
         QTest::mouseClick(b.vp(), Qt::LeftButton, {}, QPoint(610, 410));
-        QCOMPARE(b.clicked, led->Body);
+        QCOMPARE(b.clicked, led->body);
     }
 
     void paintsInCanvasOrder() {
         Bench b;
         QVERIFY(b.ready());
-        Canvas &fc = b.c.canvas();
-        CanvasObject *a = fc.NewObject(40, 40, 100, 60, ShapeNone);
-        CanvasObject *z = fc.NewObject(300, 200, 100, 60, ShapeRectangle);
-        z->BkColor = 0xFFFFEBAA;
-        z->HasBkColor = true;
-        z->Text = "banner";
-        z->HorzTextPos = z->VertTextPos = 1;
-        CanvasObject *pa = fc.NewObject(90, 70, 0, 0, ShapeNone);
-        CanvasObject *pz = fc.NewObject(350, 230, 0, 0, ShapeNone);
-        pa->SetVisible(false);
-        pz->SetVisible(false);
-        fc.NewConnection(pa, pz, 0, 0); // straight
-        Wire *below = fc.NewConnection(pa, pz, 0, 0);
-        below->SetStyle(WireElbowHorizontal); // corner at (350, 70)
-        below->SetBelowObjects(true);
-        Wire *vert = fc.NewConnection(pa, pz, 0, 0);
-        vert->SetStyle(WireElbowVertical); // corner at (90, 230)
-        Wire *curved = fc.NewConnection(pa, pz, 0, 0);
-        curved->SetStyle(WireCurved);
-        curved->AppendBendPoint(Point(250, 380));
-        fc.SetSelected(a, true);
+        Canvas &canvas = b.c.canvas();
+        CanvasObject *a = canvas.newObject(40, 40, 100, 60, ShapeNone);
+        CanvasObject *z = canvas.newObject(300, 200, 100, 60, ShapeRectangle);
+        z->backgroundColor = 0xFFFFEBAA;
+        z->hasBackground = true;
+        z->text = "banner";
+        z->horizontalAlign = z->verticalAlign = 1;
+        CanvasObject *pa = canvas.newObject(90, 70, 0, 0, ShapeNone);
+        CanvasObject *pz = canvas.newObject(350, 230, 0, 0, ShapeNone);
+        pa->setVisible(false);
+        pz->setVisible(false);
+        canvas.newConnection(pa, pz, 0, 0); // straight
+        Wire *below = canvas.newConnection(pa, pz, 0, 0);
+        below->setStyle(WireElbowHorizontal); // corner at (350, 70)
+        below->setBelowObjects(true);
+        Wire *vert = canvas.newConnection(pa, pz, 0, 0);
+        vert->setStyle(WireElbowVertical); // corner at (90, 230)
+        Wire *curved = canvas.newConnection(pa, pz, 0, 0);
+        curved->setStyle(WireCurved);
+        curved->appendBendPoint(Point(250, 380));
+        canvas.setSelected(a, true);
         b.view.OnDrawObject = [](CanvasView *v, CanvasObject *o, QPainter &p, const QRect &r) {
-            if (o->Shape() != ShapeNone) {
+            if (o->shape() != ShapeNone) {
                 v->DefaultDrawObject(p, o, r);
                 return;
             }

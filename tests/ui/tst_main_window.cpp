@@ -71,7 +71,7 @@ class TestMainWindow : public QObject {
     QWidget *view() { return w->canvasView->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return w->canvasView->CanvasToClient(QPoint(o->Left() + dx, o->Top() + dy));
+        return w->canvasView->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
     }
     Part *clickPalette(const char *caption) {
         const int s = slotOf(caption);
@@ -83,7 +83,7 @@ class TestMainWindow : public QObject {
     }
     void dragPart(Part *p, QPoint to) {
         // Select, then drag the body by its middle.
-        const QPoint from = client(p->Body, p->Width / 2, p->Height / 2);
+        const QPoint from = client(p->body, p->width / 2, p->height / 2);
         QTest::mouseClick(view(), Qt::LeftButton, {}, from);
         QTest::mousePress(view(), Qt::LeftButton, {}, from);
         QTest::mouseMove(view(), from + QPoint(10, 10));
@@ -133,11 +133,11 @@ private Q_SLOTS:
         QCOMPARE(w->partPalette->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
         // The banner stands on the canvas during calibration, then goes.
         QVERIFY(w->welcomeBanner());
-        QCOMPARE(qtText(w->welcomeBanner()->Text), QStringLiteral("欢迎使用云岫软件"));
+        QCOMPARE(qtText(w->welcomeBanner()->text), QStringLiteral("欢迎使用云岫软件"));
         QVERIFY(w->calibrationTimer->isActive());
         w->calibrationTimeout();
         QVERIFY(!w->welcomeBanner());
-        QCOMPARE(w->simulator().canvas().ObjectCount(), 0);
+        QCOMPARE(w->simulator().canvas().objectCount(), 0);
         QVERIFY(w->simulator().sleepLength() >= 1 && w->simulator().sleepLength() <= 10);
     }
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         Part *k1 = clickPalette("开关K1");
         QVERIFY(k1);
         // In sight on the canvas (placing clear of other parts: tst_canvas_extras).
-        QVERIFY(QRect(QPoint(0, 0), view()->size()).contains(qtRect(k1->Body->BoundsRect())));
+        QVERIFY(QRect(QPoint(0, 0), view()->size()).contains(qtRect(k1->body->boundsRect())));
         clickPalette("开关K1");
         QCOMPARE(circuit().partCount(), 1);
     }
@@ -156,16 +156,16 @@ private Q_SLOTS:
         Part *vcc = clickPalette("电源正VCC");
         Part *led = clickPalette("发光二极管LED3");
         dragPart(led, QPoint(150, 60));
-        QVERIFY(led->Body->Left() > 100);
-        const QPoint a = client(vcc->Pins[0]), b = client(led->Pins[0]);
+        QVERIFY(led->body->left() > 100);
+        const QPoint a = client(vcc->pins[0]), b = client(led->pins[0]);
         // A, A again, then B: one wire from A to B.
         QTest::mouseClick(view(), Qt::LeftButton, {}, a);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(view(), Qt::LeftButton, {}, a);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(view(), Qt::LeftButton, {}, b);
-        QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
-        QCOMPARE(w->simulator().canvas().ConnectionAt(0)->Source(), vcc->Pins[0]);
+        QCOMPARE(w->simulator().canvas().connectionCount(), 1);
+        QCOMPARE(w->simulator().canvas().connectionAt(0)->source(), vcc->pins[0]);
         // B, empty canvas, A: nothing new; then A, B again: the wire exists already.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(view(), Qt::LeftButton, {}, b);
@@ -174,35 +174,35 @@ private Q_SLOTS:
         QTest::mouseClick(view(), Qt::LeftButton, {}, a);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(view(), Qt::LeftButton, {}, b);
-        QCOMPARE(w->simulator().canvas().ConnectionCount(), 1);
+        QCOMPARE(w->simulator().canvas().connectionCount(), 1);
         QCOMPARE(w->editing().pendingCount(), 0);
         // The LED lights at the ticks that follow.
         w->tick();
-        QCOMPARE(static_cast<AnodeLed *>(led)->Lit, quint8(1));
+        QCOMPARE(static_cast<AnodeLed *>(led)->lit, quint8(1));
     }
 
     void buttonsKeysAndSwitches() {
         w->calibrationTimeout();
         auto *s2 = static_cast<PushButton *>(clickPalette("常闭按钮S2"));
-        const QPoint mid = client(s2->Body, 30, 110);
-        QCOMPARE(circuit().ReadNetLevel(s2->Pins[0]), 0);
+        const QPoint mid = client(s2->body, 30, 110);
+        QCOMPARE(circuit().readNetLevel(s2->pins[0]), 0);
         QTest::mousePress(view(), Qt::LeftButton, {}, mid);
-        QCOMPARE(circuit().ReadNetLevel(s2->Pins[0]), 1);
+        QCOMPARE(circuit().readNetLevel(s2->pins[0]), 1);
         QTest::mouseRelease(view(), Qt::LeftButton, {}, mid);
-        QCOMPARE(circuit().ReadNetLevel(s2->Pins[0]), 0);
+        QCOMPARE(circuit().readNetLevel(s2->pins[0]), 0);
         circuit().deletePart(s2);
 
         auto *pad = static_cast<Keypad *>(clickPalette("4×4键盘"));
-        const QPoint key5 = client(pad->Body, 100, 40); // column 1, row 1
+        const QPoint key5 = client(pad->body, 100, 40); // column 1, row 1
         QTest::mousePress(view(), Qt::LeftButton, {}, key5);
-        QCOMPARE(pad->Keys[5], quint8(1));
+        QCOMPARE(pad->keys[5], quint8(1));
         QTest::mouseRelease(view(), Qt::LeftButton, {}, key5);
-        QCOMPARE(pad->Keys[5], quint8(0));
+        QCOMPARE(pad->keys[5], quint8(0));
         circuit().deletePart(pad);
 
         auto *k0 = static_cast<ToggleSwitch *>(clickPalette("开关K0"));
-        QTest::mouseClick(view(), Qt::LeftButton, {}, client(k0->Body, 50, 10));
-        QCOMPARE(k0->Closed, quint8(1));
+        QTest::mouseClick(view(), Qt::LeftButton, {}, client(k0->body, 50, 10));
+        QCOMPARE(k0->closed, quint8(1));
     }
 
     void doubleClickDeletesInsteadOfOpeningScope() {
@@ -210,8 +210,8 @@ private Q_SLOTS:
         Part *scope = clickPalette("示波器");
         Part *vcc = clickPalette("电源正VCC");
         dragPart(vcc, QPoint(200, 150));
-        circuit().canvas().NewConnection(vcc->Pins[0], scope->Pins[0], 0, 0);
-        const QPoint mid = client(scope->Body, 60, 40);
+        circuit().canvas().newConnection(vcc->pins[0], scope->pins[0], 0, 0);
+        const QPoint mid = client(scope->body, 60, 40);
         QTest::mouseClick(view(), Qt::LeftButton, {}, mid);
         QVERIFY(
             w->doubleClickTimer->isActive()); // the window would open after the double-click time
@@ -226,21 +226,21 @@ private Q_SLOTS:
         modalAnswer = DeletePartDialog::ResultDelete;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
         QCOMPARE(circuit().partCount(), 1);
-        QCOMPARE(circuit().canvas().ConnectionCount(), 0);
+        QCOMPARE(circuit().canvas().connectionCount(), 0);
         QVERIFY(circuit().paletteItemClick(slotOf("示波器")));
     }
 
     void singleClickOpensScopeWindow() {
         w->calibrationTimeout();
         Part *scope = clickPalette("示波器");
-        QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->Body, 60, 40));
+        QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->body, 60, 40));
         QTRY_VERIFY_WITH_TIMEOUT(scopes->isVisible(), 3000);
         QCOMPARE(w->pendingWindow(), 1);
         // Clicked again while open behind the main window: it comes forward and
         // takes the focus.
         w->activateWindow();
         QTRY_VERIFY(w->isActiveWindow());
-        QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->Body, 60, 40));
+        QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->body, 60, 40));
         QTRY_VERIFY_WITH_TIMEOUT(scopes->isActiveWindow(), 3000);
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
         ui.calls.clear();
-        circuit().movePartTo(circuit().partAt(0)->Body, 5, 5);
+        circuit().movePartTo(circuit().partAt(0)->body, 5, 5);
         QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QVERIFY(ui.calls.isEmpty());
         QFile saved(dir.filePath("demo.dps"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
 
         // Closing with changes asks; cancelling keeps the window and everything.
-        circuit().movePartTo(circuit().partAt(0)->Body, 50, 5);
+        circuit().movePartTo(circuit().partAt(0)->body, 50, 5);
         ui.answer = DocumentUi::Answer::Cancel;
         ui.questions.clear();
         QVERIFY(!w->close());
@@ -337,15 +337,15 @@ private Q_SLOTS:
         auto *mcu = clickPalette("单片机MCU");
         auto *led = clickPalette("发光二极管LED3");
         auto *vcc = clickPalette("电源正VCC");
-        circuit().movePartTo(mcu->Body, 170, 20);
-        circuit().movePartTo(led->Body, 20, 200);
-        circuit().movePartTo(vcc->Body, 40, 30);
-        Wire *c = circuit().canvas().NewConnection(mcu->Pins[McuPin::PB0], led->Pins[0], 0, 0);
-        c->SetStyle(WireElbowVertical);
+        circuit().movePartTo(mcu->body, 170, 20);
+        circuit().movePartTo(led->body, 20, 200);
+        circuit().movePartTo(vcc->body, 40, 30);
+        Wire *c = circuit().canvas().newConnection(mcu->pins[McuPin::PB0], led->pins[0], 0, 0);
+        c->setStyle(WireElbowVertical);
         w->programEditor->setPlainText(blinkProgram.join(u'\n'));
         QTest::mouseClick(w->runButton, Qt::LeftButton);
         for (int i = 0; i < 10; ++i) w->tick();
-        QCOMPARE(static_cast<AnodeLed *>(led)->Lit, quint8(1));
+        QCOMPARE(static_cast<AnodeLed *>(led)->lit, quint8(1));
         QTest::qWait(50);
         const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("main_window.png");
         QVERIFY(w->grab().save(out));
@@ -357,7 +357,7 @@ private Q_SLOTS:
         auto *mcu = clickPalette("单片机MCU");
         auto *scope = clickPalette("示波器");
         for (int i = 0; i < 4; ++i)
-            circuit().canvas().NewConnection(mcu->Pins[PortPins[0][i]], scope->Pins[i], 0, 0);
+            circuit().canvas().newConnection(mcu->pins[PortPins[0][i]], scope->pins[i], 0, 0);
         OscilloscopeWindow window(w->simulator());
         w->programEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
                                                    "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
@@ -368,7 +368,7 @@ private Q_SLOTS:
         w->frameTimer->stop();
         w->simulator().scopeTraces().startCapture();
         for (int i = 0; i < 180; ++i) w->tick();
-        QCOMPARE(w->simulator().scopeTraces().PointCount(0), 180);
+        QCOMPARE(w->simulator().scopeTraces().pointCount(0), 180);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.refresh();

@@ -28,10 +28,10 @@ QImage blank() {
 }
 
 QImage draw(Circuit &c, Part *part) {
-    c.movePartTo(part->Body, At.x(), At.y());
+    c.movePartTo(part->body, At.x(), At.y());
     QImage img = blank();
     QPainter p(&img);
-    paintPartBody(p, c, part->Body, qtRect(part->Body->BoundsRect()));
+    paintPartBody(p, c, part->body, qtRect(part->body->boundsRect()));
     return img;
 }
 
@@ -99,8 +99,8 @@ private Q_SLOTS:
         QFETCH(int, lensTop);
         Circuit c;
         Part *led = place(c, caption.toUtf8().constData());
-        if (auto *a = partAs<CathodeLed>(led)) a->Lit = lit;
-        if (auto *b = partAs<AnodeLed>(led)) b->Lit = lit;
+        if (auto *a = partAs<CathodeLed>(led)) a->lit = lit;
+        if (auto *b = partAs<AnodeLed>(led)) b->lit = lit;
         const QImage img = draw(c, led);
         // Right of the diode's slanted edge, clear of lines and highlight.
         const QRgb expected = overWhite(lit ? 0xEBFF0000 : 0xB4A80000);
@@ -112,8 +112,8 @@ private Q_SLOTS:
     void twoDigitSegments() {
         Circuit c;
         auto *d = placeAs<TwoDigitDisplay>(c, "2位数码管");
-        d->Segments[1] = 1; // left digit b
-        d->Segments[2] = 1; // left digit c
+        d->segments[1] = 1; // left digit b
+        d->segments[2] = 1; // left digit c
         const QImage img = draw(c, d);
         const QPoint off(17, 20);
         // Middle of segment b's hexagon (48,7)..(54,39), and of c.
@@ -193,9 +193,9 @@ private Q_SLOTS:
         QFETCH(int, otherX);
         Circuit c;
         auto *b = placeAs<PushButton>(c, normallyClosed ? "常闭按钮S2" : "常开按钮S1");
-        QCOMPARE(bool(b->NormallyClosed), normallyClosed);
+        QCOMPARE(bool(b->normallyClosed), normallyClosed);
         c.setButtonPressed(b, normallyClosed == closed ? false : true);
-        QCOMPARE(bool(b->Closed), closed);
+        QCOMPARE(bool(b->closed), closed);
         const QImage img = draw(c, b);
         QCOMPARE_RGB(px(img, x, 80), Blue);
         QCOMPARE_RGB(px(img, x + 8, 88), Blue); // the arm
@@ -217,37 +217,37 @@ private Q_SLOTS:
     void wiperFollowsKnobWhenBodyRepaints() {
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
-        c.movePartTo(r->Body, At.x(), At.y());
-        QCOMPARE(r->pin(0)->Value, 0.0);
+        c.movePartTo(r->body, At.x(), At.y());
+        QCOMPARE(r->pin(0)->value, 0.0);
         // The knob at the top of its track, as a drag leaves it.
-        r->Knob->SetTop(r->Body->Top() + 44 - r->Knob->Height() / 2);
-        r->Knob->KnobValue = 1.0;
-        QCOMPARE(r->pin(0)->Value, 0.0);
+        r->knob->setTop(r->body->top() + 44 - r->knob->height() / 2);
+        r->knob->knobValue = 1.0;
+        QCOMPARE(r->pin(0)->value, 0.0);
         QImage img = draw(c, r);
-        QCOMPARE(r->pin(0)->Value, 1.0);
+        QCOMPARE(r->pin(0)->value, 1.0);
         QCOMPARE_RGB(px(img, 40, 44), Blue); // arrow head at the top
         QCOMPARE_RGB(px(img, 63, 60), Blue); // the wiper's leg down to the pin
         QVERIFY(px(img, 40, 122) != Blue);
         // And back at the bottom.
-        r->Knob->SetTop(r->Body->Top() + 122 - r->Knob->Height() / 2);
-        r->Knob->KnobValue = 0.0;
+        r->knob->setTop(r->body->top() + 122 - r->knob->height() / 2);
+        r->knob->knobValue = 0.0;
         img = draw(c, r);
-        QCOMPARE(r->pin(0)->Value, 0.0);
+        QCOMPARE(r->pin(0)->value, 0.0);
         QCOMPARE_RGB(px(img, 40, 122), Blue);
     }
 
     void onlyBodiesAreDrawn() {
         Circuit c;
         auto *r = placeAs<Potentiometer>(c, "可调电阻R");
-        r->Knob->KnobValue = 1.0;
+        r->knob->knobValue = 1.0;
         QImage img = blank();
         {
             QPainter p(&img);
-            for (CanvasObject *o : {r->Knob, r->Pins[0], r->LowerEnd})
+            for (CanvasObject *o : {r->knob, r->pins[0], r->lowerEnd})
                 paintPartBody(p, c, o, QRect(0, 0, 72, 179));
             paintPartBody(p, c, nullptr, QRect(0, 0, 72, 179));
         }
-        QCOMPARE(r->pin(0)->Value, 0.0);
+        QCOMPARE(r->pin(0)->value, 0.0);
         QImage white = blank();
         QCOMPARE(img, white);
     }

@@ -45,8 +45,8 @@ class TestRunLoop : public QObject {
             for (int x = 10; x + 90 < size.width(); x += 10) {
                 bool empty = true;
                 for (int d = 0; d <= 80 && empty; d += 10)
-                    empty = !rig.w->canvasView->ObjectAtPoint(x + d, y + d) &&
-                            rig.w->canvasView->HitCodeAtPoint(x + d, y + d) == HitNowhere;
+                    empty = !rig.w->canvasView->objectAtPoint(x + d, y + d) &&
+                            rig.w->canvasView->hitCodeAtPoint(x + d, y + d) == HitNowhere;
                 if (empty) return QPoint(x, y);
             }
         return QPoint(-1, -1);
@@ -57,8 +57,8 @@ class TestRunLoop : public QObject {
             return nullptr;
         for (int i = 0; i < rig.circuit().partCount(); ++i) {
             Part *p = rig.circuit().partAt(i);
-            if (p->kind == PartClass::AnodeLed) return &static_cast<AnodeLed *>(p)->Lit;
-            if (p->kind == PartClass::CathodeLed) return &static_cast<CathodeLed *>(p)->Lit;
+            if (p->kind == PartClass::AnodeLed) return &static_cast<AnodeLed *>(p)->lit;
+            if (p->kind == PartClass::CathodeLed) return &static_cast<CathodeLed *>(p)->lit;
         }
         return nullptr;
     }
@@ -122,9 +122,9 @@ private Q_SLOTS:
         auto *button = placeAs<PushButton>(c, "常开按钮S1");
         auto *led = placeAs<AnodeLed>(c, "发光二极管LED3");
         wire(c, button, 0, led, 0); // lit while the button is up
-        c.movePartTo(button->Body, 200, 50);
-        c.movePartTo(led->Body, 320, 50);
-        QTRY_COMPARE(led->Lit, quint8(1));
+        c.movePartTo(button->body, 200, 50);
+        c.movePartTo(led->body, 320, 50);
+        QTRY_COMPARE(led->lit, quint8(1));
         // The repaints of the new parts wake it for a moment once more.
         QTRY_VERIFY(!rig.w->frameTimer->isActive());
         QTest::qWait(100);
@@ -133,13 +133,13 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(rig.w->simulator().tickCount(), ticks);
 
-        const QPoint press = rig.client(button->Body, 30, 110);
+        const QPoint press = rig.client(button->body, 30, 110);
         QTest::mousePress(rig.view(), Qt::LeftButton, {}, press);
         QVERIFY(rig.w->frameTimer->isActive());
-        QTRY_COMPARE(led->Lit, quint8(0));
+        QTRY_COMPARE(led->lit, quint8(0));
         QTRY_VERIFY(!rig.w->frameTimer->isActive()); // held down, and settled
         QTest::mouseRelease(rig.view(), Qt::LeftButton, {}, press);
-        QTRY_COMPARE(led->Lit, quint8(1));
+        QTRY_COMPARE(led->lit, quint8(1));
         QTRY_VERIFY(!rig.w->frameTimer->isActive());
 
         // A run keeps it going to its end, however quiet the circuit.

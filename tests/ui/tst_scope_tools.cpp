@@ -55,7 +55,7 @@ struct Divider {
     void stop() { QTest::mouseClick(scope.stopButton, Qt::LeftButton); }
     // The middle of band `band`'s height at position `pos`'s column.
     QPoint at(int band, qint64 pos) const {
-        const ChartGeometry g = scope.Chart->chartGeometry();
+        const ChartGeometry g = scope.canvas->chartGeometry();
         return {g.xFor(double(pos)) + 1, (g.bandTop(band) + g.bandBottom(band)) / 2};
     }
     QString cell(int row, const char *header) const {
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void tracesAreNamedAfterTheirNets() {
         Divider d;
-        const QStringList labels = d.scope.Chart->labels();
+        const QStringList labels = d.scope.canvas->labels();
         QCOMPARE(labels.value(0), QStringLiteral("A: PB1"));
         QCOMPARE(labels.value(1), QStringLiteral("B: D F/F 1 Q"));
         QCOMPARE(labels.value(2), QStringLiteral("C: D F/F 2 Q"));
@@ -88,18 +88,18 @@ private Q_SLOTS:
     void clickingAnEdgeSelectsThePortbLineThatMadeIt() {
         Divider d;
         d.capture(90);
-        QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, d.at(0, 27));
+        QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 27));
         QCOMPARE(d.main.programEditor->textCursor().selectedText(),
                  QStringLiteral("20 REM \"PORTB 2\""));
         QVERIFY2(d.scope.readout->text().contains(QStringLiteral("第 27 拍")),
                  qPrintable(d.scope.readout->text()));
         QVERIFY(d.scope.readout->text().contains(QStringLiteral("由第 8 行产生")));
         // The falling edge at 39 was made by PORTB 0.
-        QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, d.at(0, 39));
+        QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 39));
         QCOMPARE(d.main.programEditor->textCursor().selectedText(),
                  QStringLiteral("40 REM \"PORTB 0\""));
         // A point away from any edge names the line its own tick ran: the WAIT.
-        QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, d.at(0, 33));
+        QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 33));
         QVERIFY(d.scope.readout->text().contains(QStringLiteral("此拍执行第 9 行")));
     }
 
@@ -112,10 +112,10 @@ private Q_SLOTS:
         // Drag each cursor onto a rising edge of the clock.
         const int y = d.at(0, 0).y();
         for (auto [which, to] : {std::pair{0, qint64(27)}, std::pair{1, qint64(52)}}) {
-            const QPoint from(d.scope.Chart->xOf(d.scope.view().cursor(which)), y);
-            QTest::mousePress(d.scope.Chart, Qt::LeftButton, {}, from);
-            QTest::mouseMove(d.scope.Chart, d.at(0, to));
-            QTest::mouseRelease(d.scope.Chart, Qt::LeftButton, {}, d.at(0, to));
+            const QPoint from(d.scope.canvas->xOf(d.scope.view().cursor(which)), y);
+            QTest::mousePress(d.scope.canvas, Qt::LeftButton, {}, from);
+            QTest::mouseMove(d.scope.canvas, d.at(0, to));
+            QTest::mouseRelease(d.scope.canvas, Qt::LeftButton, {}, d.at(0, to));
             QCOMPARE(d.scope.view().cursor(which), to);
         }
         QVERIFY2(d.scope.readout->text().contains(QStringLiteral("差：25 拍 (25 ms)")),
@@ -140,18 +140,18 @@ private Q_SLOTS:
         Divider d;
         d.scope.setPageWidth(20);
         d.capture(250);
-        QCOMPARE(d.t.AxisMinimum(), qint64(240));
-        QCOMPARE(d.t.AxisMaximum(), qint64(260));
+        QCOMPARE(d.t.axisMinimum(), qint64(240));
+        QCOMPARE(d.t.axisMaximum(), qint64(260));
         d.scope.setRollMode(true);
         runTicks(d.sim, 7);
         d.scope.refresh();
-        QCOMPARE(d.t.AxisMaximum(), qint64(257));
+        QCOMPARE(d.t.axisMaximum(), qint64(257));
         d.scope.setPageWidth(ScopeView::Whole);
-        QCOMPARE(d.t.AxisMinimum(), qint64(0));
-        QCOMPARE(d.t.AxisMaximum(), qint64(257));
+        QCOMPARE(d.t.axisMinimum(), qint64(0));
+        QCOMPARE(d.t.axisMaximum(), qint64(257));
         d.stop();
         d.scope.setPageWidth(100);
-        QCOMPARE(d.t.AxisMaximum() - d.t.AxisMinimum(), qint64(100));
+        QCOMPARE(d.t.axisMaximum() - d.t.axisMinimum(), qint64(100));
     }
 
     // Zooming from a page far wider than the recording down to 20 points
@@ -165,19 +165,19 @@ private Q_SLOTS:
         while (zoom->currentData().toLongLong() != 100000) {
             QTest::keyClick(zoom, Qt::Key_Down);
             // Every step shows recorded points.
-            QVERIFY(d.t.AxisMinimum() < 1000);
+            QVERIFY(d.t.axisMinimum() < 1000);
         }
-        QCOMPARE(d.t.AxisMinimum(), qint64(0));
+        QCOMPARE(d.t.axisMinimum(), qint64(0));
         QTest::keyClick(zoom, Qt::Key_Home);
         QCOMPARE(d.scope.view().pageWidth(), qint64(20));
         // The middle of what the wide page showed of the recording.
-        QCOMPARE(d.t.AxisMinimum(), qint64(490));
-        QCOMPARE(d.t.AxisMaximum(), qint64(510));
+        QCOMPARE(d.t.axisMinimum(), qint64(490));
+        QCOMPARE(d.t.axisMaximum(), qint64(510));
         // From a page at the end, zooming out never passes the last point.
         d.scope.setPageWidth(20);
         QTest::keyClick(d.scope.ScrollBar, Qt::Key_End);
         QTest::keyClick(zoom, Qt::Key_Down);
-        QCOMPARE(d.t.AxisMaximum(), qint64(1000));
+        QCOMPARE(d.t.axisMaximum(), qint64(1000));
     }
 
     // A capture stopped and started again is one recording with a break: the
@@ -188,18 +188,18 @@ private Q_SLOTS:
         d.stop();
         runTicks(d.sim, 5);
         d.capture(30);
-        QCOMPARE(d.t.Breaks(), std::vector<int>{60});
+        QCOMPARE(d.t.breaks(), std::vector<int>{60});
         d.stop();
         d.scope.setPageWidth(100);
         const QPoint at = d.at(0, 60);
-        const QImage chart = d.scope.Chart->grab().toImage();
-        const ChartGeometry g = d.scope.Chart->chartGeometry();
+        const QImage chart = d.scope.canvas->grab().toImage();
+        const ChartGeometry g = d.scope.canvas->chartGeometry();
         const int x = g.xFor(60.5);
         int marked = 0;
         for (int y = g.plot.top(); y <= g.plot.bottom(); ++y)
             marked += chart.pixelColor(x, y) == QColor(200, 200, 200);
         QVERIFY2(marked > g.plot.height() / 4, qPrintable(QString::number(marked)));
-        QTest::mouseClick(d.scope.Chart, Qt::LeftButton, {}, at);
+        QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, at);
         QVERIFY2(d.scope.readout->text().contains(QStringLiteral("没有采集")),
                  qPrintable(d.scope.readout->text()));
     }
@@ -213,25 +213,25 @@ private Q_SLOTS:
                           QPoint(6, d.scope.triggerBox->height() / 2));
         runTicks(d.sim, 100); // its first rise is at 104
         d.scope.refresh();
-        QVERIFY(d.t.Capturing());
+        QVERIFY(d.t.capturing());
         QCOMPARE(d.scope.view().triggeredAt(), qint64(104));
-        QCOMPARE(d.t.AxisMinimum(), qint64(94)); // the trigger a tenth into the page
+        QCOMPARE(d.t.axisMinimum(), qint64(94)); // the trigger a tenth into the page
         runTicks(d.sim, 100);
         d.scope.refresh();
-        QVERIFY(!d.t.Capturing());
+        QVERIFY(!d.t.capturing());
         QVERIFY(d.scope.runButton->isEnabled());
-        QCOMPARE(d.t.AxisMinimum(), qint64(94));
+        QCOMPARE(d.t.axisMinimum(), qint64(94));
     }
 
     void scrollArrowsMoveOnePageAfterStop() {
         Divider d;
         d.capture(350);
         d.stop();
-        QCOMPARE(d.t.AxisMinimum(), qint64(300));
+        QCOMPARE(d.t.axisMinimum(), qint64(300));
         // The left arrow of the bar, clicked.
         QTest::mouseClick(d.scope.ScrollBar, Qt::LeftButton, {}, QPoint(4, 8));
-        QCOMPARE(d.t.AxisMinimum(), qint64(200));
-        QCOMPARE(d.t.AxisMaximum(), qint64(300));
+        QCOMPARE(d.t.axisMinimum(), qint64(200));
+        QCOMPARE(d.t.axisMaximum(), qint64(300));
     }
 
     void opensBesideTheMainWindowAndRemembersItsPlace() {
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QStringLiteral("无法写入文件")), qPrintable(error));
         QVERIFY(!d.scope.exportTo(QStringLiteral("/nonexistent/dir/x.png"),
                                   ScopeWindow::Export::Png, &error));
-        QCOMPARE(d.t.PointCount(0), 50);
+        QCOMPARE(d.t.pointCount(0), 50);
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("scope.png"));
         QVERIFY(d.scope.exportTo(png, ScopeWindow::Export::Png, &error));

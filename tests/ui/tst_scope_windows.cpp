@@ -22,8 +22,8 @@ struct Shot {
 
     explicit Shot(ScopeWindow &w) {
         w.refresh();
-        image = w.Chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        g = w.Chart->chartGeometry();
+        image = w.canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        g = w.canvas->chartGeometry();
     }
     QRgb at(int x, int y) const { return (image.pixel(x, y) & 0xffffff) | 0xff000000; }
     bool lime(int x, int y) const { return at(x, y) == Lime; }
@@ -70,11 +70,11 @@ private slots:
         QVERIFY(audio.isHidden());
         QCOMPARE(scope.windowTitle(), QString("示波器"));
         QCOMPARE(audio.windowTitle(), QString("单通道示波器"));
-        QCOMPARE(scope.Chart->bandCount(), 8);
-        QCOMPARE(audio.Chart->bandCount(), 1);
+        QCOMPARE(scope.canvas->bandCount(), 8);
+        QCOMPARE(audio.canvas->bandCount(), 1);
         scope.show();
-        QCOMPARE(scope.Chart->size(), QSize(558, 435));
-        QCOMPARE(scope.ScrollBar->geometry(), QRect(scope.Chart->x(), 435, 558, 16));
+        QCOMPARE(scope.canvas->size(), QSize(558, 435));
+        QCOMPARE(scope.ScrollBar->geometry(), QRect(scope.canvas->x(), 435, 558, 16));
         const QPoint panel = scope.runButton->parentWidget()->pos();
         QVERIFY(panel.x() >= 560);
         QCOMPARE(scope.runButton->geometry(), QRect(24, 16, 75, 25));
@@ -120,8 +120,8 @@ private slots:
         click(r.window.stopButton);
         QVERIFY(r.window.clearButton->isEnabled());
         click(r.window.runButton);
-        QCOMPARE(r.t.AxisMinimum(), qint64(200));
-        QCOMPARE(r.t.AxisMaximum(), qint64(300));
+        QCOMPARE(r.t.axisMinimum(), qint64(200));
+        QCOMPARE(r.t.axisMaximum(), qint64(300));
         {
             Shot s(r.window);
             QVERIFY(s.holds(0, 200, 1.0));
@@ -130,12 +130,12 @@ private slots:
             QCOMPARE(s.limeInBand(0, 251.5, 300), 0);
         }
         r.tick(49);
-        QCOMPARE(r.t.AxisMinimum(), qint64(200));
+        QCOMPARE(r.t.axisMinimum(), qint64(200));
         QVERIFY(Shot(r.window).holds(0, 298, 1.0));
         r.tick(); // the 300th point flips to an empty page
-        QCOMPARE(r.t.PointCount(0), 300);
-        QCOMPARE(r.t.AxisMinimum(), qint64(300));
-        QCOMPARE(r.t.AxisMaximum(), qint64(400));
+        QCOMPARE(r.t.pointCount(0), 300);
+        QCOMPARE(r.t.axisMinimum(), qint64(300));
+        QCOMPARE(r.t.axisMaximum(), qint64(400));
         QCOMPARE(Shot(r.window).limeInBand(0, 300, 400), 0);
     }
 
@@ -147,12 +147,12 @@ private slots:
         click(r.window.stopButton);
         r.set(PB[0], '0');
         r.tick(20); // not captured
-        QCOMPARE(r.t.PointCount(0), 30);
+        QCOMPARE(r.t.pointCount(0), 30);
         click(r.window.runButton);
         r.tick(30);
         // The 20 ticks not captured are one point without a value: a break.
-        QCOMPARE(r.t.PointCount(0), 61);
-        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 61);
+        QCOMPARE(r.t.pointCount(0), 61);
+        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.pointCount(i), 61);
         Shot s(r.window);
         QVERIFY(s.holds(0, 29, 1.0));
         QVERIFY(s.holds(0, 31, 0.0));
@@ -169,16 +169,16 @@ private slots:
         click(r.window.runButton);
         r.tick(150);
         click(r.window.clearButton); // disabled while capturing
-        QCOMPARE(r.t.PointCount(0), 150);
+        QCOMPARE(r.t.pointCount(0), 150);
         click(r.window.stopButton);
         click(r.window.clearButton);
-        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.PointCount(i), 0);
-        QCOMPARE(r.t.AxisMinimum(), qint64(0));
-        QCOMPARE(r.t.AxisMaximum(), qint64(100));
-        QVERIFY(!r.t.Capturing());
+        for (int i = 0; i < 8; ++i) QCOMPARE(r.t.pointCount(i), 0);
+        QCOMPARE(r.t.axisMinimum(), qint64(0));
+        QCOMPARE(r.t.axisMaximum(), qint64(100));
+        QVERIFY(!r.t.capturing());
         QCOMPARE(Shot(r.window).limeInBand(0, 0, 100), 0);
         r.tick(10);
-        QCOMPARE(r.t.PointCount(0), 0);
+        QCOMPARE(r.t.pointCount(0), 0);
         click(r.window.runButton);
         r.tick(10);
         QVERIFY(Shot(r.window).holds(0, 5, 1.0));
@@ -210,20 +210,20 @@ private slots:
         r.tick(10);
         r.c.deletePart(r.scope);
         r.tick(10);
-        QCOMPARE(r.t.PointCount(0), 10);
-        QVERIFY(r.t.Capturing());
+        QCOMPARE(r.t.pointCount(0), 10);
+        QVERIFY(r.t.capturing());
         QVERIFY(r.window.stopButton->isEnabled());
         // A new oscilloscope feeds the same traces at once.
         Part *again = r.add("示波器");
         r.connect(PB[0], again, 0);
         r.tick(5);
         // After a break for the ticks without a part.
-        QCOMPARE(r.t.PointCount(0), 16);
+        QCOMPARE(r.t.pointCount(0), 16);
         QVERIFY(Shot(r.window).holds(0, 12, 1.0));
         // Emptying the circuit, as New does, neither clears nor hides the window.
         r.c.removeAll();
         r.tick(5);
-        QCOMPARE(r.t.PointCount(0), 16);
+        QCOMPARE(r.t.pointCount(0), 16);
         QVERIFY(r.window.isVisible());
         QVERIFY(Shot(r.window).holds(0, 12, 1.0));
     }
@@ -237,15 +237,15 @@ private slots:
         r.set(PB[0], '1');
         click(r.window.runButton);
         r.tick(120);
-        QCOMPARE(r.sim.audioTraces().PointCount(0), 0);
+        QCOMPARE(r.sim.audioTraces().pointCount(0), 0);
         QVERIFY(single.runButton->isEnabled());
         click(single.runButton);
         click(r.window.stopButton);
         r.tick(30);
-        QCOMPARE(r.t.PointCount(0), 120);
-        QCOMPARE(r.sim.audioTraces().PointCount(0), 30);
-        QCOMPARE(r.t.AxisMinimum(), qint64(100));
-        QCOMPARE(r.sim.audioTraces().AxisMinimum(), qint64(0));
+        QCOMPARE(r.t.pointCount(0), 120);
+        QCOMPARE(r.sim.audioTraces().pointCount(0), 30);
+        QCOMPARE(r.t.axisMinimum(), qint64(100));
+        QCOMPARE(r.sim.audioTraces().axisMinimum(), qint64(0));
         QVERIFY(r.window.clearButton->isEnabled());
         QVERIFY(!single.clearButton->isEnabled());
         QVERIFY(Shot(single).holds(0, 20, 1.0));
@@ -265,14 +265,14 @@ private slots:
             for (int i = 0; i < 8; ++i) r.set(PD[i], (v >> i) & 1 ? '1' : '0');
             r.tick(20);
         }
-        QCOMPARE(r.sim.audioTraces().PointCount(0), 100);
+        QCOMPARE(r.sim.audioTraces().pointCount(0), 100);
         // The page just filled flips to an empty one. Fewer points than two pages
         // leave a thumb that fills the bar, yet a click on it leads back.
         click(w.stopButton);
-        QCOMPARE(r.sim.audioTraces().AxisMinimum(), qint64(100));
+        QCOMPARE(r.sim.audioTraces().axisMinimum(), qint64(100));
         QCOMPARE(w.ScrollBar->maximum(), 0);
         w.ScrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(r.sim.audioTraces().AxisMinimum(), qint64(0));
+        QCOMPARE(r.sim.audioTraces().axisMinimum(), qint64(0));
         Shot s(w);
         // One band over the whole plot height.
         QVERIFY(s.g.yFor(0, 1.0) <= s.g.plot.top() + 1);
@@ -298,20 +298,20 @@ private slots:
         click(r.window.stopButton);
         // 1000 points: the thumb is a tenth of the bar, at the range's centre,
         // which lies past the last point and so at the end.
-        QCOMPARE(r.t.AxisMinimum(), qint64(1000));
+        QCOMPARE(r.t.axisMinimum(), qint64(1000));
         QScrollBar *bar = r.window.ScrollBar;
         QCOMPARE(bar->pageStep(), 10);
         QCOMPARE(bar->maximum(), 90);
         QCOMPARE(bar->value(), 90);
-        QCOMPARE(r.t.AxisMinimum(), qint64(1000)); // recomputing never moves the range
+        QCOMPARE(r.t.axisMinimum(), qint64(1000)); // recomputing never moves the range
 
         bar->setValue(0); // dragged to the start
-        QCOMPARE(r.t.AxisMinimum(), qint64(0));
-        QCOMPARE(r.t.AxisMaximum(), qint64(100));
+        QCOMPARE(r.t.axisMinimum(), qint64(0));
+        QCOMPARE(r.t.axisMaximum(), qint64(100));
         QVERIFY(Shot(r.window).holds(0, 50, 0.0));
         bar->setValue(40); // the centre follows the thumb across the extent
-        QCOMPARE(r.t.AxisMinimum(), qint64(400));
-        QCOMPARE(r.t.AxisMaximum(), qint64(500));
+        QCOMPARE(r.t.axisMinimum(), qint64(400));
+        QCOMPARE(r.t.axisMaximum(), qint64(500));
         {
             Shot s(r.window);
             QVERIFY(s.holds(0, 420, 0.0));
@@ -319,24 +319,24 @@ private slots:
         }
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         QCOMPARE(bar->value(), 90);
-        QCOMPARE(r.t.AxisMaximum(), qint64(999));
+        QCOMPARE(r.t.axisMaximum(), qint64(999));
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
         QCOMPARE(bar->value(), 0);
         // After Stop an arrow moves by one page, and never past the last one.
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(r.t.AxisMinimum(), qint64(100));
-        QCOMPARE(r.t.AxisMaximum(), qint64(200));
+        QCOMPARE(r.t.axisMinimum(), qint64(100));
+        QCOMPARE(r.t.axisMaximum(), qint64(200));
         bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
         bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(r.t.AxisMinimum(), qint64(0));
+        QCOMPARE(r.t.axisMinimum(), qint64(0));
         bar->setValue(90);
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(r.t.AxisMaximum(), qint64(1000));
+        QCOMPARE(r.t.axisMaximum(), qint64(1000));
 
         // Clear leaves a bar with nothing to measure as it was.
         click(r.window.clearButton);
         QCOMPARE(bar->pageStep(), 10);
-        QCOMPARE(r.t.AxisMinimum(), qint64(0));
+        QCOMPARE(r.t.axisMinimum(), qint64(0));
     }
 
     // A recording past its limit: the window says so, the bar's extent starts
@@ -344,7 +344,7 @@ private slots:
     void aLongRecordingDropsItsStart() {
         constexpr int B = InstrumentTraces::BlockPoints;
         ScopeRig r;
-        r.t.SetBlockLimit(2);
+        r.t.setBlockLimit(2);
         QVERIFY(r.window.droppedLabel->isHidden());
         r.set(PB[0], '0');
         click(r.window.runButton);
@@ -352,21 +352,21 @@ private slots:
         r.set(PB[0], '1');
         r.tick(500);
         click(r.window.stopButton);
-        const int first = r.t.FirstKept();
+        const int first = r.t.firstKept();
         QCOMPARE(first, 2 * B);
-        QCOMPARE(r.t.PointCount(0), 3 * B + 500);
+        QCOMPARE(r.t.pointCount(0), 3 * B + 500);
         QVERIFY(r.window.droppedLabel->isVisible());
         QVERIFY(r.window.droppedLabel->text().contains(QString::number(first)));
 
         QScrollBar *bar = r.window.ScrollBar;
         bar->setValue(0); // the start of what is kept, not position 0
-        QCOMPARE(r.t.AxisMinimum(), qint64(first));
+        QCOMPARE(r.t.axisMinimum(), qint64(first));
         QVERIFY(Shot(r.window).holds(0, first + 50, 0.0));
         bar->setValue(bar->maximum());
-        QCOMPARE(r.t.AxisMaximum(), qint64(r.t.PointCount(0) - 1));
-        QVERIFY(Shot(r.window).holds(0, r.t.PointCount(0) - 50, 1.0));
+        QCOMPARE(r.t.axisMaximum(), qint64(r.t.pointCount(0) - 1));
+        QVERIFY(Shot(r.window).holds(0, r.t.pointCount(0) - 50, 1.0));
 
-        r.t.ScrollTo(first - 50);
+        r.t.scrollTo(first - 50);
         {
             Shot s(r.window);
             const int y = (s.g.yFor(3, 0.5) + s.g.yFor(3, 0.0)) / 2;
@@ -385,11 +385,11 @@ private slots:
         InstrumentTraces t(2);
         t.startCapture();
         for (int k = 0; k < 200000; ++k) {
-            t.AppendSample(0, k < 100000 ? double(k & 1) : 0.75);
+            t.appendSample(0, k < 100000 ? double(k & 1) : 0.75);
             if (k >= 50000 && k < 150000)
-                t.AppendGap(1);
+                t.appendGap(1);
             else
-                t.AppendSample(1, 1.0);
+                t.appendSample(1, 1.0);
         }
         QImage image(558, 435, QImage::Format_RGB32);
         {

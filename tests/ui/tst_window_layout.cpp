@@ -128,7 +128,7 @@ private Q_SLOTS:
         w.programEditor->setPlainText(Program + QStringLiteral("\n130 REM \"PORTB = 1\""));
         w.chooseTickRate(1000);
         QTest::mouseClick(w.runButton, Qt::LeftButton);
-        QTRY_VERIFY(w.simulator().regs().Vars[4] == 5 && w.simulator().regs().Waiting);
+        QTRY_VERIFY(w.simulator().regs().vars[4] == 5 && w.simulator().regs().waiting);
         w.refreshDebugView(true);
         checkReadable();
         const Widths small = widths();
@@ -177,15 +177,15 @@ private Q_SLOTS:
         QCOMPARE(rig.circuit().partCount(), 2);
         const QRect view = rig.view()->rect();
         for (int i = 0; i < rig.circuit().partCount(); ++i) {
-            const CanvasObject *body = rig.circuit().partAt(i)->Body;
-            QVERIFY2(view.contains(rig.client(body)), rig.circuit().partAt(i)->Name.c_str());
+            const CanvasObject *body = rig.circuit().partAt(i)->body;
+            QVERIFY2(view.contains(rig.client(body)), rig.circuit().partAt(i)->name.c_str());
         }
         const Canvas &canvas = w.simulator().canvas();
-        QCOMPARE(canvas.ConnectionCount(), 1);
-        const QRect wire = qtRect(canvas.ConnectionAt(0)->BoundsRect());
+        QCOMPARE(canvas.connectionCount(), 1);
+        const QRect wire = qtRect(canvas.connectionAt(0)->boundsRect());
         QVERIFY(
-            view.contains(QRect(qtPoint(canvas.CanvasToClient(corePoint(wire.topLeft()))),
-                                qtPoint(canvas.CanvasToClient(corePoint(wire.bottomRight()))))));
+            view.contains(QRect(qtPoint(canvas.canvasToClient(corePoint(wire.topLeft()))),
+                                qtPoint(canvas.canvasToClient(corePoint(wire.bottomRight()))))));
         // New shows the empty canvas from its origin again.
         QTest::mouseClick(w.newButton, Qt::LeftButton);
         QCOMPARE(w.canvasView->horizontalScrollBar()->value(), 0);

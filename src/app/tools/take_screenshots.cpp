@@ -134,13 +134,13 @@ struct Session {
         return nullptr;
     }
     QPoint clientOf(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return qtPoint(sim().canvas().CanvasToClient(Point(o->Left() + dx, o->Top() + dy)));
+        return qtPoint(sim().canvas().canvasToClient(Point(o->left() + dx, o->top() + dy)));
     }
     // Opens an instrument window by clicking its part's body, away from the pins.
     bool openInstrument(PartClass cls, ScopeWindow &window) {
         Part *part = firstPart(cls);
         if (!part) return false;
-        click(w.canvasView->viewport(), clientOf(part->Body, part->Width / 2, part->Height / 3));
+        click(w.canvasView->viewport(), clientOf(part->body, part->width / 2, part->height / 3));
         for (int i = 0; i < 100 && !window.isVisible(); ++i) settle(20);
         if (!window.isVisible()) {
             fail(QStringLiteral("a click on the instrument did not open its window"));
@@ -153,16 +153,16 @@ struct Session {
     // crosses 0.5 going up (or down).
     std::vector<qint64> edges(const InstrumentTraces &t, qint64 from, bool rising, int count) {
         std::vector<qint64> found;
-        for (qint64 i = std::max<qint64>(from, t.FirstKept() + 1);
-             i < t.PointCount(0) && int(found.size()) < count; ++i)
-            if ((t.At(0, int(i - 1)) < 0.5f) == rising && (t.At(0, int(i)) < 0.5f) != rising)
+        for (qint64 i = std::max<qint64>(from, t.firstKept() + 1);
+             i < t.pointCount(0) && int(found.size()) < count; ++i)
+            if ((t.at(0, int(i - 1)) < 0.5f) == rising && (t.at(0, int(i)) < 0.5f) != rising)
                 found.push_back(i);
         if (int(found.size()) < count) fail(QStringLiteral("too few edges on the first trace"));
         return found;
     }
     // The point in the middle of `band` at recording position `pos`.
     static QPoint chartPoint(ScopeWindow &window, int band, qint64 pos) {
-        const ChartGeometry g = window.Chart->chartGeometry();
+        const ChartGeometry g = window.canvas->chartGeometry();
         return {g.xFor(double(pos)) + 1, (g.bandTop(band) + g.bandBottom(band)) / 2};
     }
 };
@@ -188,7 +188,7 @@ QPixmap besideEachOther(QWidget &left, QWidget &right) {
 
 bool ledLit(Session &s) {
     auto *led = static_cast<AnodeLed *>(s.firstPart(PartClass::AnodeLed));
-    return led && led->Lit;
+    return led && led->lit;
 }
 
 // The first lesson: blink running, its LED lit.
@@ -214,7 +214,7 @@ void wiringAnLed() {
     for (int i = 0; i < mcu->pinCount(); ++i)
         if (QLatin1String(classInfo(mcu->kind).pins[i].label) == QLatin1String("PB0")) pb0 = i;
     if (pb0 < 0) return fail(QStringLiteral("no PB0"));
-    s.click(s.w.canvasView->viewport(), s.clientOf(mcu->Pins[pb0]));
+    s.click(s.w.canvasView->viewport(), s.clientOf(mcu->pins[pb0]));
     save(s.w.grab(), "lesson_wire.png");
 }
 
@@ -275,24 +275,24 @@ void scopeMeasuring() {
     if (!recordOnScope(s, "d_divider", 290)) return;
     // The cursors on two neighbouring rising edges of the clock on this page.
     const InstrumentTraces &t = s.sim().scopeTraces();
-    const std::vector<qint64> rises = s.edges(t, t.AxisMinimum() + 10, true, 2);
+    const std::vector<qint64> rises = s.edges(t, t.axisMinimum() + 10, true, 2);
     if (rises.size() < 2) return;
     s.click(s.scope.cursorBox, QPoint(6, s.scope.cursorBox->height() / 2));
     for (int which = 0; which < 2; ++which) {
         const qint64 to = rises[which];
-        const QPoint from(s.scope.Chart->xOf(s.scope.view().cursor(which)),
+        const QPoint from(s.scope.canvas->xOf(s.scope.view().cursor(which)),
                           Session::chartPoint(s.scope, 0, to).y());
         const QPoint target = Session::chartPoint(s.scope, 0, to);
-        QTest::mousePress(s.scope.Chart, Qt::LeftButton, {}, from);
-        QTest::mouseMove(s.scope.Chart, target);
-        QTest::mouseRelease(s.scope.Chart, Qt::LeftButton, {}, target);
+        QTest::mousePress(s.scope.canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(s.scope.canvas, target);
+        QTest::mouseRelease(s.scope.canvas, Qt::LeftButton, {}, target);
     }
     s.settle();
     save(s.scope.grab(), "scope_measure.png");
     s.click(s.scope.cursorBox, QPoint(6, s.scope.cursorBox->height() / 2));
     const std::vector<qint64> falls = s.edges(t, rises[0], false, 1);
     if (falls.empty()) return;
-    s.click(s.scope.Chart, Session::chartPoint(s.scope, 0, falls[0]));
+    s.click(s.scope.canvas, Session::chartPoint(s.scope, 0, falls[0]));
     save(besideEachOther(s.w, s.scope), "scope_line.png");
 }
 

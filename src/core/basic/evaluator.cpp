@@ -62,7 +62,7 @@ void Evaluator::skip(int n) {
     while (n-- > 0 && cursor < End && m_buf[cursor] != 0) ++cursor;
 }
 
-std::int16_t Evaluator::Evaluate() {
+std::int16_t Evaluator::evaluate() {
     if (cursor < 0 || cursor > End) cursor = End;
     return equality();
 }
@@ -155,7 +155,7 @@ std::int16_t Evaluator::factor() {
     std::int16_t v = 0;
     if (function(&v)) return v;
     ++cursor;
-    if (c >= U'A' && c <= U'Z') return m_regs.Vars[c - U'A'];
+    if (c >= U'A' && c <= U'Z') return m_regs.vars[c - U'A'];
     return 0; // anything that cannot start an operand
 }
 
@@ -186,16 +186,16 @@ std::int16_t Evaluator::parenthesisedArgument(int nameLength) {
 std::int16_t Evaluator::channelRead(char32_t which) {
     if (which >= U'0' && which <= U'5') {
         const int k = which - U'0';
-        return m_circuit.ReadChannelLevel(k) ? std::int16_t(1 << k) : 0;
+        return m_circuit.readChannelLevel(k) ? std::int16_t(1 << k) : 0;
     }
     if (which != U'X') return 0;
     // All five pins stop driving before any is read, so PC pins wired together
     // are all seen as inputs.
     for (int ch = 0; ch < 5; ++ch)
-        if (PinRecord *rec = m_circuit.mcuPin(AnalogChannelPins[ch])) rec->Kind = DIGITAL_IN;
+        if (PinRecord *rec = m_circuit.mcuPin(AnalogChannelPins[ch])) rec->kind = DIGITAL_IN;
     std::int16_t bits = 0;
     for (int ch = 0; ch < 5; ++ch)
-        if (m_circuit.ReadChannelLevel(ch)) bits |= std::int16_t(1 << ch);
+        if (m_circuit.readChannelLevel(ch)) bits |= std::int16_t(1 << ch);
     return bits;
 }
 
@@ -211,7 +211,7 @@ bool Evaluator::function(std::int16_t *value) {
     case U'A':
         if (c2 != U'D') return false;
         // The channel digit is read before the skip; channels outside 0..5 give 0.
-        return give(4, std::int16_t(m_circuit.ReadADC(int(peek(3)) - '0')));
+        return give(4, std::int16_t(m_circuit.readAdc(int(peek(3)) - '0')));
     case U'C':
         if (c2 != U'O') return false;
         if (c3 == U'S') {
@@ -233,18 +233,18 @@ bool Evaluator::function(std::int16_t *value) {
         return give(3, 0);
     case U'M':
         if (c2 != U'I') return false;
-        if (c3 == U'C') return give(3, m_circuit.ReadChannelLevel(5) ? 32 : 0);
+        if (c3 == U'C') return give(3, m_circuit.readChannelLevel(5) ? 32 : 0);
         if (c3 == U'N') return give(6, std::int16_t(m_clock.timeOfDay().minute()));
         return false;
     case U'P':
         if (c2 == U'C') return give(3, channelRead(c3));
         if (c2 == U'I') {
             const char32_t port = peek(3);
-            return give(4, port < 128 ? std::int16_t(m_circuit.ReadPIN(char(port))) : 0);
+            return give(4, port < 128 ? std::int16_t(m_circuit.readPin(char(port))) : 0);
         }
         if (c2 == U'O') {
             const char32_t port = peek(4);
-            return give(5, port < 128 ? std::int16_t(m_circuit.ReadPORT(char(port))) : 0);
+            return give(5, port < 128 ? std::int16_t(m_circuit.readPort(char(port))) : 0);
         }
         return false;
     case U'R':

@@ -31,7 +31,7 @@ public:
     int cursor = 0;
 
     // Evaluates from the cursor; always returns, whatever the text.
-    std::int16_t Evaluate();
+    std::int16_t evaluate();
 
     // Set by a zero divisor (whose quotient counts as 0); the executor reads and
     // clears it. Arithmetic itself never stops part-way.

@@ -37,14 +37,14 @@ StatementExecutor::StatementExecutor(ProgramTable &program, InterpreterRegisters
     : m_program(program), m_regs(regs), m_circuit(circuit), m_messages(messages), m_sound(&sound),
       m_eval(program.buffer(), regs, circuit, clock), m_s(program.buffer().text.data()) {}
 
-void StatementExecutor::StageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7) {
+void StatementExecutor::stageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7) {
     const int pins[4] = {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7};
     const int levels[4] = {pd4, pd5, pd6, pd7};
     for (int i = 0; i < 4; ++i)
-        if (PinRecord *rec = circuit.mcuPin(pins[i])) circuit.StageDigitalOut(rec, levels[i]);
+        if (PinRecord *rec = circuit.mcuPin(pins[i])) circuit.stageDigitalOut(rec, levels[i]);
 }
 
-void StatementExecutor::SetMotors(std::int16_t a, std::int16_t b) {
+void StatementExecutor::setMotors(std::int16_t a, std::int16_t b) {
     const int pairs[2][2] = {{McuPin::PD4, McuPin::PD5}, {McuPin::PD6, McuPin::PD7}};
     const std::int16_t values[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
@@ -53,26 +53,26 @@ void StatementExecutor::SetMotors(std::int16_t a, std::int16_t b) {
         if (!first || !second) continue;
         const double r = std::clamp<int>(values[i], -255, 255) / 255.0;
         if (r > 0) {
-            m_circuit.StageDigitalOut(first, 0);
-            m_circuit.StagePwmOut(second, MOTOR_PWM_OUT, r);
+            m_circuit.stageDigitalOut(first, 0);
+            m_circuit.stagePwmOut(second, MOTOR_PWM_OUT, r);
         } else {
-            m_circuit.StagePwmOut(first, MOTOR_PWM_OUT, -r);
-            m_circuit.StageDigitalOut(second, 0);
+            m_circuit.stagePwmOut(first, MOTOR_PWM_OUT, -r);
+            m_circuit.stageDigitalOut(second, 0);
         }
     }
 }
 
 // ------------------------------------------------------------------- step
 
-bool StatementExecutor::Step() {
-    if (m_regs.Waiting) {
+bool StatementExecutor::step() {
+    if (m_regs.waiting) {
         advanceWait();
         return true;
     }
-    if (m_regs.CurrentLine == 0) return false;
-    const std::int32_t number = m_program.FindLine(m_regs.CurrentLine);
+    if (m_regs.currentLine == 0) return false;
+    const std::int32_t number = m_program.findLine(m_regs.currentLine);
     if (number == -1) return false;
-    m_regs.CurrentLine = wrap(number);
+    m_regs.currentLine = wrap(number);
 
     // Blank everything after the terminator, so that every look at c1..c7, every
     // search and every expression sees only this statement, never the tail of a
@@ -84,29 +84,29 @@ bool StatementExecutor::Step() {
     m_faulted = false;
     execute();
     if (m_faulted) return false;
-    m_regs.CurrentLine = wrap(std::int32_t(m_regs.CurrentLine) + 1);
+    m_regs.currentLine = wrap(std::int32_t(m_regs.currentLine) + 1);
     return true;
 }
 
 void StatementExecutor::advanceWait() {
     bool ended = true;
-    switch (m_regs.WaitKind) {
+    switch (m_regs.waitKind) {
     case WaitTicks:
     case WaitForward:
     case WaitBackward:
     case WaitLeft:
     case WaitRight:
-        m_regs.WaitCounter = wrap(std::int32_t(m_regs.WaitCounter) - 1);
-        ended = m_regs.WaitCounter <= 0;
+        m_regs.waitCounter = wrap(std::int32_t(m_regs.waitCounter) - 1);
+        ended = m_regs.waitCounter <= 0;
         break;
     case WaitPlay: ended = !m_sound->isPlaying(); break;
     case WaitSpeakTime: ended = !m_sound->talkingClockRunning(); break;
     default: break; // no statement sets another kind; such a wait ends at once
     }
     if (!ended) return;
-    m_regs.Waiting = false;
-    if (m_regs.WaitKind >= WaitForward && m_regs.WaitKind <= WaitRight)
-        StageMotorPattern(m_circuit, 0, 0, 0, 0);
+    m_regs.waiting = false;
+    if (m_regs.waitKind >= WaitForward && m_regs.waitKind <= WaitRight)
+        stageMotorPattern(m_circuit, 0, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -114,7 +114,7 @@ void StatementExecutor::advanceWait() {
 bool StatementExecutor::eval(int position, std::int16_t *value) {
     m_eval.cursor = position;
     m_eval.divisionByZero = false;
-    *value = m_eval.Evaluate();
+    *value = m_eval.evaluate();
     if (m_eval.divisionByZero) {
         // A classroom choice: a zero divisor ends the run with a message that
         // names the line, and the statement does nothing more, rather than
@@ -150,42 +150,42 @@ void StatementExecutor::fault(const std::string &what) {
 }
 
 void StatementExecutor::gosub(std::int16_t target) {
-    if (m_regs.GosubDepth >= 0) {
-        if (m_regs.GosubDepth >= InterpreterRegisters::GosubCapacity) {
+    if (m_regs.gosubDepth >= 0) {
+        if (m_regs.gosubDepth >= InterpreterRegisters::GosubCapacity) {
             // The stack has 100 entries. A 101st nested GOSUB ends the run with a
             // message instead of writing past the stack.
             fault(fmt::format("子程序嵌套超过 {} 层", InterpreterRegisters::GosubCapacity));
             return;
         }
-        m_regs.GosubStack[m_regs.GosubDepth] = m_regs.CurrentLine;
+        m_regs.gosubStack[m_regs.gosubDepth] = m_regs.currentLine;
     }
     // While the depth is negative (RETURNs without GOSUB) nothing is stored.
-    m_regs.GosubDepth = wrap(std::int32_t(m_regs.GosubDepth) + 1);
-    m_regs.CurrentLine = wrap(std::int32_t(target) - 1);
+    m_regs.gosubDepth = wrap(std::int32_t(m_regs.gosubDepth) + 1);
+    m_regs.currentLine = wrap(std::int32_t(target) - 1);
 }
 
 void StatementExecutor::doReturn() {
     // The depth stops at -32768: wrapping round to +32767 after that many stray
     // RETURNs would make the next one read far outside the stack.
-    if (m_regs.GosubDepth > -32768) --m_regs.GosubDepth;
-    const std::int16_t d = m_regs.GosubDepth;
+    if (m_regs.gosubDepth > -32768) --m_regs.gosubDepth;
+    const std::int16_t d = m_regs.gosubDepth;
     if (d >= 0 && d < InterpreterRegisters::GosubCapacity)
-        m_regs.CurrentLine = m_regs.GosubStack[d];
+        m_regs.currentLine = m_regs.gosubStack[d];
 }
 
 void StatementExecutor::startMotorWait(std::uint8_t kind, int pd4, int pd5, int pd6, int pd7) {
     if (m_s[2] == U'X') {
         // The X form only sets the pattern; the motors keep it.
-        StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+        stageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
         return;
     }
     std::int16_t n = 0;
     if (!eval(2, &n)) return;
     if (n <= 0) return;
-    StageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
-    m_regs.Waiting = true;
-    m_regs.WaitKind = kind;
-    m_regs.WaitCounter = n;
+    stageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+    m_regs.waiting = true;
+    m_regs.waitKind = kind;
+    m_regs.waitCounter = n;
 }
 
 void StatementExecutor::fiveServos(bool xForm) {
@@ -211,7 +211,7 @@ void StatementExecutor::fiveServos(bool xForm) {
         // list moves only the servos it names.
         if (!present[i]) continue;
         if (PinRecord *rec = m_circuit.mcuPin(AnalogChannelPins[i]))
-            m_circuit.StagePwmOut(rec, SERVO_PWM_OUT, values[i] / 18.0);
+            m_circuit.stagePwmOut(rec, SERVO_PWM_OUT, values[i] / 18.0);
     }
 }
 
@@ -221,9 +221,9 @@ void StatementExecutor::play() {
     if (textLength < 2) return; // plays nothing and does not wait
     const int n = textLength / 2;
     m_sound->playString(
-        PlayNotes(std::u32string_view(m_s + 4, std::size_t(textLength)), n, m_regs.KeyOffset));
-    m_regs.Waiting = true;
-    m_regs.WaitKind = WaitPlay;
+        playNotes(std::u32string_view(m_s + 4, std::size_t(textLength)), n, m_regs.keyOffset));
+    m_regs.waiting = true;
+    m_regs.waitKind = WaitPlay;
 }
 
 // ------------------------------------------------------------- statements
@@ -236,7 +236,7 @@ void StatementExecutor::execute() {
     // A second character "=" makes any statement an assignment, before the
     // first letter is looked at (E=5 assigns E, it does not END).
     if (c2 == U'=') {
-        if (isVar(c1) && eval(2, &v)) m_regs.Vars[c1 - U'A'] = v;
+        if (isVar(c1) && eval(2, &v)) m_regs.vars[c1 - U'A'] = v;
         return;
     }
 
@@ -247,16 +247,16 @@ void StatementExecutor::execute() {
     case U'C':
         if (c3 == U'O') {
             m_sound->startTalkingClock();
-            m_regs.Waiting = true;
-            m_regs.WaitKind = WaitSpeakTime;
+            m_regs.waiting = true;
+            m_regs.waitKind = WaitSpeakTime;
         }
         return;
     case U'D':
         if (c2 != U'D') return;
         // Another port letter still evaluates the value, for its pin reads.
-        if (eval(4, &v) && isPort(c4)) m_circuit.WriteDDR(char(c4), std::uint8_t(v));
+        if (eval(4, &v) && isPort(c4)) m_circuit.writeDdr(char(c4), std::uint8_t(v));
         return;
-    case U'E': m_regs.CurrentLine = -1; return; // step 7 makes it 0: finish at the next step
+    case U'E': m_regs.currentLine = -1; return; // step 7 makes it 0: finish at the next step
     case U'F':
         if (c2 == U'D') {
             startMotorWait(WaitForward, Forward.pd4, Forward.pd5, Forward.pd6, Forward.pd7);
@@ -266,16 +266,16 @@ void StatementExecutor::execute() {
             m_s[to] = 0;
             if (!eval(5, &v) || !eval(to + 2, &w)) return;
             const int var = c4 - U'A';
-            m_regs.Vars[var] = v;
-            m_regs.ForLimit[var] = w;
-            m_regs.ForLine[var] = m_regs.CurrentLine;
+            m_regs.vars[var] = v;
+            m_regs.forLimit[var] = w;
+            m_regs.forLine[var] = m_regs.currentLine;
         }
         return;
     case U'G':
         if (c3 == U'S') {
             if (eval(5, &v)) gosub(v);
         } else if (eval(4, &v)) {
-            m_regs.CurrentLine = wrap(std::int32_t(v) - 1);
+            m_regs.currentLine = wrap(std::int32_t(v) - 1);
         }
         return;
     case U'I':
@@ -283,11 +283,11 @@ void StatementExecutor::execute() {
             m_s[then] = 0;
             // The target is only read when the jump is taken.
             if (!eval(2, &v) || v == 0) return;
-            if (eval(then + 4, &w)) m_regs.CurrentLine = wrap(std::int32_t(w) - 1);
+            if (eval(then + 4, &w)) m_regs.currentLine = wrap(std::int32_t(w) - 1);
         }
         return;
     case U'K':
-        if (eval(3, &v)) m_regs.KeyOffset = std::clamp<std::int16_t>(v, 0, 7);
+        if (eval(3, &v)) m_regs.keyOffset = std::clamp<std::int16_t>(v, 0, 7);
         return;
     case U'L':
         if (c3 == U'D') {
@@ -295,7 +295,7 @@ void StatementExecutor::execute() {
             const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
             for (int b = 0; b < 3; ++b)
                 if (PinRecord *rec = m_circuit.mcuPin(pins[b]))
-                    m_circuit.StageDigitalOut(rec, (v >> b) & 1);
+                    m_circuit.stageDigitalOut(rec, (v >> b) & 1);
         } else {
             startMotorWait(WaitLeft, Left.pd4, Left.pd5, Left.pd6, Left.pd7);
         }
@@ -303,21 +303,21 @@ void StatementExecutor::execute() {
     case U'M':
         if (const int comma = find(5, U','); comma >= 0) {
             m_s[comma] = 0;
-            if (eval(5, &v) && eval(comma + 1, &w)) SetMotors(v, w);
+            if (eval(5, &v) && eval(comma + 1, &w)) setMotors(v, w);
         }
         return;
     case U'N':
         if (isVar(c5)) {
             const int var = c5 - U'A';
-            m_regs.Vars[var] = wrap(std::int32_t(m_regs.Vars[var]) + 1);
-            if (m_regs.Vars[var] <= m_regs.ForLimit[var]) m_regs.CurrentLine = m_regs.ForLine[var];
+            m_regs.vars[var] = wrap(std::int32_t(m_regs.vars[var]) + 1);
+            if (m_regs.vars[var] <= m_regs.forLimit[var]) m_regs.currentLine = m_regs.forLine[var];
         }
         return;
     case U'P':
         if (c2 == U'R') {
             if (eval(5, &v)) m_messages.appendLine("> " + std::to_string(v) + " <");
         } else if (c2 == U'O') {
-            if (eval(5, &v) && isPort(c5)) m_circuit.WritePORT(char(c5), std::uint8_t(v));
+            if (eval(5, &v) && isPort(c5)) m_circuit.writePort(char(c5), std::uint8_t(v));
         } else if (c2 == U'L') {
             play();
         }
@@ -330,7 +330,7 @@ void StatementExecutor::execute() {
         return;
     case U'S':
         if (c2 == U'T') {
-            if (c3 == U'X') StageMotorPattern(m_circuit, 0, 0, 0, 0);
+            if (c3 == U'X') stageMotorPattern(m_circuit, 0, 0, 0, 0);
             return;
         }
         if (c2 != U'E') return;
@@ -357,9 +357,9 @@ void StatementExecutor::execute() {
         return;
     case U'W':
         if (eval(4, &v) && v > 0) {
-            m_regs.Waiting = true;
-            m_regs.WaitKind = WaitTicks;
-            m_regs.WaitCounter = v;
+            m_regs.waiting = true;
+            m_regs.waitKind = WaitTicks;
+            m_regs.waitCounter = v;
         }
         return;
     default: return; // every other statement does nothing

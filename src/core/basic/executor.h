@@ -35,12 +35,12 @@ public:
     // to stop (the caller serves those). Returns false when the run must finish:
     // current line 0, a line the lookup cannot find, or a fault whose message has
     // already been put in the message pane.
-    bool Step();
+    bool step();
 
     // The motor statement's action on (PD4, PD5) with a and (PD6, PD7) with b.
-    void SetMotors(std::int16_t a, std::int16_t b);
+    void setMotors(std::int16_t a, std::int16_t b);
     // Stages DIGITAL_OUT levels on PD4, PD5, PD6, PD7 in that order.
-    static void StageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7);
+    static void stageMotorPattern(Circuit &circuit, int pd4, int pd5, int pd6, int pd7);
 
     Evaluator &evaluator() { return m_eval; }
 

@@ -16,7 +16,7 @@ int hexValue(char32_t c) {
 }
 } // namespace
 
-std::string PlayNotes(std::u32string_view text, int n, int keyOffset) {
+std::string playNotes(std::u32string_view text, int n, int keyOffset) {
     n = std::clamp(n, 0, int(text.size() / 2));
     std::string out;
     out.reserve(n * 12);

@@ -41,7 +41,7 @@ bool looksLikeProgramLine(const std::string &folded) {
         return true;
     // A word after the number counts only on a line without Chinese: "4 LED 灯"
     // is a note, "10 PRINT A" a program line that lost its REM and quotes.
-    const std::vector<std::string> f = ProgramTable::SplitFields(folded);
+    const std::vector<std::string> f = ProgramTable::splitFields(folded);
     const bool ascii =
         std::all_of(folded.begin(), folded.end(), [](char c) { return (c & 0x80) == 0; });
     return f.size() == 1 || (ascii && f.size() > 1 && isAsciiLetter(f[1][0]));
@@ -53,7 +53,7 @@ std::string quoteProblem(const std::string &f2) {
         return fmt::format("语句要用双引号括起来，不能用单引号，应写成 {}", Example);
     if (!f2.starts_with('"')) return fmt::format("语句要放在一对双引号里，应写成 {}", Example);
     if (f2 == "\"\"") return fmt::format("引号里没有语句，应写成 {}", Example);
-    const std::size_t i = ProgramTable::ClosingQuote(f2, 0);
+    const std::size_t i = ProgramTable::closingQuote(f2, 0);
     if (i >= f2.size())
         return fmt::format("缺少右引号，语句要用一对双引号括起来，应写成 {}", Example);
     if (f2.find('"', i + 1) != std::string::npos)
@@ -65,13 +65,13 @@ std::string quoteProblem(const std::string &f2) {
 // student reads the line: the number, then REM, then the quoted statement (the
 // table's code is the highest failing test, which is not always the first).
 std::string formatProblem(const std::string &folded) {
-    const std::vector<std::string> f = ProgramTable::SplitFields(folded);
+    const std::vector<std::string> f = ProgramTable::splitFields(folded);
     std::size_t digits = 0;
     while (digits < f[0].size() && isDigit(f[0][digits])) ++digits;
     if (digits > 0 && digits < f[0].size() && isAsciiLetter(f[0][digits]))
         return fmt::format("行号后面要空一格再写 REM，应写成 {} REM …", f[0].substr(0, digits));
     std::int32_t number = 0;
-    const int code = ProgramTable::ParseProgramLine(f[0] + " REM \"X\"", &number);
+    const int code = ProgramTable::parseProgramLine(f[0] + " REM \"X\"", &number);
     if (code != LineValid) return fmt::format("行号“{}”不是整数，应写成 {}", f[0], Example);
     if (f.size() < 2) return fmt::format("只有行号，还要写 REM 和带引号的语句，例如 {}", Example);
     if (!f[1].starts_with("REM")) {
@@ -80,13 +80,13 @@ std::string formatProblem(const std::string &folded) {
                                joinStrings(fieldsFrom(f, 2), " "));
         // The rest of the line is what the student meant to run.
         const std::string rest = joinStrings(fieldsFrom(f, 1), " ");
-        const std::string quoted = rest.starts_with('"') ? rest : ProgramTable::Quote(rest);
+        const std::string quoted = rest.starts_with('"') ? rest : ProgramTable::quote(rest);
         return fmt::format("行号后面要写 REM，语句放在双引号里，应写成 {} REM {}", f[0], quoted);
     }
     if (f.size() < 3) return fmt::format("REM 后面缺少带引号的语句，例如 {}", Example);
     if (!f[2].starts_with('"') && !f[2].starts_with('\''))
         return fmt::format("语句要放在一对双引号里，应写成 {} {} {}", f[0], f[1],
-                           ProgramTable::Quote(joinStrings(fieldsFrom(f, 2), " ")));
+                           ProgramTable::quote(joinStrings(fieldsFrom(f, 2), " ")));
     return quoteProblem(f[2]);
 }
 
@@ -117,14 +117,14 @@ void Checker::check(const std::vector<std::string> &lines, bool mcu) {
 
     std::vector<ValidRow> rows;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string folded = ProgramTable::FoldFullWidth(lines[i]);
+        const std::string folded = ProgramTable::foldFullWidth(lines[i]);
         if (!looksLikeProgramLine(folded)) continue;
         const int editorLine = int(i) + 1;
         std::int32_t number = 0;
         std::string written;
-        const int code = ProgramTable::ParseProgramLine(folded, &number, &written);
+        const int code = ProgramTable::parseProgramLine(folded, &number, &written);
         const int programLine = code == LineValid ? number : 0;
-        if (ProgramTable::HasFullWidth(lines[i]))
+        if (ProgramTable::hasFullWidth(lines[i]))
             add(editorLine, programLine, FindingSeverity::Warning,
                 "这一行有全角字符或中文引号（如 “ ” ， ＝ １），已按英文半角读入；"
                 "输入程序时请切换到英文输入法");
@@ -137,8 +137,8 @@ void Checker::check(const std::vector<std::string> &lines, bool mcu) {
             add(editorLine, 0, FindingSeverity::Error, formatProblem(folded));
             continue;
         }
-        rows.push_back({editorLine, number, ProgramTable::Dequote(written),
-                        ProgramTable::Preprocess(written)});
+        rows.push_back({editorLine, number, ProgramTable::dequote(written),
+                        ProgramTable::preprocess(written)});
     }
 
     // Run starts only when the first row in editor order is the header.

@@ -49,7 +49,7 @@ int StatementBuffer::length() const {
     return n;
 }
 
-std::vector<std::string> ProgramTable::SplitFields(std::string_view line) {
+std::vector<std::string> ProgramTable::splitFields(std::string_view line) {
     std::vector<std::string> fields;
     const std::size_t n = line.size();
     std::size_t i = 0;
@@ -75,7 +75,7 @@ std::vector<std::string> ProgramTable::SplitFields(std::string_view line) {
     return fields;
 }
 
-std::string ProgramTable::Dequote(const std::string &s) {
+std::string ProgramTable::dequote(const std::string &s) {
     if (s.empty() || s[0] != '"') return s;
     std::string out;
     std::size_t i = 1;
@@ -96,7 +96,7 @@ std::string ProgramTable::Dequote(const std::string &s) {
     return out.empty() ? s : out;
 }
 
-std::size_t ProgramTable::ClosingQuote(std::string_view s, std::size_t open) {
+std::size_t ProgramTable::closingQuote(std::string_view s, std::size_t open) {
     std::size_t i = open + 1;
     while (i < s.size()) {
         if (s[i] == '"') {
@@ -111,24 +111,24 @@ std::size_t ProgramTable::ClosingQuote(std::string_view s, std::size_t open) {
     return s.size();
 }
 
-std::string ProgramTable::Quote(std::string_view s) {
+std::string ProgramTable::quote(std::string_view s) {
     std::string inner(s);
     replaceAll(inner, "\"", "\"\"");
     return '"' + inner + '"';
 }
 
-int ProgramTable::ParseProgramLine(const std::string &line, std::int32_t *number,
+int ProgramTable::parseProgramLine(const std::string &line, std::int32_t *number,
                                    std::string *written) {
     if (utf8Length(line) <= 8) return LineTooShort;
-    const std::vector<std::string> f = SplitFields(line);
+    const std::vector<std::string> f = splitFields(line);
     if (f.size() < 3) return LineTooFewFields;
     std::int32_t value = 0;
     int code = LineValid;
     // The highest-numbered failing test wins.
     if (!toInt32(f[0], &value)) code = LineBadNumber;
     if (!f[1].starts_with("REM")) code = LineNoRem;
-    const std::string statement = Dequote(f[2]);
-    if (Quote(statement) != f[2]) code = LineNotQuoted;
+    const std::string statement = dequote(f[2]);
+    if (quote(statement) != f[2]) code = LineNotQuoted;
     if (statement.starts_with("REM")) code = LineRemStatement;
     if (code == LineValid) {
         if (number) *number = value;
@@ -137,7 +137,7 @@ int ProgramTable::ParseProgramLine(const std::string &line, std::int32_t *number
     return code;
 }
 
-std::string ProgramTable::Preprocess(const std::string &written) {
+std::string ProgramTable::preprocess(const std::string &written) {
     // The shield-and-restore pairs keep the O-R and A-N-D inside FOR, PORT,
     // MOTOR, COLOR and RANDOM from becoming operators.
     static constexpr std::pair<std::string_view, std::string_view> steps[] = {
@@ -147,7 +147,7 @@ std::string ProgramTable::Preprocess(const std::string &written) {
         {"NOT", "~"},     {"RANDOM", "RAZDOM"}, {"AND", "}"},       {"RAZDOM", "RANDOM"},
         {" ", ""},        {"\t", ""},
     };
-    std::string s = Dequote(written);
+    std::string s = dequote(written);
     for (const auto &[from, to] : steps) replaceAll(s, from, to);
     return s;
 }
@@ -161,14 +161,14 @@ char32_t foldedChar(char32_t c) {
 }
 } // namespace
 
-std::string ProgramTable::FoldFullWidth(const std::string &line) {
-    if (!HasFullWidth(line)) return line;
+std::string ProgramTable::foldFullWidth(const std::string &line) {
+    if (!hasFullWidth(line)) return line;
     std::u32string out = toUtf32(line);
     for (char32_t &c : out) c = foldedChar(c);
     return toUtf8(out);
 }
 
-bool ProgramTable::HasFullWidth(std::string_view line) {
+bool ProgramTable::hasFullWidth(std::string_view line) {
     if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; }))
         return false; // the usual ASCII line, read without decoding
     for (const char32_t c : toUtf32(line))
@@ -176,7 +176,7 @@ bool ProgramTable::HasFullWidth(std::string_view line) {
     return false;
 }
 
-void ProgramTable::BuildProgramTable(const std::vector<std::string> &editorLines) {
+void ProgramTable::buildProgramTable(const std::vector<std::string> &editorLines) {
     m_rows.clear();
     m_foundRow = -1;
     m_rows.reserve(editorLines.size());
@@ -186,7 +186,7 @@ void ProgramTable::BuildProgramTable(const std::vector<std::string> &editorLines
         std::int32_t number = 0;
         std::string written;
         // The editor keeps the text as typed; only the table reads it folded.
-        if (ParseProgramLine(FoldFullWidth(line), &number, &written) != LineValid) {
+        if (parseProgramLine(foldFullWidth(line), &number, &written) != LineValid) {
             row.number = "-1";
             row.written = error;
             row.preprocessed = error;
@@ -194,7 +194,7 @@ void ProgramTable::BuildProgramTable(const std::vector<std::string> &editorLines
         } else {
             row.number = std::to_string(number);
             row.written = written;
-            row.preprocessed = Preprocess(written);
+            row.preprocessed = preprocess(written);
             row.numberValue = number;
         }
         row.statement = toUtf32(row.preprocessed);
@@ -207,13 +207,13 @@ const std::string &ProgramTable::cell(int r, int column) const {
     return column == 0 ? row.number : column == 1 ? row.written : row.preprocessed;
 }
 
-int ProgramTable::FindRow(std::int32_t target) const {
+int ProgramTable::findRow(std::int32_t target) const {
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].numberValue >= target) return int(i);
     return -1;
 }
 
-std::int32_t ProgramTable::FindLine(std::int32_t target) {
+std::int32_t ProgramTable::findLine(std::int32_t target) {
     // Editor order, not the smallest number: the first row that reaches the target.
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const ProgramRow &row = m_rows[i];

@@ -42,26 +42,26 @@ struct ProgramRow {
 
 class ProgramTable {
 public:
-    static int ParseProgramLine(const std::string &line, std::int32_t *number = nullptr,
+    static int parseProgramLine(const std::string &line, std::int32_t *number = nullptr,
                                 std::string *written = nullptr);
     // Fields cut at runs of space, tab and ";", quotes keeping separators inside.
-    static std::vector<std::string> SplitFields(std::string_view line);
+    static std::vector<std::string> splitFields(std::string_view line);
     // A leading double quote up to the matching one, doubled quotes made single;
     // text that is not a quoted string comes back unchanged.
-    static std::string Dequote(const std::string &s);
-    static std::string Quote(std::string_view s);
+    static std::string dequote(const std::string &s);
+    static std::string quote(std::string_view s);
     // The double quote that closes the quoted stretch opened at byte `open`
     // (doubled quotes inside stay part of it), as a byte position; the text's
     // size when it is not closed.
-    static std::size_t ClosingQuote(std::string_view s, std::size_t open);
-    static std::string Preprocess(const std::string &written);
+    static std::size_t closingQuote(std::string_view s, std::size_t open);
+    static std::string preprocess(const std::string &written);
     // Full-width ASCII forms (U+FF01..U+FF5E), the ideographic space and curly
     // double quotes as their ASCII forms: what a Chinese input method types for
     // a program line reads as the student meant it. Everything else is kept.
-    static std::string FoldFullWidth(const std::string &line);
-    static bool HasFullWidth(std::string_view line);
+    static std::string foldFullWidth(const std::string &line);
+    static bool hasFullWidth(std::string_view line);
 
-    void BuildProgramTable(const std::vector<std::string> &editorLines);
+    void buildProgramTable(const std::vector<std::string> &editorLines);
     void clear() {
         m_rows.clear();
         m_foundRow = -1;
@@ -75,12 +75,12 @@ public:
     // sorted search: programs whose lines were typed out of order run the rows as
     // typed, and a GOTO to a missing number lands on the next row that is higher,
     // which saved programs rely on.
-    std::int32_t FindLine(std::int32_t target);
+    std::int32_t findLine(std::int32_t target);
     // The row the last FindLine filled the buffer from; -1 when it found none.
     int lastFoundRow() const { return m_lastFoundRow; }
     // The row FindLine would take for `target`, without touching the buffer; -1
     // when there is none. The debugger maps it to the editor line (row + 1).
-    int FindRow(std::int32_t target) const;
+    int findRow(std::int32_t target) const;
     // The row the last successful FindLine took.
     int foundRow() const { return m_foundRow; }
     StatementBuffer &buffer() { return m_buffer; }

@@ -7,16 +7,16 @@
 struct InterpreterRegisters {
     static constexpr int GosubCapacity = 100;
 
-    std::array<std::int16_t, 26> Vars{}; // A..Z
-    std::int16_t CurrentLine = 0;        // next line to execute, 0 to finish
-    std::int16_t GosubDepth = 0;         // may go negative (RETURN without GOSUB)
-    std::array<std::int16_t, GosubCapacity> GosubStack{};
-    std::array<std::int16_t, 26> ForLimit{}; // per variable
-    std::array<std::int16_t, 26> ForLine{};  // per variable
-    std::int16_t KeyOffset = 0;              // 0..7, transposes PLAY notes
-    bool Waiting = false;
-    std::uint8_t WaitKind = 0; // 0..6
-    std::int16_t WaitCounter = 0;
+    std::array<std::int16_t, 26> vars{}; // A..Z
+    std::int16_t currentLine = 0;        // next line to execute, 0 to finish
+    std::int16_t gosubDepth = 0;         // may go negative (RETURN without GOSUB)
+    std::array<std::int16_t, GosubCapacity> gosubStack{};
+    std::array<std::int16_t, 26> forLimit{}; // per variable
+    std::array<std::int16_t, 26> forLine{};  // per variable
+    std::int16_t keyOffset = 0;              // 0..7, transposes PLAY notes
+    bool waiting = false;
+    std::uint8_t waitKind = 0; // 0..6
+    std::int16_t waitCounter = 0;
 };
 
 enum WaitKind : std::uint8_t {

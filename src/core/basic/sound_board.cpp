@@ -21,12 +21,12 @@ SoundBoard::SoundBoard(NoteGenerator &midi, ClipPlayer &clips, TalkingClock &clo
     : m_midi(midi), m_clips(clips), m_clock(clock), m_voiceFiles(std::move(voiceFiles)) {}
 
 bool SoundBoard::playString(const std::string &score) {
-    if (m_wallClock) m_tuneEndMs = m_wallClock() + m_midi.ScoreLengthMs(score);
-    return m_midi.PlayString(score);
+    if (m_wallClock) m_tuneEndMs = m_wallClock() + m_midi.scoreLengthMs(score);
+    return m_midi.playString(score);
 }
 
 bool SoundBoard::isPlaying() {
-    if (m_midi.IsPlaying()) return true;
+    if (m_midi.isPlaying()) return true;
     return m_tuneEndMs >= 0 && m_wallClock && m_wallClock() < m_tuneEndMs;
 }
 
@@ -45,11 +45,11 @@ bool SoundBoard::talkingClockRunning() {
 }
 
 void SoundBoard::prepare() {
-    m_midi.MidiAvailable(); // asking opens a closed output
+    m_midi.midiAvailable(); // asking opens a closed output
 }
 
 void SoundBoard::silence() {
     m_tuneEndMs = -1;
-    m_midi.Silence();
+    m_midi.silence();
     m_clips.cutVoice();
 }

@@ -12,60 +12,60 @@ constexpr std::size_t kMaxLoggedRects = 256;
 
 // ---------------------------------------------------------------- objects
 
-void CanvasObject::SetBounds(int left, int top, int width, int height) {
+void CanvasObject::setBounds(int left, int top, int width, int height) {
     // A resize to nothing is refused; an object created empty may stay empty.
     if ((width <= 0 || height <= 0) && (width != m_width || height != m_height)) {
         width = m_width;
         height = m_height;
     }
     if (left == m_left && top == m_top && width == m_width && height == m_height) return;
-    RepaintObject();
-    for (Wire *c : m_connections) c->Repaint();
+    repaintObject();
+    for (Wire *c : m_connections) c->repaint();
     m_left = left;
     m_top = top;
     m_width = std::uint16_t(width);
     m_height = std::uint16_t(height);
-    RepaintObject();
-    for (Wire *c : m_connections) c->Repaint();
+    repaintObject();
+    for (Wire *c : m_connections) c->repaint();
 }
 
-void CanvasObject::SetLeft(int left) {
-    SetBounds(left, m_top, m_width, m_height);
+void CanvasObject::setLeft(int left) {
+    setBounds(left, m_top, m_width, m_height);
 }
-void CanvasObject::SetTop(int top) {
-    SetBounds(m_left, top, m_width, m_height);
+void CanvasObject::setTop(int top) {
+    setBounds(m_left, top, m_width, m_height);
 }
 
-void CanvasObject::SetVisible(bool visible) {
+void CanvasObject::setVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
-    m_owner->RequestRepaint(RepaintRect());
+    m_owner->requestRepaint(repaintRect());
 }
 
-Rect CanvasObject::RepaintRect() const {
+Rect CanvasObject::repaintRect() const {
     Rect r(m_left, m_top, m_width, m_height);
     if (m_selected)
         r = r.adjusted(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
     return r;
 }
 
-void CanvasObject::RepaintObject() {
-    m_owner->RequestRepaint(RepaintRect());
+void CanvasObject::repaintObject() {
+    m_owner->requestRepaint(repaintRect());
 }
 
-bool CanvasObject::HasDescendant(const CanvasObject *o) const {
+bool CanvasObject::hasDescendant(const CanvasObject *o) const {
     for (const CanvasObject *c : m_children)
-        if (c == o || c->HasDescendant(o)) return true;
+        if (c == o || c->hasDescendant(o)) return true;
     return false;
 }
 
-bool CanvasObject::AddChild(CanvasObject *child) {
-    if (child == nullptr || child == this || HasDescendant(child)) return false;
+bool CanvasObject::addChild(CanvasObject *child) {
+    if (child == nullptr || child == this || hasDescendant(child)) return false;
     m_children.push_back(child);
     return true;
 }
 
-Point CanvasObject::LinkPoint(int n) const {
+Point CanvasObject::linkPoint(int n) const {
     if (m_width == 0 && m_height == 0) return Point(m_left, m_top);
     // Five points along the top edge (corners included), three down the right,
     // five back along the bottom, three up the left: clockwise from the top-left.
@@ -79,62 +79,62 @@ Point CanvasObject::LinkPoint(int n) const {
 
 // ------------------------------------------------------------ connections
 
-void Wire::SetStyle(std::uint8_t style) {
+void Wire::setStyle(std::uint8_t style) {
     if (m_style == style) return;
-    Repaint();
+    repaint();
     m_style = style;
-    Repaint();
+    repaint();
 }
 
-void Wire::SetBelowObjects(bool below) {
+void Wire::setBelowObjects(bool below) {
     if (m_below == below) return;
     m_below = below;
-    Repaint();
+    repaint();
 }
 
-void Wire::SetVisible(bool visible) {
+void Wire::setVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
-    m_owner->RequestRepaint(BoundsRect());
+    m_owner->requestRepaint(boundsRect());
 }
 
-void Wire::AppendBendPoint(Point p) {
-    Repaint();
+void Wire::appendBendPoint(Point p) {
+    repaint();
     m_points.push_back(p);
-    Repaint();
+    repaint();
 }
 
-void Wire::InsertBendPoint(int index, Point p) {
-    Repaint();
+void Wire::insertBendPoint(int index, Point p) {
+    repaint();
     m_points.insert(m_points.begin() + std::clamp(index, 0, int(m_points.size())), p);
-    Repaint();
+    repaint();
 }
 
-void Wire::SetBendPoint(int index, Point p) {
+void Wire::setBendPoint(int index, Point p) {
     if (index < 0 || index >= int(m_points.size())) return;
-    Repaint();
+    repaint();
     m_points[index] = p;
-    Repaint();
+    repaint();
 }
 
-void Wire::RemoveBendPoint(int index) {
+void Wire::removeBendPoint(int index) {
     if (index < 0 || index >= int(m_points.size())) return;
-    Repaint();
+    repaint();
     m_points.erase(m_points.begin() + index);
-    Repaint();
+    repaint();
 }
 
-std::vector<Point> Wire::DrawnPoints() const {
+std::vector<Point> Wire::drawnPoints() const {
     std::vector<Point> pts;
     pts.reserve(m_points.size() + 2);
-    if (m_source) pts.push_back(m_source->LinkPoint(m_sourcePoint));
+    if (m_source) pts.push_back(m_source->linkPoint(m_sourcePoint));
     pts.insert(pts.end(), m_points.begin(), m_points.end());
-    if (m_destination) pts.push_back(m_destination->LinkPoint(m_destinationPoint));
+    if (m_destination) pts.push_back(m_destination->linkPoint(m_destinationPoint));
     return pts;
 }
 
-std::vector<Point> Wire::RoutedPoints() const {
-    const std::vector<Point> pts = DrawnPoints();
+std::vector<Point> Wire::routedPoints() const {
+    const std::vector<Point> pts = drawnPoints();
     if (pts.size() < 2 || (m_style != WireElbowHorizontal && m_style != WireElbowVertical))
         return pts;
     std::vector<Point> out;
@@ -152,8 +152,8 @@ std::vector<Point> Wire::RoutedPoints() const {
     return out;
 }
 
-Rect Wire::BoundsRect() const {
-    const std::vector<Point> pts = RoutedPoints();
+Rect Wire::boundsRect() const {
+    const std::vector<Point> pts = routedPoints();
     if (pts.empty()) return Rect();
     int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
     for (const Point &p : pts) {
@@ -166,8 +166,8 @@ Rect Wire::BoundsRect() const {
     return Rect(Point(x0, y0), Point(x1, y1)).adjusted(-6, -6, 6, 6);
 }
 
-void Wire::Repaint() {
-    if (m_visible) m_owner->RequestRepaint(BoundsRect());
+void Wire::repaint() {
+    if (m_visible) m_owner->requestRepaint(boundsRect());
 }
 
 // ----------------------------------------------------------------- canvas
@@ -178,24 +178,24 @@ Canvas::Canvas() {
 
 Canvas::~Canvas() {
     m_listener = nullptr;
-    Clear();
+    clear();
 }
 
-void Canvas::Clear() {
-    while (!m_objects.empty()) RemoveObject(m_objects.back());
-    while (!m_connections.empty()) RemoveConnection(m_connections.back());
+void Canvas::clear() {
+    while (!m_objects.empty()) removeObject(m_objects.back());
+    while (!m_connections.empty()) removeConnection(m_connections.back());
 }
 
-CanvasObject *Canvas::NewObject(int left, int top, int width, int height, std::uint8_t shape) {
+CanvasObject *Canvas::newObject(int left, int top, int width, int height, std::uint8_t shape) {
     auto *o = new CanvasObject(this, left, top, std::max(0, width), std::max(0, height), shape);
     o->m_index = int(m_objects.size());
     m_objects.push_back(o);
     ++m_generation;
-    o->RepaintObject();
+    o->repaintObject();
     return o;
 }
 
-Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination,
+Wire *Canvas::newConnection(CanvasObject *source, CanvasObject *destination,
                             std::uint8_t sourcePoint, std::uint8_t destinationPoint) {
     auto *c = new Wire(this, source, destination, sourcePoint, destinationPoint);
     m_connections.push_back(c);
@@ -206,7 +206,7 @@ Wire *Canvas::NewConnection(CanvasObject *source, CanvasObject *destination,
         destination->m_joined.push_back(source);
     }
     ++m_generation;
-    c->Repaint();
+    c->repaint();
     return c;
 }
 
@@ -222,13 +222,13 @@ void Canvas::detach(Wire *c) {
     c->m_destination = nullptr;
 }
 
-void Canvas::RemoveConnection(Wire *c) {
+void Canvas::removeConnection(Wire *c) {
     auto it = std::find(m_connections.begin(), m_connections.end(), c);
     if (it == m_connections.end()) return;
-    c->Repaint();
+    c->repaint();
     // A knob whose track goes away is no longer active.
     for (CanvasObject *o : m_objects)
-        if (o->KnobTrack == c) o->KnobTrack = nullptr;
+        if (o->knobTrack == c) o->knobTrack = nullptr;
     detach(c);
     removeOne(m_selectedConnections, c);
     m_connections.erase(it);
@@ -236,10 +236,10 @@ void Canvas::RemoveConnection(Wire *c) {
     delete c;
 }
 
-void Canvas::MoveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before) {
+void Canvas::moveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before) {
     std::vector<CanvasObject *> moving;
     for (CanvasObject *o : objects)
-        if (Contains(o) && o != before) moving.push_back(o);
+        if (contains(o) && o != before) moving.push_back(o);
     if (moving.empty()) return;
     std::erase_if(m_objects, [&](CanvasObject *o) {
         return std::find(moving.begin(), moving.end(), o) != moving.end();
@@ -248,26 +248,26 @@ void Canvas::MoveObjectsBefore(const std::vector<CanvasObject *> &objects, Canva
     m_objects.insert(at, moving.begin(), moving.end());
     renumberFrom(0);
     ++m_generation;
-    for (CanvasObject *o : moving) o->RepaintObject();
+    for (CanvasObject *o : moving) o->repaintObject();
 }
 
-void Canvas::MoveConnectionTo(Wire *c, int index) {
+void Canvas::moveConnectionTo(Wire *c, int index) {
     auto it = std::find(m_connections.begin(), m_connections.end(), c);
     if (it == m_connections.end()) return;
     m_connections.erase(it);
     index = std::clamp(index, 0, int(m_connections.size()));
     m_connections.insert(m_connections.begin() + index, c);
     ++m_generation;
-    c->Repaint();
+    c->repaint();
 }
 
-Point Canvas::ClientToCanvas(Point p) const {
+Point Canvas::clientToCanvas(Point p) const {
     if (m_zoom == 1.0) return p + m_scroll;
     const PointF c = (PointF(p + m_scroll) + PointF(0.5, 0.5)) / m_zoom;
     return Point(int(std::floor(c.x())), int(std::floor(c.y())));
 }
 
-Point Canvas::CanvasToClient(Point p) const {
+Point Canvas::canvasToClient(Point p) const {
     if (m_zoom == 1.0) return p - m_scroll;
     // The first pixel whose centre lies in the unit.
     return Point(int(std::ceil(p.x() * m_zoom - 0.5)), int(std::ceil(p.y() * m_zoom - 0.5))) -
@@ -278,22 +278,22 @@ void Canvas::renumberFrom(int i) {
     for (int n = int(m_objects.size()); i < n; ++i) m_objects[i]->m_index = i;
 }
 
-void Canvas::RemoveObject(CanvasObject *o) {
+void Canvas::removeObject(CanvasObject *o) {
     if (!o || o->m_owner != this || o->m_index < 0 || o->m_index >= int(m_objects.size()) ||
         m_objects[o->m_index] != o)
         return;
-    o->RepaintObject();
+    o->repaintObject();
     removeOne(m_selectedObjects, o);
-    while (!o->m_connections.empty()) RemoveConnection(o->m_connections.back());
+    while (!o->m_connections.empty()) removeConnection(o->m_connections.back());
     for (CanvasObject *other : m_objects) {
         if (other == o) continue;
         removeAll(other->m_children, o);
-        if (other->KnobParent == o) other->KnobParent = nullptr;
+        if (other->knobParent == o) other->knobParent = nullptr;
     }
-    o->KnobKind = KnobNone;
-    o->KnobParent = nullptr;
-    o->KnobTrack = nullptr;
-    o->KnobValue = 0.0;
+    o->knobKind = KnobNone;
+    o->knobParent = nullptr;
+    o->knobTrack = nullptr;
+    o->knobValue = 0.0;
     const int i = o->m_index;
     m_objects.erase(m_objects.begin() + i);
     renumberFrom(i);
@@ -301,82 +301,82 @@ void Canvas::RemoveObject(CanvasObject *o) {
     delete o;
 }
 
-int Canvas::IndexOfConnection(const Wire *c) const {
+int Canvas::indexOfConnection(const Wire *c) const {
     auto it = std::find(m_connections.begin(), m_connections.end(), c);
     return it == m_connections.end() ? -1 : int(it - m_connections.begin());
 }
 
-bool Canvas::Contains(const CanvasObject *o) const {
+bool Canvas::contains(const CanvasObject *o) const {
     return o && o->m_index >= 0 && o->m_index < int(m_objects.size()) && m_objects[o->m_index] == o;
 }
 
-bool Canvas::Contains(const Wire *c) const {
-    return IndexOfConnection(c) >= 0;
+bool Canvas::contains(const Wire *c) const {
+    return indexOfConnection(c) >= 0;
 }
 
-CanvasObject *Canvas::SingleSelectedObject() const {
+CanvasObject *Canvas::singleSelectedObject() const {
     return m_selectedObjects.size() == 1 && m_selectedConnections.empty()
                ? m_selectedObjects.front()
                : nullptr;
 }
 
-Wire *Canvas::SingleSelectedConnection() const {
+Wire *Canvas::singleSelectedConnection() const {
     return m_selectedConnections.size() == 1 && m_selectedObjects.empty()
                ? m_selectedConnections.front()
                : nullptr;
 }
 
-void Canvas::SetSelected(CanvasObject *o, bool selected) {
+void Canvas::setSelected(CanvasObject *o, bool selected) {
     if (!o || o->m_selected == selected) return;
-    if (selected && !(Options & OptionCanSelect)) return;
-    if (!selected) o->RepaintObject(); // the grown rectangle, before it shrinks
+    if (selected && !(options & OptionCanSelect)) return;
+    if (!selected) o->repaintObject(); // the grown rectangle, before it shrinks
     o->m_selected = selected;
     if (selected) {
         m_selectedObjects.push_back(o);
-        o->RepaintObject();
+        o->repaintObject();
     } else {
         removeOne(m_selectedObjects, o);
     }
 }
 
-void Canvas::SetSelected(Wire *c, bool selected) {
+void Canvas::setSelected(Wire *c, bool selected) {
     if (!c || c->m_selected == selected) return;
-    if (selected && !(Options & OptionCanSelect)) return;
+    if (selected && !(options & OptionCanSelect)) return;
     c->m_selected = selected;
     if (selected)
         m_selectedConnections.push_back(c);
     else
         removeOne(m_selectedConnections, c);
-    c->Repaint();
+    c->repaint();
 }
 
-void Canvas::ClearSelection() {
-    while (!m_selectedObjects.empty()) SetSelected(m_selectedObjects.back(), false);
-    while (!m_selectedConnections.empty()) SetSelected(m_selectedConnections.back(), false);
+void Canvas::clearSelection() {
+    while (!m_selectedObjects.empty()) setSelected(m_selectedObjects.back(), false);
+    while (!m_selectedConnections.empty()) setSelected(m_selectedConnections.back(), false);
 }
 
-Rect Canvas::DiagramExtent() const {
+Rect Canvas::diagramExtent() const {
     Rect r(0, 0, 0, 0);
     for (const CanvasObject *o : m_objects)
-        if (o->m_visible) r = r.united(o->BoundsRect());
+        if (o->m_visible) r = r.united(o->boundsRect());
     for (const Wire *c : m_connections)
-        if (c->m_visible) r = r.united(c->BoundsRect());
+        if (c->m_visible) r = r.united(c->boundsRect());
     return Rect(0, 0, std::max(0, r.right() + 1), std::max(0, r.bottom() + 1));
 }
 
-void Canvas::LockRepaint() {
+void Canvas::holdRepaints() {
     ++m_lockCount;
 }
 
-void Canvas::UnlockRepaint() {
+void Canvas::releaseRepaints() {
     if (m_lockCount == 0) return;
     if (--m_lockCount == 0 && m_repaintPending) {
         m_repaintPending = false;
-        RequestRepaintAll();
+        requestRepaintAll();
     }
 }
 
-void Canvas::RequestRepaint(const Rect &canvasRect) {
+void Canvas::requestRepaint(const Rect &canvasRect) {
     ++m_requests;
     if (m_lockCount > 0) {
         m_repaintPending = true;
@@ -392,7 +392,7 @@ void Canvas::RequestRepaint(const Rect &canvasRect) {
     if (m_listener) m_listener->canvasRepaintRect(canvasRect);
 }
 
-void Canvas::RequestRepaintAll() {
+void Canvas::requestRepaintAll() {
     ++m_requests;
     if (m_lockCount > 0) {
         m_repaintPending = true;
@@ -403,7 +403,7 @@ void Canvas::RequestRepaintAll() {
     if (m_listener) m_listener->canvasRepaintAll();
 }
 
-Canvas::RepaintLog Canvas::TakeRepaints() {
+Canvas::RepaintLog Canvas::takeRepaints() {
     RepaintLog out;
     out.rects.reserve(kMaxLoggedRects);
     std::swap(out, m_log);

@@ -42,9 +42,9 @@ enum KnobMode : std::uint8_t { KnobNone = 0, KnobSlide = 1, KnobStep = 2 };
 class CanvasItem {
 public:
     virtual ~CanvasItem() = default;
-    Canvas *Owner() const { return m_owner; }
-    bool Visible() const { return m_visible; }
-    bool Selected() const { return m_selected; }
+    Canvas *owner() const { return m_owner; }
+    bool visible() const { return m_visible; }
+    bool selected() const { return m_selected; }
 
 protected:
     explicit CanvasItem(Canvas *owner) : m_owner(owner) {}
@@ -56,71 +56,71 @@ protected:
 
 class CanvasObject final : public CanvasItem {
 public:
-    int Left() const { return m_left; }
-    int Top() const { return m_top; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    Rect BoundsRect() const { return Rect(m_left, m_top, m_width, m_height); }
-    std::uint8_t Shape() const { return m_shape; }
+    int left() const { return m_left; }
+    int top() const { return m_top; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    Rect boundsRect() const { return Rect(m_left, m_top, m_width, m_height); }
+    std::uint8_t shape() const { return m_shape; }
 
     // Reposition and resize; a size of 0 or less for a non-empty object is ignored
     // (pins and track ends are created 0 by 0 and stay so).
-    void SetBounds(int left, int top, int width, int height);
-    void SetLeft(int left);
-    void SetTop(int top);
-    void SetVisible(bool visible);
-    void RepaintObject();
+    void setBounds(int left, int top, int width, int height);
+    void setLeft(int left);
+    void setTop(int top);
+    void setVisible(bool visible);
+    void repaintObject();
 
     // The canvas never reads the pin record, and removing the object leaves it alone.
-    PinRecord *Record = nullptr;
+    PinRecord *record = nullptr;
 
     // Children: appended unless none, the object itself, or already a descendant.
-    bool AddChild(CanvasObject *child);
-    int ChildCount() const { return int(m_children.size()); }
-    CanvasObject *Children(int i) const { return m_children[i]; }
-    const std::vector<CanvasObject *> &ChildList() const { return m_children; }
-    bool HasDescendant(const CanvasObject *o) const;
+    bool addChild(CanvasObject *child);
+    int childCount() const { return int(m_children.size()); }
+    CanvasObject *children(int i) const { return m_children[i]; }
+    const std::vector<CanvasObject *> &childList() const { return m_children; }
+    bool hasDescendant(const CanvasObject *o) const;
 
-    int JoinedObjectCount() const { return int(m_joined.size()); }
-    CanvasObject *JoinedObjects(int i) const { return m_joined[i]; }
-    const std::vector<CanvasObject *> &JoinedObjectList() const { return m_joined; }
-    int ConnectionCount() const { return int(m_connections.size()); }
-    Wire *Connections(int i) const { return m_connections[i]; }
+    int joinedObjectCount() const { return int(m_joined.size()); }
+    CanvasObject *joinedObjects(int i) const { return m_joined[i]; }
+    const std::vector<CanvasObject *> &joinedObjectList() const { return m_joined; }
+    int connectionCount() const { return int(m_connections.size()); }
+    Wire *connections(int i) const { return m_connections[i]; }
 
     // Knob fields; a knob is active when KnobKind is set and both references are.
-    std::uint8_t KnobKind = KnobNone;
-    CanvasObject *KnobParent = nullptr;
-    Wire *KnobTrack = nullptr;
-    double KnobValue = 0.0;
-    bool IsActiveKnob() const {
-        return KnobKind != KnobNone && KnobParent != nullptr && KnobTrack != nullptr;
+    std::uint8_t knobKind = KnobNone;
+    CanvasObject *knobParent = nullptr;
+    Wire *knobTrack = nullptr;
+    double knobValue = 0.0;
+    bool isActiveKnob() const {
+        return knobKind != KnobNone && knobParent != nullptr && knobTrack != nullptr;
     }
 
     // Link points 0..15 on the outline; all at (Left, Top) for a 0 by 0 object.
-    Point LinkPoint(int n) const;
+    Point linkPoint(int n) const;
 
     // Position in the canvas's object list (the z-order); kept current on removal.
-    int Index() const { return m_index; }
+    int index() const { return m_index; }
 
     // Decoration used only by the welcome banner: a filled, raised rectangle with
     // centred text.
-    std::string Text;
-    std::string FontName;
-    int FontSize = 9; // points; a negative value is a character height in pixels
-    bool FontBold = false;
-    std::uint32_t FontColor = 0xFF000000; // ARGB
-    std::uint8_t HorzTextPos = 0;         // 0 near, 1 centre, 2 far
-    std::uint8_t VertTextPos = 0;
-    std::uint32_t BkColor = 0xFFFFFFFF; // ARGB
-    bool HasBkColor = false;
-    std::uint8_t EdgeStyle = 0; // 0 none, 1 raised
-    std::uint8_t BorderSides = 0x0F;
+    std::string text;
+    std::string fontName;
+    int fontSize = 9; // points; a negative value is a character height in pixels
+    bool fontBold = false;
+    std::uint32_t textColor = 0xFF000000; // ARGB
+    std::uint8_t horizontalAlign = 0;     // 0 near, 1 centre, 2 far
+    std::uint8_t verticalAlign = 0;
+    std::uint32_t backgroundColor = 0xFFFFFFFF; // ARGB
+    bool hasBackground = false;
+    std::uint8_t bevel = 0; // 0 none, 1 raised
+    std::uint8_t framedSides = 0x0F;
 
 private:
     CanvasObject(Canvas *owner, int l, int t, int w, int h, std::uint8_t shape)
         : CanvasItem(owner), m_left(l), m_top(t), m_width(std::uint16_t(w)),
           m_height(std::uint16_t(h)), m_shape(shape) {}
-    Rect RepaintRect() const;
+    Rect repaintRect() const;
 
     int m_left, m_top;
     std::uint16_t m_width, m_height;
@@ -135,34 +135,34 @@ private:
 
 class Wire final : public CanvasItem {
 public:
-    CanvasObject *Source() const { return m_source; }
-    CanvasObject *Destination() const { return m_destination; }
-    std::uint8_t SourcePoint() const { return m_sourcePoint; }
-    std::uint8_t DestinationPoint() const { return m_destinationPoint; }
-    std::uint8_t Style() const { return m_style; }
-    bool BelowObjects() const { return m_below; }
+    CanvasObject *source() const { return m_source; }
+    CanvasObject *destination() const { return m_destination; }
+    std::uint8_t sourcePoint() const { return m_sourcePoint; }
+    std::uint8_t destinationPoint() const { return m_destinationPoint; }
+    std::uint8_t style() const { return m_style; }
+    bool belowObjects() const { return m_below; }
 
-    void SetStyle(std::uint8_t style);
-    void SetBelowObjects(bool below);
-    void SetVisible(bool visible);
+    void setStyle(std::uint8_t style);
+    void setBelowObjects(bool below);
+    void setVisible(bool visible);
 
     // Intermediate (bend) points, canvas coordinates.
-    int PointCount() const { return int(m_points.size()); }
-    Point Points(int i) const { return m_points[i]; }
-    const std::vector<Point> &PointList() const { return m_points; }
-    void AppendBendPoint(Point p);
-    void InsertBendPoint(int index, Point p);
-    void SetBendPoint(int index, Point p);
-    void RemoveBendPoint(int index);
+    int pointCount() const { return int(m_points.size()); }
+    Point points(int i) const { return m_points[i]; }
+    const std::vector<Point> &pointList() const { return m_points; }
+    void appendBendPoint(Point p);
+    void insertBendPoint(int index, Point p);
+    void setBendPoint(int index, Point p);
+    void removeBendPoint(int index);
 
     // Source link point, the bend points, the destination link point; an end
     // that is none contributes no point.
-    std::vector<Point> DrawnPoints() const;
+    std::vector<Point> drawnPoints() const;
     // The polyline actually stroked (elbow corners inserted); curves are
     // approximated by the window layer from the drawn points.
-    std::vector<Point> RoutedPoints() const;
-    Rect BoundsRect() const;
-    void Repaint();
+    std::vector<Point> routedPoints() const;
+    Rect boundsRect() const;
+    void repaint();
 
 private:
     Wire(Canvas *owner, CanvasObject *s, CanvasObject *d, std::uint8_t sp, std::uint8_t dp)
@@ -198,62 +198,61 @@ public:
     Canvas(const Canvas &) = delete;
     Canvas &operator=(const Canvas &) = delete;
 
-    CanvasObject *NewObject(int left, int top, int width, int height, std::uint8_t shape);
-    Wire *NewConnection(CanvasObject *source, CanvasObject *destination, std::uint8_t sourcePoint,
+    CanvasObject *newObject(int left, int top, int width, int height, std::uint8_t shape);
+    Wire *newConnection(CanvasObject *source, CanvasObject *destination, std::uint8_t sourcePoint,
                         std::uint8_t destinationPoint);
-    void RemoveObject(CanvasObject *object);
-    void RemoveConnection(Wire *connection);
-    void Clear();
+    void removeObject(CanvasObject *object);
+    void removeConnection(Wire *connection);
+    void clear();
     // Restoring an order: moves `objects`, keeping their own order, to stand right
     // before `before` (last when null); moves a connection to list position `index`.
-    void MoveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before);
-    void MoveConnectionTo(Wire *connection, int index);
+    void moveObjectsBefore(const std::vector<CanvasObject *> &objects, CanvasObject *before);
+    void moveConnectionTo(Wire *connection, int index);
 
-    int ObjectCount() const { return int(m_objects.size()); }
-    CanvasObject *ObjectAt(int i) const { return m_objects[i]; }
-    int ConnectionCount() const { return int(m_connections.size()); }
-    Wire *ConnectionAt(int i) const { return m_connections[i]; }
-    int IndexOfConnection(const Wire *c) const;
-    bool Contains(const CanvasObject *o) const;
-    bool Contains(const Wire *c) const;
+    int objectCount() const { return int(m_objects.size()); }
+    CanvasObject *objectAt(int i) const { return m_objects[i]; }
+    int connectionCount() const { return int(m_connections.size()); }
+    Wire *connectionAt(int i) const { return m_connections[i]; }
+    int indexOfConnection(const Wire *c) const;
+    bool contains(const CanvasObject *o) const;
+    bool contains(const Wire *c) const;
 
     // Selection.
-    int SelectedObjectCount() const { return int(m_selectedObjects.size()); }
-    int SelectedConnectionCount() const { return int(m_selectedConnections.size()); }
-    CanvasObject *SelectedObjects(int i) const { return m_selectedObjects[i]; }
-    Wire *SelectedConnections(int i) const { return m_selectedConnections[i]; }
-    CanvasObject *SingleSelectedObject() const;
-    Wire *SingleSelectedConnection() const;
-    void SetSelected(CanvasObject *o, bool selected);
-    void SetSelected(Wire *c, bool selected);
-    void ClearSelection();
+    int selectedObjectCount() const { return int(m_selectedObjects.size()); }
+    int selectedConnectionCount() const { return int(m_selectedConnections.size()); }
+    CanvasObject *selectedObjects(int i) const { return m_selectedObjects[i]; }
+    Wire *selectedConnections(int i) const { return m_selectedConnections[i]; }
+    CanvasObject *singleSelectedObject() const;
+    Wire *singleSelectedConnection() const;
+    void setSelected(CanvasObject *o, bool selected);
+    void setSelected(Wire *c, bool selected);
+    void clearSelection();
 
-    std::uint32_t Options = OptionCanDelete | OptionCanDrag | OptionCanSelect | OptionMultiSelect;
-    bool HandleResize = true;
-    bool DoubleBuffered = false;
-    std::uint32_t Color = 0xFFFFFFFF; // background, ARGB
+    std::uint32_t options = OptionCanDelete | OptionCanDrag | OptionCanSelect | OptionMultiSelect;
+    bool resizeHandles = true;
+    std::uint32_t color = 0xFFFFFFFF; // background, ARGB
 
     // Coordinates: client = canvas * zoom - scroll offset. The zoom is the view's
     // setting, never saved; a client pixel names the canvas unit under its
     // centre, so what is hit is exactly what is drawn there at any zoom.
-    Point ScrollOffset() const { return m_scroll; }
-    void SetScrollOffset(Point p) { m_scroll = p; }
-    double Zoom() const { return m_zoom; }
-    void SetZoom(double zoom) { m_zoom = zoom; }
-    Point ClientToCanvas(Point p) const;
-    Point CanvasToClient(Point p) const;
+    Point scrollOffset() const { return m_scroll; }
+    void setScrollOffset(Point p) { m_scroll = p; }
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom) { m_zoom = zoom; }
+    Point clientToCanvas(Point p) const;
+    Point canvasToClient(Point p) const;
     // The rectangle holding every visible object and connection, from (0, 0).
-    Rect DiagramExtent() const;
+    Rect diagramExtent() const;
 
-    // Repaints. RepaintObject and friends call RequestRepaint; while locked the
+    // Repaints. repaintObject and friends call RequestRepaint; while locked the
     // request only sets the pending flag, and the last unlock repaints everything
     // once.
-    void LockRepaint();
-    void UnlockRepaint();
-    int RepaintLockCount() const { return m_lockCount; }
-    void RequestRepaint(const Rect &canvasRect);
-    void RequestRepaintAll();
-    void SetRepaintListener(RepaintListener *l) { m_listener = l; }
+    void holdRepaints();
+    void releaseRepaints();
+    int repaintHoldCount() const { return m_lockCount; }
+    void requestRepaint(const Rect &canvasRect);
+    void requestRepaintAll();
+    void setRepaintListener(RepaintListener *l) { m_listener = l; }
 
     // The requests since the last take: rectangles, or "all" once there were too
     // many to keep or a full repaint was asked for. Bounded, so a canvas nobody
@@ -263,15 +262,15 @@ public:
         bool all = false;
         int count = 0; // every request, including those merged into "all"
     };
-    const RepaintLog &PendingRepaints() const { return m_log; }
-    RepaintLog TakeRepaints();
+    const RepaintLog &pendingRepaints() const { return m_log; }
+    RepaintLog takeRepaints();
     // Every repaint request ever made, locked or not: tells whether anything
     // visible changed between two moments.
-    std::uint64_t RepaintRequestCount() const { return m_requests; }
+    std::uint64_t repaintRequestCount() const { return m_requests; }
 
     // Bumped whenever objects or connections come or go: lets readers cache what
     // they derive from the topology.
-    std::uint64_t TopologyGeneration() const { return m_generation; }
+    std::uint64_t topologyGeneration() const { return m_generation; }
 
 private:
     void detach(Wire *c);

@@ -38,12 +38,12 @@ bool inGrownBox(const Box &b, PointF p) {
 
 bool onLine(const std::vector<PointF> &pts, PointF p, int tolerance) {
     for (int i = 1; i < int(pts.size()); ++i)
-        if (DistanceToSegment(p, pts[i - 1], pts[i]) <= tolerance) return true;
+        if (distanceToSegment(p, pts[i - 1], pts[i]) <= tolerance) return true;
     return false;
 }
 
 bool nearDrawnPoint(const Wire *c, Point p) {
-    for (const Point &q : c->DrawnPoints())
+    for (const Point &q : c->drawnPoints())
         if (std::abs(q.x() - p.x()) <= kHandleReach && std::abs(q.y() - p.y()) <= kHandleReach)
             return true;
     return false;
@@ -51,7 +51,7 @@ bool nearDrawnPoint(const Wire *c, Point p) {
 
 } // namespace
 
-PointF NearestOnSegment(PointF p, PointF a, PointF b) {
+PointF nearestOnSegment(PointF p, PointF a, PointF b) {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double len2 = dx * dx + dy * dy;
     if (len2 == 0.0) return a;
@@ -61,12 +61,12 @@ PointF NearestOnSegment(PointF p, PointF a, PointF b) {
     return PointF(a.x() + t * dx, a.y() + t * dy);
 }
 
-double DistanceToSegment(PointF p, PointF a, PointF b) {
-    const PointF q = NearestOnSegment(p, a, b);
+double distanceToSegment(PointF p, PointF a, PointF b) {
+    const PointF q = nearestOnSegment(p, a, b);
     return std::hypot(p.x() - q.x(), p.y() - q.y());
 }
 
-std::vector<CubicPiece> CurvePieces(const std::vector<Point> &points) {
+std::vector<CubicPiece> curvePieces(const std::vector<Point> &points) {
     std::vector<CubicPiece> out;
     const int n = int(points.size());
     if (n < 3) return out;
@@ -81,11 +81,11 @@ std::vector<CubicPiece> CurvePieces(const std::vector<Point> &points) {
     return out;
 }
 
-std::vector<PointF> StrokedLine(const Wire *c) {
+std::vector<PointF> strokedLine(const Wire *c) {
     std::vector<PointF> out;
-    if (c->Style() == WireCurved) {
-        const std::vector<Point> pts = c->DrawnPoints();
-        const std::vector<CubicPiece> pieces = CurvePieces(pts);
+    if (c->style() == WireCurved) {
+        const std::vector<Point> pts = c->drawnPoints();
+        const std::vector<CubicPiece> pieces = curvePieces(pts);
         if (!pieces.empty()) {
             out.reserve(pieces.size() * kCurveSteps + 1);
             out.push_back(pieces[0].p0);
@@ -101,21 +101,21 @@ std::vector<PointF> StrokedLine(const Wire *c) {
         for (const Point &p : pts) out.push_back(p);
         return out;
     }
-    for (const Point &p : c->RoutedPoints()) out.push_back(p);
+    for (const Point &p : c->routedPoints()) out.push_back(p);
     return out;
 }
 
-Point HandlePoint(const CanvasObject *o, int handle) {
-    const int l = o->Left(), t = o->Top(), w = o->Width(), h = o->Height();
+Point handlePoint(const CanvasObject *o, int handle) {
+    const int l = o->left(), t = o->top(), w = o->width(), h = o->height();
     static constexpr int kx[8] = {0, 1, 2, 2, 2, 1, 0, 0};
     static constexpr int ky[8] = {0, 0, 0, 1, 2, 2, 2, 1};
     handle = std::clamp(handle, 0, 7);
     return Point(l + w * kx[handle] / 2, t + h * ky[handle] / 2);
 }
 
-int HandleAt(const CanvasObject *o, Point canvas) {
+int handleAt(const CanvasObject *o, Point canvas) {
     for (int i = 0; i < 8; ++i) {
-        const Point h = HandlePoint(o, i);
+        const Point h = handlePoint(o, i);
         if (std::abs(h.x() - canvas.x()) <= kHandleReach &&
             std::abs(h.y() - canvas.y()) <= kHandleReach)
             return i;
@@ -123,17 +123,17 @@ int HandleAt(const CanvasObject *o, Point canvas) {
     return -1;
 }
 
-HitResult HitTest(const Canvas &fc, Point client, int lineTolerance) {
+HitResult hitTest(const Canvas &canvas, Point client, int lineTolerance) {
     // The geometry is tested in canvas units throughout; the view scales the
     // line tolerance to the zoom.
-    const Point p = fc.ClientToCanvas(client);
+    const Point p = canvas.clientToCanvas(client);
     HitResult r;
     std::uint16_t &code = r.code;
 
-    for (int i = fc.ObjectCount() - 1; i >= 0; --i) {
-        CanvasObject *o = fc.ObjectAt(i);
-        if (!o->Visible()) continue;
-        const int l = o->Left(), t = o->Top(), rr = l + o->Width(), b = t + o->Height();
+    for (int i = canvas.objectCount() - 1; i >= 0; --i) {
+        CanvasObject *o = canvas.objectAt(i);
+        if (!o->visible()) continue;
+        const int l = o->left(), t = o->top(), rr = l + o->width(), b = t + o->height();
         if (inRect(p, l - kNearGrowth, t - kNearGrowth, rr + kNearGrowth, b + kNearGrowth) &&
             code == HitNowhere) {
             code = HitNearObject;
@@ -147,9 +147,9 @@ HitResult HitTest(const Canvas &fc, Point client, int lineTolerance) {
         }
     }
 
-    for (int i = fc.ConnectionCount() - 1; i >= 0; --i) {
-        Wire *c = fc.ConnectionAt(i);
-        const std::vector<PointF> line = StrokedLine(c);
+    for (int i = canvas.connectionCount() - 1; i >= 0; --i) {
+        Wire *c = canvas.connectionAt(i);
+        const std::vector<PointF> line = strokedLine(c);
         if (line.size() < 2) continue;
         if (!inGrownBox(boxOf(line), p)) continue;
         r.connection = c;
@@ -161,29 +161,30 @@ HitResult HitTest(const Canvas &fc, Point client, int lineTolerance) {
     }
 
     if ((code & HitOnObject) && (code & HitConnectionMask)) {
-        if (r.connection->BelowObjects())
+        if (r.connection->belowObjects())
             code &= std::uint16_t(~HitConnectionMask);
         else
             code &= std::uint16_t(~HitOnObject);
     }
 
-    if (fc.HandleResize && fc.SelectedObjectCount() == 1 && fc.SelectedConnectionCount() == 0) {
-        CanvasObject *sel = fc.SelectedObjects(0);
-        if (HandleAt(sel, p) >= 0) {
+    if (canvas.resizeHandles && canvas.selectedObjectCount() == 1 &&
+        canvas.selectedConnectionCount() == 0) {
+        CanvasObject *sel = canvas.selectedObjects(0);
+        if (handleAt(sel, p) >= 0) {
             code |= HitOnHandle;
             if (sel != r.object) code &= std::uint16_t(~HitOnObject);
             r.object = sel;
-            if (sel->KnobKind != KnobNone) {
+            if (sel->knobKind != KnobNone) {
                 code &= std::uint16_t(~HitOnHandle);
-                if (code == (HitNearObject | HitOnObject) && sel->IsActiveKnob()) code |= HitOnKnob;
+                if (code == (HitNearObject | HitOnObject) && sel->isActiveKnob()) code |= HitOnKnob;
             }
             return r;
         }
     }
 
-    if (fc.SelectedConnectionCount() == 1 && fc.SelectedObjectCount() == 0) {
-        Wire *sel = fc.SelectedConnections(0);
-        const std::vector<PointF> line = StrokedLine(sel);
+    if (canvas.selectedConnectionCount() == 1 && canvas.selectedObjectCount() == 0) {
+        Wire *sel = canvas.selectedConnections(0);
+        const std::vector<PointF> line = strokedLine(sel);
         if (line.size() >= 2 && inGrownBox(boxOf(line), p) && nearDrawnPoint(sel, p)) {
             code |= HitOnHandle;
             if (sel != r.connection) code &= std::uint16_t(~HitConnectionMask);
@@ -196,7 +197,7 @@ HitResult HitTest(const Canvas &fc, Point client, int lineTolerance) {
         code = HitNowhere;
         r.connection = nullptr;
     }
-    if (code == (HitNearObject | HitOnObject) && r.object && r.object->IsActiveKnob())
+    if (code == (HitNearObject | HitOnObject) && r.object && r.object->isActiveKnob())
         code |= HitOnKnob;
     return r;
 }

@@ -34,14 +34,14 @@ struct HitResult {
 
 // Runs the hit test at a point in client coordinates. `lineTolerance` is the
 // distance in pixels within which a line counts as hit.
-HitResult HitTest(const Canvas &fc, Point client, int lineTolerance);
+HitResult hitTest(const Canvas &canvas, Point client, int lineTolerance);
 
 // The eight selection handles of an object in canvas coordinates: corners and edge
 // midpoints, clockwise from the top-left (0 top-left, 1 top, 2 top-right, 3 right,
 // 4 bottom-right, 5 bottom, 6 bottom-left, 7 left).
-Point HandlePoint(const CanvasObject *o, int handle);
+Point handlePoint(const CanvasObject *o, int handle);
 // The handle within 2 pixels of the canvas point in x and in y; -1 when none.
-int HandleAt(const CanvasObject *o, Point canvas);
+int handleAt(const CanvasObject *o, Point canvas);
 
 // One cubic piece of a curved connection.
 struct CubicPiece {
@@ -49,12 +49,12 @@ struct CubicPiece {
 };
 // The smooth curve through the drawn points (a Catmull-Rom spline, as cubic
 // pieces); empty when there are fewer than 3 drawn points, which are drawn straight.
-std::vector<CubicPiece> CurvePieces(const std::vector<Point> &points);
+std::vector<CubicPiece> curvePieces(const std::vector<Point> &points);
 
 // The line as stroked, canvas coordinates: elbow corners inserted, curves
 // flattened. Fewer than two points means nothing is drawn.
-std::vector<PointF> StrokedLine(const Wire *c);
+std::vector<PointF> strokedLine(const Wire *c);
 
 // Geometry helpers shared with the drags and the knob.
-double DistanceToSegment(PointF p, PointF a, PointF b);
-PointF NearestOnSegment(PointF p, PointF a, PointF b);
+double distanceToSegment(PointF p, PointF a, PointF b);
+PointF nearestOnSegment(PointF p, PointF a, PointF b);

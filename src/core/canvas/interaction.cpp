@@ -45,58 +45,60 @@ Rect DragFeedback::bounds() const {
     return r;
 }
 
-const HitResult &CanvasInteraction::HitTestAt(Point client) {
-    m_hit = HitTest(m_fc, client, LineTolerance);
+const HitResult &CanvasInteraction::hitTestAt(Point client) {
+    m_hit = hitTest(m_canvas, client, lineTolerance);
     return m_hit;
 }
 
 bool CanvasInteraction::alive(const CanvasObject *o) const {
     if (!o) return false;
-    for (int i = 0, n = m_fc.ObjectCount(); i < n; ++i)
-        if (m_fc.ObjectAt(i) == o) return true;
+    for (int i = 0, n = m_canvas.objectCount(); i < n; ++i)
+        if (m_canvas.objectAt(i) == o) return true;
     return false;
 }
 
 bool CanvasInteraction::alive(const Wire *c) const {
-    return c && m_fc.IndexOfConnection(c) >= 0;
+    return c && m_canvas.indexOfConnection(c) >= 0;
 }
 
 bool CanvasInteraction::foreignPinAt(Point client, const Wire *c) const {
-    if (!PinAt) return false;
-    const CanvasObject *pin = PinAt(client);
-    return pin && pin != c->Source() && pin != c->Destination();
+    if (!pinAt) return false;
+    const CanvasObject *pin = pinAt(client);
+    return pin && pin != c->source() && pin != c->destination();
 }
 
 // ------------------------------------------------------------- selection
 
 void CanvasInteraction::selectOnly(CanvasObject *o) {
-    if (!(m_fc.Options & OptionCanSelect)) return;
-    if (!(m_fc.Options & (OptionMultiSelect | OptionExtendedSelection))) {
-        for (int i = m_fc.SelectedObjectCount() - 1; i >= 0; --i)
-            if (m_fc.SelectedObjects(i) != o) m_fc.SetSelected(m_fc.SelectedObjects(i), false);
-        while (m_fc.SelectedConnectionCount() > 0)
-            m_fc.SetSelected(m_fc.SelectedConnections(0), false);
+    if (!(m_canvas.options & OptionCanSelect)) return;
+    if (!(m_canvas.options & (OptionMultiSelect | OptionExtendedSelection))) {
+        for (int i = m_canvas.selectedObjectCount() - 1; i >= 0; --i)
+            if (m_canvas.selectedObjects(i) != o)
+                m_canvas.setSelected(m_canvas.selectedObjects(i), false);
+        while (m_canvas.selectedConnectionCount() > 0)
+            m_canvas.setSelected(m_canvas.selectedConnections(0), false);
     }
-    m_fc.SetSelected(o, true);
+    m_canvas.setSelected(o, true);
 }
 
 void CanvasInteraction::selectOnly(Wire *c) {
-    if (!(m_fc.Options & OptionCanSelect)) return;
-    if (!(m_fc.Options & (OptionMultiSelect | OptionExtendedSelection))) {
-        while (m_fc.SelectedObjectCount() > 0) m_fc.SetSelected(m_fc.SelectedObjects(0), false);
-        for (int i = m_fc.SelectedConnectionCount() - 1; i >= 0; --i)
-            if (m_fc.SelectedConnections(i) != c)
-                m_fc.SetSelected(m_fc.SelectedConnections(i), false);
+    if (!(m_canvas.options & OptionCanSelect)) return;
+    if (!(m_canvas.options & (OptionMultiSelect | OptionExtendedSelection))) {
+        while (m_canvas.selectedObjectCount() > 0)
+            m_canvas.setSelected(m_canvas.selectedObjects(0), false);
+        for (int i = m_canvas.selectedConnectionCount() - 1; i >= 0; --i)
+            if (m_canvas.selectedConnections(i) != c)
+                m_canvas.setSelected(m_canvas.selectedConnections(i), false);
     }
-    m_fc.SetSelected(c, true);
+    m_canvas.setSelected(c, true);
 }
 
 void CanvasInteraction::selectAgain(CanvasObject *o) {
     selectOnly(o);
-    if (!(m_fc.Options & OptionMultiSelect) || !(m_fc.Options & OptionCanSelect)) return;
+    if (!(m_canvas.options & OptionMultiSelect) || !(m_canvas.options & OptionCanSelect)) return;
     auto children = [this](auto &&self, CanvasObject *p) -> void {
-        for (CanvasObject *c : p->ChildList()) {
-            m_fc.SetSelected(c, true);
+        for (CanvasObject *c : p->childList()) {
+            m_canvas.setSelected(c, true);
             self(self, c);
         }
     };
@@ -104,24 +106,24 @@ void CanvasInteraction::selectAgain(CanvasObject *o) {
 }
 
 void CanvasInteraction::invertSelection(CanvasObject *o) {
-    if (o->Selected())
-        m_fc.SetSelected(o, false);
+    if (o->selected())
+        m_canvas.setSelected(o, false);
     else
         selectOnly(o);
 }
 
 void CanvasInteraction::invertSelection(Wire *c) {
-    if (c->Selected())
-        m_fc.SetSelected(c, false);
+    if (c->selected())
+        m_canvas.setSelected(c, false);
     else
         selectOnly(c);
 }
 
 // ------------------------------------------------------------------ press
 
-void CanvasInteraction::Press(const CanvasMouse &m) {
+void CanvasInteraction::press(const CanvasMouse &m) {
     // A drag whose release never arrived is finished before anything new begins.
-    if (m_drag != DragNone) AbortDrag();
+    if (m_drag != DragNone) abortDrag();
     // The second press of a double-click takes no capture, so a modal dialog
     // opened by the double-click handler cannot leave the canvas captured.
     if (!m.doubleClick) m_captured = true;
@@ -135,27 +137,27 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
         m_pressValid = true;
         m_pressPoint = m.pos;
         m_pressDouble = m.doubleClick;
-        m_pressHit = HitTestAt(m.pos);
+        m_pressHit = hitTestAt(m.pos);
         const std::uint16_t code = m_pressHit.code;
         m_pressOnSelected =
-            (code & HitOnObject) && m_pressHit.object && m_pressHit.object->Selected() && !shift;
+            (code & HitOnObject) && m_pressHit.object && m_pressHit.object->selected() && !shift;
 
         if (code & HitOnHandle) {
             tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
-            handled = CanvasDragActive();
+            handled = canvasDragActive();
         }
         if (!handled) {
             CanvasObject *obj = m_pressHit.object;
-            if ((code & HitOnObject) && obj && obj->Selected() && !shift) {
+            if ((code & HitOnObject) && obj && obj->selected() && !shift) {
                 selectAgain(obj);
             } else if (code & HitSelectableMask) {
-                if (!shift) m_fc.ClearSelection();
+                if (!shift) m_canvas.clearSelection();
                 if ((code & HitOnObject) && obj)
                     invertSelection(obj);
                 else if (m_pressHit.connection)
                     invertSelection(m_pressHit.connection);
             } else if (extended() && !shift) {
-                m_fc.ClearSelection(); // a press on empty canvas
+                m_canvas.clearSelection(); // a press on empty canvas
             }
             if (code & HitOnKnob) {
                 tryStartDrag(m.buttons, m.modifiers, m.doubleClick);
@@ -164,15 +166,15 @@ void CanvasInteraction::Press(const CanvasMouse &m) {
         }
     }
     if (handled) return;
-    if (m.doubleClick && m.button == Button::Left) m_listener->OnDblClick();
-    m_listener->OnMouseDown(m);
+    if (m.doubleClick && m.button == Button::Left) m_listener->onDoubleClick();
+    m_listener->onMouseDown(m);
 }
 
 // ------------------------------------------------------------------- move
 
-void CanvasInteraction::Move(const CanvasMouse &m) {
+void CanvasInteraction::move(const CanvasMouse &m) {
     if (!m_captured) return;
-    if (CanvasDragActive()) {
+    if (canvasDragActive()) {
         m_dragLast = m.pos;
         setFeedback(m.pos);
         return;
@@ -189,35 +191,35 @@ void CanvasInteraction::Move(const CanvasMouse &m) {
 
 // ---------------------------------------------------------------- release
 
-void CanvasInteraction::Release(const CanvasMouse &m) {
+void CanvasInteraction::release(const CanvasMouse &m) {
     m_captured = false;
-    if (CanvasDragActive()) {
+    if (canvasDragActive()) {
         finishCanvasDrag(m.pos);
     } else if (m_drag == DragKnob) {
         if (alive(m_dragObject)) knobStep(m.pos);
         m_drag = DragNone;
         m_dragObject = nullptr;
-        m_listener->ConfinePointer(false);
+        m_listener->confinePointer(false);
     } else if (m_pressValid) {
-        const HitResult h = HitTestAt(m.pos);
+        const HitResult h = hitTestAt(m.pos);
         const bool click = manhattan(m.pos, m_pressPoint) <= kClickSlop &&
                            h.object == m_pressHit.object && h.code == m_pressHit.code &&
                            (h.code & HitOnObject) && h.object;
         // A click, not a drag, on one of several selected objects keeps it alone.
         if (click && extended() && m_pressOnSelected && alive(h.object) &&
-            m_fc.SelectedObjectCount() + m_fc.SelectedConnectionCount() > 1) {
-            m_fc.ClearSelection();
-            m_fc.SetSelected(h.object, true);
+            m_canvas.selectedObjectCount() + m_canvas.selectedConnectionCount() > 1) {
+            m_canvas.clearSelection();
+            m_canvas.setSelected(h.object, true);
         }
-        if (click) m_listener->OnObjectClick(h.object);
+        if (click) m_listener->onObjectClick(h.object);
     }
     m_pressValid = false;
     m_pressOnSelected = false;
     m_pressHit = HitResult();
     const bool click = m_clickArmed && m.button == Button::Left && m.insideClient;
     if (m.button == Button::Left) m_clickArmed = false;
-    if (click) m_listener->OnClick();
-    m_listener->OnMouseUp(m);
+    if (click) m_listener->onClick();
+    m_listener->onMouseUp(m);
 }
 
 // ------------------------------------------------------------------ drags
@@ -233,14 +235,14 @@ bool CanvasInteraction::tryStartDrag(MouseButtons buttons, KeyModifiers mods, bo
         beginCanvasDrag(DragBand);
         return true;
     }
-    if (!(m_fc.Options & OptionCanDrag)) return false;
+    if (!(m_canvas.options & OptionCanDrag)) return false;
     if (!plainLeft(buttons, mods, doubleClick)) return false;
-    const Point at = m_fc.ClientToCanvas(m_pressPoint);
+    const Point at = m_canvas.clientToCanvas(m_pressPoint);
 
     if (code & HitOnHandle) {
-        if (m_fc.SelectedObjectCount() == 1) {
-            CanvasObject *target = m_fc.SelectedObjects(0);
-            const int handle = HandleAt(target, at);
+        if (m_canvas.selectedObjectCount() == 1) {
+            CanvasObject *target = m_canvas.selectedObjects(0);
+            const int handle = handleAt(target, at);
             if (handle < 0) return false;
             m_dragObject = target;
             m_dragHandle = handle;
@@ -248,7 +250,7 @@ bool CanvasInteraction::tryStartDrag(MouseButtons buttons, KeyModifiers mods, bo
             return true;
         }
         if (!alive(con)) return false;
-        const std::vector<Point> pts = con->DrawnPoints();
+        const std::vector<Point> pts = con->drawnPoints();
         double best = 0;
         int nearest = -1;
         for (int i = 0; i < int(pts.size()); ++i) {
@@ -261,40 +263,40 @@ bool CanvasInteraction::tryStartDrag(MouseButtons buttons, KeyModifiers mods, bo
         // The ends belong to the objects they are attached to.
         if (nearest <= 0 || nearest >= int(pts.size()) - 1) return false;
         m_dragConnection = con;
-        m_dragBend = nearest - (con->Source() ? 1 : 0);
+        m_dragBend = nearest - (con->source() ? 1 : 0);
         m_bendInserted = false;
         beginCanvasDrag(DragPoint);
         return true;
     }
     if (code & HitOnKnob) {
-        if (!obj || !obj->IsActiveKnob()) return false;
+        if (!obj || !obj->isActiveKnob()) return false;
         m_drag = DragKnob;
         m_dragObject = obj;
         m_dragStart = m_dragLast = m_pressPoint;
-        m_listener->ConfinePointer(true);
-        const Point centre(obj->Left() + obj->Width() / 2, obj->Top() + obj->Height() / 2);
-        m_knobOffset = m_fc.CanvasToClient(centre) - m_pressPoint;
+        m_listener->confinePointer(true);
+        const Point centre(obj->left() + obj->width() / 2, obj->top() + obj->height() / 2);
+        m_knobOffset = m_canvas.canvasToClient(centre) - m_pressPoint;
         return true;
     }
-    if ((code & HitOnObject) && obj && obj->Selected()) {
+    if ((code & HitOnObject) && obj && obj->selected()) {
         beginCanvasDrag(DragMove);
         return true;
     }
-    if ((code & HitOnLine) && con && con->Selected()) {
-        if (PinAt && PinAt(m_pressPoint)) return false;
-        const std::vector<Point> pts = con->DrawnPoints();
+    if ((code & HitOnLine) && con && con->selected()) {
+        if (pinAt && pinAt(m_pressPoint)) return false;
+        const std::vector<Point> pts = con->drawnPoints();
         if (pts.size() < 2) return false;
         double best = 0;
         int seg = -1;
         for (int i = 0; i + 1 < int(pts.size()); ++i) {
-            const double d = DistanceToSegment(at, pts[i], pts[i + 1]);
+            const double d = distanceToSegment(at, pts[i], pts[i + 1]);
             if (seg < 0 || d < best) {
                 best = d;
                 seg = i;
             }
         }
-        const int bend = seg + 1 - (con->Source() ? 1 : 0);
-        con->InsertBendPoint(bend, at);
+        const int bend = seg + 1 - (con->source() ? 1 : 0);
+        con->insertBendPoint(bend, at);
         m_dragConnection = con;
         m_dragBend = bend;
         m_bendInserted = true;
@@ -305,25 +307,25 @@ bool CanvasInteraction::tryStartDrag(MouseButtons buttons, KeyModifiers mods, bo
 }
 
 void CanvasInteraction::beginCanvasDrag(DragKind kind) {
-    m_listener->ConfinePointer(true);
+    m_listener->confinePointer(true);
     m_drag = kind;
     m_dragStart = m_dragLast = m_pressPoint;
-    m_listener->OnDragStart();
+    m_listener->onDragStart();
     setFeedback(m_pressPoint);
 }
 
 Point CanvasInteraction::canvasDelta(Point client) const {
-    return m_fc.ClientToCanvas(client) - m_fc.ClientToCanvas(m_dragStart);
+    return m_canvas.clientToCanvas(client) - m_canvas.clientToCanvas(m_dragStart);
 }
 
 Rect CanvasInteraction::bandRect(Point client) const {
-    return Rect(m_fc.ClientToCanvas(m_dragStart), m_fc.ClientToCanvas(client)).normalized();
+    return Rect(m_canvas.clientToCanvas(m_dragStart), m_canvas.clientToCanvas(client)).normalized();
 }
 
 Rect CanvasInteraction::resizedRect(Point client) const {
     const Point d = canvasDelta(client);
-    int l = m_dragObject->Left(), t = m_dragObject->Top();
-    int r = l + m_dragObject->Width(), b = t + m_dragObject->Height();
+    int l = m_dragObject->left(), t = m_dragObject->top();
+    int r = l + m_dragObject->width(), b = t + m_dragObject->height();
     // Handles 0..7 clockwise from the top-left: which edges each one carries.
     static constexpr bool movesLeft[8] = {true, false, false, false, false, false, true, true};
     static constexpr bool movesTop[8] = {true, true, true, false, false, false, false, false};
@@ -342,14 +344,14 @@ void CanvasInteraction::setFeedback(Point client) {
     switch (m_drag) {
     case DragMove: {
         const Point d = canvasDelta(client);
-        for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) {
-            const CanvasObject *o = m_fc.SelectedObjects(i);
-            if (o->Visible()) fb.outlines.push_back(o->BoundsRect().translated(d));
+        for (int i = 0; i < m_canvas.selectedObjectCount(); ++i) {
+            const CanvasObject *o = m_canvas.selectedObjects(i);
+            if (o->visible()) fb.outlines.push_back(o->boundsRect().translated(d));
         }
         // Tried and taken back at once, so the outline warns before the drop.
-        m_fc.LockRepaint();
+        m_canvas.holdRepaints();
         fb.misleads = moveMisleads(d, false);
-        m_fc.UnlockRepaint();
+        m_canvas.releaseRepaints();
         break;
     }
     case DragResize:
@@ -358,36 +360,36 @@ void CanvasInteraction::setFeedback(Point client) {
     case DragBand: fb.outlines.push_back(bandRect(client)); break;
     case DragPoint:
         if (alive(m_dragConnection)) {
-            const std::vector<Point> pts = m_dragConnection->DrawnPoints();
-            const int i = m_dragBend + (m_dragConnection->Source() ? 1 : 0);
+            const std::vector<Point> pts = m_dragConnection->drawnPoints();
+            const int i = m_dragBend + (m_dragConnection->source() ? 1 : 0);
             if (i - 1 >= 0) fb.line.push_back(pts[i - 1]);
-            fb.line.push_back(m_fc.ClientToCanvas(client));
+            fb.line.push_back(m_canvas.clientToCanvas(client));
             if (i + 1 < int(pts.size())) fb.line.push_back(pts[i + 1]);
-            m_fc.LockRepaint();
+            m_canvas.holdRepaints();
             fb.misleads = bendMisleads(client, false);
-            m_fc.UnlockRepaint();
+            m_canvas.releaseRepaints();
         }
         break;
     default: break;
     }
     m_feedback = fb;
-    m_listener->DragFeedbackChanged();
+    m_listener->dragFeedbackChanged();
 }
 
 void CanvasInteraction::finishCanvasDrag(Point client) {
     const DragKind kind = m_drag;
     m_feedback = DragFeedback();
-    m_listener->DragFeedbackChanged();
+    m_listener->dragFeedbackChanged();
     // Whatever the owner does in its drag handlers, the result lands as one repaint.
-    m_fc.LockRepaint();
+    m_canvas.holdRepaints();
     bool refused = false;
     switch (kind) {
     case DragMove: refused = moveMisleads(canvasDelta(client), true); break;
-    case DragBand: SelectInside(bandRect(client), m_bandAdds); break;
+    case DragBand: selectInside(bandRect(client), m_bandAdds); break;
     case DragResize:
         if (alive(m_dragObject)) {
             const Rect r = resizedRect(client);
-            m_dragObject->SetBounds(r.left(), r.top(), r.width(), r.height());
+            m_dragObject->setBounds(r.left(), r.top(), r.width(), r.height());
         }
         break;
     case DragPoint:
@@ -395,49 +397,49 @@ void CanvasInteraction::finishCanvasDrag(Point client) {
         break;
     default: break;
     }
-    m_fc.UnlockRepaint();
+    m_canvas.releaseRepaints();
     m_drag = DragNone;
     m_dragObject = nullptr;
     m_dragConnection = nullptr;
     m_dragBend = m_dragHandle = -1;
-    m_listener->OnDragEnd();
-    m_listener->ConfinePointer(false);
-    if (refused) m_listener->OnMoveRefused(client);
+    m_listener->onDragEnd();
+    m_listener->confinePointer(false);
+    if (refused) m_listener->onMoveRefused(client);
 }
 
 bool CanvasInteraction::bendMisleads(Point client, bool keep) {
     Wire *w = m_dragConnection;
-    const Point was = w->Points(m_dragBend);
+    const Point was = w->points(m_dragBend);
     // Judged against the wire without the new bend, or with the bend where
     // the press found it.
     SeemingContacts before;
-    if (DropMisleads) {
-        if (m_bendInserted) w->RemoveBendPoint(m_dragBend);
-        before = DropMisleads({}, w);
-        if (m_bendInserted) w->InsertBendPoint(m_dragBend, was);
+    if (dropMisleads) {
+        if (m_bendInserted) w->removeBendPoint(m_dragBend);
+        before = dropMisleads({}, w);
+        if (m_bendInserted) w->insertBendPoint(m_dragBend, was);
     }
-    w->SetBendPoint(m_dragBend, m_fc.ClientToCanvas(client));
+    w->setBendPoint(m_dragBend, m_canvas.clientToCanvas(client));
     // A bend on a foreign pin would end the wire's line there; a bend that
     // draws the wire across one misleads alike.
     bool misleads = foreignPinAt(client, w);
     m_refusal.clear();
-    if (misleads) m_refusal.insert({w, PinAt(client)});
-    if (!misleads && DropMisleads) {
-        m_refusal = added(before, DropMisleads({}, w));
+    if (misleads) m_refusal.insert({w, pinAt(client)});
+    if (!misleads && dropMisleads) {
+        m_refusal = added(before, dropMisleads({}, w));
         misleads = !m_refusal.empty();
     }
-    if (!keep || misleads) w->SetBendPoint(m_dragBend, was);
-    if (keep && misleads && m_bendInserted) w->RemoveBendPoint(m_dragBend);
+    if (!keep || misleads) w->setBendPoint(m_dragBend, was);
+    if (keep && misleads && m_bendInserted) w->removeBendPoint(m_dragBend);
     return misleads;
 }
 
-void CanvasInteraction::AbortDrag() {
-    if (CanvasDragActive()) {
+void CanvasInteraction::abortDrag() {
+    if (canvasDragActive()) {
         finishCanvasDrag(m_dragLast);
     } else if (m_drag == DragKnob) {
         m_drag = DragNone;
         m_dragObject = nullptr;
-        m_listener->ConfinePointer(false);
+        m_listener->confinePointer(false);
     }
     m_captured = false;
     m_pressValid = false;
@@ -445,18 +447,18 @@ void CanvasInteraction::AbortDrag() {
 
 void CanvasInteraction::knobStep(Point client) {
     CanvasObject *knob = m_dragObject;
-    if (!alive(knob) || !knob->IsActiveKnob() || !alive(knob->KnobTrack)) return;
+    if (!alive(knob) || !knob->isActiveKnob() || !alive(knob->knobTrack)) return;
     const Point target = client + m_knobOffset;
-    std::vector<Point> track = knob->KnobTrack->DrawnPoints();
-    for (Point &p : track) p = m_fc.CanvasToClient(p);
+    std::vector<Point> track = knob->knobTrack->drawnPoints();
+    for (Point &p : track) p = m_canvas.canvasToClient(p);
     const KnobPlacement at =
-        knob->KnobKind == KnobStep ? PlaceStepKnob(track, target) : PlaceSlideKnob(track, target);
+        knob->knobKind == KnobStep ? placeStepKnob(track, target) : placeSlideKnob(track, target);
     if (!at.valid) return;
-    const Point c = m_fc.ClientToCanvas(at.point);
-    knob->SetBounds(c.x() - knob->Width() / 2, c.y() - knob->Height() / 2, knob->Width(),
-                    knob->Height());
-    knob->KnobValue = at.value;
-    knob->KnobParent->RepaintObject();
+    const Point c = m_canvas.clientToCanvas(at.point);
+    knob->setBounds(c.x() - knob->width() / 2, c.y() - knob->height() / 2, knob->width(),
+                    knob->height());
+    knob->knobValue = at.value;
+    knob->knobParent->repaintObject();
 }
 
 // ------------------------------------------------------- shared operations
@@ -470,31 +472,32 @@ std::vector<CanvasObject *> CanvasInteraction::movingObjects() const {
         if (inMove.contains(o)) return;
         inMove.insert(o);
         moving.push_back(o);
-        for (CanvasObject *c : o->ChildList()) self(self, c);
+        for (CanvasObject *c : o->childList()) self(self, c);
     };
-    for (int i = 0; i < m_fc.SelectedObjectCount(); ++i) collect(collect, m_fc.SelectedObjects(i));
+    for (int i = 0; i < m_canvas.selectedObjectCount(); ++i)
+        collect(collect, m_canvas.selectedObjects(i));
     return moving;
 }
 
-void CanvasInteraction::MoveSelection(Point offset) {
+void CanvasInteraction::moveSelection(Point offset) {
     if (offset.isNull()) return;
     const std::vector<CanvasObject *> moving = movingObjects();
     if (moving.empty()) return;
     const std::unordered_set<const CanvasObject *> inMove(moving.begin(), moving.end());
 
     for (CanvasObject *o : moving)
-        o->SetBounds(o->Left() + offset.x(), o->Top() + offset.y(), o->Width(), o->Height());
+        o->setBounds(o->left() + offset.x(), o->top() + offset.y(), o->width(), o->height());
 
     // Connections follow their ends by themselves; bend points move only when the
     // whole wire moves, so a wire to a part that stays keeps its shape.
     std::unordered_set<Wire *> done;
     for (CanvasObject *o : moving) {
-        for (int k = 0; k < o->ConnectionCount(); ++k) {
-            Wire *c = o->Connections(k);
+        for (int k = 0; k < o->connectionCount(); ++k) {
+            Wire *c = o->connections(k);
             if (done.contains(c)) continue;
             done.insert(c);
-            if (!inMove.contains(c->Source()) || !inMove.contains(c->Destination())) continue;
-            for (int b = 0; b < c->PointCount(); ++b) c->SetBendPoint(b, c->Points(b) + offset);
+            if (!inMove.contains(c->source()) || !inMove.contains(c->destination())) continue;
+            for (int b = 0; b < c->pointCount(); ++b) c->setBendPoint(b, c->points(b) + offset);
         }
     }
 }
@@ -502,40 +505,40 @@ void CanvasInteraction::MoveSelection(Point offset) {
 bool CanvasInteraction::moveMisleads(Point offset, bool keep) {
     if (offset.isNull()) return false;
     m_refusal.clear();
-    if (!DropMisleads) {
-        if (keep) MoveSelection(offset);
+    if (!dropMisleads) {
+        if (keep) moveSelection(offset);
         return false;
     }
     const std::vector<CanvasObject *> moving = movingObjects();
-    const SeemingContacts before = DropMisleads(moving, nullptr);
-    MoveSelection(offset);
-    m_refusal = added(before, DropMisleads(moving, nullptr));
+    const SeemingContacts before = dropMisleads(moving, nullptr);
+    moveSelection(offset);
+    m_refusal = added(before, dropMisleads(moving, nullptr));
     const bool misleads = !m_refusal.empty();
     // Moving back by the same offset restores every position and bend point
     // exactly: nothing is clamped on the way.
-    if (!keep || misleads) MoveSelection(-offset);
+    if (!keep || misleads) moveSelection(-offset);
     return misleads;
 }
 
-bool CanvasInteraction::ResizeSelectedBy(Point delta) {
-    CanvasObject *o = m_fc.SingleSelectedObject();
-    if (!o || !(m_fc.Options & OptionCanDrag) || o->KnobKind != KnobNone) return false;
-    const int w = o->Width() + delta.x(), h = o->Height() + delta.y();
+bool CanvasInteraction::resizeSelectedBy(Point delta) {
+    CanvasObject *o = m_canvas.singleSelectedObject();
+    if (!o || !(m_canvas.options & OptionCanDrag) || o->knobKind != KnobNone) return false;
+    const int w = o->width() + delta.x(), h = o->height() + delta.y();
     if (w <= 0 || h <= 0) return false;
-    o->SetBounds(o->Left(), o->Top(), w, h);
-    m_listener->ScrollIntoView(o->BoundsRect());
+    o->setBounds(o->left(), o->top(), w, h);
+    m_listener->scrollIntoView(o->boundsRect());
     return true;
 }
 
-bool CanvasInteraction::SelectNeighbour(int key) {
-    if (m_fc.SelectedObjectCount() != 1 || !(m_fc.Options & OptionCanSelect)) return false;
-    const CanvasObject *from = m_fc.SelectedObjects(0);
+bool CanvasInteraction::selectNeighbour(int key) {
+    if (m_canvas.selectedObjectCount() != 1 || !(m_canvas.options & OptionCanSelect)) return false;
+    const CanvasObject *from = m_canvas.selectedObjects(0);
     CanvasObject *best = nullptr;
     double bestScore = 0;
-    for (int i = 0; i < m_fc.ObjectCount(); ++i) {
-        CanvasObject *o = m_fc.ObjectAt(i);
-        if (!o->Visible() || o->Selected()) continue;
-        const int dx = o->Left() - from->Left(), dy = o->Top() - from->Top();
+    for (int i = 0; i < m_canvas.objectCount(); ++i) {
+        CanvasObject *o = m_canvas.objectAt(i);
+        if (!o->visible() || o->selected()) continue;
+        const int dx = o->left() - from->left(), dy = o->top() - from->top();
         int d = 0, s = 0;
         switch (key) {
         case Key::Left: d = -dx, s = dy; break;
@@ -552,41 +555,42 @@ bool CanvasInteraction::SelectNeighbour(int key) {
         }
     }
     if (!best) return true;
-    m_fc.ClearSelection();
+    m_canvas.clearSelection();
     selectOnly(best);
-    m_listener->ScrollIntoView(best->BoundsRect());
+    m_listener->scrollIntoView(best->boundsRect());
     return true;
 }
 
-void CanvasInteraction::SelectAll() {
-    SelectInside(Rect(), false);
+void CanvasInteraction::selectAll() {
+    selectInside(Rect(), false);
 }
 
-void CanvasInteraction::SelectInside(const Rect &canvasRect, bool add) {
-    if (!(m_fc.Options & OptionCanSelect)) return;
-    if (!add) m_fc.ClearSelection();
+void CanvasInteraction::selectInside(const Rect &canvasRect, bool add) {
+    if (!(m_canvas.options & OptionCanSelect)) return;
+    if (!add) m_canvas.clearSelection();
     const bool all = canvasRect.isNull();
     std::unordered_set<const CanvasObject *> children;
-    for (int i = 0; i < m_fc.ObjectCount(); ++i)
-        for (const CanvasObject *c : m_fc.ObjectAt(i)->ChildList()) children.insert(c);
-    for (int i = 0; i < m_fc.ObjectCount(); ++i) {
-        CanvasObject *o = m_fc.ObjectAt(i);
-        if (!o->Visible() || o->BoundsRect().isEmpty() || children.contains(o)) continue;
-        if (all || canvasRect.contains(o->BoundsRect())) m_fc.SetSelected(o, true);
+    for (int i = 0; i < m_canvas.objectCount(); ++i)
+        for (const CanvasObject *c : m_canvas.objectAt(i)->childList()) children.insert(c);
+    for (int i = 0; i < m_canvas.objectCount(); ++i) {
+        CanvasObject *o = m_canvas.objectAt(i);
+        if (!o->visible() || o->boundsRect().isEmpty() || children.contains(o)) continue;
+        if (all || canvasRect.contains(o->boundsRect())) m_canvas.setSelected(o, true);
     }
-    for (int i = 0; i < m_fc.ConnectionCount(); ++i) {
-        Wire *c = m_fc.ConnectionAt(i);
-        if (!c->Visible()) continue;
-        const std::vector<Point> pts = c->DrawnPoints();
+    for (int i = 0; i < m_canvas.connectionCount(); ++i) {
+        Wire *c = m_canvas.connectionAt(i);
+        if (!c->visible()) continue;
+        const std::vector<Point> pts = c->drawnPoints();
         if (pts.size() < 2) continue;
         if (all || std::all_of(pts.begin(), pts.end(),
                                [&](const Point &p) { return canvasRect.contains(p); }))
-            m_fc.SetSelected(c, true);
+            m_canvas.setSelected(c, true);
     }
 }
 
-void CanvasInteraction::DeleteSelection() {
-    if (!(m_fc.Options & OptionCanDelete)) return;
-    while (m_fc.SelectedConnectionCount() > 0) m_fc.RemoveConnection(m_fc.SelectedConnections(0));
-    while (m_fc.SelectedObjectCount() > 0) m_fc.RemoveObject(m_fc.SelectedObjects(0));
+void CanvasInteraction::deleteSelection() {
+    if (!(m_canvas.options & OptionCanDelete)) return;
+    while (m_canvas.selectedConnectionCount() > 0)
+        m_canvas.removeConnection(m_canvas.selectedConnections(0));
+    while (m_canvas.selectedObjectCount() > 0) m_canvas.removeObject(m_canvas.selectedObjects(0));
 }

@@ -32,20 +32,20 @@ struct CanvasMouse {
 class CanvasListener {
 public:
     virtual ~CanvasListener() = default;
-    virtual void OnDragStart() {}
-    virtual void OnDragEnd() {}
-    virtual void OnObjectClick(CanvasObject *item) {}
-    virtual void OnMouseDown(const CanvasMouse &) {}
-    virtual void OnMouseUp(const CanvasMouse &) {}
-    virtual void OnClick() {}
-    virtual void OnDblClick() {}
+    virtual void onDragStart() {}
+    virtual void onDragEnd() {}
+    virtual void onObjectClick(CanvasObject *item) {}
+    virtual void onMouseDown(const CanvasMouse &) {}
+    virtual void onMouseUp(const CanvasMouse &) {}
+    virtual void onClick() {}
+    virtual void onDoubleClick() {}
     // While a drag runs the pointer must stay inside the client area.
-    virtual void ConfinePointer(bool confine) {}
+    virtual void confinePointer(bool confine) {}
     // The inverted drag outline changed; the view redraws it over the picture.
-    virtual void DragFeedbackChanged() {}
-    virtual void ScrollIntoView(const Rect &canvasRect) {}
+    virtual void dragFeedbackChanged() {}
+    virtual void scrollIntoView(const Rect &canvasRect) {}
     // A move or bend drag was put back where it started (see DropMisleads).
-    virtual void OnMoveRefused(Point client) {}
+    virtual void onMoveRefused(Point client) {}
 };
 
 // What a canvas drag shows while it runs, in canvas coordinates. Drawn over the
@@ -63,18 +63,18 @@ class CanvasInteraction {
 public:
     enum DragKind { DragNone, DragMove, DragResize, DragPoint, DragKnob, DragBand };
 
-    explicit CanvasInteraction(Canvas &fc) : m_fc(fc) {}
-    Canvas &Chart() { return m_fc; }
-    void SetListener(CanvasListener *l) { m_listener = l ? l : &m_silent; }
+    explicit CanvasInteraction(Canvas &canvas) : m_canvas(canvas) {}
+    Canvas &canvas() { return m_canvas; }
+    void setListener(CanvasListener *l) { m_listener = l ? l : &m_silent; }
 
     // Pixels within which a line counts as hit; the view derives it from the
     // screen width.
-    int LineTolerance = 5;
+    int lineTolerance = 5;
 
     // The pin under a client point, if the owner knows of pins. A press there is
     // meant for wiring, so it never bends a wire; and no bend point is dropped on
     // a pin the wire does not end at, where it would look connected and not be.
-    std::function<CanvasObject *(Point client)> PinAt;
+    std::function<CanvasObject *(Point client)> pinAt;
 
     // What a drag would wrongly show, as the owner judges it: called with the
     // objects that move (children included) or the wire whose bend moves,
@@ -82,45 +82,45 @@ public:
     // anything goes back where it came from, so no pin comes to lie on a wire
     // it is not joined to.
     std::function<SeemingContacts(const std::vector<CanvasObject *> &moving, const Wire *reshaped)>
-        DropMisleads;
+        dropMisleads;
 
     // Hit test at a client point; the result is kept as the hit state.
-    const HitResult &HitTestAt(Point client);
-    CanvasObject *ObjectAtPoint(int x, int y) { return HitTestAt(Point(x, y)).object; }
-    std::uint16_t HitCodeAtPoint(int x, int y) { return HitTestAt(Point(x, y)).code; }
-    const HitResult &LastHit() const { return m_hit; }
+    const HitResult &hitTestAt(Point client);
+    CanvasObject *objectAtPoint(int x, int y) { return hitTestAt(Point(x, y)).object; }
+    std::uint16_t hitCodeAtPoint(int x, int y) { return hitTestAt(Point(x, y)).code; }
+    const HitResult &lastHit() const { return m_hit; }
 
-    void Press(const CanvasMouse &m);
-    void Move(const CanvasMouse &m);
-    void Release(const CanvasMouse &m);
+    void press(const CanvasMouse &m);
+    void move(const CanvasMouse &m);
+    void release(const CanvasMouse &m);
     // The keyboard table; false when the key means nothing to the canvas.
-    bool KeyDown(int key, KeyModifiers modifiers);
+    bool keyDown(int key, KeyModifiers modifiers);
 
-    DragKind Drag() const { return m_drag; }
-    bool CanvasDragActive() const { return m_drag != DragNone && m_drag != DragKnob; }
-    bool KnobDragActive() const { return m_drag == DragKnob; }
-    bool Captured() const { return m_captured; }
-    const DragFeedback &Feedback() const { return m_feedback; }
+    DragKind drag() const { return m_drag; }
+    bool canvasDragActive() const { return m_drag != DragNone && m_drag != DragKnob; }
+    bool knobDragActive() const { return m_drag == DragKnob; }
+    bool captured() const { return m_captured; }
+    const DragFeedback &feedback() const { return m_feedback; }
     // What the last refused drop would have added, so the owner can say why.
-    const SeemingContacts &LastRefusal() const { return m_refusal; }
+    const SeemingContacts &lastRefusal() const { return m_refusal; }
 
     // Ends a drag whose release will never arrive (the view lost the mouse): the
     // result is applied at the last pointer position and OnDragEnd still
     // fires, so the owner's pause is always lifted.
-    void AbortDrag();
+    void abortDrag();
 
     // Moves the selected objects with all their children; wires follow their ends
     // and keep their bend points when both ends move.
-    void MoveSelection(Point offset);
+    void moveSelection(Point offset);
     // Width and height of the single selected object; false when refused.
-    bool ResizeSelectedBy(Point delta);
+    bool resizeSelectedBy(Point delta);
     // Arrow-key selection: the nearest visible unselected object that way.
-    bool SelectNeighbour(int key);
-    void DeleteSelection();
+    bool selectNeighbour(int key);
+    void deleteSelection();
     // Every object that stands on its own (visible, not empty, nobody's child)
     // and every visible wire; the band selects those of them inside `canvasRect`.
-    void SelectAll();
-    void SelectInside(const Rect &canvasRect, bool add);
+    void selectAll();
+    void selectInside(const Rect &canvasRect, bool add);
 
 private:
     bool tryStartDrag(MouseButtons buttons, KeyModifiers mods, bool doubleClick);
@@ -131,7 +131,7 @@ private:
     Rect resizedRect(Point client) const;
     Rect bandRect(Point client) const;
     Point canvasDelta(Point client) const;
-    bool extended() const { return m_fc.Options & OptionExtendedSelection; }
+    bool extended() const { return m_canvas.options & OptionExtendedSelection; }
     void selectAgain(CanvasObject *o);
     void selectOnly(CanvasObject *o);
     void selectOnly(Wire *c);
@@ -149,7 +149,7 @@ private:
     bool moveMisleads(Point offset, bool keep);
     bool bendMisleads(Point client, bool keep);
 
-    Canvas &m_fc;
+    Canvas &m_canvas;
     CanvasListener m_silent;
     CanvasListener *m_listener = &m_silent;
     HitResult m_hit;

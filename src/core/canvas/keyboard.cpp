@@ -28,37 +28,38 @@ Point CanvasKeyVector(int key) {
     return Point();
 }
 
-bool CanvasInteraction::KeyDown(int key, KeyModifiers modifiers) {
+bool CanvasInteraction::keyDown(int key, KeyModifiers modifiers) {
     // A canvas drag owns the input until its release.
-    if (CanvasDragActive()) return false;
+    if (canvasDragActive()) return false;
     const Point v = CanvasKeyVector(key);
     const bool alt = modifiers & Modifier::Alt;
     const bool shift = modifiers & Modifier::Shift;
     const bool ctrl = modifiers & Modifier::Control;
 
     if (!v.isNull() && alt && !ctrl) {
-        if (!(m_fc.Options & OptionCanDrag)) return false;
-        MoveSelection(v);
+        if (!(m_canvas.options & OptionCanDrag)) return false;
+        moveSelection(v);
         return true;
     }
     if (!v.isNull() && shift && !ctrl) {
-        if (!(m_fc.Options & OptionCanDrag)) return false;
-        ResizeSelectedBy(v);
+        if (!(m_canvas.options & OptionCanDrag)) return false;
+        resizeSelectedBy(v);
         return true;
     }
     if (isArrow(key) && !alt && !shift && !ctrl) {
         // An editor's arrows move what is selected, one unit a press.
-        if (!(m_fc.Options & OptionExtendedSelection)) return SelectNeighbour(key);
-        if (!(m_fc.Options & OptionCanDrag) || m_fc.SelectedObjectCount() == 0) return false;
-        MoveSelection(v);
+        if (!(m_canvas.options & OptionExtendedSelection)) return selectNeighbour(key);
+        if (!(m_canvas.options & OptionCanDrag) || m_canvas.selectedObjectCount() == 0)
+            return false;
+        moveSelection(v);
         return true;
     }
-    if (key == Key::A && ctrl && !alt && !shift && (m_fc.Options & OptionExtendedSelection)) {
-        SelectAll();
+    if (key == Key::A && ctrl && !alt && !shift && (m_canvas.options & OptionExtendedSelection)) {
+        selectAll();
         return true;
     }
-    if (key == Key::Delete && !alt && !shift && !ctrl && (m_fc.Options & OptionCanDelete)) {
-        DeleteSelection();
+    if (key == Key::Delete && !alt && !shift && !ctrl && (m_canvas.options & OptionCanDelete)) {
+        deleteSelection();
         return true;
     }
     return false;

@@ -29,7 +29,7 @@ int roundEven(double v) {
 
 } // namespace
 
-KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target) {
+KnobPlacement placeSlideKnob(const std::vector<Point> &track, PointF target) {
     KnobPlacement out;
     const int n = int(track.size());
     if (n < 2) return out;
@@ -40,7 +40,7 @@ KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target) {
     int bestSeg = 0;
     PointF bestPoint = track[0];
     for (int i = 0; i + 1 < n; ++i) {
-        const PointF q = NearestOnSegment(target, track[i], track[i + 1]);
+        const PointF q = nearestOnSegment(target, track[i], track[i + 1]);
         const double d = dist(q, target);
         if (d < best) {
             best = d;
@@ -55,7 +55,7 @@ KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target) {
     return out;
 }
 
-KnobPlacement PlaceStepKnob(const std::vector<Point> &track, PointF target) {
+KnobPlacement placeStepKnob(const std::vector<Point> &track, PointF target) {
     KnobPlacement out;
     const int n = int(track.size());
     if (n < 2) return out;

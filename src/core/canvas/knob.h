@@ -14,7 +14,7 @@ struct KnobPlacement {
 };
 
 // Slide knob: the nearest point of the polyline to `target`, rounded to whole
-// pixels (halves to even). Step knob: the nearest of the track's own points.
+// pixels (halves to even). step knob: the nearest of the track's own points.
 // Ties go to the lowest segment or point index.
-KnobPlacement PlaceSlideKnob(const std::vector<Point> &track, PointF target);
-KnobPlacement PlaceStepKnob(const std::vector<Point> &track, PointF target);
+KnobPlacement placeSlideKnob(const std::vector<Point> &track, PointF target);
+KnobPlacement placeStepKnob(const std::vector<Point> &track, PointF target);

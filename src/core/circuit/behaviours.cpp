@@ -21,23 +21,23 @@ void stepPart(StepContext &ctx, Part *part, double deltaTime, double newTime) {
         return;
     case PartClass::CathodeLed: {
         auto *led = static_cast<CathodeLed *>(part);
-        stepLed(c, led, led->Lit, 0); // lit when driven low
+        stepLed(c, led, led->lit, 0); // lit when driven low
         return;
     }
     case PartClass::AnodeLed: {
         auto *led = static_cast<AnodeLed *>(part);
-        stepLed(c, led, led->Lit, 1); // lit when driven high
+        stepLed(c, led, led->lit, 1); // lit when driven high
         return;
     }
     case PartClass::Servo: stepServo(c, static_cast<Servo *>(part)); return;
     case PartClass::TwoDigitDisplay: {
         auto *d = static_cast<TwoDigitDisplay *>(part);
-        stepSegmentDisplay(c, d, d->Segments.data(), int(d->Segments.size() / 8));
+        stepSegmentDisplay(c, d, d->segments.data(), int(d->segments.size() / 8));
         return;
     }
     case PartClass::SixDigitDisplay: {
         auto *d = static_cast<SixDigitDisplay *>(part);
-        stepSegmentDisplay(c, d, d->Segments.data(), int(d->Segments.size() / 8));
+        stepSegmentDisplay(c, d, d->segments.data(), int(d->segments.size() / 8));
         return;
     }
     case PartClass::LcdModule: stepLcd(c, static_cast<LcdModule *>(part)); return;

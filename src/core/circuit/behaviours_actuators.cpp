@@ -16,17 +16,17 @@ struct TerminalNet {
 TerminalNet inspect(const Circuit &c, const CanvasObject *pin) {
     TerminalNet t;
     for (const CanvasObject *o : c.netMembers(pin)) {
-        const PinRecord *r = o->Record;
+        const PinRecord *r = o->record;
         if (!r) continue;
-        if (r->Kind == ANALOG_OUT) {
+        if (r->kind == ANALOG_OUT) {
             ++t.plain;
-            t.high = t.high && r->Value >= 0.5;
-        } else if (r->Kind == DIGITAL_OUT) {
+            t.high = t.high && r->value >= 0.5;
+        } else if (r->kind == DIGITAL_OUT) {
             ++t.plain;
-            t.high = t.high && r->Level >= 1;
-        } else if (r->Kind == MOTOR_PWM_OUT) {
+            t.high = t.high && r->level >= 1;
+        } else if (r->kind == MOTOR_PWM_OUT) {
             ++t.motorPwm;
-            t.pwmValue = r->Value;
+            t.pwmValue = r->value;
         }
     }
     return t;
@@ -34,14 +34,14 @@ TerminalNet inspect(const Circuit &c, const CanvasObject *pin) {
 } // namespace
 
 void stepMotor(Circuit &c, Motor *m, double dt, double rate) {
-    const TerminalNet a = inspect(c, m->Pins[0]);
-    const TerminalNet b = inspect(c, m->Pins[1]);
+    const TerminalNet a = inspect(c, m->pins[0]);
+    const TerminalNet b = inspect(c, m->pins[1]);
     auto turn = [&](float speed, std::uint8_t forward) {
-        m->Speed = speed;
-        m->Forward = forward;
+        m->speed = speed;
+        m->forward = forward;
         const double step = dt * rate * double(speed);
-        m->Angle = float(forward ? m->Angle + step : m->Angle - step);
-        m->Body->RepaintObject(); // every turning step, even by a tiny angle
+        m->angle = float(forward ? m->angle + step : m->angle - step);
+        m->body->repaintObject(); // every turning step, even by a tiny angle
     };
     if (a.motorPwm == 0 && a.plain > 0 && b.motorPwm == 1 && b.plain == 0) {
         if (!a.high) turn(float(b.pwmValue), 1);
@@ -59,19 +59,19 @@ void stepMotor(Circuit &c, Motor *m, double dt, double rate) {
 void stepServo(Circuit &c, Servo *s) {
     const PinRecord *pwm = nullptr;
     int count = 0;
-    for (const CanvasObject *o : c.netMembers(s->Pins[0])) {
-        const PinRecord *r = o->Record;
-        if (r && r->Kind == SERVO_PWM_OUT) {
+    for (const CanvasObject *o : c.netMembers(s->pins[0])) {
+        const PinRecord *r = o->record;
+        if (r && r->kind == SERVO_PWM_OUT) {
             pwm = r;
             ++count;
         }
     }
     if (count != 1) return; // none, or a conflict: the horn stays put
-    const double x = pwm->Value;
+    const double x = pwm->value;
     const double angle = x * 180.0 - 90.0;
     // Whole degrees, ties to even: a change too small to see is ignored.
-    if (std::nearbyint(angle) == std::nearbyint(double(s->Angle))) return;
-    s->Position = float(x);
-    s->Angle = float(angle);
-    s->Body->RepaintObject();
+    if (std::nearbyint(angle) == std::nearbyint(double(s->angle))) return;
+    s->position = float(x);
+    s->angle = float(angle);
+    s->body->repaintObject();
 }

@@ -28,31 +28,31 @@ int formatVoltmeterText(double volts, char *buf, int size) {
 }
 
 void stepVoltmeter(Circuit &c, Voltmeter *meter) {
-    const NetReading r = c.ReadPartPinReading(meter, 0);
+    const NetReading r = c.readPartPinReading(meter, 0);
     char buf[48];
-    if (r.Kind == NET_CONFLICT || r.Kind == NET_UNDRIVEN)
+    if (r.kind == NET_CONFLICT || r.kind == NET_UNDRIVEN)
         std::snprintf(buf, sizeof buf, "0.00000");
     else
-        formatVoltmeterText(r.Value * 5.0, buf, sizeof buf);
+        formatVoltmeterText(r.value * 5.0, buf, sizeof buf);
     // Compared in place: the text is only rebuilt when it changes.
-    if (meter->Reading == buf) return;
-    meter->Reading = buf;
-    meter->Body->RepaintObject();
+    if (meter->reading == buf) return;
+    meter->reading = buf;
+    meter->body->repaintObject();
 }
 
 void stepProbes(Circuit &c, Part *part, InstrumentSink *sink) {
-    if (!sink || !sink->Capturing()) return;
-    const int n = std::min(part->pinCount(), sink->TraceCount());
+    if (!sink || !sink->capturing()) return;
+    const int n = std::min(part->pinCount(), sink->traceCount());
     NetReading readings[8];
     // All probes are read before anything is appended.
-    for (int i = 0; i < n && i < 8; ++i) readings[i] = c.ReadPartPinReading(part, i);
+    for (int i = 0; i < n && i < 8; ++i) readings[i] = c.readPartPinReading(part, i);
     for (int i = 0; i < n && i < 8; ++i) {
-        if (readings[i].Kind == NET_CONFLICT || readings[i].Kind == NET_UNDRIVEN)
-            sink->AppendGap(i);
+        if (readings[i].kind == NET_CONFLICT || readings[i].kind == NET_UNDRIVEN)
+            sink->appendGap(i);
         else
-            sink->AppendSample(i, readings[i].Value);
+            sink->appendSample(i, readings[i].value);
     }
-    const int count = sink->PointCount(0);
+    const int count = sink->pointCount(0);
     // Flip to an empty page whenever one has just been filled.
-    if (count >= 100 && count % 100 == 0) sink->ScrollTimeAxis(100);
+    if (count >= 100 && count % 100 == 0) sink->scrollTimeAxis(100);
 }

@@ -205,27 +205,27 @@ Part *allocate(PartClass cls) {
 // The potentiometer is the one part with more than pins and a body: a hidden
 // track between two hidden end objects, and a knob that slides along it.
 void buildResistance(Canvas &canvas, Potentiometer *r) {
-    r->LowerEnd = canvas.NewObject(47, 122, 0, 0, ShapeNone);
-    r->UpperEnd = canvas.NewObject(47, 44, 0, 0, ShapeNone);
-    r->Track = canvas.NewConnection(r->LowerEnd, r->UpperEnd, 0, 0);
-    r->Track->SetStyle(WireStraight);
-    r->Track->SetBelowObjects(true);
-    r->Track->SetVisible(false);
-    r->LowerEnd->SetVisible(false);
-    r->UpperEnd->SetVisible(false);
+    r->lowerEnd = canvas.newObject(47, 122, 0, 0, ShapeNone);
+    r->upperEnd = canvas.newObject(47, 44, 0, 0, ShapeNone);
+    r->track = canvas.newConnection(r->lowerEnd, r->upperEnd, 0, 0);
+    r->track->setStyle(WireStraight);
+    r->track->setBelowObjects(true);
+    r->track->setVisible(false);
+    r->lowerEnd->setVisible(false);
+    r->upperEnd->setVisible(false);
     const PinInfo &w = PotentiometerPins[0];
-    CanvasObject *wiper = canvas.NewObject(w.x, w.y, 0, 0, ShapeNone);
-    r->Pins.push_back(wiper);
-    r->Body = canvas.NewObject(0, 0, r->Width, r->Height, ShapeNone);
-    r->Knob = canvas.NewObject(34, 114, 27, 17, ShapeNone);
-    r->Body->AddChild(r->LowerEnd);
-    r->Body->AddChild(r->UpperEnd);
-    wiper->SetVisible(false);
-    r->Body->AddChild(wiper);
-    r->Body->AddChild(r->Knob);
-    r->Knob->KnobKind = KnobSlide;
-    r->Knob->KnobParent = r->Body;
-    r->Knob->KnobTrack = r->Track;
+    CanvasObject *wiper = canvas.newObject(w.x, w.y, 0, 0, ShapeNone);
+    r->pins.push_back(wiper);
+    r->body = canvas.newObject(0, 0, r->width, r->height, ShapeNone);
+    r->knob = canvas.newObject(34, 114, 27, 17, ShapeNone);
+    r->body->addChild(r->lowerEnd);
+    r->body->addChild(r->upperEnd);
+    wiper->setVisible(false);
+    r->body->addChild(wiper);
+    r->body->addChild(r->knob);
+    r->knob->knobKind = KnobSlide;
+    r->knob->knobParent = r->body;
+    r->knob->knobTrack = r->track;
 }
 
 } // namespace
@@ -308,44 +308,44 @@ int paletteSlotOf(PartClass cls, int variant) {
 Part *constructPart(Canvas &canvas, PartClass cls) {
     const PartClassInfo &info = classInfo(cls);
     Part *part = allocate(cls);
-    part->Width = info.width;
-    part->Height = info.height;
-    part->ParentCanvas = &canvas;
+    part->width = info.width;
+    part->height = info.height;
+    part->parentCanvas = &canvas;
     if (cls == PartClass::Potentiometer) {
         buildResistance(canvas, static_cast<Potentiometer *>(part));
     } else {
         for (const PinInfo &p : info.pins)
-            part->Pins.push_back(canvas.NewObject(p.x, p.y, 0, 0, ShapeNone));
-        part->Body = canvas.NewObject(0, 0, info.width, info.height, ShapeNone);
-        for (CanvasObject *pin : part->Pins) {
-            pin->SetVisible(false);
-            part->Body->AddChild(pin);
+            part->pins.push_back(canvas.newObject(p.x, p.y, 0, 0, ShapeNone));
+        part->body = canvas.newObject(0, 0, info.width, info.height, ShapeNone);
+        for (CanvasObject *pin : part->pins) {
+            pin->setVisible(false);
+            part->body->addChild(pin);
         }
     }
     for (int i = 0; i < int(info.pins.size()); ++i) {
         auto rec = std::make_unique<PinRecord>();
-        rec->Owner = part;
-        rec->OwnerCode = std::uint8_t(cls);
-        rec->Kind = info.pins[i].kind;
-        rec->NextKind = rec->Kind;
-        rec->Level = info.pins[i].level;
-        rec->NextLevel = rec->Level;
-        rec->Value = info.pins[i].value;
-        rec->NextValue = rec->Value;
-        rec->Index = i;
-        part->Pins[i]->Record = rec.get();
-        part->Records.push_back(std::move(rec));
+        rec->owner = part;
+        rec->ownerCode = std::uint8_t(cls);
+        rec->kind = info.pins[i].kind;
+        rec->nextKind = rec->kind;
+        rec->level = info.pins[i].level;
+        rec->nextLevel = rec->level;
+        rec->value = info.pins[i].value;
+        rec->nextValue = rec->value;
+        rec->index = i;
+        part->pins[i]->record = rec.get();
+        part->records.push_back(std::move(rec));
     }
     // Contact partners: the toggle switch's two pins face each other; a keypad
     // row line v meets column line 4 + k through key contact k, and a column
     // line meets row line k.
     if (cls == PartClass::ToggleSwitch) {
-        part->pin(0)->Partners[0] = part->Pins[1];
-        part->pin(1)->Partners[0] = part->Pins[0];
+        part->pin(0)->partners[0] = part->pins[1];
+        part->pin(1)->partners[0] = part->pins[0];
     } else if (cls == PartClass::Keypad) {
         for (int k = 0; k < 4; ++k) {
-            for (int v = 0; v < 4; ++v) part->pin(v)->Partners[k] = part->Pins[4 + k];
-            for (int u = 0; u < 4; ++u) part->pin(4 + u)->Partners[k] = part->Pins[k];
+            for (int v = 0; v < 4; ++v) part->pin(v)->partners[k] = part->pins[4 + k];
+            for (int u = 0; u < 4; ++u) part->pin(4 + u)->partners[k] = part->pins[k];
         }
     }
     return part;
@@ -353,18 +353,18 @@ Part *constructPart(Canvas &canvas, PartClass cls) {
 
 void destroyPart(Part *part) {
     if (!part) return;
-    Canvas &canvas = *part->ParentCanvas;
+    Canvas &canvas = *part->parentCanvas;
     if (auto *r = partAs<Potentiometer>(part)) {
         // Track first, then its ends, the wiper, the body and the knob last.
-        canvas.RemoveConnection(r->Track);
-        canvas.RemoveObject(r->LowerEnd);
-        canvas.RemoveObject(r->UpperEnd);
-        canvas.RemoveObject(r->Pins[0]);
-        canvas.RemoveObject(r->Body);
-        canvas.RemoveObject(r->Knob);
+        canvas.removeConnection(r->track);
+        canvas.removeObject(r->lowerEnd);
+        canvas.removeObject(r->upperEnd);
+        canvas.removeObject(r->pins[0]);
+        canvas.removeObject(r->body);
+        canvas.removeObject(r->knob);
     } else {
-        for (CanvasObject *pin : part->Pins) canvas.RemoveObject(pin);
-        canvas.RemoveObject(part->Body);
+        for (CanvasObject *pin : part->pins) canvas.removeObject(pin);
+        canvas.removeObject(part->body);
     }
     delete part; // frees the pin records
 }

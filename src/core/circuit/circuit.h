@@ -77,35 +77,35 @@ public:
 
     // ---- nets and readings
     // The literal walk: object indices of the net of `pin`, ascending; returns the count.
-    int CollectNet(const CanvasObject *pin, std::vector<int> &out) const;
-    int ReadNetLevel(const CanvasObject *pin) const;
-    NetReading ReadNetReading(const CanvasObject *pin) const;
-    bool ReadMcuPinLevel(int index) const;
-    double ReadMcuPinValue(int index) const;
+    int collectNet(const CanvasObject *pin, std::vector<int> &out) const;
+    int readNetLevel(const CanvasObject *pin) const;
+    NetReading readNetReading(const CanvasObject *pin) const;
+    bool readMcuPinLevel(int index) const;
+    double readMcuPinValue(int index) const;
     // Pin i of a part, by the ReadNetLevel and ReadNetReading rules.
-    int ReadPartPinLevel(const Part *p, int i) const { return ReadNetLevel(p->Pins[i]); }
-    NetReading ReadPartPinReading(const Part *p, int i) const { return ReadNetReading(p->Pins[i]); }
+    int readPartPinLevel(const Part *p, int i) const { return readNetLevel(p->pins[i]); }
+    NetReading readPartPinReading(const Part *p, int i) const { return readNetReading(p->pins[i]); }
     // The pin objects of a net, ascending by object index; valid until the next
     // topology or contact change. Used by behaviours that inspect drivers.
     const std::vector<CanvasObject *> &netMembers(const CanvasObject *pin) const;
 
     // ---- microcontroller ports (need a placed microcontroller; no-ops without)
-    void WriteDDR(char port, std::uint8_t value);
-    void WritePORT(char port, std::uint8_t value);
-    std::uint8_t ReadPORT(char port) const;
-    std::uint8_t ReadPIN(char port) const;
-    bool ReadChannelLevel(int channel);
-    int ReadADC(int channel);
+    void writeDdr(char port, std::uint8_t value);
+    void writePort(char port, std::uint8_t value);
+    std::uint8_t readPort(char port) const;
+    std::uint8_t readPin(char port) const;
+    bool readChannelLevel(int channel);
+    int readAdc(int channel);
     PinRecord *mcuPin(int index) const;
 
     // ---- staging
-    void StageDigitalOut(PinRecord *rec, int level);
-    void StageDigitalIn(PinRecord *rec);
-    void StageAnalogOut(PinRecord *rec, double value);
-    void StagePwmOut(PinRecord *rec, std::uint8_t kind, double value);
-    void ClearPending();
+    void stageDigitalOut(PinRecord *rec, int level);
+    void stageDigitalIn(PinRecord *rec);
+    void stageAnalogOut(PinRecord *rec, double value);
+    void stagePwmOut(PinRecord *rec, std::uint8_t kind, double value);
+    void clearPending();
     // True when a pin's kind, level or value changed.
-    bool CommitPending();
+    bool commitPending();
     int pendingCount() const { return int(m_pending.size()); }
 
     // Called after parts were removed (one part or all), so that holders of pin

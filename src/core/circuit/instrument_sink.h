@@ -5,10 +5,10 @@
 class InstrumentSink {
 public:
     virtual ~InstrumentSink() = default;
-    virtual bool Capturing() const = 0;
-    virtual int TraceCount() const = 0;
-    virtual void AppendSample(int trace, double value) = 0;
-    virtual void AppendGap(int trace) = 0;
-    virtual int PointCount(int trace) const = 0;
-    virtual void ScrollTimeAxis(int offset) = 0;
+    virtual bool capturing() const = 0;
+    virtual int traceCount() const = 0;
+    virtual void appendSample(int trace, double value) = 0;
+    virtual void appendGap(int trace) = 0;
+    virtual int pointCount(int trace) const = 0;
+    virtual void scrollTimeAxis(int offset) = 0;
 };

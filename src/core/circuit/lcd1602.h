@@ -45,8 +45,8 @@ struct Lcd1602 {
     // data byte follow the part's reading rules (undriven reads 1). rs, rw and
     // data are only looked at when e differs from LastE, so a caller may skip
     // reading them otherwise.
-    StepResult Step(int rs, int rw, int e, std::uint8_t data);
-    bool edgeAt(int e) const { return e != LastE; }
+    StepResult step(int rs, int rw, int e, std::uint8_t data);
+    bool edgeAt(int e) const { return e != lastE; }
 
     // ---- for the headless runner and tests
     // The two lines as characters: line 1 (16 cells) and line 2 (16 cells, or
@@ -57,44 +57,44 @@ struct Lcd1602 {
     std::string dotRows() const;
     static char32_t charOfCode(std::uint8_t code);
     std::uint8_t dot(int cell, int row, int col) const {
-        return Dots[cell * CellBytes + row * 5 + col];
+        return dots[cell * CellBytes + row * 5 + col];
     }
-    const char *SpaceName() const { return Space == SpaceCGRAM ? "CGRAM" : "DDRAM"; }
+    const char *spaceName() const { return space == SpaceCGRAM ? "CGRAM" : "DDRAM"; }
 
     // ---- the instructions and operations, usable on their own
-    void ExecuteInstruction(std::uint8_t byte);
-    void WriteData(std::uint8_t byte);
-    std::uint8_t ReadData();
-    std::uint8_t ReadAddress() const;
+    void executeInstruction(std::uint8_t byte);
+    void writeData(std::uint8_t byte);
+    std::uint8_t readData();
+    std::uint8_t readAddress() const;
 
     // ---- state, in the order the controller keeps it
-    std::array<std::uint8_t, DdramSize> DDRAM{};
-    std::array<std::uint8_t, 64> CGRAM{};
-    std::array<std::uint8_t, CellCount> CellChars{};
-    std::array<std::uint8_t, CellCount> CellAddrs{};
-    std::array<std::uint8_t, CellCount * CellBytes> Dots{}; // 0 off, 1 on, 2 no line here
-    std::array<std::uint8_t, LcdFontBytes> Font{};
-    std::int16_t Shift = 0;
-    AddressSpace Space = SpaceDDRAM;
-    std::int16_t AC = 0;
-    std::uint16_t Cells = 16;
-    std::uint16_t DL = 1, N = 0, F = 0;
-    std::uint16_t D = 0, C = 0, B = 0;
-    std::int16_t IncDec = 1;
-    std::uint16_t EntryShift = 0;
-    std::int16_t ShiftDir = 1;
-    std::uint16_t ShiftedDisplay = 0;
-    std::uint16_t Blanked = 0;
-    std::uint16_t FirstNibble = 0, SecondNibble = 0;
-    std::uint16_t NibblePending = 0;
-    std::uint16_t CursorAddr = 0, CursorCell = 0;
-    std::uint16_t CursorHidden = 0;
-    std::uint16_t BlinkPhase = 0;
-    std::uint16_t CharUnderCursor = 32;
-    std::uint16_t LatchedRW = 0, LatchedRS = 0, LastE = 0;
-    std::uint8_t BlinkArmed = 0;
-    std::uint16_t BlinkCount = 0;
-    std::uint8_t DrivingBus = 0;
+    std::array<std::uint8_t, DdramSize> ddram{};
+    std::array<std::uint8_t, 64> cgram{};
+    std::array<std::uint8_t, CellCount> cellChars{};
+    std::array<std::uint8_t, CellCount> cellAddrs{};
+    std::array<std::uint8_t, CellCount * CellBytes> dots{}; // 0 off, 1 on, 2 no line here
+    std::array<std::uint8_t, LcdFontBytes> font{};
+    std::int16_t shift = 0;
+    AddressSpace space = SpaceDDRAM;
+    std::int16_t addressCounter = 0;
+    std::uint16_t cells = 16;
+    std::uint16_t eightBitBus = 1, twoLines = 0, tallFont = 0;
+    std::uint16_t displayOn = 0, cursorOn = 0, blinkOn = 0;
+    std::int16_t addressStep = 1;
+    std::uint16_t entryShift = 0;
+    std::int16_t shiftDir = 1;
+    std::uint16_t shiftedDisplay = 0;
+    std::uint16_t blanked = 0;
+    std::uint16_t firstNibble = 0, secondNibble = 0;
+    std::uint16_t nibblePending = 0;
+    std::uint16_t cursorAddr = 0, cursorCell = 0;
+    std::uint16_t cursorHidden = 0;
+    std::uint16_t blinkPhase = 0;
+    std::uint16_t charUnderCursor = 32;
+    std::uint16_t latchedRw = 0, latchedRs = 0, lastE = 0;
+    std::uint8_t blinkArmed = 0;
+    std::uint16_t blinkCount = 0;
+    std::uint8_t drivingBus = 0;
 
 private:
     void powerOnReset();
@@ -108,7 +108,7 @@ private:
     void blinkStep();
     void recomputeCursorHidden();
     void lineTwoDots(std::uint8_t v);
-    int visibleCells() const { return Cells == 32 ? 32 : 16; }
+    int visibleCells() const { return cells == 32 ? 32 : 16; }
     std::uint8_t ddramAt(int addr) const;
     // Applies the 4-bit interface's nibble pairing; true when `byte` is complete.
     bool assemble(std::uint8_t &byte);

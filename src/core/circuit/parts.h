@@ -58,53 +58,53 @@ struct Part {
     Part &operator=(const Part &) = delete;
 
     const PartClass kind;
-    int Width = 0;
-    int Height = 0;
-    Canvas *ParentCanvas = nullptr;
-    std::vector<CanvasObject *> Pins; // in pin index order
-    CanvasObject *Body = nullptr;
-    std::string Name;
-    std::vector<std::unique_ptr<PinRecord>> Records; // owned, in pin index order
+    int width = 0;
+    int height = 0;
+    Canvas *parentCanvas = nullptr;
+    std::vector<CanvasObject *> pins; // in pin index order
+    CanvasObject *body = nullptr;
+    std::string name;
+    std::vector<std::unique_ptr<PinRecord>> records; // owned, in pin index order
 
-    int pinCount() const { return int(Pins.size()); }
-    PinRecord *pin(int i) const { return Records[i].get(); }
+    int pinCount() const { return int(pins.size()); }
+    PinRecord *pin(int i) const { return records[i].get(); }
 };
 
 struct Motor : Part {
     Motor() : Part(PartClass::Motor) {}
-    float Angle = 0.0f;
-    float Speed = 0.0f;
-    std::uint8_t Forward = 1;
+    float angle = 0.0f;
+    float speed = 0.0f;
+    std::uint8_t forward = 1;
 };
 
 struct Potentiometer : Part {
     Potentiometer() : Part(PartClass::Potentiometer) {}
-    Wire *Track = nullptr;
-    CanvasObject *LowerEnd = nullptr;
-    CanvasObject *UpperEnd = nullptr;
-    CanvasObject *Knob = nullptr;
-    CanvasObject *Wiper() const { return Pins[0]; }
+    Wire *track = nullptr;
+    CanvasObject *lowerEnd = nullptr;
+    CanvasObject *upperEnd = nullptr;
+    CanvasObject *knob = nullptr;
+    CanvasObject *wiper() const { return pins[0]; }
 };
 
 struct CathodeLed : Part {
     CathodeLed() : Part(PartClass::CathodeLed) {}
-    std::uint8_t Lit = 0;
+    std::uint8_t lit = 0;
 };
 
 struct AnodeLed : Part {
     AnodeLed() : Part(PartClass::AnodeLed) {}
-    std::uint8_t Lit = 0;
+    std::uint8_t lit = 0;
 };
 
 struct PushButton : Part {
     PushButton() : Part(PartClass::PushButton) {}
-    std::uint8_t Closed = 0;
-    std::uint8_t NormallyClosed = 0;
+    std::uint8_t closed = 0;
+    std::uint8_t normallyClosed = 0;
 };
 
 struct ToggleSwitch : Part {
     ToggleSwitch() : Part(PartClass::ToggleSwitch) {}
-    std::uint8_t Closed = 0;
+    std::uint8_t closed = 0;
 };
 
 struct Microcontroller : Part {
@@ -135,33 +135,33 @@ struct Dac8Bit : Part {
 struct Keypad : Part {
     Keypad() : Part(PartClass::Keypad) {}
     // 1 = pressed, at column * 4 + row.
-    std::array<std::uint8_t, 16> Keys{};
+    std::array<std::uint8_t, 16> keys{};
 };
 
 struct Servo : Part {
     Servo() : Part(PartClass::Servo) {}
-    float Angle = 0.0f;
-    float Position = 0.5f;
+    float angle = 0.0f;
+    float position = 0.5f;
 };
 
 struct TwoDigitDisplay : Part {
     TwoDigitDisplay() : Part(PartClass::TwoDigitDisplay) {}
-    std::array<std::uint8_t, 2 * 8> Segments{}; // digit d: A..G, DP at d * 8 + 0..7
+    std::array<std::uint8_t, 2 * 8> segments{}; // digit d: A..G, DP at d * 8 + 0..7
 };
 
 struct SixDigitDisplay : Part {
     SixDigitDisplay() : Part(PartClass::SixDigitDisplay) {}
-    std::array<std::uint8_t, 6 * 8> Segments{};
+    std::array<std::uint8_t, 6 * 8> segments{};
 };
 
 struct LcdModule : Part {
     LcdModule() : Part(PartClass::LcdModule) {}
-    Lcd1602 Controller;
+    Lcd1602 controller;
 };
 
 struct LedBar : Part {
     LedBar() : Part(PartClass::LedBar) {}
-    std::array<std::uint8_t, 8> Leds{};
+    std::array<std::uint8_t, 8> leds{};
 };
 
 struct Gate : Part {
@@ -185,9 +185,9 @@ struct NorGate : Gate {
 
 struct FlipFlop : Part {
     using Part::Part;
-    std::uint8_t LastClock = 1;
-    std::uint8_t Q = 0;
-    std::uint8_t QBar = 1;
+    std::uint8_t lastClock = 1;
+    std::uint8_t q = 0;
+    std::uint8_t qBar = 1;
 };
 struct DFlipFlop : FlipFlop {
     DFlipFlop() : FlipFlop(PartClass::DFlipFlop) {}
@@ -198,7 +198,7 @@ struct JkFlipFlop : FlipFlop {
 
 struct Voltmeter : Part {
     Voltmeter() : Part(PartClass::Voltmeter) {}
-    std::string Reading = "0.00000";
+    std::string reading = "0.00000";
 };
 
 // Checked downcast by class; null when the part is of another class.

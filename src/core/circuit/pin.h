@@ -32,16 +32,16 @@ inline bool isPwmDriver(std::uint8_t kind) {
 }
 
 struct PinRecord {
-    std::uint8_t Kind = 0;
-    std::uint8_t OwnerCode = 0;
-    Part *Owner = nullptr;
-    std::int32_t Level = 0;
-    double Value = 0.0;
-    std::uint8_t NextKind = 0;
-    std::int32_t NextLevel = 0;
-    double NextValue = 0.0;
-    std::int32_t Index = 0;
-    CanvasObject *Partners[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::uint8_t kind = 0;
+    std::uint8_t ownerCode = 0;
+    Part *owner = nullptr;
+    std::int32_t level = 0;
+    double value = 0.0;
+    std::uint8_t nextKind = 0;
+    std::int32_t nextLevel = 0;
+    double nextValue = 0.0;
+    std::int32_t index = 0;
+    CanvasObject *partners[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 enum ReadingKind : std::uint8_t {
@@ -53,6 +53,6 @@ enum ReadingKind : std::uint8_t {
 };
 
 struct NetReading {
-    std::uint8_t Kind = NET_UNDRIVEN;
-    double Value = 0.0;
+    std::uint8_t kind = NET_UNDRIVEN;
+    double value = 0.0;
 };

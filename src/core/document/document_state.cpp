@@ -59,7 +59,7 @@ void DocumentState::endRun() {
     RunState &run = m_sim.runState();
     if (!run.running) return;
     run.stopRequested = false;
-    m_sim.FinishRun();
+    m_sim.finishRun();
 }
 
 void DocumentState::replaceCircuit() {

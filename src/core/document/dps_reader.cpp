@@ -485,18 +485,18 @@ DpsReadResult readDocument(std::string_view text, Circuit &circuit, const std::s
     if (beforeBuild) beforeBuild();
     Canvas &canvas = circuit.canvas();
     const int base = circuit.partCount();
-    canvas.LockRepaint();
+    canvas.holdRepaints();
     for (const PlannedPart &p : parts) {
         Part *part = circuit.createInSlot(p.slot);
-        circuit.movePartTo(part->Body, p.x, p.y);
+        circuit.movePartTo(part->body, p.x, p.y);
     }
     for (const PlannedWire &w : wires) {
-        Wire *c = canvas.NewConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
+        Wire *c = canvas.newConnection(circuit.pinAt(base + w.srcPart, w.srcPin),
                                        circuit.pinAt(base + w.dstPart, w.dstPin), 0, 0);
-        c->SetStyle(w.style);
-        for (const Point &pt : w.points) c->AppendBendPoint(pt);
+        c->setStyle(w.style);
+        for (const Point &pt : w.points) c->appendBendPoint(pt);
     }
-    canvas.UnlockRepaint();
+    canvas.releaseRepaints();
     result.declaration = parsed.declaration;
     return result;
 }

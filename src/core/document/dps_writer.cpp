@@ -83,7 +83,7 @@ int wireTypeOfStyle(int style) {
 std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declaration) {
     std::string out;
     out.reserve(
-        std::size_t(256 + 160 * circuit.partCount() + 320 * circuit.canvas().ConnectionCount()));
+        std::size_t(256 + 160 * circuit.partCount() + 320 * circuit.canvas().connectionCount()));
     out += declarationLine(declaration);
     LineWriter w(out);
     w.open(0, "VEVUZA");
@@ -96,8 +96,8 @@ std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declarat
             const PartClassInfo &info = classInfo(e.part->kind);
             w.open(2, "record");
             w.openWithType(3, "CtrlNode", info.docType);
-            w.value(4, "POSX", e.body->Left());
-            w.value(4, "POSY", e.body->Top());
+            w.value(4, "POSX", e.body->left());
+            w.value(4, "POSY", e.body->top());
             if (info.multiVariant) {
                 // A part that lost its slot has no variant to tell.
                 const int s = circuit.slotOf(e.part);
@@ -116,7 +116,7 @@ std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declarat
     for (int i = 0; i < circuit.partCount(); ++i) {
         const Part *p = circuit.partAt(i);
         for (int j = 0; j < p->pinCount(); ++j)
-            pinOwners.insert_or_assign(p->Pins[j], std::pair{i, j});
+            pinOwners.insert_or_assign(p->pins[j], std::pair{i, j});
     }
     auto ownerOf = [&pinOwners](const CanvasObject *o) {
         const auto found = pinOwners.find(o);
@@ -125,19 +125,19 @@ std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declarat
 
     const Canvas &canvas = circuit.canvas();
     bool anyWire = false;
-    for (int k = 0; k < canvas.ConnectionCount(); ++k) {
-        const Wire *c = canvas.ConnectionAt(k);
+    for (int k = 0; k < canvas.connectionCount(); ++k) {
+        const Wire *c = canvas.connectionAt(k);
         // Internal connections (the potentiometer's track) and loose ends are
         // not wires between pins.
-        const auto [st, si] = ownerOf(c->Source());
-        const auto [dt, di] = ownerOf(c->Destination());
+        const auto [st, si] = ownerOf(c->source());
+        const auto [dt, di] = ownerOf(c->destination());
         if (st < 0 || si < 0 || dt < 0 || di < 0) continue;
         if (!anyWire) {
             w.open(1, "CONN");
             anyWire = true;
         }
         w.open(2, "record");
-        if (const int type = wireTypeOfStyle(c->Style()))
+        if (const int type = wireTypeOfStyle(c->style()))
             w.openWithType(3, "CtrlNode", type);
         else
             w.open(3, "CtrlNode");
@@ -145,11 +145,11 @@ std::string writeDocument(const Circuit &circuit, const XmlDeclaration &declarat
         w.value(4, "SRCI", si);
         w.value(4, "DSTT", dt);
         w.value(4, "DSTI", di);
-        if (c->PointCount() == 0) {
+        if (c->pointCount() == 0) {
             w.empty(4, "POINT");
         } else {
             w.open(4, "POINT");
-            for (const auto &p : c->PointList()) {
+            for (const auto &p : c->pointList()) {
                 w.open(5, "record");
                 w.open(6, "CtrlNode");
                 w.value(7, "POSX", p.x());

@@ -16,15 +16,15 @@ std::pair<int, bool> slotFor(const Circuit &c, const Part *p) {
 }
 
 void setPoints(Wire *w, const std::vector<Point> &points) {
-    while (w->PointCount() > 0) w->RemoveBendPoint(w->PointCount() - 1);
-    for (const Point &p : points) w->AppendBendPoint(p);
+    while (w->pointCount() > 0) w->removeBendPoint(w->pointCount() - 1);
+    for (const Point &p : points) w->appendBendPoint(p);
 }
 
 void placeBody(Circuit &c, Part *p, const Rect &r) {
-    CanvasObject *b = p->Body;
-    if (b->Left() != r.left() || b->Top() != r.top()) c.movePartTo(b, r.left(), r.top());
-    if (b->Width() != r.width() || b->Height() != r.height())
-        b->SetBounds(r.left(), r.top(), r.width(), r.height());
+    CanvasObject *b = p->body;
+    if (b->left() != r.left() || b->top() != r.top()) c.movePartTo(b, r.left(), r.top());
+    if (b->width() != r.width() || b->height() != r.height())
+        b->setBounds(r.left(), r.top(), r.width(), r.height());
 }
 
 template <typename K> int placeOf(const std::unordered_map<K, int> &places, K key) {
@@ -53,20 +53,20 @@ EditHistory::Layout EditHistory::capture(const Circuit &c) {
     for (int i = 0; i < c.partCount(); ++i) {
         const Part *p = c.partAt(i);
         const auto [slot, owns] = slotFor(c, p);
-        l.parts.push_back({p, slot, owns, p->Body->BoundsRect()});
-        for (int j = 0; j < p->pinCount(); ++j) pinOwners[p->Pins[j]] = {i, j};
+        l.parts.push_back({p, slot, owns, p->body->boundsRect()});
+        for (int j = 0; j < p->pinCount(); ++j) pinOwners[p->pins[j]] = {i, j};
     }
-    const Canvas &fc = c.canvas();
-    for (int k = 0; k < fc.ConnectionCount(); ++k) {
-        const Wire *w = fc.ConnectionAt(k);
+    const Canvas &canvas = c.canvas();
+    for (int k = 0; k < canvas.connectionCount(); ++k) {
+        const Wire *w = canvas.connectionAt(k);
         const auto owner = [&](const CanvasObject *o) {
             const auto it = pinOwners.find(o);
             return it == pinOwners.end() ? std::pair<int, int>(-1, -1) : it->second;
         };
-        const auto s = owner(w->Source());
-        const auto d = owner(w->Destination());
+        const auto s = owner(w->source());
+        const auto d = owner(w->destination());
         if (s.first < 0 || d.first < 0) continue; // the potentiometer's track
-        l.wires.push_back({w, {s.first, s.second, d.first, d.second}, w->Style(), w->PointList()});
+        l.wires.push_back({w, {s.first, s.second, d.first, d.second}, w->style(), w->pointList()});
     }
     return l;
 }
@@ -244,8 +244,8 @@ bool EditHistory::apply(const Step &s, bool forward) {
         return forward ? c.now : c.was;
     };
 
-    Canvas &fc = m_circuit.canvas();
-    fc.LockRepaint();
+    Canvas &canvas = m_circuit.canvas();
+    canvas.holdRepaints();
     // Geometry first, while every place still names what it named.
     for (const PartChange &c : s.parts)
         if (from(c) >= 0 && to(c) >= 0)
@@ -253,8 +253,8 @@ bool EditHistory::apply(const Step &s, bool forward) {
     for (const WireChange &c : s.wires) {
         if (from(c) < 0 || to(c) < 0) continue;
         auto *w = const_cast<Wire *>(now.wires[from(c)].wire);
-        if (w->Style() != target(c).style) w->SetStyle(target(c).style);
-        if (w->PointList() != target(c).points) setPoints(w, target(c).points);
+        if (w->style() != target(c).style) w->setStyle(target(c).style);
+        if (w->pointList() != target(c).points) setPoints(w, target(c).points);
     }
 
     // Then what goes, from the back, so the places still to come stay valid.
@@ -265,7 +265,7 @@ bool EditHistory::apply(const Step &s, bool forward) {
         if (to(c) < 0) goneParts.push_back(from(c));
     std::sort(goneWires.rbegin(), goneWires.rend());
     std::sort(goneParts.rbegin(), goneParts.rend());
-    for (int i : goneWires) fc.RemoveConnection(const_cast<Wire *>(now.wires[i].wire));
+    for (int i : goneWires) canvas.removeConnection(const_cast<Wire *>(now.wires[i].wire));
     for (int i : goneParts) m_circuit.deletePart(m_circuit.partAt(i));
 
     // Then what comes, from the front, each into its own place.
@@ -293,27 +293,27 @@ bool EditHistory::apply(const Step &s, bool forward) {
             CanvasObject *a = m_circuit.pinAt(w.ends.srcPart, w.ends.srcPin);
             CanvasObject *b = m_circuit.pinAt(w.ends.dstPart, w.ends.dstPin);
             if (!a || !b) continue;
-            Wire *made = fc.NewConnection(a, b, 0, 0);
-            made->SetStyle(w.style);
+            Wire *made = canvas.newConnection(a, b, 0, 0);
+            made->setStyle(w.style);
             setPoints(made, w.points);
             const int k = to(*c);
-            const int raw =
-                k < int(order.size()) ? fc.IndexOfConnection(order[k]) : fc.ConnectionCount() - 1;
-            fc.MoveConnectionTo(made, raw);
+            const int raw = k < int(order.size()) ? canvas.indexOfConnection(order[k])
+                                                  : canvas.connectionCount() - 1;
+            canvas.moveConnectionTo(made, raw);
             order.insert(order.begin() + std::min<int>(k, int(order.size())), made);
         }
     }
 
     // What the step brought back, moved or changed ends up selected, so the
     // student sees what the undo did; what it took away leaves nothing.
-    fc.ClearSelection();
+    canvas.clearSelection();
     const Layout result = capture(m_circuit);
     for (const PartChange &c : s.parts)
         if (to(c) >= 0 && to(c) < int(result.parts.size()))
-            fc.SetSelected(m_circuit.partAt(to(c))->Body, true);
+            canvas.setSelected(m_circuit.partAt(to(c))->body, true);
     for (const WireChange &c : s.wires)
         if (to(c) >= 0 && to(c) < int(result.wires.size()))
-            fc.SetSelected(const_cast<Wire *>(result.wires[std::size_t(to(c))].wire), true);
-    fc.UnlockRepaint();
+            canvas.setSelected(const_cast<Wire *>(result.wires[std::size_t(to(c))].wire), true);
+    canvas.releaseRepaints();
     return true;
 }

@@ -9,28 +9,28 @@
 int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires) {
     std::unordered_set<const Wire *> going(wires.begin(), wires.end());
     for (const Part *p : parts)
-        for (const CanvasObject *pin : p->Pins)
-            for (int k = 0; k < pin->ConnectionCount(); ++k)
-                if (pin->Connections(k)->Visible()) going.insert(pin->Connections(k));
+        for (const CanvasObject *pin : p->pins)
+            for (int k = 0; k < pin->connectionCount(); ++k)
+                if (pin->connections(k)->visible()) going.insert(pin->connections(k));
     return int(going.size());
 }
 
-CanvasObject *Editing::PinAtPoint(Point client) const {
-    const Canvas &fc = m_circuit.canvas();
-    const Point p = fc.ClientToCanvas(client);
+CanvasObject *Editing::pinAtPoint(Point client) const {
+    const Canvas &canvas = m_circuit.canvas();
+    const Point p = canvas.clientToCanvas(client);
     // Zoomed out, a pin stays 3 pixels wide on screen rather than 3 units.
-    const int near = fc.Zoom() < 1.0 ? int(std::ceil(3.0 / fc.Zoom())) : 3;
+    const int near = canvas.zoom() < 1.0 ? int(std::ceil(3.0 / canvas.zoom())) : 3;
     const auto &parts = m_circuit.parts();
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-        for (CanvasObject *pin : it->part->Pins)
-            if (std::abs(pin->Left() - p.x()) <= near && std::abs(pin->Top() - p.y()) <= near)
+        for (CanvasObject *pin : it->part->pins)
+            if (std::abs(pin->left() - p.x()) <= near && std::abs(pin->top() - p.y()) <= near)
                 return pin;
     return nullptr;
 }
 
-std::pair<int, int> Editing::KeyAtPoint(Point client, const Keypad *pad) const {
-    const Point p = m_circuit.canvas().ClientToCanvas(client);
-    const int dx = p.x() - pad->Body->Left(), dy = p.y() - pad->Body->Top();
+std::pair<int, int> Editing::keyAtPoint(Point client, const Keypad *pad) const {
+    const Point p = m_circuit.canvas().clientToCanvas(client);
+    const int dx = p.x() - pad->body->left(), dy = p.y() - pad->body->top();
     // Tested in this order, so 135 falls in column 1.
     int col = -1, row = -1;
     if (dx >= 30 && dx <= 82)
@@ -57,13 +57,13 @@ void Editing::mouseDown(Point client, CanvasObject *object, std::uint16_t hitCod
     if (!part) return;
     if (auto *b = partAs<PushButton>(part)) {
         if (hitCode & HitOnConnectionMask) return;
-        if (!b->NormallyClosed && !b->Closed)
+        if (!b->normallyClosed && !b->closed)
             m_circuit.setButtonPressed(b, true);
-        else if (b->NormallyClosed && b->Closed)
+        else if (b->normallyClosed && b->closed)
             m_circuit.setButtonPressed(b, true);
     } else if (auto *k = partAs<Keypad>(part)) {
         if (hitCode & HitOnConnectionMask) return;
-        const auto [col, row] = KeyAtPoint(client, k);
+        const auto [col, row] = keyAtPoint(client, k);
         if (col < 0 || row < 0) return;
         m_circuit.setKeyPressed(k, col * 4 + row, true);
     }
@@ -74,18 +74,18 @@ bool Editing::mouseUp(Point client, CanvasObject *object) {
     // first to the second, unless the two are already wired either way or the
     // line would pass over a third pin and look joined to it.
     bool wireMade = true;
-    if (CanvasObject *pin = PinAtPoint(client)) {
+    if (CanvasObject *pin = pinAtPoint(client)) {
         m_pending[m_pendingCount++] = pin;
         if (m_pendingCount == 2) {
             if (m_pending[1] == m_pending[0]) {
                 m_pendingCount = 1;
             } else {
-                if (!containsItem(m_pending[0]->JoinedObjectList(), m_pending[1])) {
-                    Canvas &fc = m_circuit.canvas();
-                    Wire *w = fc.NewConnection(m_pending[0], m_pending[1], 0, 0);
-                    w->SetStyle(WireStraight);
+                if (!containsItem(m_pending[0]->joinedObjectList(), m_pending[1])) {
+                    Canvas &canvas = m_circuit.canvas();
+                    Wire *w = canvas.newConnection(m_pending[0], m_pending[1], 0, 0);
+                    w->setStyle(WireStraight);
                     if (!falseContactsOf(m_circuit, {}, w).empty()) {
-                        fc.RemoveConnection(w);
+                        canvas.removeConnection(w);
                         wireMade = false;
                     }
                 }
@@ -99,13 +99,13 @@ bool Editing::mouseUp(Point client, CanvasObject *object) {
     Part *part = m_circuit.partOfBody(object);
     if (!part) return wireMade;
     if (auto *b = partAs<PushButton>(part)) {
-        if (b->NormallyClosed && !b->Closed)
+        if (b->normallyClosed && !b->closed)
             m_circuit.setButtonPressed(b, false);
-        else if (!b->NormallyClosed && b->Closed)
+        else if (!b->normallyClosed && b->closed)
             m_circuit.setButtonPressed(b, false);
     } else if (auto *k = partAs<Keypad>(part)) {
         // The key under the pointer now, not necessarily the one pressed.
-        const auto [col, row] = KeyAtPoint(client, k);
+        const auto [col, row] = keyAtPoint(client, k);
         if (col >= 0 && row >= 0) m_circuit.setKeyPressed(k, col * 4 + row, false);
     }
     return wireMade;
@@ -115,26 +115,26 @@ PendingWindow Editing::objectClick(CanvasObject *object, Point pointer) {
     Part *part = m_circuit.partOfBody(object);
     if (!part) return WindowNone;
     if (auto *s = partAs<ToggleSwitch>(part)) {
-        m_circuit.setSwitchClosed(s, !s->Closed);
+        m_circuit.setSwitchClosed(s, !s->closed);
         return WindowNone;
     }
     if (part->kind == PartClass::Oscilloscope || part->kind == PartClass::AudioAnalyser) {
-        if (PinAtPoint(pointer)) return WindowNone; // the click was meant for wiring
+        if (pinAtPoint(pointer)) return WindowNone; // the click was meant for wiring
         return part->kind == PartClass::Oscilloscope ? WindowOscilloscope : WindowAudioAnalyser;
     }
     return WindowNone;
 }
 
 Editing::DoubleClick Editing::doubleClickTarget(Wire **wire, Part **part) const {
-    const Canvas &fc = m_circuit.canvas();
-    if (fc.SelectedConnectionCount() > 0) {
-        Wire *c = fc.SingleSelectedConnection();
+    const Canvas &canvas = m_circuit.canvas();
+    if (canvas.selectedConnectionCount() > 0) {
+        Wire *c = canvas.singleSelectedConnection();
         if (!c) return DoubleClick::Nothing;
         *wire = c;
         return DoubleClick::WireStyle;
     }
-    if (fc.SelectedObjectCount() > 0) {
-        Part *p = m_circuit.partOfBody(fc.SingleSelectedObject());
+    if (canvas.selectedObjectCount() > 0) {
+        Part *p = m_circuit.partOfBody(canvas.singleSelectedObject());
         if (!p) return DoubleClick::Nothing;
         *part = p;
         return DoubleClick::DeletePart;
@@ -151,14 +151,14 @@ int Editing::radioForStyle(std::uint8_t style) {
     }
 }
 
-void Editing::applyWireDialog(Wire *wire, int modalResult, int checkedRadio) {
-    if (!wire || !m_circuit.canvas().Contains(wire)) return;
+void Editing::applyWireDialog(Wire *wire, int modalResult, int chosenStyle) {
+    if (!wire || !m_circuit.canvas().contains(wire)) return;
     if (modalResult == 1) {
         static const std::uint8_t styles[3] = {WireStraight, WireElbowHorizontal,
                                                WireElbowVertical};
-        if (checkedRadio >= 0 && checkedRadio < 3) wire->SetStyle(styles[checkedRadio]);
+        if (chosenStyle >= 0 && chosenStyle < 3) wire->setStyle(styles[chosenStyle]);
     } else if (modalResult == 7) {
-        m_circuit.canvas().RemoveConnection(wire);
+        m_circuit.canvas().removeConnection(wire);
     }
 }
 

@@ -29,9 +29,9 @@ public:
 
     // The first pin, searching parts from the last and each part's pins in order,
     // within 3 canvas units of the point in x and in y (3 pixels when zoomed out).
-    CanvasObject *PinAtPoint(Point client) const;
+    CanvasObject *pinAtPoint(Point client) const;
     // (column, row) of the keypad key under the point; -1 where outside the cells.
-    std::pair<int, int> KeyAtPoint(Point client, const Keypad *pad) const;
+    std::pair<int, int> keyAtPoint(Point client, const Keypad *pad) const;
 
     // Left button without Shift, Alt or Ctrl only; the caller filters.
     void mouseDown(Point client, CanvasObject *objectAtPoint, std::uint16_t hitCode);
@@ -48,7 +48,7 @@ public:
     // Radio button for a wire's style: 0 "直线", 1 "肘形水平", 2 "肘形垂直", -1 none.
     static int radioForStyle(std::uint8_t style);
     // Modal results of the wire style dialog: 1 OK, 2 cancel, 7 delete.
-    void applyWireDialog(Wire *wire, int modalResult, int checkedRadio);
+    void applyWireDialog(Wire *wire, int modalResult, int chosenStyle);
     // Deletes the part (its wires go with it) and frees its palette slot. Returns
     // the instrument window to hide, if the part was one in its slot.
     PendingWindow deletePart(Part *part);

@@ -9,46 +9,46 @@
 
 namespace {
 bool isPin(const CanvasObject *o) {
-    return o && o->Record != nullptr;
+    return o && o->record != nullptr;
 }
 
 // The wires a student sees joining two pins; a potentiometer's hidden track is
 // none of them.
 bool isCircuitWire(const Wire *w) {
-    return w->Visible() && isPin(w->Source()) && isPin(w->Destination());
+    return w->visible() && isPin(w->source()) && isPin(w->destination());
 }
 
 bool crosses(const std::vector<PointF> &stroke, const CanvasObject *pin) {
-    const PointF p(pin->Left(), pin->Top());
+    const PointF p(pin->left(), pin->top());
     for (int i = 0; i + 1 < int(stroke.size()); ++i)
-        if (DistanceToSegment(p, stroke[i], stroke[i + 1]) <= FalseContactReach) return true;
-    return stroke.size() == 1 && DistanceToSegment(p, stroke[0], stroke[0]) <= FalseContactReach;
+        if (distanceToSegment(p, stroke[i], stroke[i + 1]) <= FalseContactReach) return true;
+    return stroke.size() == 1 && distanceToSegment(p, stroke[0], stroke[0]) <= FalseContactReach;
 }
 
 bool endsAt(const Wire *w, const CanvasObject *pin) {
-    return w->Source() == pin || w->Destination() == pin;
+    return w->source() == pin || w->destination() == pin;
 }
 
 bool onEachOther(const CanvasObject *a, const CanvasObject *b) {
-    return std::abs(a->Left() - b->Left()) <= PinOnPinReach &&
-           std::abs(a->Top() - b->Top()) <= PinOnPinReach;
+    return std::abs(a->left() - b->left()) <= PinOnPinReach &&
+           std::abs(a->top() - b->top()) <= PinOnPinReach;
 }
 } // namespace
 
 SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<CanvasObject *> &moving,
                                 const Wire *reshaped) {
-    const Canvas &fc = circuit.canvas();
+    const Canvas &canvas = circuit.canvas();
     std::unordered_set<const CanvasObject *> inMove;
     auto collect = [&](auto &&self, const CanvasObject *o) -> void {
         if (inMove.contains(o)) return;
         inMove.insert(o);
-        for (const CanvasObject *c : o->ChildList()) self(self, c);
+        for (const CanvasObject *c : o->childList()) self(self, c);
     };
     for (const CanvasObject *o : moving) collect(collect, o);
 
     std::vector<const CanvasObject *> allPins, movingPins, stillPins;
     for (const PartEntry &e : circuit.parts())
-        for (const CanvasObject *pin : e.part->Pins) {
+        for (const CanvasObject *pin : e.part->pins) {
             allPins.push_back(pin);
             (inMove.contains(pin) ? movingPins : stillPins).push_back(pin);
         }
@@ -58,19 +58,19 @@ SeemingContacts falseContactsOf(const Circuit &circuit, const std::vector<Canvas
     // one that stays can come to lie on each other.
     for (const CanvasObject *pin : movingPins)
         for (const CanvasObject *other : stillPins)
-            if (onEachOther(pin, other) && !containsItem(pin->JoinedObjectList(), other))
+            if (onEachOther(pin, other) && !containsItem(pin->joinedObjectList(), other))
                 out.insert({other, pin});
-    for (int i = 0; i < fc.ConnectionCount(); ++i) {
-        const Wire *w = fc.ConnectionAt(i);
+    for (int i = 0; i < canvas.connectionCount(); ++i) {
+        const Wire *w = canvas.connectionAt(i);
         if (!isCircuitWire(w)) continue;
         const bool wireMoves =
-            w == reshaped || inMove.contains(w->Source()) || inMove.contains(w->Destination());
+            w == reshaped || inMove.contains(w->source()) || inMove.contains(w->destination());
         // Most pins lie far from most wires: the wire's repaint box, which
         // holds its stroke with room to spare, rules them out.
-        const Rect box = w->BoundsRect();
-        const std::vector<PointF> stroke = StrokedLine(w);
+        const Rect box = w->boundsRect();
+        const std::vector<PointF> stroke = strokedLine(w);
         for (const CanvasObject *pin : allPins) {
-            if (!box.contains(Point(pin->Left(), pin->Top()))) continue;
+            if (!box.contains(Point(pin->left(), pin->top()))) continue;
             if (endsAt(w, pin) || (!wireMoves && !inMove.contains(pin))) continue;
             if (crosses(stroke, pin)) out.insert({w, pin});
         }
@@ -86,9 +86,9 @@ bool anyPinOnPin(const SeemingContacts &contacts) {
 
 void nudgeOffFalseContacts(Circuit &circuit, Part *part) {
     if (!part) return;
-    const std::vector<CanvasObject *> moving{part->Body};
+    const std::vector<CanvasObject *> moving{part->body};
     if (falseContactsOf(circuit, moving).empty()) return;
-    const Point home = part->Body->BoundsRect().topLeft();
+    const Point home = part->body->boundsRect().topLeft();
     // Nearest first, so the part lands as close as it can to where it was
     // put; never with a pin at negative coordinates, where the canvas cannot
     // scroll.
@@ -113,8 +113,8 @@ void nudgeOffFalseContacts(Circuit &circuit, Part *part) {
         const Point d(step.x() * 5, step.y() * 5);
         if (foot.left() + d.x() < 0 || foot.top() + d.y() < 0) continue;
         if (!coveredAlready && covers(foot.translated(d))) continue;
-        circuit.movePartTo(part->Body, home.x() + d.x(), home.y() + d.y());
+        circuit.movePartTo(part->body, home.x() + d.x(), home.y() + d.y());
         if (falseContactsOf(circuit, moving).empty()) return;
     }
-    circuit.movePartTo(part->Body, home.x(), home.y());
+    circuit.movePartTo(part->body, home.x(), home.y());
 }

@@ -9,32 +9,32 @@
 
 namespace {
 std::string pinLabel(const PinRecord *r) {
-    const PartClassInfo &info = classInfo(r->Owner->kind);
-    if (r->Index < 0 || r->Index >= int(info.pins.size())) return std::to_string(r->Index);
-    return info.pins[r->Index].label;
+    const PartClassInfo &info = classInfo(r->owner->kind);
+    if (r->index < 0 || r->index >= int(info.pins.size())) return std::to_string(r->index);
+    return info.pins[r->index].label;
 }
 
 std::string readingText(const Circuit &c, const CanvasObject *pin) {
-    const NetReading r = c.ReadNetReading(pin);
-    switch (r.Kind) {
+    const NetReading r = c.readNetReading(pin);
+    switch (r.kind) {
     case NET_UNDRIVEN: return "悬空（没有输出驱动）";
     case NET_CONFLICT: return "冲突（PWM 输出与其它输出接在一起）";
-    case NET_SERVO_PWM: return fmt::format("舵机 PWM，占空比 {:.3f}", r.Value);
-    case NET_MOTOR_PWM: return fmt::format("电机 PWM，占空比 {:.3f}", r.Value);
+    case NET_SERVO_PWM: return fmt::format("舵机 PWM，占空比 {:.3f}", r.value);
+    case NET_MOTOR_PWM: return fmt::format("电机 PWM，占空比 {:.3f}", r.value);
     default: break;
     }
-    const bool high = c.ReadNetLevel(pin) == 1;
+    const bool high = c.readNetLevel(pin) == 1;
     const std::string level = high ? "高电平 1" : "低电平 0";
-    if (r.Value == 0.0 || r.Value == 1.0) return level;
+    if (r.value == 0.0 || r.value == 1.0) return level;
     // fmt writes a decimal point whatever the locale.
-    return fmt::format("{:.2f} 伏（{}）", r.Value * 5.0, level);
+    return fmt::format("{:.2f} 伏（{}）", r.value * 5.0, level);
 }
 } // namespace
 
 std::string pinTitle(const CanvasObject *pin) {
-    const PinRecord *r = pin ? pin->Record : nullptr;
-    if (!r || !r->Owner) return {};
-    return fmt::format("{} 的引脚 {}", r->Owner->Name, pinLabel(r));
+    const PinRecord *r = pin ? pin->record : nullptr;
+    if (!r || !r->owner) return {};
+    return fmt::format("{} 的引脚 {}", r->owner->name, pinLabel(r));
 }
 
 std::string describePin(const Circuit &circuit, const CanvasObject *pin) {
@@ -42,13 +42,13 @@ std::string describePin(const Circuit &circuit, const CanvasObject *pin) {
     if (title.empty()) return {};
     std::vector<std::string> drivers;
     for (const CanvasObject *o : circuit.netMembers(pin)) {
-        const PinRecord *r = o->Record;
-        if (!r || !r->Owner) continue;
-        if (!isPlainDriver(r->Kind) && !isPwmDriver(r->Kind)) continue;
+        const PinRecord *r = o->record;
+        if (!r || !r->owner) continue;
+        if (!isPlainDriver(r->kind) && !isPwmDriver(r->kind)) continue;
         // A part with one pin is named alone: "VCC", not "VCC VCC".
-        drivers.push_back(r->Owner->pinCount() == 1
-                              ? r->Owner->Name
-                              : fmt::format("{} {}", r->Owner->Name, pinLabel(r)));
+        drivers.push_back(r->owner->pinCount() == 1
+                              ? r->owner->name
+                              : fmt::format("{} {}", r->owner->name, pinLabel(r)));
     }
     constexpr std::size_t kListed = 4;
     std::string driven = "无";

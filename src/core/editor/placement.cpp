@@ -5,10 +5,10 @@
 #include <algorithm>
 
 Rect partFootprint(const Part *part) {
-    Rect r = part->Body->BoundsRect();
-    for (const CanvasObject *pin : part->Pins)
+    Rect r = part->body->boundsRect();
+    for (const CanvasObject *pin : part->pins)
         r = r.united(
-            Rect(pin->Left(), pin->Top(), std::max(1, pin->Width()), std::max(1, pin->Height())));
+            Rect(pin->left(), pin->top(), std::max(1, pin->width()), std::max(1, pin->height())));
     return r;
 }
 
@@ -39,18 +39,18 @@ void placeWhereFree(Circuit &circuit, Part *part, const Rect &visible) {
     const Point spot = findFreeSpot(taken, own.size(), visible);
     // The footprint may reach beyond the body (pins outside it): place by the
     // footprint, move by the body.
-    const Point bodyOffset = part->Body->BoundsRect().topLeft() - own.topLeft();
-    circuit.movePartTo(part->Body, spot.x() + bodyOffset.x(), spot.y() + bodyOffset.y());
+    const Point bodyOffset = part->body->boundsRect().topLeft() - own.topLeft();
+    circuit.movePartTo(part->body, spot.x() + bodyOffset.x(), spot.y() + bodyOffset.y());
     nudgeOffFalseContacts(circuit, part);
 }
 
 void placeCentredAt(Circuit &circuit, Part *part, Point canvasPoint) {
     if (!part) return;
-    const Rect body = part->Body->BoundsRect();
+    const Rect body = part->body->boundsRect();
     const Rect own = partFootprint(part);
     // Keep every pin at non-negative coordinates, where the canvas scrolls to.
     const int minX = body.left() - own.left(), minY = body.top() - own.top();
-    circuit.movePartTo(part->Body, std::max(minX, canvasPoint.x() - body.width() / 2),
+    circuit.movePartTo(part->body, std::max(minX, canvasPoint.x() - body.width() / 2),
                        std::max(minY, canvasPoint.y() - body.height() / 2));
     nudgeOffFalseContacts(circuit, part);
 }

@@ -68,71 +68,71 @@ private:
 NoteGenerator::NoteGenerator(MidiPort *port) : m_port(port) {}
 
 NoteGenerator::~NoteGenerator() {
-    Stop();
+    stop();
     if (m_streamOpen) {
         m_port->stopStream();
         finishBuffer();
     }
 }
 
-void NoteGenerator::SetVolume(int v) {
+void NoteGenerator::setVolume(int v) {
     m_volume = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetPan(int v) {
+void NoteGenerator::setPan(int v) {
     m_pan = clampInt(v, -100, 100);
 }
-void NoteGenerator::SetReverb(int v) {
+void NoteGenerator::setReverb(int v) {
     m_reverb = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetChorus(int v) {
+void NoteGenerator::setChorus(int v) {
     m_chorus = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetModulation(int v) {
+void NoteGenerator::setModulation(int v) {
     m_modulation = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetPitchBend(int v) {
+void NoteGenerator::setPitchBend(int v) {
     m_pitchBend = clampInt(v, -120, 120);
 }
-void NoteGenerator::SetPBDelay(int v) {
+void NoteGenerator::setPitchBendDelay(int v) {
     m_pbDelay = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetPBDuration(int v) {
+void NoteGenerator::setPitchBendDuration(int v) {
     m_pbDuration = clampInt(v, 0, 100);
 }
-void NoteGenerator::SetNote(int v) {
+void NoteGenerator::setNote(int v) {
     m_note = PitchClass(clampInt(v, NoteC, NoteB));
 }
-void NoteGenerator::SetOctave(int v) {
+void NoteGenerator::setOctave(int v) {
     m_octave = clampInt(v, 0, 10);
 }
-void NoteGenerator::SetInstrument(int v) {
+void NoteGenerator::setInstrument(int v) {
     m_instrument = GmInstrument(clampInt(v, GmAcousticGrandPiano, GmOpenTriangle));
 }
-void NoteGenerator::SetChannel(int v) {
+void NoteGenerator::setChannel(int v) {
     m_channel = MidiChannel(clampInt(v, Channel01, Channel16));
 }
 
-bool NoteGenerator::IsPlaying() {
+bool NoteGenerator::isPlaying() {
     expireOverdue();
     return m_isPlaying;
 }
 
-std::int64_t NoteGenerator::StreamLengthMs(const std::vector<MidiStreamRecord> &records) {
+std::int64_t NoteGenerator::streamLengthMs(const std::vector<MidiStreamRecord> &records) {
     std::int64_t ticks = 0;
     for (const MidiStreamRecord &r : records) ticks += r.delta;
     return ticks * MsPerTick;
 }
 
-std::int64_t NoteGenerator::ScoreLengthMs(const std::string &score) const {
-    const ParsedScore parsed = ParseScore(score, int(m_channel));
+std::int64_t NoteGenerator::scoreLengthMs(const std::string &score) const {
+    const ParsedScore parsed = parseScore(score, int(m_channel));
     if (parsed.events.empty()) return 0;
     // Loops 0 repeats without end; one pass is what can be told of it.
-    return StreamLengthMs(EncodeStream(parsed.events, int(m_channel), parsed.singleChord)) *
+    return streamLengthMs(encodeStream(parsed.events, int(m_channel), parsed.singleChord)) *
            std::int64_t(std::max<std::uint32_t>(m_loops, 1));
 }
 
 void NoteGenerator::armDeadline() {
-    m_deadline = m_wallClock ? m_wallClock() + StreamLengthMs(m_buffer) + PlayMarginMs : -1;
+    m_deadline = m_wallClock ? m_wallClock() + streamLengthMs(m_buffer) + PlayMarginMs : -1;
 }
 
 void NoteGenerator::expireOverdue() {
@@ -144,23 +144,23 @@ void NoteGenerator::expireOverdue() {
     streamBufferDone();
 }
 
-bool NoteGenerator::MidiAvailable() {
+bool NoteGenerator::midiAvailable() {
     expireOverdue();
     return m_streamOpen || m_port->canOpen(m_device);
 }
 
-bool NoteGenerator::SetDevice(int device) {
+bool NoteGenerator::setDevice(int device) {
     m_device = device;
     const int count = m_port->deviceCount();
     return count > 0 && device < count;
 }
 
-bool NoteGenerator::Play() {
-    return PlayNote(int(m_note) + 12 * m_octave);
+bool NoteGenerator::play() {
+    return playNote(int(m_note) + 12 * m_octave);
 }
 
 bool NoteGenerator::beginPlayRequest() {
-    if (!m_ready || !MidiAvailable()) return false;
+    if (!m_ready || !midiAvailable()) return false;
     m_keepLooping = false;
     if (m_streamOpen) {
         // The old stream's remaining loops are cancelled and its buffer freed now,
@@ -174,7 +174,7 @@ bool NoteGenerator::beginPlayRequest() {
     return true;
 }
 
-bool NoteGenerator::PlayNote(int key) {
+bool NoteGenerator::playNote(int key) {
     if (!beginPlayRequest()) return false;
     const int c = m_currentChannel;
     std::vector<ScoreEvent> events;
@@ -191,9 +191,9 @@ bool NoteGenerator::PlayNote(int key) {
     return buildAndStart(events, true);
 }
 
-bool NoteGenerator::PlayString(const std::string &score) {
+bool NoteGenerator::playString(const std::string &score) {
     if (!beginPlayRequest()) return false;
-    const ParsedScore parsed = ParseScore(score, m_currentChannel);
+    const ParsedScore parsed = parseScore(score, m_currentChannel);
     if (parsed.events.empty()) {
         abandonRequest();
         return false;
@@ -201,7 +201,7 @@ bool NoteGenerator::PlayString(const std::string &score) {
     return buildAndStart(parsed.events, parsed.singleChord);
 }
 
-ParsedScore NoteGenerator::ParseScore(const std::string &score, int currentChannel) const {
+ParsedScore NoteGenerator::parseScore(const std::string &score, int currentChannel) const {
     ParsedScore result;
     // Scores are ASCII: the PLAY statement makes note names and numbers.
     std::string text = toUpperAscii(trimmedView(score));
@@ -315,7 +315,7 @@ ParsedScore NoteGenerator::ParseScore(const std::string &score, int currentChann
     return result;
 }
 
-std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<ScoreEvent> &events,
+std::vector<MidiStreamRecord> NoteGenerator::encodeStream(const std::vector<ScoreEvent> &events,
                                                           int c, bool bendAllowed) const {
     std::vector<MidiStreamRecord> out;
     StreamWriter w(out);
@@ -379,7 +379,7 @@ std::vector<MidiStreamRecord> NoteGenerator::EncodeStream(const std::vector<Scor
 }
 
 bool NoteGenerator::buildAndStart(const std::vector<ScoreEvent> &events, bool bendAllowed) {
-    m_buffer = EncodeStream(events, m_currentChannel, bendAllowed);
+    m_buffer = encodeStream(events, m_currentChannel, bendAllowed);
     if (!m_port->openStream(m_device, this)) {
         abandonRequest();
         return false;
@@ -408,7 +408,7 @@ void NoteGenerator::abandonRequest() {
     m_ready = true;
 }
 
-void NoteGenerator::Stop() {
+void NoteGenerator::stop() {
     m_keepLooping = false;
     if (m_streamOpen && m_ready) {
         m_port->stopStream();
@@ -416,7 +416,7 @@ void NoteGenerator::Stop() {
     }
 }
 
-void NoteGenerator::Silence() {
+void NoteGenerator::silence() {
     m_keepLooping = false;
     if (m_streamOpen) {
         m_port->stopStream();

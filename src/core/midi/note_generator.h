@@ -4,7 +4,7 @@
 //
 // Play state machine: idle (ready) -> play request (not ready; an old stream is
 // stopped and closed) -> stream open, IsPlaying -> first record played: ready ->
-// buffer done: replay while loops remain, else close -> IsPlaying false.
+// buffer done: replay while loops remain, else close -> isPlaying false.
 // Opening and closing are synchronous calls on the port; only "position
 // reached" and "buffer done" arrive later, through MidiPortListener.
 //
@@ -266,61 +266,61 @@ public:
     NoteGenerator &operator=(const NoteGenerator &) = delete;
 
     // Published properties; setters clamp silently and never touch a playing stream.
-    int Volume() const { return m_volume; }
-    void SetVolume(int v);
-    int Pan() const { return m_pan; }
-    void SetPan(int v);
-    int Reverb() const { return m_reverb; }
-    void SetReverb(int v);
-    int Chorus() const { return m_chorus; }
-    void SetChorus(int v);
-    bool Sustain() const { return m_sustain; }
-    void SetSustain(bool v) { m_sustain = v; }
-    int Modulation() const { return m_modulation; }
-    void SetModulation(int v);
-    int PitchBend() const { return m_pitchBend; }
-    void SetPitchBend(int v);
-    int PBDelay() const { return m_pbDelay; }
-    void SetPBDelay(int v);
-    int PBDuration() const { return m_pbDuration; }
-    void SetPBDuration(int v);
-    std::uint32_t Duration() const { return m_duration; }
-    void SetDuration(std::uint32_t v) { m_duration = v; }
-    PitchClass Note() const { return m_note; }
-    void SetNote(int v);
-    int Octave() const { return m_octave; }
-    void SetOctave(int v);
-    GmInstrument Instrument() const { return m_instrument; }
-    void SetInstrument(int v);
-    MidiChannel Channel() const { return m_channel; }
-    void SetChannel(int v);
-    std::uint32_t Loops() const { return m_loops; }
-    void SetLoops(std::uint32_t v) { m_loops = v; }
+    int volume() const { return m_volume; }
+    void setVolume(int v);
+    int pan() const { return m_pan; }
+    void setPan(int v);
+    int reverb() const { return m_reverb; }
+    void setReverb(int v);
+    int chorus() const { return m_chorus; }
+    void setChorus(int v);
+    bool sustain() const { return m_sustain; }
+    void setSustain(bool v) { m_sustain = v; }
+    int modulation() const { return m_modulation; }
+    void setModulation(int v);
+    int pitchBend() const { return m_pitchBend; }
+    void setPitchBend(int v);
+    int pitchBendDelay() const { return m_pbDelay; }
+    void setPitchBendDelay(int v);
+    int pitchBendDuration() const { return m_pbDuration; }
+    void setPitchBendDuration(int v);
+    std::uint32_t duration() const { return m_duration; }
+    void setDuration(std::uint32_t v) { m_duration = v; }
+    PitchClass note() const { return m_note; }
+    void setNote(int v);
+    int octave() const { return m_octave; }
+    void setOctave(int v);
+    GmInstrument instrument() const { return m_instrument; }
+    void setInstrument(int v);
+    MidiChannel channel() const { return m_channel; }
+    void setChannel(int v);
+    std::uint32_t loops() const { return m_loops; }
+    void setLoops(std::uint32_t v) { m_loops = v; }
     // Ends a pass that has outlived its score by more than the margin first.
-    bool IsPlaying();
+    bool isPlaying();
     // The clock the bound on a pass is measured with; none by default, so a
     // port in simulated time decides alone.
-    void SetWallClock(WallClock clock) { m_wallClock = std::move(clock); }
+    void setWallClock(WallClock clock) { m_wallClock = std::move(clock); }
 
-    bool MidiAvailable();
-    bool SetDevice(int device);
-    bool Play();
-    bool PlayNote(int key);
-    bool PlayString(const std::string &score);
-    void Stop();
+    bool midiAvailable();
+    bool setDevice(int device);
+    bool play();
+    bool playNote(int key);
+    bool playString(const std::string &score);
+    void stop();
     // Ends the stream at once, whatever its state, and silences every channel.
-    void Silence();
+    void silence();
     // The length of one pass of an encoded stream.
-    static std::int64_t StreamLengthMs(const std::vector<MidiStreamRecord> &records);
-    // How long PlayString(score) plays, all passes, with the properties as
+    static std::int64_t streamLengthMs(const std::vector<MidiStreamRecord> &records);
+    // How long playString(score) plays, all passes, with the properties as
     // they are now; whether or not an output could play it.
-    std::int64_t ScoreLengthMs(const std::string &score) const;
+    std::int64_t scoreLengthMs(const std::string &score) const;
 
     // The parse of PlayString on its own, with the properties as they are now
     // and the given current channel.
-    ParsedScore ParseScore(const std::string &score, int currentChannel) const;
+    ParsedScore parseScore(const std::string &score, int currentChannel) const;
     // The encoded stream for score events as the stream builder makes it.
-    std::vector<MidiStreamRecord> EncodeStream(const std::vector<ScoreEvent> &events,
+    std::vector<MidiStreamRecord> encodeStream(const std::vector<ScoreEvent> &events,
                                                int currentChannel, bool bendAllowed) const;
 
     // MidiPortListener

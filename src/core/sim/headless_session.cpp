@@ -13,7 +13,7 @@ HeadlessSession::HeadlessSession(double deltaTime, SessionTimeOfDay timeOfDay,
     m_clock.time = timeOfDay;
     m_sim.skipCalibration();
     m_port.log = &m_log;
-    m_midi.SetSustain(true);
+    m_midi.setSustain(true);
     m_sim.setSound(&m_board);
 }
 

@@ -9,7 +9,7 @@ InstrumentTraces::InstrumentTraces(int traceCount, int blockLimit)
 }
 
 void InstrumentTraces::append(int trace, float v) {
-    if (trace < 0 || trace >= TraceCount()) return;
+    if (trace < 0 || trace >= traceCount()) return;
     if (m_breakDue) markBreak();
     Trace &t = m_traces[trace];
     if (t.count == std::numeric_limits<int>::max()) return; // full: drop, never wrap
@@ -36,11 +36,11 @@ void InstrumentTraces::append(int trace, float v) {
 
 void InstrumentTraces::markBreak() {
     m_breakDue = false;
-    m_breaks.push_back(PointCount(0));
-    for (int i = 0; i < TraceCount(); ++i) append(i, kGap);
+    m_breaks.push_back(pointCount(0));
+    for (int i = 0; i < traceCount(); ++i) append(i, kGap);
     // The break may be what fills a page; it flips as a point of a tick would.
-    const int count = PointCount(0);
-    if (count >= PageWidth && count % PageWidth == 0) ScrollTimeAxis(int(PageWidth));
+    const int count = pointCount(0);
+    if (count >= PageWidth && count % PageWidth == 0) scrollTimeAxis(int(PageWidth));
 }
 
 namespace {
@@ -80,7 +80,7 @@ bool InstrumentTraces::isConstantBlock(const PointBlock &block) const {
     return false;
 }
 
-// Every trace drops the same blocks, so FirstKept() holds for all of them.
+// Every trace drops the same blocks, so firstKept() holds for all of them.
 void InstrumentTraces::dropBlocksBefore(int block) {
     const int drop = block - m_firstBlock;
     if (drop <= 0) return;
@@ -108,20 +108,20 @@ void InstrumentTraces::emptyTraces() {
     m_firstKept = 0;
 }
 
-void InstrumentTraces::AppendSample(int trace, double value) {
+void InstrumentTraces::appendSample(int trace, double value) {
     // A sample is never NaN on a real net; should one arrive it shows as a gap.
     append(trace, float(value));
 }
 
-void InstrumentTraces::AppendGap(int trace) {
+void InstrumentTraces::appendGap(int trace) {
     append(trace, kGap);
 }
 
-int InstrumentTraces::PointCount(int trace) const {
-    return trace >= 0 && trace < TraceCount() ? m_traces[trace].count : 0;
+int InstrumentTraces::pointCount(int trace) const {
+    return trace >= 0 && trace < traceCount() ? m_traces[trace].count : 0;
 }
 
-void InstrumentTraces::ScrollTimeAxis(int offset) {
+void InstrumentTraces::scrollTimeAxis(int offset) {
     if (m_rangeHeld) return;
     m_axisMin += offset;
     m_axisMax += offset;
@@ -131,12 +131,12 @@ void InstrumentTraces::ScrollTimeAxis(int offset) {
 void InstrumentTraces::recordLineSlow(ProgramLine line, int count) {
     // Points appended without a tick behind them (a test feeding the traces
     // directly) have no line.
-    while (m_lines.Count() < count - 1) m_lines.Append(ProgramLine{});
-    m_lines.Append(line);
-    m_lines.KeepFrom(FirstKept());
+    while (m_lines.count() < count - 1) m_lines.append(ProgramLine{});
+    m_lines.append(line);
+    m_lines.keepFrom(firstKept());
 }
 
-std::size_t InstrumentTraces::StorageBytes() const {
+std::size_t InstrumentTraces::storageBytes() const {
     // A shared block counts once.
     std::vector<const float *> buffers;
     std::size_t slots = 0;
@@ -150,14 +150,14 @@ std::size_t InstrumentTraces::StorageBytes() const {
     return std::size_t(distinct) * BlockPoints * sizeof(float) + slots * sizeof(PointBlock);
 }
 
-void InstrumentTraces::ScrollTo(std::int64_t minimum) {
+void InstrumentTraces::scrollTo(std::int64_t minimum) {
     const std::int64_t width = m_axisMax - m_axisMin;
     m_axisMin = minimum;
     m_axisMax = minimum + width;
     ++m_revision;
 }
 
-void InstrumentTraces::SetVisibleRange(std::int64_t minimum, std::int64_t maximum) {
+void InstrumentTraces::setVisibleRange(std::int64_t minimum, std::int64_t maximum) {
     m_axisMin = minimum;
     m_axisMax = std::max(maximum, minimum + 1);
     ++m_revision;
@@ -165,7 +165,7 @@ void InstrumentTraces::SetVisibleRange(std::int64_t minimum, std::int64_t maximu
 
 void InstrumentTraces::resetSession() {
     emptyTraces();
-    m_lines.Clear();
+    m_lines.clear();
     m_capturing = false;
     m_buttons = {true, false, false};
     ++m_revision;
@@ -178,7 +178,7 @@ void InstrumentTraces::startCapture() {
     m_capturing = true;
     m_buttons = {false, true, false};
     // Show the page into which the next point falls.
-    const std::int64_t n = PointCount(0) / PageWidth * PageWidth;
+    const std::int64_t n = pointCount(0) / PageWidth * PageWidth;
     m_axisMin = n;
     m_axisMax = n + PageWidth;
     ++m_revision;
@@ -194,7 +194,7 @@ void InstrumentTraces::stopCapture() {
 void InstrumentTraces::clearCapture() {
     if (!m_buttons.clear) return;
     emptyTraces();
-    m_lines.Clear();
+    m_lines.clear();
     m_axisMin = 0;
     m_axisMax = PageWidth;
     ++m_revision;

@@ -8,19 +8,19 @@
 // points, and a block is allocated only once every BlockPoints ticks.
 //
 // A recording left running for a lesson must not eat the machine, so each trace
-// keeps at most BlockLimit() blocks: by default DefaultBlockLimit blocks of 4,096
+// keeps at most blockLimit() blocks: by default DefaultBlockLimit blocks of 4,096
 // points, at least 3,600,385 of the newest points (a little over one hour at
 // 1,000 ticks a second) in 13.75 MiB per trace. Once the limit is passed the
 // oldest whole block goes and its memory takes the newest points, so a long
 // run allocates nothing more. Positions keep counting from the start of the
 // capture: a position stays the same point for as long as it is held, and
-// PointCount() stays the number of points ever appended.
+// pointCount() stays the number of points ever appended.
 //
 // Ticks that pass without points (the capture stopped, or no instrument part
 // placed) leave a hole in time that the positions do not show. The first point
 // after such a hole is preceded by one point without a value on every trace, a
 // break: the plot's line stops there, no measurement takes an edge across it,
-// and exports show it as they show any gap. Breaks() names those positions.
+// and exports show it as they show any gap. breaks() names those positions.
 //
 // A filled block whose points are all the same (an open probe, a steady line)
 // is shared with every other such block of the same value, in any trace: an
@@ -61,26 +61,26 @@ public:
     explicit InstrumentTraces(int traceCount, int blockLimit = DefaultBlockLimit);
 
     // ---- hand-over from the instrument parts' steps
-    bool Capturing() const override { return m_capturing; }
-    int TraceCount() const override { return int(m_traces.size()); }
-    void AppendSample(int trace, double value) override;
-    void AppendGap(int trace) override;
-    int PointCount(int trace) const override;
-    void ScrollTimeAxis(int offset) override;
+    bool capturing() const override { return m_capturing; }
+    int traceCount() const override { return int(m_traces.size()); }
+    void appendSample(int trace, double value) override;
+    void appendGap(int trace) override;
+    int pointCount(int trace) const override;
+    void scrollTimeAxis(int offset) override;
 
     // ---- the recorded points; a point outside the trace reads as a gap
-    float At(int trace, int index) const {
-        if (trace < 0 || trace >= TraceCount()) return kGap;
+    float at(int trace, int index) const {
+        if (trace < 0 || trace >= traceCount()) return kGap;
         const Trace &t = m_traces[trace];
         if (index < m_firstKept || index >= t.count) return kGap;
         return t.blocks[(index >> BlockShift) - m_firstBlock].get()[index & (BlockPoints - 1)];
     }
-    static bool IsGap(float v) { return std::isnan(v); }
+    static bool isGap(float v) { return std::isnan(v); }
     // The recorded points of one storage block (BlockPoints positions from
     // block << BlockShift), so a reader walking long runs pays one lookup per
     // block instead of one per point; empty past the end and for a dropped block.
-    std::span<const float> Block(int trace, int block) const {
-        if (trace < 0 || trace >= TraceCount() || block < m_firstBlock) return {};
+    std::span<const float> blockAt(int trace, int block) const {
+        if (trace < 0 || trace >= traceCount() || block < m_firstBlock) return {};
         const Trace &t = m_traces[trace];
         const int held = block - m_firstBlock;
         if (held >= int(t.blocks.size())) return {};
@@ -89,12 +89,12 @@ public:
     }
     // Calls f(position, begin, end) for the stored points within [a, b) from the
     // first kept position on, one call per storage block.
-    template <typename F> void ForEachSpan(int trace, std::int64_t a, std::int64_t b, F &&f) const {
-        a = std::max<std::int64_t>(a, FirstKept());
-        b = std::min<std::int64_t>(b, PointCount(trace));
+    template <typename F> void forEachSpan(int trace, std::int64_t a, std::int64_t b, F &&f) const {
+        a = std::max<std::int64_t>(a, firstKept());
+        b = std::min<std::int64_t>(b, pointCount(trace));
         while (a < b) {
             const int block = int(a >> BlockShift);
-            const std::span<const float> points = Block(trace, block);
+            const std::span<const float> points = blockAt(trace, block);
             const std::int64_t base = std::int64_t(block) << BlockShift;
             const std::int64_t end = std::min<std::int64_t>(b, base + std::int64_t(points.size()));
             if (end <= a) break;
@@ -105,43 +105,43 @@ public:
     // The first position still held (0 until the limit is first passed, then
     // always the start of a block, the same for every trace). Anything before
     // it reads as a gap.
-    int FirstKept() const { return m_firstKept; }
-    int BlockLimit() const { return m_blockLimit; }
+    int firstKept() const { return m_firstKept; }
+    int blockLimit() const { return m_blockLimit; }
     // Tests bound a recording to a few blocks so passing the limit stays fast;
-    // a lower limit takes effect when the next block starts. At least 2.
-    void SetBlockLimit(int blocks) { m_blockLimit = std::max(blocks, 2); }
+    // a lower limit takes effect when the next block starts. at least 2.
+    void setBlockLimit(int blocks) { m_blockLimit = std::max(blocks, 2); }
     // ---- which program line ran at each recorded tick
     // Called once at the end of every tick: records the line for the point the
     // tick appended, if it appended one; positions follow the traces' and the
     // line history lets go of what the traces let go of.
-    void RecordLine(ProgramLine line) {
-        const int count = PointCount(0);
+    void recordLine(ProgramLine line) {
+        const int count = pointCount(0);
         if (count == m_countAtTick && count > 0) m_breakDue = true;
         m_countAtTick = count;
-        if (m_lines.Count() >= count) return;
+        if (m_lines.count() >= count) return;
         recordLineSlow(line, count);
     }
     // The positions of the breaks still kept, in order.
-    const std::vector<int> &Breaks() const { return m_breaks; }
-    bool IsBreak(std::int64_t position) const {
+    const std::vector<int> &breaks() const { return m_breaks; }
+    bool isBreak(std::int64_t position) const {
         return std::binary_search(m_breaks.begin(), m_breaks.end(), position);
     }
-    ProgramLine LineAt(int index) const {
-        return index >= FirstKept() ? m_lines.At(index) : ProgramLine{};
+    ProgramLine lineAt(int index) const {
+        return index >= firstKept() ? m_lines.at(index) : ProgramLine{};
     }
     const LineHistory &lines() const { return m_lines; }
     // Bytes held for the points of every trace, block slack included.
-    std::size_t StorageBytes() const;
+    std::size_t storageBytes() const;
 
     // ---- the visible range of the time axis, in point positions
-    std::int64_t AxisMinimum() const { return m_axisMin; }
-    std::int64_t AxisMaximum() const { return m_axisMax; }
+    std::int64_t axisMinimum() const { return m_axisMin; }
+    std::int64_t axisMaximum() const { return m_axisMax; }
     // The scroll bar moves the range, keeping its width.
-    void ScrollTo(std::int64_t minimum);
+    void scrollTo(std::int64_t minimum);
     // A window that zooms, rolls or triggers places the range itself; while
     // it holds the range the parts' page flips leave it alone.
-    void SetVisibleRange(std::int64_t minimum, std::int64_t maximum);
-    void SetRangeHeld(bool held) { m_rangeHeld = held; }
+    void setVisibleRange(std::int64_t minimum, std::int64_t maximum);
+    void setRangeHeld(bool held) { m_rangeHeld = held; }
 
     // ---- the window's buttons
     const Buttons &buttons() const { return m_buttons; }
@@ -151,7 +151,7 @@ public:
     void clearCapture();
 
     // Bumped on every change a window would show (points, range, buttons).
-    std::uint64_t Revision() const { return m_revision; }
+    std::uint64_t revision() const { return m_revision; }
 
 private:
     static constexpr float kGap = std::numeric_limits<float>::quiet_NaN();

@@ -21,7 +21,7 @@ std::uint16_t LineHistory::codeOf(ProgramLine line) {
     return code;
 }
 
-void LineHistory::Append(ProgramLine line) {
+void LineHistory::append(ProgramLine line) {
     if (m_count == std::numeric_limits<int>::max()) return;
     const int slot = m_count & (BlockPoints - 1);
     if (slot == 0 && (m_count >> BlockShift) == int(m_blocks.size()))
@@ -30,7 +30,7 @@ void LineHistory::Append(ProgramLine line) {
     ++m_count;
 }
 
-void LineHistory::KeepFrom(int firstKept) {
+void LineHistory::keepFrom(int firstKept) {
     firstKept = std::clamp(firstKept, 0, m_count);
     if (firstKept <= m_firstKept) return;
     m_firstKept = firstKept;
@@ -38,7 +38,7 @@ void LineHistory::KeepFrom(int firstKept) {
     for (int b = 0; b < whole && b < int(m_blocks.size()); ++b) m_blocks[std::size_t(b)].reset();
 }
 
-void LineHistory::Clear() {
+void LineHistory::clear() {
     m_blocks.clear();
     m_lines.assign(1, ProgramLine{});
     m_codes.clear();
@@ -48,7 +48,7 @@ void LineHistory::Clear() {
     m_firstKept = 0;
 }
 
-std::size_t LineHistory::StorageBytes() const {
+std::size_t LineHistory::storageBytes() const {
     std::size_t n = m_blocks.size() * sizeof(std::unique_ptr<std::uint16_t[]>);
     for (const auto &b : m_blocks)
         if (b) n += BlockPoints * sizeof(std::uint16_t);

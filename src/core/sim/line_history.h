@@ -38,10 +38,10 @@ public:
     static constexpr int BlockShift = 12;
     static constexpr int BlockPoints = 1 << BlockShift;
 
-    int Count() const { return m_count; }
-    int FirstKept() const { return m_firstKept; }
+    int count() const { return m_count; }
+    int firstKept() const { return m_firstKept; }
     // The line of position `index`; invalid before FirstKept and past the end.
-    ProgramLine At(int index) const {
+    ProgramLine at(int index) const {
         if (index < m_firstKept || index >= m_count) return {};
         const auto &block = m_blocks[std::size_t(index >> BlockShift)];
         return block ? m_lines[block[index & (BlockPoints - 1)]] : ProgramLine{};
@@ -49,12 +49,12 @@ public:
     // Every line without a row reads back as ProgramLine{}. Past 65,535
     // distinct lines since the last Clear (a session of many different
     // programs) a new line is recorded as no line rather than a wrong one.
-    void Append(ProgramLine line);
+    void append(ProgramLine line);
     // Frees every block that lies wholly before `firstKept`; positions keep
     // counting from the start.
-    void KeepFrom(int firstKept);
-    void Clear();
-    std::size_t StorageBytes() const;
+    void keepFrom(int firstKept);
+    void clear();
+    std::size_t storageBytes() const;
 
 private:
     std::uint16_t codeOf(ProgramLine line);

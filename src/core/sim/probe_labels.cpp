@@ -19,8 +19,8 @@ std::string nameOf(const Part *part, int pin) {
     const PartClassInfo &info = classInfo(part->kind);
     const std::string label = info.pins[std::size_t(pin)].label;
     if (part->kind == PartClass::Microcontroller) return label;
-    if (part->pinCount() == 1 || label.empty()) return part->Name;
-    return part->Name + ' ' + label;
+    if (part->pinCount() == 1 || label.empty()) return part->name;
+    return part->name + ' ' + label;
 }
 
 } // namespace
@@ -30,11 +30,11 @@ std::string probeSource(const Circuit &circuit, const Part *instrument, int pin)
     if (!instrument || pin < 0 || pin >= instrument->pinCount()) return unwired;
     const Part *best = nullptr;
     int bestPin = -1, bestRank = INT_MAX;
-    for (const CanvasObject *member : circuit.netMembers(instrument->Pins[std::size_t(pin)])) {
-        const PinRecord *rec = member->Record;
-        if (!rec || !rec->Owner || rec->Owner == instrument) continue;
-        const Part *owner = rec->Owner;
-        const int index = rec->Index;
+    for (const CanvasObject *member : circuit.netMembers(instrument->pins[std::size_t(pin)])) {
+        const PinRecord *rec = member->record;
+        if (!rec || !rec->owner || rec->owner == instrument) continue;
+        const Part *owner = rec->owner;
+        const int index = rec->index;
         if (index < 0 || index >= owner->pinCount()) continue;
         const int rank = rankOf(owner->kind, classInfo(owner->kind).pins[std::size_t(index)]);
         if (rank < bestRank) {

@@ -155,7 +155,7 @@ std::string applyScriptedAction(Simulator &sim, const ScriptedAction &a,
     } else if (v == "toggle") {
         auto *s = actionPart<ToggleSwitch>(c, a.part);
         if (!s) return fmt::format("part {} is not a toggle switch", a.part);
-        c.setSwitchClosed(s, !s->Closed);
+        c.setSwitchClosed(s, !s->closed);
     } else if (v == "knob") {
         auto *r = actionPart<Potentiometer>(c, a.part);
         if (!r) return fmt::format("part {} is not a potentiometer", a.part);
@@ -178,7 +178,7 @@ std::string applyScriptedAction(Simulator &sim, const ScriptedAction &a,
 
 void setCapturing(Simulator &sim, bool on) {
     for (InstrumentTraces *t : {&sim.scopeTraces(), &sim.audioTraces()}) {
-        if (on && !t->Capturing()) t->startCapture();
-        if (!on && t->Capturing()) t->stopCapture();
+        if (on && !t->capturing()) t->startCapture();
+        if (!on && t->capturing()) t->stopCapture();
     }
 }

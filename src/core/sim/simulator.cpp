@@ -35,20 +35,20 @@ void Simulator::run(const std::vector<std::string> &editorLines) {
     if (m_findingsInPane)
         for (const ProgramFinding &f : m_findings) m_messages.appendLine(formatFinding(f));
     if (!m_circuit.mcu()) return;
-    m_program.BuildProgramTable(editorLines);
+    m_program.buildProgramTable(editorLines);
     // The header is the first row, in editor order, numbered 0 or more.
-    if (m_program.FindLine(0) < 0) return;
+    if (m_program.findLine(0) < 0) return;
     static const std::u32string header = U"VAREDUD";
     if (std::u32string(m_program.buffer().text.data()) != header) return;
     m_messages.appendLine("开始");
-    m_regs.GosubDepth = 0;
-    m_regs.CurrentLine = 1;
-    m_regs.KeyOffset = 0;
-    m_regs.Vars.fill(0);
+    m_regs.gosubDepth = 0;
+    m_regs.currentLine = 1;
+    m_regs.keyOffset = 0;
+    m_regs.vars.fill(0);
     m_run.paused = false;
     m_run.stopRequested = false;
     m_run.running = true;
-    m_regs.Waiting = false;
+    m_regs.waiting = false;
     m_standingLine = {};
     m_debug.reason = PauseReason::None;
     m_debug.stepPending = false;
@@ -80,18 +80,18 @@ void Simulator::stop() {
     setButtons(false, false, false, false);
 }
 
-void Simulator::FinishRun() {
+void Simulator::finishRun() {
     m_run.running = false;
-    m_regs.Waiting = false;
+    m_regs.waiting = false;
     setButtons(true, false, false, false);
     m_messages.appendLine("结束");
-    StopMotors();
+    stopMotors();
     m_sound->silence();
 }
 
-void Simulator::StopMotors() {
+void Simulator::stopMotors() {
     for (int p : {McuPin::PD4, McuPin::PD5, McuPin::PD6, McuPin::PD7})
-        if (PinRecord *rec = m_circuit.mcuPin(p)) m_circuit.StageDigitalOut(rec, 0);
+        if (PinRecord *rec = m_circuit.mcuPin(p)) m_circuit.stageDigitalOut(rec, 0);
 }
 
 // ------------------------------------------------------------------- tick
@@ -102,8 +102,8 @@ void Simulator::tick(double deltaTime, double newTime) {
         return;
     }
     ++m_ticks;
-    const std::uint64_t repaints = canvas().RepaintRequestCount();
-    m_circuit.ClearPending();
+    const std::uint64_t repaints = canvas().repaintRequestCount();
+    m_circuit.clearPending();
     m_tickLine = m_run.running ? m_standingLine : ProgramLine{};
     StepContext ctx{m_circuit, m_motorRate, &m_scopeTraces, &m_audioTraces};
     // Index loop: a step never adds or removes parts, but stays safe if it did.
@@ -111,38 +111,38 @@ void Simulator::tick(double deltaTime, double newTime) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         Part *p = parts[i].part;
         if (p->kind == PartClass::Microcontroller)
-            ExecuteStep(static_cast<Microcontroller *>(p), deltaTime, newTime);
+            executeStep(static_cast<Microcontroller *>(p), deltaTime, newTime);
         else
             stepPart(ctx, p, deltaTime, newTime);
     }
-    const bool pinsChanged = m_circuit.CommitPending();
-    m_scopeTraces.RecordLine(m_tickLine);
-    m_audioTraces.RecordLine(m_tickLine);
-    const bool quiet = !pinsChanged && repaints == canvas().RepaintRequestCount();
+    const bool pinsChanged = m_circuit.commitPending();
+    m_scopeTraces.recordLine(m_tickLine);
+    m_audioTraces.recordLine(m_tickLine);
+    const bool quiet = !pinsChanged && repaints == canvas().repaintRequestCount();
     m_quietTicks = quiet ? std::min(m_quietTicks + 1, 1 << 20) : 0;
 }
 
 bool Simulator::atRest() const {
     // Two quiet ticks: a part that saw a change in the first (a flip-flop's
     // remembered clock) has settled by the second.
-    if (m_calibrating || m_run.running || m_quietTicks < 2 || m_scopeTraces.Capturing() ||
-        m_audioTraces.Capturing())
+    if (m_calibrating || m_run.running || m_quietTicks < 2 || m_scopeTraces.capturing() ||
+        m_audioTraces.capturing())
         return false;
     for (const auto &pair : m_circuit.parts())
         if (pair.part->kind == PartClass::LcdModule &&
-            static_cast<const LcdModule *>(pair.part)->Controller.BlinkArmed)
+            static_cast<const LcdModule *>(pair.part)->controller.blinkArmed)
             return false;
     return true;
 }
 
-void Simulator::ExecuteStep(Microcontroller *, double, double) {
+void Simulator::executeStep(Microcontroller *, double, double) {
     // Paused or minimized: nothing runs and no wait counts down, except the one
     // step asked for while paused. A stop request is served at the first step
     // while not minimized, paused or not.
     if (m_run.minimized || !m_run.running) return;
     if (m_run.stopRequested) {
         m_run.stopRequested = false;
-        FinishRun();
+        finishRun();
         return;
     }
     const bool stepping = m_run.paused && m_debug.stepPending;
@@ -151,8 +151,8 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
     if (!stepping && pauseAtBreakpoint()) return;
     m_debug.stepPending = false;
     m_debug.before = m_regs;
-    const bool statement = !m_regs.Waiting;
-    const bool goesOn = m_interpreter->Step();
+    const bool statement = !m_regs.waiting;
+    const bool goesOn = m_interpreter->step();
     // A wait stands in the row of its WAIT; a lookup that found nothing ends
     // the run and leaves no line.
     const int row = m_program.lastFoundRow();
@@ -166,14 +166,14 @@ void Simulator::ExecuteStep(Microcontroller *, double, double) {
         m_debug.resumeRow = -1;
     }
     if (stepping) m_debug.reason = PauseReason::Step;
-    if (!goesOn) FinishRun();
+    if (!goesOn) finishRun();
 }
 
 // ---------------------------------------------------------------- debugger
 
 bool Simulator::pauseAtBreakpoint() {
-    if (m_debug.breakpoints.empty() || m_regs.Waiting || m_regs.CurrentLine == 0) return false;
-    const int row = m_program.FindRow(m_regs.CurrentLine);
+    if (m_debug.breakpoints.empty() || m_regs.waiting || m_regs.currentLine == 0) return false;
+    const int row = m_program.findRow(m_regs.currentLine);
     if (row < 0 || row == m_debug.resumeRow || !m_debug.breakpoints.count(row + 1)) return false;
     m_debug.resumeRow = row;
     m_run.paused = true;
@@ -196,9 +196,9 @@ void Simulator::step() {
 
 int Simulator::nextEditorLine() const {
     if (!m_run.running) return 0;
-    if (m_regs.Waiting) return m_debug.lastRow + 1;
-    if (m_regs.CurrentLine == 0) return 0;
-    return m_program.FindRow(m_regs.CurrentLine) + 1;
+    if (m_regs.waiting) return m_debug.lastRow + 1;
+    if (m_regs.currentLine == 0) return 0;
+    return m_program.findRow(m_regs.currentLine) + 1;
 }
 
 // ------------------------------------------------------------ calibration

@@ -34,7 +34,7 @@ struct RunState {
     bool minimized = false;
 };
 
-// Enabled state of the Run, Pause, Continue, Stop and Step buttons. Step is
+// Enabled state of the Run, Pause, Continue, Stop and Step buttons. step is
 // enabled exactly when Continue is.
 struct RunButtons {
     bool run = true;
@@ -92,8 +92,8 @@ public:
     // Only a request: the run ends at the microcontroller's next step, so a
     // statement is never cut in half and "结束" follows the last one that ran.
     void stop();
-    void FinishRun();
-    void StopMotors();
+    void finishRun();
+    void stopMotors();
     // While the window is minimized the program stands still (no statement, no
     // WAIT countdown) but the parts keep stepping, as with Pause.
     void windowMinimized() { m_run.minimized = true; }
@@ -154,7 +154,7 @@ public:
 private:
     void setButtons(bool run, bool pause, bool cont, bool stop);
     void calibrationFrame();
-    void ExecuteStep(Microcontroller *mcu, double deltaTime, double newTime);
+    void executeStep(Microcontroller *mcu, double deltaTime, double newTime);
     bool pauseAtBreakpoint();
 
     std::unique_ptr<Clock> m_ownClock;

@@ -93,16 +93,16 @@ std::uint32_t bitsOf(float v) {
 std::int64_t ExportSource::firstPosition() const {
     std::int64_t first = -1;
     for (const ExportChannel &c : channels)
-        if (c.traces && c.traces->PointCount(c.trace) > c.traces->FirstKept())
-            first = first < 0 ? c.traces->FirstKept()
-                              : std::min<std::int64_t>(first, c.traces->FirstKept());
+        if (c.traces && c.traces->pointCount(c.trace) > c.traces->firstKept())
+            first = first < 0 ? c.traces->firstKept()
+                              : std::min<std::int64_t>(first, c.traces->firstKept());
     return std::max<std::int64_t>(first, 0);
 }
 
 std::int64_t ExportSource::endPosition() const {
     std::int64_t end = 0;
     for (const ExportChannel &c : channels)
-        if (c.traces) end = std::max<std::int64_t>(end, c.traces->PointCount(c.trace));
+        if (c.traces) end = std::max<std::int64_t>(end, c.traces->pointCount(c.trace));
     return std::max(end, firstPosition());
 }
 
@@ -121,12 +121,12 @@ bool writeCsv(ExportWriter &out, const ExportSource &src) {
         sink.add(buf, n);
         for (const ExportChannel &c : src.channels) {
             sink.add(',');
-            const float v = c.traces ? c.traces->At(c.trace, int(k)) : NAN;
-            if (!InstrumentTraces::IsGap(v)) sink.add(buf, formatNumber(buf, sizeof buf, v));
+            const float v = c.traces ? c.traces->at(c.trace, int(k)) : NAN;
+            if (!InstrumentTraces::isGap(v)) sink.add(buf, formatNumber(buf, sizeof buf, v));
         }
         if (src.lines) {
             sink.add(',');
-            const ProgramLine line = src.lines->LineAt(int(k));
+            const ProgramLine line = src.lines->lineAt(int(k));
             if (line.valid()) sink.add(buf, std::snprintf(buf, sizeof buf, "%d", line.number));
         }
         sink.add("\r\n", 2);
@@ -184,7 +184,7 @@ bool writeVcd(ExportWriter &out, const ExportSource &src) {
         bool stamped = false;
         for (int i = 0; i < n; ++i) {
             const ExportChannel &c = src.channels[i];
-            const float v = c.traces ? c.traces->At(c.trace, int(k)) : NAN;
+            const float v = c.traces ? c.traces->at(c.trace, int(k)) : NAN;
             const std::uint32_t bits = bitsOf(v);
             if (written[i] && bits == last[i]) continue;
             if (!stamped) {
@@ -195,10 +195,10 @@ bool writeVcd(ExportWriter &out, const ExportSource &src) {
             written[i] = true;
             last[i] = bits;
             if (digital[i]) {
-                sink.add(InstrumentTraces::IsGap(v) ? 'x' : v != 0.0f ? '1' : '0');
+                sink.add(InstrumentTraces::isGap(v) ? 'x' : v != 0.0f ? '1' : '0');
             } else {
                 sink.add('r');
-                if (InstrumentTraces::IsGap(v))
+                if (InstrumentTraces::isGap(v))
                     sink.add("nan", 3);
                 else
                     sink.add(buf, std::snprintf(buf, sizeof buf, "%.9g", double(v)));

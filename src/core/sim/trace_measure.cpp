@@ -34,12 +34,12 @@ float floatOf(std::uint32_t bits) {
 template <typename Run>
 void forEachRun(const InstrumentTraces &t, int trace, std::int64_t first, std::int64_t end,
                 Run &&run) {
-    first = std::max<std::int64_t>(first, t.FirstKept());
-    end = std::min<std::int64_t>(end, t.PointCount(trace));
+    first = std::max<std::int64_t>(first, t.firstKept());
+    end = std::min<std::int64_t>(end, t.pointCount(trace));
     if (first >= end) return;
     std::int64_t runStart = first;
-    std::uint32_t runBits = bitsOf(t.At(trace, int(first)));
-    t.ForEachSpan(trace, first, end, [&](std::int64_t pos, const float *p, const float *e) {
+    std::uint32_t runBits = bitsOf(t.at(trace, int(first)));
+    t.forEachSpan(trace, first, end, [&](std::int64_t pos, const float *p, const float *e) {
         const float *start = p;
         while (p < e) {
             if (e - p >= 8) {
@@ -73,8 +73,8 @@ void TraceMeasurer::start(std::int64_t first) {
 }
 
 void TraceMeasurer::extendTo(const InstrumentTraces &t, int trace, std::int64_t end) {
-    const std::int64_t from = std::max<std::int64_t>(m_end, t.FirstKept());
-    end = std::min<std::int64_t>(end, t.PointCount(trace));
+    const std::int64_t from = std::max<std::int64_t>(m_end, t.firstKept());
+    end = std::min<std::int64_t>(end, t.pointCount(trace));
     if (end <= from) return;
     m_end = end;
     // A stretch cut at the last end goes on here: the same level meeting at
@@ -159,20 +159,20 @@ TraceStats TraceMeasurer::stats() const {
 TraceStats measureTrace(const InstrumentTraces &t, int trace, std::int64_t first,
                         std::int64_t end) {
     TraceMeasurer m;
-    m.start(std::max<std::int64_t>(first, t.FirstKept()));
+    m.start(std::max<std::int64_t>(first, t.firstKept()));
     m.extendTo(t, trace, end);
     TraceStats s = m.stats();
-    s.end = std::max(s.first, std::min<std::int64_t>(end, t.PointCount(trace)));
+    s.end = std::max(s.first, std::min<std::int64_t>(end, t.pointCount(trace)));
     return s;
 }
 
 std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, EdgeKind kind,
                       bool forwards) {
-    const std::int64_t first = t.FirstKept();
-    const std::int64_t count = t.PointCount(trace);
+    const std::int64_t first = t.firstKept();
+    const std::int64_t count = t.pointCount(trace);
     auto isEdge = [&](std::int64_t k) {
         if (k <= first || k >= count) return false;
-        const int a = levelOf(t.At(trace, int(k - 1))), b = levelOf(t.At(trace, int(k)));
+        const int a = levelOf(t.at(trace, int(k - 1))), b = levelOf(t.at(trace, int(k)));
         if (a < 0 || b < 0 || a == b) return false;
         return kind == EdgeKind::Either || (kind == EdgeKind::Rising) == (b == 1);
     };
@@ -200,10 +200,10 @@ std::int64_t findEdge(const InstrumentTraces &t, int trace, std::int64_t from, E
 
 std::int64_t findCrossing(const InstrumentTraces &t, int trace, std::int64_t from, double level,
                           bool rising) {
-    const std::int64_t count = t.PointCount(trace);
+    const std::int64_t count = t.pointCount(trace);
     float previous = std::numeric_limits<float>::quiet_NaN();
-    for (std::int64_t k = std::max<std::int64_t>(from - 1, t.FirstKept()); k < count; ++k) {
-        const float v = t.At(trace, int(k));
+    for (std::int64_t k = std::max<std::int64_t>(from - 1, t.firstKept()); k < count; ++k) {
+        const float v = t.at(trace, int(k));
         if (k >= from && !std::isnan(previous) && !std::isnan(v)) {
             if (rising ? previous < level && v >= level : previous >= level && v < level) return k;
         }

@@ -46,7 +46,7 @@ QString runningText(Simulator &sim) {
     const ProgramLine line = sim.tickLine();
     if (!line.valid()) return QStringLiteral("程序仍在运行");
     const QString where = QStringLiteral("第 %1 行（行号 %2）").arg(line.row + 1).arg(line.number);
-    return sim.regs().Waiting ? QStringLiteral("程序仍在运行（在%1等待）").arg(where)
+    return sim.regs().waiting ? QStringLiteral("程序仍在运行（在%1等待）").arg(where)
                               : QStringLiteral("程序仍在运行（%1）").arg(where);
 }
 
@@ -119,8 +119,8 @@ void CheckObserver::resolve(const CheckRule &c, Watch *w) {
             if (!w->pin) w->problem = QStringLiteral("电路里没有引脚 %1").arg(c.pin);
         } else if (const Microcontroller *m = circuit.mcu()) {
             const PartClassInfo &mcuClass = classInfo(PartClass::Microcontroller);
-            for (std::size_t k = 0; k < mcuClass.pins.size() && k < m->Pins.size(); ++k)
-                if (c.pin == QLatin1String(mcuClass.pins[k].label)) w->pin = m->Pins[k];
+            for (std::size_t k = 0; k < mcuClass.pins.size() && k < m->pins.size(); ++k)
+                if (c.pin == QLatin1String(mcuClass.pins[k].label)) w->pin = m->pins[k];
             if (!w->pin) w->problem = QStringLiteral("单片机没有引脚 %1").arg(c.pin);
         } else {
             w->problem = QStringLiteral("电路里没有单片机");
@@ -153,7 +153,7 @@ void CheckObserver::afterTick(qint64 t) {
             const CheckRule &c = m_plan.checks[std::size_t(i)];
             if (t >= c.from && t <= c.to)
                 m_watches[std::size_t(i)].levels.push_back(
-                    qint8(circuit.ReadNetLevel(m_watches[std::size_t(i)].pin)));
+                    qint8(circuit.readNetLevel(m_watches[std::size_t(i)].pin)));
         }
     }
     while (m_nextDue < m_due.size() && m_due[m_nextDue].first <= t) {
@@ -168,7 +168,7 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
     CheckOutcome o;
     switch (c.type) {
     case CheckType::Level: {
-        const int level = sim.circuit().ReadNetLevel(w.pin);
+        const int level = sim.circuit().readNetLevel(w.pin);
         o.passed = level == c.level;
         o.seen = QStringLiteral("%1 为 %2").arg(c.pin, levelText(level));
         break;
@@ -176,7 +176,7 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
     case CheckType::Waveform: return waveform(c, w);
     case CheckType::LcdLine: {
         const QStringList lines =
-            qtTexts(static_cast<LcdModule *>(w.part)->Controller.shownLines());
+            qtTexts(static_cast<LcdModule *>(w.part)->controller.shownLines());
         const QString line = c.line <= lines.size() ? shownLine(lines[c.line - 1]) : QString();
         o.passed = c.contains ? line.contains(c.text) : line == c.text;
         o.seen = QStringLiteral("第 %1 行是“%2”").arg(c.line).arg(line);
@@ -200,24 +200,24 @@ CheckOutcome CheckObserver::evaluate(const CheckRule &c, const Watch &w) const {
         break;
     }
     case CheckType::Variable: {
-        const int v = sim.regs().Vars[std::size_t(c.variable)];
+        const int v = sim.regs().vars[std::size_t(c.variable)];
         o.passed = c.range.contains(v);
         o.seen = QStringLiteral("%1 = %2").arg(QChar(u'A' + c.variable)).arg(v);
         break;
     }
     case CheckType::Motor: {
         const auto *m = static_cast<const Motor *>(w.part);
-        o.passed = (c.direction < 0 || int(m->Forward != 0) == c.direction) &&
-                   (!c.hasRange || c.range.contains(m->Speed));
+        o.passed = (c.direction < 0 || int(m->forward != 0) == c.direction) &&
+                   (!c.hasRange || c.range.contains(m->speed));
         o.seen = QStringLiteral("%1，速度 %2")
-                     .arg(m->Forward ? QStringLiteral("正转") : QStringLiteral("反转"))
-                     .arg(double(m->Speed), 0, 'g', 6);
+                     .arg(m->forward ? QStringLiteral("正转") : QStringLiteral("反转"))
+                     .arg(double(m->speed), 0, 'g', 6);
         break;
     }
     case CheckType::Servo: {
         const auto *s = static_cast<const Servo *>(w.part);
-        o.passed = c.range.contains(s->Angle);
-        o.seen = QStringLiteral("角度 %1°").arg(double(s->Angle), 0, 'g', 6);
+        o.passed = c.range.contains(s->angle);
+        o.seen = QStringLiteral("角度 %1°").arg(double(s->angle), 0, 'g', 6);
         break;
     }
     case CheckType::Notes: {

@@ -4,7 +4,7 @@
 // graded), report.html (per student every check with what was expected and
 // what was seen, and the program checker's findings), one feedback page per
 // student to hand back, the teacher's try-out of an answer and the summary
-// printed at the end. Writers only; the caller saves the bytes. Text that came
+// printed at the end. Writers only; the caller saves the bytes. text that came
 // from a submission is shown with its control characters escaped everywhere.
 
 #include "grading/grading.h"

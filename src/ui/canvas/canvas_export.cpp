@@ -12,16 +12,16 @@
 namespace canvas_export {
 
 QRect pictureRect(const CanvasView &view, int margin) {
-    const Canvas *c = view.Chart();
+    const Canvas *c = view.canvas();
     QRect r;
-    for (int i = 0; i < c->ObjectCount(); ++i) {
-        const CanvasObject *o = c->ObjectAt(i);
-        if (!o->Visible()) continue;
+    for (int i = 0; i < c->objectCount(); ++i) {
+        const CanvasObject *o = c->objectAt(i);
+        if (!o->visible()) continue;
         // Pins are points; they still belong in the picture.
-        r |= o->BoundsRect().isEmpty() ? QRect(o->Left(), o->Top(), 1, 1) : qtRect(o->BoundsRect());
+        r |= o->boundsRect().isEmpty() ? QRect(o->left(), o->top(), 1, 1) : qtRect(o->boundsRect());
     }
-    for (int i = 0; i < c->ConnectionCount(); ++i)
-        if (c->ConnectionAt(i)->Visible()) r |= qtRect(c->ConnectionAt(i)->BoundsRect());
+    for (int i = 0; i < c->connectionCount(); ++i)
+        if (c->connectionAt(i)->visible()) r |= qtRect(c->connectionAt(i)->boundsRect());
     if (r.isEmpty()) return QRect();
     return r.adjusted(-margin, -margin, margin, margin);
 }
@@ -31,10 +31,10 @@ void paintDiagram(CanvasView &view, QPainter &p, const QRect &canvasRect) {
     // painter instead leaves the view and its scroll bars untouched.
     // The picture is at 100% whatever the view's zoom: zoom is how the student
     // looks at the diagram, not part of it.
-    Canvas *chart = view.Chart();
-    const double zoom = chart->Zoom();
-    chart->SetZoom(1.0);
-    const QPoint scroll = qtPoint(chart->ScrollOffset());
+    Canvas *chart = view.canvas();
+    const double zoom = chart->zoom();
+    chart->setZoom(1.0);
+    const QPoint scroll = qtPoint(chart->scrollOffset());
     const bool handles = view.PaintSelectionHandles;
     view.PaintSelectionHandles = false;
     p.save();
@@ -43,7 +43,7 @@ void paintDiagram(CanvasView &view, QPainter &p, const QRect &canvasRect) {
     view.PaintCanvas(p, canvasRect.translated(-scroll));
     p.restore();
     view.PaintSelectionHandles = handles;
-    chart->SetZoom(zoom);
+    chart->setZoom(zoom);
 }
 
 bool exportPicture(CanvasView &view, const QString &path, QString *error) {

@@ -28,8 +28,8 @@ QColor argb(quint32 c) {
 
 } // namespace
 
-CanvasView::CanvasView(Canvas *chart, QWidget *parent)
-    : QAbstractScrollArea(parent), m_chart(chart), m_in(*chart) {
+CanvasView::CanvasView(Canvas *canvas, QWidget *parent)
+    : QAbstractScrollArea(parent), m_canvas(canvas), m_in(*canvas) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
@@ -39,26 +39,26 @@ CanvasView::CanvasView(Canvas *chart, QWidget *parent)
     // wires stay as easy to catch on large screens as on small ones.
     const QScreen *s = screen();
     m_baseLineTolerance = std::max(1, (s ? s->geometry().width() : 1280) / 256);
-    m_in.LineTolerance = m_baseLineTolerance;
-    m_in.SetListener(&m_events);
-    m_chart->SetRepaintListener(this);
+    m_in.lineTolerance = m_baseLineTolerance;
+    m_in.setListener(&m_events);
+    m_canvas->setRepaintListener(this);
     updateScrollBars();
 }
 
 CanvasView::~CanvasView() {
-    m_in.SetListener(nullptr);
-    m_chart->SetRepaintListener(nullptr);
+    m_in.setListener(nullptr);
+    m_canvas->setRepaintListener(nullptr);
 }
 
 // ---------------------------------------------------------------- repaints
 
 QRect CanvasView::toClient(const QRect &canvasRect) const {
-    if (m_chart->Zoom() == 1.0)
-        return QRect(CanvasToClient(canvasRect.topLeft()), canvasRect.size());
+    if (m_canvas->zoom() == 1.0)
+        return QRect(canvasToClient(canvasRect.topLeft()), canvasRect.size());
     // Every pixel the units touch, and the selection handles, which keep their
     // size on screen and so may reach past the units when zoomed out.
-    const QPoint tl = CanvasToClient(canvasRect.topLeft());
-    const QPoint br = CanvasToClient(canvasRect.bottomRight() + QPoint(1, 1));
+    const QPoint tl = canvasToClient(canvasRect.topLeft());
+    const QPoint br = canvasToClient(canvasRect.bottomRight() + QPoint(1, 1));
     constexpr int reach = kHandleHalf + 2;
     return QRect(tl, br).adjusted(-reach, -reach, reach, reach);
 }
@@ -90,7 +90,7 @@ void CanvasView::scheduleExtentUpdate() {
 }
 
 void CanvasView::updateScrollBars() {
-    const QRect extent = qtRect(m_chart->DiagramExtent());
+    const QRect extent = qtRect(m_canvas->diagramExtent());
     const QSize zoomed(int(std::ceil(extent.width() * zoom())),
                        int(std::ceil(extent.height() * zoom())));
     const QSize view = viewport()->size();
@@ -100,14 +100,14 @@ void CanvasView::updateScrollBars() {
     h->setRange(0, std::max(0, zoomed.width() - view.width()));
     v->setRange(0, std::max(0, zoomed.height() - view.height()));
     const QPoint offset(h->value(), v->value());
-    if (offset != qtPoint(m_chart->ScrollOffset())) {
-        m_chart->SetScrollOffset(corePoint(offset));
+    if (offset != qtPoint(m_canvas->scrollOffset())) {
+        m_canvas->setScrollOffset(corePoint(offset));
         canvasRepaintAll();
     }
 }
 
 void CanvasView::scrollContentsBy(int, int) {
-    m_chart->SetScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    m_canvas->setScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     m_dirty = QRegion(viewport()->rect());
     viewport()->update();
 }
@@ -142,14 +142,14 @@ void CanvasView::paintEvent(QPaintEvent *) {
 }
 
 void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
-    const QPoint scroll = qtPoint(m_chart->ScrollOffset());
-    const double z = m_chart->Zoom();
+    const QPoint scroll = qtPoint(m_canvas->scrollOffset());
+    const double z = m_canvas->zoom();
     // The canvas units under the area; zoomed, also those it covers in part.
     const QRect area = z == 1.0 ? clientArea.translated(scroll)
-                                : QRect(ClientToCanvas(clientArea.topLeft()),
-                                        ClientToCanvas(clientArea.bottomRight()))
+                                : QRect(clientToCanvas(clientArea.topLeft()),
+                                        clientToCanvas(clientArea.bottomRight()))
                                       .adjusted(-1, -1, 1, 1);
-    const int n = m_chart->ObjectCount();
+    const int n = m_canvas->objectCount();
     // Everything below is drawn in canvas units; the painter scales it, so
     // pictures and text are drawn afresh at every zoom and stay sharp.
     auto toCanvasUnits = [&] {
@@ -161,25 +161,25 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     std::vector<CanvasObject *> meeting;
     meeting.reserve(n);
     for (int i = n - 1; i >= 0; --i) {
-        CanvasObject *o = m_chart->ObjectAt(i);
-        if (!o->Visible()) continue;
-        QRect r = qtRect(o->BoundsRect());
-        if (o->Selected())
+        CanvasObject *o = m_canvas->objectAt(i);
+        if (!o->visible()) continue;
+        QRect r = qtRect(o->boundsRect());
+        if (o->selected())
             r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
         if (r.intersects(area) || (r.isEmpty() && area.contains(r.topLeft()))) meeting.push_back(o);
     }
     std::reverse(meeting.begin(), meeting.end());
 
-    p.fillRect(clientArea, argb(m_chart->Color));
+    p.fillRect(clientArea, argb(m_canvas->color));
 
-    const int cn = m_chart->ConnectionCount();
+    const int cn = m_canvas->connectionCount();
     auto drawConnections = [&](bool below) {
         p.save();
         toCanvasUnits();
         for (int i = 0; i < cn; ++i) {
-            const Wire *c = m_chart->ConnectionAt(i);
-            if (!c->Visible() || c->BelowObjects() != below) continue;
-            if (!qtRect(c->BoundsRect()).intersects(area)) continue;
+            const Wire *c = m_canvas->connectionAt(i);
+            if (!c->visible() || c->belowObjects() != below) continue;
+            if (!qtRect(c->boundsRect()).intersects(area)) continue;
             drawConnection(p, c);
         }
         p.restore();
@@ -187,10 +187,10 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     drawConnections(true);
 
     for (CanvasObject *o : meeting) {
-        const QRect r = qtRect(o->BoundsRect());
+        const QRect r = qtRect(o->boundsRect());
         p.save();
         toCanvasUnits();
-        if (o->Shape() != ShapeNone) drawShape(p, o, r);
+        if (o->shape() != ShapeNone) drawShape(p, o, r);
         if (OnDrawObject) {
             ++m_drawnObjects;
             OnDrawObject(this, o, p, r);
@@ -203,34 +203,34 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     drawConnections(false);
 
     if (!PaintSelectionHandles) return;
-    if ((m_chart->Options & OptionHideSelection) && !hasFocus()) return;
+    if ((m_canvas->options & OptionHideSelection) && !hasFocus()) return;
     // Handles keep their size on screen at every zoom.
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     auto handle = [&p, this](QPoint canvasPoint) {
-        const QPoint c = CanvasToClient(canvasPoint);
+        const QPoint c = canvasToClient(canvasPoint);
         p.drawRect(QRect(c.x() - kHandleHalf, c.y() - kHandleHalf, 2 * kHandleHalf + 1,
                          2 * kHandleHalf + 1));
     };
-    for (int i = 0; i < m_chart->SelectedObjectCount(); ++i) {
-        const CanvasObject *o = m_chart->SelectedObjects(i);
-        if (!o->Visible() || o->KnobKind != KnobNone) continue;
-        for (int h = 0; h < 8; ++h) handle(qtPoint(HandlePoint(o, h)));
+    for (int i = 0; i < m_canvas->selectedObjectCount(); ++i) {
+        const CanvasObject *o = m_canvas->selectedObjects(i);
+        if (!o->visible() || o->knobKind != KnobNone) continue;
+        for (int h = 0; h < 8; ++h) handle(qtPoint(handlePoint(o, h)));
     }
-    for (int i = 0; i < m_chart->SelectedConnectionCount(); ++i)
-        for (const Point &pt : m_chart->SelectedConnections(i)->DrawnPoints()) handle(qtPoint(pt));
+    for (int i = 0; i < m_canvas->selectedConnectionCount(); ++i)
+        for (const Point &pt : m_canvas->selectedConnections(i)->drawnPoints()) handle(qtPoint(pt));
     p.restore();
 }
 
 void CanvasView::drawConnection(QPainter &p, const Wire *c) {
-    const std::vector<Point> corePts = c->DrawnPoints();
+    const std::vector<Point> corePts = c->drawnPoints();
     if (corePts.size() < 2) return;
     const QList<QPoint> drawn = qtPoints(corePts);
     p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
-    if (c->Style() == WireCurved) {
-        const std::vector<CubicPiece> pieces = CurvePieces(corePts);
+    if (c->style() == WireCurved) {
+        const std::vector<CubicPiece> pieces = curvePieces(corePts);
         if (!pieces.empty()) {
             QPainterPath path(qtPointF(pieces.front().p0));
             for (const CubicPiece &k : pieces)
@@ -243,21 +243,21 @@ void CanvasView::drawConnection(QPainter &p, const Wire *c) {
         p.drawPolyline(drawn.constData(), int(drawn.size()));
         return;
     }
-    const QList<QPoint> routed = qtPoints(c->RoutedPoints());
+    const QList<QPoint> routed = qtPoints(c->routedPoints());
     p.drawPolyline(routed.constData(), int(routed.size()));
 }
 
 void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
     if (r.isEmpty()) return;
-    p.fillRect(r, argb(o->HasBkColor ? o->BkColor : m_chart->Color));
-    const quint8 sides = o->BorderSides;
+    p.fillRect(r, argb(o->hasBackground ? o->backgroundColor : m_canvas->color));
+    const quint8 sides = o->framedSides;
     auto edge = [&](const QRect &e, const QColor &topLeft, const QColor &bottomRight) {
         if (sides & 0x1) p.fillRect(QRect(e.left(), e.top(), 1, e.height()), topLeft);
         if (sides & 0x2) p.fillRect(QRect(e.left(), e.top(), e.width(), 1), topLeft);
         if (sides & 0x4) p.fillRect(QRect(e.right(), e.top(), 1, e.height()), bottomRight);
         if (sides & 0x8) p.fillRect(QRect(e.left(), e.bottom(), e.width(), 1), bottomRight);
     };
-    if (o->EdgeStyle != 0) {
+    if (o->bevel != 0) {
         // Raised: light outer and inner edges at the top-left, shadows below.
         edge(r, QColor(0xE3, 0xE3, 0xE3), QColor(0x69, 0x69, 0x69));
         edge(r.adjusted(1, 1, -1, -1), Qt::white, QColor(0xA0, 0xA0, 0xA0));
@@ -267,34 +267,35 @@ void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
 }
 
 void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r) {
-    if (o->Text.empty() || r.isEmpty()) return;
+    if (o->text.empty() || r.isEmpty()) return;
     QFont f = font();
-    if (!o->FontName.empty()) f.setFamily(qtText(o->FontName));
+    if (!o->fontName.empty()) f.setFamily(qtText(o->fontName));
     // A negative size is a character height in pixels, a positive one points.
-    if (o->FontSize < 0)
-        f.setPixelSize(-o->FontSize);
-    else if (o->FontSize > 0)
-        f.setPointSize(o->FontSize);
-    f.setBold(o->FontBold);
+    if (o->fontSize < 0)
+        f.setPixelSize(-o->fontSize);
+    else if (o->fontSize > 0)
+        f.setPointSize(o->fontSize);
+    f.setBold(o->fontBold);
     p.setFont(f);
-    p.setPen(argb(o->FontColor));
+    p.setPen(argb(o->textColor));
     static constexpr Qt::Alignment horz[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static constexpr Qt::Alignment vert[3] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    p.drawText(r, horz[std::min<int>(o->HorzTextPos, 2)] | vert[std::min<int>(o->VertTextPos, 2)],
-               qtText(o->Text));
+    p.drawText(
+        r, horz[std::min<int>(o->horizontalAlign, 2)] | vert[std::min<int>(o->verticalAlign, 2)],
+        qtText(o->text));
 }
 
 QRect CanvasView::feedbackClientRect() const {
-    const QRect b = qtRect(m_in.Feedback().bounds());
+    const QRect b = qtRect(m_in.feedback().bounds());
     if (b.isNull()) return QRect();
     return toClient(b).adjusted(-2, -2, 2, 2); // room for the 2-pixel warning pen
 }
 
 void CanvasView::drawFeedback(QPainter &p) {
-    const DragFeedback &fb = m_in.Feedback();
+    const DragFeedback &fb = m_in.feedback();
     if (fb.isEmpty()) return;
     p.save();
-    p.translate(-qtPoint(m_chart->ScrollOffset()));
+    p.translate(-qtPoint(m_canvas->scrollOffset()));
     p.scale(zoom(), zoom());
     // Difference with white inverts whatever lies below, like an XOR outline;
     // a drop that would be put back shows in red instead.
@@ -340,30 +341,30 @@ CanvasMouse CanvasView::toCanvasMouse(QMouseEvent *e, bool doubleClick) {
 void CanvasView::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
     if (OnActionBegin) OnActionBegin(this);
-    m_in.Press(toCanvasMouse(e, false));
+    m_in.press(toCanvasMouse(e, false));
     e->accept();
 }
 
 // Qt delivers the second press of a double-click as this event alone.
 void CanvasView::mouseDoubleClickEvent(QMouseEvent *e) {
     if (OnActionBegin) OnActionBegin(this);
-    m_in.Press(toCanvasMouse(e, true));
+    m_in.press(toCanvasMouse(e, true));
     e->accept();
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent *e) {
-    m_in.Move(toCanvasMouse(e, false));
+    m_in.move(toCanvasMouse(e, false));
     e->accept();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *e) {
-    m_in.Release(toCanvasMouse(e, false));
+    m_in.release(toCanvasMouse(e, false));
     e->accept();
     if (OnActionEnd) OnActionEnd(this, 0);
 }
 
 void CanvasView::keyPressEvent(QKeyEvent *e) {
-    if ((e->modifiers() & Qt::ControlModifier) && !m_in.CanvasDragActive()) {
+    if ((e->modifiers() & Qt::ControlModifier) && !m_in.canvasDragActive()) {
         switch (e->key()) {
         case Qt::Key_Equal:
         case Qt::Key_Plus: zoomIn(); return;
@@ -373,13 +374,13 @@ void CanvasView::keyPressEvent(QKeyEvent *e) {
         }
     }
     if (OnActionBegin) OnActionBegin(this);
-    const bool used = m_in.KeyDown(e->key(), KeyModifiers(e->modifiers().toInt()));
+    const bool used = m_in.keyDown(e->key(), KeyModifiers(e->modifiers().toInt()));
     if (OnActionEnd) OnActionEnd(this, e->key());
     if (used) {
         e->accept();
         return;
     }
-    if (m_in.CanvasDragActive()) return;
+    if (m_in.canvasDragActive()) return;
     // Keys that scroll the view: the page keys and Ctrl with the arrows.
     QScrollBar *h = horizontalScrollBar(), *v = verticalScrollBar();
     const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
@@ -407,7 +408,7 @@ void CanvasView::keyPressEvent(QKeyEvent *e) {
 
 void CanvasView::wheelEvent(QWheelEvent *e) {
     // Scrolling under a running drag would shift its client coordinates.
-    if (m_in.Drag() != CanvasInteraction::DragNone) {
+    if (m_in.drag() != CanvasInteraction::DragNone) {
         e->accept();
         return;
     }
@@ -423,53 +424,53 @@ void CanvasView::wheelEvent(QWheelEvent *e) {
 void CanvasView::hideEvent(QHideEvent *e) {
     // A drag cut short by the view going away still ends, so the owner's
     // pause is lifted.
-    if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
+    if (m_in.drag() != CanvasInteraction::DragNone) m_in.abortDrag();
     QAbstractScrollArea::hideEvent(e);
 }
 
 // ------------------------------------------------------- machine's reports
 
-void CanvasView::Events::OnDragStart() {
-    if (view->OnDragStart) view->OnDragStart(view);
+void CanvasView::Events::onDragStart() {
+    if (view->onDragStart) view->onDragStart(view);
 }
 
-void CanvasView::Events::OnDragEnd() {
-    if (view->OnDragEnd) view->OnDragEnd(view);
+void CanvasView::Events::onDragEnd() {
+    if (view->onDragEnd) view->onDragEnd(view);
 }
 
-void CanvasView::Events::OnObjectClick(CanvasObject *item) {
-    if (view->OnObjectClick) view->OnObjectClick(view, item);
+void CanvasView::Events::onObjectClick(CanvasObject *item) {
+    if (view->onObjectClick) view->onObjectClick(view, item);
 }
 
-void CanvasView::Events::OnMouseDown(const CanvasMouse &m) {
-    if (view->OnMouseDown)
-        view->OnMouseDown(view, Qt::MouseButton(m.button),
+void CanvasView::Events::onMouseDown(const CanvasMouse &m) {
+    if (view->onMouseDown)
+        view->onMouseDown(view, Qt::MouseButton(m.button),
                           Qt::KeyboardModifiers::fromInt(int(m.modifiers)), m.pos.x(), m.pos.y());
 }
 
-void CanvasView::Events::OnMouseUp(const CanvasMouse &m) {
-    if (view->OnMouseUp)
-        view->OnMouseUp(view, Qt::MouseButton(m.button),
+void CanvasView::Events::onMouseUp(const CanvasMouse &m) {
+    if (view->onMouseUp)
+        view->onMouseUp(view, Qt::MouseButton(m.button),
                         Qt::KeyboardModifiers::fromInt(int(m.modifiers)), m.pos.x(), m.pos.y());
 }
 
-void CanvasView::Events::OnMoveRefused(Point client) {
-    if (view->OnMoveRefused) view->OnMoveRefused(view, client.x(), client.y());
+void CanvasView::Events::onMoveRefused(Point client) {
+    if (view->onMoveRefused) view->onMoveRefused(view, client.x(), client.y());
 }
 
-void CanvasView::Events::OnClick() {
-    if (view->OnClick) view->OnClick(view);
+void CanvasView::Events::onClick() {
+    if (view->onClick) view->onClick(view);
 }
 
-void CanvasView::Events::OnDblClick() {
-    if (view->OnDblClick) view->OnDblClick(view);
+void CanvasView::Events::onDoubleClick() {
+    if (view->onDoubleClick) view->onDoubleClick(view);
 }
 
-void CanvasView::Events::ConfinePointer(bool confine) {
+void CanvasView::Events::confinePointer(bool confine) {
     view->m_confined = confine;
 }
 
-void CanvasView::Events::DragFeedbackChanged() {
+void CanvasView::Events::dragFeedbackChanged() {
     const QRect now = view->feedbackClientRect();
     const QRect old = view->m_feedbackShown;
     view->m_feedbackShown = now;
@@ -477,11 +478,11 @@ void CanvasView::Events::DragFeedbackChanged() {
     if (!now.isEmpty()) view->viewport()->update(now);
 }
 
-void CanvasView::Events::ScrollIntoView(const Rect &canvasRect) {
+void CanvasView::Events::scrollIntoView(const Rect &canvasRect) {
     QScrollBar *h = view->horizontalScrollBar(), *v = view->verticalScrollBar();
     view->updateScrollBars();
     const QSize vs = view->viewport()->size();
-    const QPoint off = qtPoint(view->m_chart->ScrollOffset());
+    const QPoint off = qtPoint(view->m_canvas->scrollOffset());
     // In zoomed pixels from the diagram's origin, as the scroll bars count.
     const QRect r = view->toClient(qtRect(canvasRect)).translated(off);
     if (r.left() < off.x())
@@ -506,18 +507,18 @@ void CanvasView::setZoom(double z) {
 
 void CanvasView::setZoomAt(double z, QPoint anchor) {
     z = std::clamp(z, MinZoom, MaxZoom);
-    const double old = m_chart->Zoom();
+    const double old = m_canvas->zoom();
     if (z == old) return;
     // A drag's start point is in client pixels of the old zoom.
-    if (m_in.Drag() != CanvasInteraction::DragNone) m_in.AbortDrag();
-    const QPointF under = (QPointF(anchor + qtPoint(m_chart->ScrollOffset()))) / old;
-    m_chart->SetZoom(z);
-    m_in.LineTolerance = std::max(1, int(std::lround(m_baseLineTolerance / z)));
+    if (m_in.drag() != CanvasInteraction::DragNone) m_in.abortDrag();
+    const QPointF under = (QPointF(anchor + qtPoint(m_canvas->scrollOffset()))) / old;
+    m_canvas->setZoom(z);
+    m_in.lineTolerance = std::max(1, int(std::lround(m_baseLineTolerance / z)));
     updateScrollBars();
     const QPointF want = under * z - QPointF(anchor);
     horizontalScrollBar()->setValue(int(std::lround(want.x())));
     verticalScrollBar()->setValue(int(std::lround(want.y())));
-    m_chart->SetScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    m_canvas->setScrollOffset(Point(horizontalScrollBar()->value(), verticalScrollBar()->value()));
     canvasRepaintAll();
     emit zoomChanged(z);
 }
@@ -548,7 +549,7 @@ void CanvasView::resetZoom() {
 }
 
 void CanvasView::fitToWindow() {
-    const QRect extent = qtRect(m_chart->DiagramExtent());
+    const QRect extent = qtRect(m_canvas->diagramExtent());
     const QSize view = viewport()->size();
     double z = 1.0;
     constexpr int margin = 4; // the last unit's pixels land inside, not on the edge
@@ -562,11 +563,11 @@ void CanvasView::fitToWindow() {
 
 void CanvasView::showCircuit() {
     QRect drawn;
-    for (int i = 0; i < m_chart->ObjectCount(); ++i)
-        if (m_chart->ObjectAt(i)->Visible()) drawn |= qtRect(m_chart->ObjectAt(i)->BoundsRect());
-    for (int i = 0; i < m_chart->ConnectionCount(); ++i)
-        if (m_chart->ConnectionAt(i)->Visible())
-            drawn |= qtRect(m_chart->ConnectionAt(i)->BoundsRect());
+    for (int i = 0; i < m_canvas->objectCount(); ++i)
+        if (m_canvas->objectAt(i)->visible()) drawn |= qtRect(m_canvas->objectAt(i)->boundsRect());
+    for (int i = 0; i < m_canvas->connectionCount(); ++i)
+        if (m_canvas->connectionAt(i)->visible())
+            drawn |= qtRect(m_canvas->connectionAt(i)->boundsRect());
     updateScrollBars(); // the ranges of the circuit just loaded
     // A circuit drawn far from the origin would open in a narrow canvas showing
     // little of itself, the microcontroller often off the edge.

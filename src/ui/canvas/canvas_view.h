@@ -22,10 +22,10 @@ class QPainter;
 class CanvasView : public QAbstractScrollArea, public RepaintListener {
     Q_OBJECT
 public:
-    explicit CanvasView(Canvas *chart, QWidget *parent = nullptr);
+    explicit CanvasView(Canvas *canvas, QWidget *parent = nullptr);
     ~CanvasView() override;
 
-    Canvas *Chart() const { return m_chart; }
+    Canvas *canvas() const { return m_canvas; }
     CanvasInteraction &Interaction() { return m_in; }
 
     // The owner's handlers; each may be left empty. OnDrawObject receives the
@@ -39,15 +39,15 @@ public:
     using MouseHandler = std::function<void(CanvasView *sender, Qt::MouseButton button,
                                             Qt::KeyboardModifiers shift, int x, int y)>;
     DrawObjectHandler OnDrawObject;
-    NotifyHandler OnDragStart;
-    NotifyHandler OnDragEnd;
-    ObjectHandler OnObjectClick;
-    MouseHandler OnMouseDown;
-    MouseHandler OnMouseUp;
-    NotifyHandler OnClick;
-    NotifyHandler OnDblClick;
+    NotifyHandler onDragStart;
+    NotifyHandler onDragEnd;
+    ObjectHandler onObjectClick;
+    MouseHandler onMouseDown;
+    MouseHandler onMouseUp;
+    NotifyHandler onClick;
+    NotifyHandler onDoubleClick;
     // A move drag was put back; `x`, `y` is where it was dropped (client).
-    std::function<void(CanvasView *sender, int x, int y)> OnMoveRefused;
+    std::function<void(CanvasView *sender, int x, int y)> onMoveRefused;
     // Bracket each user action on the canvas (a press to its release, one key
     // press), so the owner can record what the action changed as one edit.
     // `key` is the key of a key press, 0 for the mouse.
@@ -56,16 +56,20 @@ public:
 
     // Zoom, a view setting only: the document never sees it.
     static constexpr double MinZoom = 0.25, MaxZoom = 4.0;
-    double zoom() const { return m_chart->Zoom(); }
+    double zoom() const { return m_canvas->zoom(); }
 
-    QPoint ClientToCanvas(QPoint p) const { return qtPoint(m_chart->ClientToCanvas(corePoint(p))); }
-    QPoint CanvasToClient(QPoint p) const { return qtPoint(m_chart->CanvasToClient(corePoint(p))); }
-    QPoint ClientToCanvas(int x, int y) const { return ClientToCanvas(QPoint(x, y)); }
-    QPoint CanvasToClient(int x, int y) const { return CanvasToClient(QPoint(x, y)); }
-    CanvasObject *ObjectAtPoint(int x, int y) { return m_in.ObjectAtPoint(x, y); }
-    quint16 HitCodeAtPoint(int x, int y) { return m_in.HitCodeAtPoint(x, y); }
-    void LockRepaint() { m_chart->LockRepaint(); }
-    void UnlockRepaint() { m_chart->UnlockRepaint(); }
+    QPoint clientToCanvas(QPoint p) const {
+        return qtPoint(m_canvas->clientToCanvas(corePoint(p)));
+    }
+    QPoint canvasToClient(QPoint p) const {
+        return qtPoint(m_canvas->canvasToClient(corePoint(p)));
+    }
+    QPoint clientToCanvas(int x, int y) const { return clientToCanvas(QPoint(x, y)); }
+    QPoint canvasToClient(int x, int y) const { return canvasToClient(QPoint(x, y)); }
+    CanvasObject *objectAtPoint(int x, int y) { return m_in.objectAtPoint(x, y); }
+    quint16 hitCodeAtPoint(int x, int y) { return m_in.hitCodeAtPoint(x, y); }
+    void holdRepaints() { m_canvas->holdRepaints(); }
+    void releaseRepaints() { m_canvas->releaseRepaints(); }
 
     // The object's text, centred or placed as its text positions say.
     void DefaultDrawObject(QPainter &p, CanvasObject *object, const QRect &r);
@@ -121,17 +125,17 @@ private:
     class Events final : public CanvasListener {
     public:
         explicit Events(CanvasView *v) : view(v) {}
-        void OnDragStart() override;
-        void OnDragEnd() override;
-        void OnObjectClick(CanvasObject *item) override;
-        void OnMouseDown(const CanvasMouse &m) override;
-        void OnMouseUp(const CanvasMouse &m) override;
-        void OnClick() override;
-        void OnDblClick() override;
-        void ConfinePointer(bool confine) override;
-        void DragFeedbackChanged() override;
-        void ScrollIntoView(const Rect &canvasRect) override;
-        void OnMoveRefused(Point client) override;
+        void onDragStart() override;
+        void onDragEnd() override;
+        void onObjectClick(CanvasObject *item) override;
+        void onMouseDown(const CanvasMouse &m) override;
+        void onMouseUp(const CanvasMouse &m) override;
+        void onClick() override;
+        void onDoubleClick() override;
+        void confinePointer(bool confine) override;
+        void dragFeedbackChanged() override;
+        void scrollIntoView(const Rect &canvasRect) override;
+        void onMoveRefused(Point client) override;
         CanvasView *view;
     };
 
@@ -145,7 +149,7 @@ private:
     QRect toClient(const QRect &canvasRect) const;
     void zoomStep(int steps, QPoint anchor);
 
-    Canvas *m_chart;
+    Canvas *m_canvas;
     CanvasInteraction m_in;
     Events m_events{this};
     QImage m_buffer;

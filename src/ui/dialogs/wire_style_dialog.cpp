@@ -74,7 +74,7 @@ WireStyleDialog::WireStyleDialog(QWidget *parent) : QDialog(parent) {
     connect(del, &QPushButton::clicked, this, [this] { done(ResultDelete); });
 }
 
-int WireStyleDialog::checkedRadio() const {
+int WireStyleDialog::chosenStyle() const {
     if (straightRadio->isChecked()) return 0;
     if (horizontalElbowRadio->isChecked()) return 1;
     if (verticalElbowRadio->isChecked()) return 2;

@@ -17,7 +17,7 @@ public:
     QRadioButton *verticalElbowRadio;   // "肘形垂直"
 
     // -1 when none is checked.
-    int checkedRadio() const;
+    int chosenStyle() const;
     // Checks radio button i (0..2); any other value leaves the last choice.
     void checkRadio(int i);
 };

@@ -44,9 +44,9 @@ QString cursors(qint64 a, qint64 b, double tickSeconds) {
 }
 
 QString level(const InstrumentTraces &t, int trace, qint64 pos) {
-    if (pos < t.FirstKept() || pos >= t.PointCount(trace)) return NoValue;
-    const float v = t.At(trace, int(pos));
-    return InstrumentTraces::IsGap(v) ? NoValue : number(v);
+    if (pos < t.firstKept() || pos >= t.pointCount(trace)) return NoValue;
+    const float v = t.at(trace, int(pos));
+    return InstrumentTraces::isGap(v) ? NoValue : number(v);
 }
 
 QStringList tableHeaders() {

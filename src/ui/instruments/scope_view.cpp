@@ -13,29 +13,29 @@ bool ScopeView::ownsRange() const {
 
 qint64 ScopeView::currentWidth() const {
     if (m_width != Whole) return m_width;
-    return std::max<qint64>(DefaultWidth, m_traces.PointCount(0) - m_traces.FirstKept());
+    return std::max<qint64>(DefaultWidth, m_traces.pointCount(0) - m_traces.firstKept());
 }
 
 void ScopeView::place(qint64 minimum, qint64 width) {
-    if (minimum != m_traces.AxisMinimum() || minimum + width != m_traces.AxisMaximum())
-        m_traces.SetVisibleRange(minimum, minimum + width);
+    if (minimum != m_traces.axisMinimum() || minimum + width != m_traces.axisMaximum())
+        m_traces.setVisibleRange(minimum, minimum + width);
 }
 
 void ScopeView::setPageWidth(qint64 width) {
     m_width = width == Whole ? Whole : std::max(SmallestWidth, width);
-    m_traces.SetRangeHeld(ownsRange());
-    if (m_traces.Capturing()) {
+    m_traces.setRangeHeld(ownsRange());
+    if (m_traces.capturing()) {
         update();
         return;
     }
     if (m_width == Whole) {
-        place(m_traces.FirstKept(), currentWidth());
+        place(m_traces.firstKept(), currentWidth());
         return;
     }
     // Zoomed in, the page keeps the middle of what it showed of the recording;
     // either way it stays on the recording, never on an empty page beside it.
-    const qint64 lo = m_traces.AxisMinimum(), hi = m_traces.AxisMaximum();
-    const qint64 first = m_traces.FirstKept(), end = m_traces.PointCount(0);
+    const qint64 lo = m_traces.axisMinimum(), hi = m_traces.axisMaximum();
+    const qint64 first = m_traces.firstKept(), end = m_traces.pointCount(0);
     const qint64 a = std::max(lo, first), b = std::min(hi, end);
     const qint64 centre = a < b ? (a + b) / 2 : (lo + hi) / 2;
     place(std::clamp(centre - m_width / 2, first, std::max(first, end - m_width)), m_width);
@@ -43,16 +43,16 @@ void ScopeView::setPageWidth(qint64 width) {
 
 void ScopeView::setFollow(Follow f) {
     m_follow = f;
-    m_traces.SetRangeHeld(ownsRange());
-    if (m_traces.Capturing()) update();
+    m_traces.setRangeHeld(ownsRange());
+    if (m_traces.capturing()) update();
 }
 
 void ScopeView::setTrigger(const Trigger &t) {
     m_trigger = t;
     m_armed = t.enabled;
-    m_searchFrom = m_traces.PointCount(0);
+    m_searchFrom = m_traces.pointCount(0);
     m_triggeredAt = -1;
-    m_traces.SetRangeHeld(ownsRange());
+    m_traces.setRangeHeld(ownsRange());
 }
 
 void ScopeView::started() {
@@ -72,8 +72,8 @@ qint64 ScopeView::findTrigger(qint64 from) const {
 }
 
 void ScopeView::update() {
-    if (!m_traces.Capturing() || !ownsRange()) return;
-    const qint64 count = m_traces.PointCount(0);
+    if (!m_traces.capturing() || !ownsRange()) return;
+    const qint64 count = m_traces.pointCount(0);
     const qint64 width = currentWidth();
     if (m_trigger.enabled) {
         if (m_armed) {
@@ -102,7 +102,7 @@ void ScopeView::update() {
         }
     }
     if (m_width == Whole) {
-        place(m_traces.FirstKept(), width);
+        place(m_traces.firstKept(), width);
     } else if (m_follow == Follow::Roll) {
         place(std::max<qint64>(0, count - width), width);
     } else {
@@ -111,15 +111,15 @@ void ScopeView::update() {
 }
 
 void ScopeView::stepPage(int pages) {
-    const qint64 width = m_traces.AxisMaximum() - m_traces.AxisMinimum();
-    const qint64 first = m_traces.FirstKept();
-    const qint64 last = std::max(first, qint64(m_traces.PointCount(0)) - width);
-    place(std::clamp(m_traces.AxisMinimum() + pages * width, first, std::max(first, last)), width);
+    const qint64 width = m_traces.axisMaximum() - m_traces.axisMinimum();
+    const qint64 first = m_traces.firstKept();
+    const qint64 last = std::max(first, qint64(m_traces.pointCount(0)) - width);
+    place(std::clamp(m_traces.axisMinimum() + pages * width, first, std::max(first, last)), width);
 }
 
 void ScopeView::showCursors(bool on) {
     if (on && !m_cursorsShown) {
-        const qint64 a = m_traces.AxisMinimum(), w = m_traces.AxisMaximum() - a;
+        const qint64 a = m_traces.axisMinimum(), w = m_traces.axisMaximum() - a;
         m_cursor[0] = a + w / 3;
         m_cursor[1] = a + 2 * w / 3;
     }

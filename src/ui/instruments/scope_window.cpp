@@ -48,8 +48,8 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    Chart = new TracePlot(traces, bands, this);
-    Chart->setObjectName(QStringLiteral("Chart"));
+    canvas = new TracePlot(traces, bands, this);
+    canvas->setObjectName(QStringLiteral("Chart"));
     ScrollBar = new QScrollBar(Qt::Horizontal, this);
     ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
     ScrollBar->setSingleStep(ScopeScrollModel::SmallChange);
@@ -74,9 +74,9 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
 
     m_bands = bands;
     buildTools(bands);
-    connect(Chart, &TracePlot::pointClicked, this,
+    connect(canvas, &TracePlot::pointClicked, this,
             [this](int band, qint64 position, int x) { choosePoint(band, position, x); });
-    connect(Chart, &TracePlot::cursorMoved, this, [this](int which, qint64 position) {
+    connect(canvas, &TracePlot::cursorMoved, this, [this](int which, qint64 position) {
         m_view.setCursor(which, position);
         m_measuredRevision = ~quint64(0);
         updateMeasurements();
@@ -110,11 +110,11 @@ void ScopeWindow::clearCapture() {
 
 void ScopeWindow::refresh() {
     updateLabels();
-    const bool wasCapturing = m_traces.Capturing();
+    const bool wasCapturing = m_traces.capturing();
     m_view.update();
     // A single trigger whose page has filled stopped the capture.
-    if (wasCapturing && !m_traces.Capturing()) recomputeScrollBar();
-    const quint64 revision = m_traces.Revision();
+    if (wasCapturing && !m_traces.capturing()) recomputeScrollBar();
+    const quint64 revision = m_traces.revision();
     if (m_seenAny && revision == m_seen) return;
     m_seen = revision;
     m_seenAny = true;
@@ -122,7 +122,7 @@ void ScopeWindow::refresh() {
     runButton->setEnabled(b.run);
     stopButton->setEnabled(b.stop);
     clearButton->setEnabled(b.clear);
-    const int firstKept = m_traces.FirstKept();
+    const int firstKept = m_traces.firstKept();
     if (firstKept != m_firstKeptSeen) {
         m_firstKeptSeen = firstKept;
         droppedLabel->setText(QStringLiteral("记录过长，最早的 %1 点已丢弃").arg(firstKept));
@@ -131,18 +131,18 @@ void ScopeWindow::refresh() {
         if (m_scroll.last() > m_scroll.first() && m_scroll.first() < firstKept)
             recomputeScrollBar();
     }
-    Chart->update();
+    canvas->update();
     updateMeasurements();
 }
 
 void ScopeWindow::recomputeScrollBar() {
     int count = 0;
-    for (int t = 0; t < m_traces.TraceCount(); ++t) count = std::max(count, m_traces.PointCount(t));
+    for (int t = 0; t < m_traces.traceCount(); ++t) count = std::max(count, m_traces.pointCount(t));
     // The extent runs from the first point still held: a long recording drops
     // its oldest blocks, and positions keep counting from the capture's start.
     const qint64 last = qint64(count) - 1;
-    m_scroll.recompute(std::min<qint64>(m_traces.FirstKept(), last), last, m_traces.AxisMinimum(),
-                       m_traces.AxisMaximum());
+    m_scroll.recompute(std::min<qint64>(m_traces.firstKept(), last), last, m_traces.axisMinimum(),
+                       m_traces.axisMaximum());
     showScrollBar();
 }
 
@@ -159,7 +159,7 @@ void ScopeWindow::scrollBarAction(int action) {
     // The widget pages by its thumb size; this bar pages by its own, larger,
     // step, which always reaches an end.
     // After Stop the arrows step through the recording a page at a time.
-    if (!m_traces.Capturing() && (action == QAbstractSlider::SliderSingleStepAdd ||
+    if (!m_traces.capturing() && (action == QAbstractSlider::SliderSingleStepAdd ||
                                   action == QAbstractSlider::SliderSingleStepSub)) {
         m_view.stepPage(action == QAbstractSlider::SliderSingleStepAdd ? 1 : -1);
         recomputeScrollBar();
@@ -176,14 +176,14 @@ void ScopeWindow::scrollBarAction(int action) {
     // page past the last point, and with barely more than a page recorded the
     // thumb fills the bar and would otherwise never lead back. While capturing
     // only a real move counts, so a stray click does not strand the paging.
-    if (!m_traces.Capturing()) showPageAt(ScrollBar->sliderPosition());
+    if (!m_traces.capturing()) showPageAt(ScrollBar->sliderPosition());
 }
 
 void ScopeWindow::showPageAt(int position) {
     m_scroll.setPosition(position - ScopeScrollModel::BarMinimum);
-    const qint64 width = m_traces.AxisMaximum() - m_traces.AxisMinimum();
+    const qint64 width = m_traces.axisMaximum() - m_traces.axisMinimum();
     const qint64 minimum = m_scroll.minimumFor(m_scroll.position(), width);
-    if (minimum != m_traces.AxisMinimum()) m_traces.ScrollTo(minimum);
+    if (minimum != m_traces.axisMinimum()) m_traces.scrollTo(minimum);
     refresh();
 }
 
@@ -261,7 +261,7 @@ void ScopeWindow::resizeEvent(QResizeEvent *e) {
     const int chartWidth = std::max(40, width() - PanelWidth - (LeftWidth - ChartWidth));
     const int bottom = std::min(bottomHeight(), std::max(0, height() - BarHeight - 80));
     const int chartHeight = std::max(40, height() - BarHeight - bottom);
-    Chart->setGeometry(ChartLeft, 0, chartWidth, chartHeight);
+    canvas->setGeometry(ChartLeft, 0, chartWidth, chartHeight);
     ScrollBar->setGeometry(ChartLeft, chartHeight, chartWidth, BarHeight);
     readout->setGeometry(ChartLeft + 2, chartHeight + BarHeight, chartWidth - 2, ReadoutHeight);
     measureTable->setGeometry(ChartLeft, chartHeight + BarHeight + ReadoutHeight, chartWidth,

@@ -78,7 +78,7 @@ public:
     // program editor, whose line a click on an edge selects).
     void rememberPlaceBeside(QWidget *anchor, QWidget *keepClear = nullptr);
 
-    TracePlot *Chart = nullptr;
+    TracePlot *canvas = nullptr;
     QLabel *readout = nullptr;
     QTableWidget *measureTable = nullptr;
     QComboBox *zoomBox = nullptr;

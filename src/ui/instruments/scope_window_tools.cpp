@@ -129,8 +129,8 @@ void ScopeWindow::updateLabels() {
     if (!m_sim) return;
     const Circuit &c = m_sim->circuit();
     const QStringList labels = qtTexts(probeLabels(c, firstPartOf(c, m_instrument), m_bands));
-    if (labels == Chart->labels()) return;
-    Chart->setLabels(labels);
+    if (labels == canvas->labels()) return;
+    canvas->setLabels(labels);
     measureTable->setVerticalHeaderLabels(labels);
     for (int i = 0; i < m_bands; ++i) triggerTrace->setItemText(i, labels[i]);
 }
@@ -161,7 +161,7 @@ void ScopeWindow::setRollMode(bool on) {
 void ScopeWindow::showCursors(bool on) {
     m_view.showCursors(on);
     if (cursorBox->isChecked() != on) cursorBox->setChecked(on);
-    Chart->setCursors(on, m_view.cursor(0), m_view.cursor(1));
+    canvas->setCursors(on, m_view.cursor(0), m_view.cursor(1));
     // Cursors come out to measure what lies between them; put away, the table
     // goes back to the page.
     if (on != (m_range == Range::Cursors)) {
@@ -187,15 +187,15 @@ void ScopeWindow::updateMeasurements() {
     const bool cursors = m_view.cursorsShown();
     const qint64 a = std::min(m_view.cursor(0), m_view.cursor(1));
     const qint64 b = std::max(m_view.cursor(0), m_view.cursor(1));
-    qint64 from = m_traces.AxisMinimum(), to = m_traces.AxisMaximum();
+    qint64 from = m_traces.axisMinimum(), to = m_traces.axisMaximum();
     if (m_range == Range::Whole) from = 0, to = std::numeric_limits<int>::max();
     // Both cursors' own points belong to the range, and so do edges that land
     // on them: two cursors on neighbouring rising edges measure one period.
     if (m_range == Range::Cursors && cursors) from = a - 1, to = b + 1;
-    if (m_measuredRevision == m_traces.Revision() && from == m_measuredFrom && to == m_measuredTo)
+    if (m_measuredRevision == m_traces.revision() && from == m_measuredFrom && to == m_measuredTo)
         return;
     const qint64 previousTo = m_measuredTo;
-    m_measuredRevision = m_traces.Revision();
+    m_measuredRevision = m_traces.revision();
     m_measuredFrom = from;
     m_measuredTo = to;
     m_measurers.resize(std::size_t(m_bands));
@@ -203,9 +203,9 @@ void ScopeWindow::updateMeasurements() {
         // Recorded points never change, so a measurement that ran to the end of
         // the recording goes on from there; anything else starts afresh.
         TraceMeasurer &m = m_measurers[std::size_t(t)];
-        const qint64 first = std::max<qint64>(from, m_traces.FirstKept());
+        const qint64 first = std::max<qint64>(from, m_traces.firstKept());
         const bool resume = m.first() == first && m.end() < previousTo && to >= m.end() &&
-                            m_traces.PointCount(t) >= m.end() && m.end() > m.first();
+                            m_traces.pointCount(t) >= m.end() && m.end() > m.first();
         if (!resume) m.start(first);
         m.extendTo(m_traces, t, to);
         const TraceStats s = m.stats();
@@ -226,20 +226,20 @@ void ScopeWindow::choosePoint(int band, qint64 position, int x) {
     int best = EdgeReach + 1;
     for (qint64 e : {before, after}) {
         if (e < 0) continue;
-        const int d = x >= 0 ? std::abs(Chart->xOf(e) - x)
+        const int d = x >= 0 ? std::abs(canvas->xOf(e) - x)
                              : int(std::min<qint64>(std::abs(e - position), 1 << 20));
         if (d < best) best = d, edge = e;
     }
     if (x < 0 && edge != position) edge = -1;
     const qint64 point = edge >= 0 ? edge : position;
-    Chart->setMarker(band, point);
+    canvas->setMarker(band, point);
     // The point of an edge shows what the tick before it staged, so that
     // tick's line made the edge; any other point is named by its own tick.
-    const ProgramLine line = m_traces.LineAt(int(edge >= 0 ? edge - 1 : point));
+    const ProgramLine line = m_traces.lineAt(int(edge >= 0 ? edge - 1 : point));
     QString text = readout::position(point, m_tickSeconds) + QStringLiteral("  ") +
-                   Chart->labels().value(band) + QStringLiteral(" = ") +
+                   canvas->labels().value(band) + QStringLiteral(" = ") +
                    readout::level(m_traces, band, point);
-    if (m_traces.IsBreak(point))
+    if (m_traces.isBreak(point))
         text += QStringLiteral("  这里有一段时间没有采集，前后两段并不相连");
     else if (line.valid())
         text += (edge >= 0 ? QStringLiteral("  这个跳变由第 %1 行产生")
@@ -257,7 +257,7 @@ ExportSource ScopeWindow::exportSource() const {
     src.lines = &m_traces;
     for (int i = 0; i < m_bands; ++i)
         src.channels.push_back(
-            {&m_traces, i, stdText(Chart->labels().value(i, QString(QChar(u'A' + i))))});
+            {&m_traces, i, stdText(canvas->labels().value(i, QString(QChar(u'A' + i))))});
     return src;
 }
 

@@ -57,7 +57,7 @@ void scanPoints(const float *p, const float *e, Span &s) {
 
 Span scan(const InstrumentTraces &t, int trace, qint64 a, qint64 b) {
     Span s;
-    t.ForEachSpan(trace, a, b,
+    t.forEachSpan(trace, a, b,
                   [&s](qint64, const float *p, const float *e) { scanPoints(p, e, s); });
     return s;
 }
@@ -77,19 +77,19 @@ qint64 niceStep(qint64 from, double least) {
 // between gaps, is never invisible.
 void drawSparse(std::vector<QLine> &lines, const ChartGeometry &g, const InstrumentTraces &t,
                 int trace) {
-    const qint64 count = t.PointCount(trace);
-    const qint64 k0 = std::max<qint64>(t.FirstKept(), qint64(std::floor(g.minimum)));
+    const qint64 count = t.pointCount(trace);
+    const qint64 k0 = std::max<qint64>(t.firstKept(), qint64(std::floor(g.minimum)));
     const qint64 k1 = std::min<qint64>(count - 1, qint64(std::ceil(g.maximum)));
     for (qint64 k = k0; k <= k1; ++k) {
-        const float v = t.At(trace, int(k));
-        if (InstrumentTraces::IsGap(v)) continue;
+        const float v = t.at(trace, int(k));
+        if (InstrumentTraces::isGap(v)) continue;
         const int y = g.yFor(trace, v);
         // Point k owns the columns from its own up to the next point's, where the
         // jump (or the gap) begins.
         const int xa = g.xFor(double(k)), xb = g.xFor(double(k + 1));
         lines.emplace_back(xa, y, std::max(xa, xb - 1), y);
-        const float next = t.At(trace, int(k + 1));
-        if (!InstrumentTraces::IsGap(next)) {
+        const float next = t.at(trace, int(k + 1));
+        if (!InstrumentTraces::isGap(next)) {
             const int yn = g.yFor(trace, next);
             if (yn != y) lines.emplace_back(xb, y, xb, yn);
         }
@@ -101,7 +101,7 @@ void drawSparse(std::vector<QLine> &lines, const ChartGeometry &g, const Instrum
 // between, which draws the jump into the column.
 void drawDense(std::vector<QLine> &lines, const ChartGeometry &g, const InstrumentTraces &t,
                int trace) {
-    const qint64 count = t.PointCount(trace);
+    const qint64 count = t.pointCount(trace);
     const int width = g.plot.width();
     const double perColumn = 1.0 / g.pixelsPerPoint();
     float previous = std::numeric_limits<float>::quiet_NaN();
@@ -113,12 +113,12 @@ void drawDense(std::vector<QLine> &lines, const ChartGeometry &g, const Instrume
         if (a >= count) break;
         if (a >= b) continue;
         Span s = scan(t, trace, a, b);
-        const float first = t.At(trace, int(a));
-        if (!InstrumentTraces::IsGap(previous) && !InstrumentTraces::IsGap(first)) {
+        const float first = t.at(trace, int(a));
+        if (!InstrumentTraces::isGap(previous) && !InstrumentTraces::isGap(first)) {
             s.lo = std::min(s.lo, previous);
             s.hi = std::max(s.hi, previous);
         }
-        previous = t.At(trace, int(b - 1));
+        previous = t.at(trace, int(b - 1));
         if (!s.any()) continue;
         const int x = g.plot.left() + c;
         lines.emplace_back(x, g.yFor(trace, s.hi), x, g.yFor(trace, s.lo));
@@ -177,13 +177,13 @@ TracePlot::TracePlot(const InstrumentTraces &traces, int bands, QWidget *parent)
 
 ChartGeometry TracePlot::chartGeometry() const {
     return ChartGeometry::make(rect(), labelHeightFor(fontMetrics()), m_bands,
-                               double(m_traces.AxisMinimum()), double(m_traces.AxisMaximum()));
+                               double(m_traces.axisMinimum()), double(m_traces.axisMaximum()));
 }
 
 void TracePlot::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    paintChart(p, rect(), m_traces, m_bands, double(m_traces.AxisMinimum()),
-               double(m_traces.AxisMaximum()));
+    paintChart(p, rect(), m_traces, m_bands, double(m_traces.axisMinimum()),
+               double(m_traces.axisMaximum()));
     paintOverlay(p, chartGeometry());
 }
 
@@ -285,8 +285,8 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
     p.fillRect(area, Qt::black);
     // Positions whose points a long recording has dropped are shaded, so an
     // empty stretch there is not mistaken for open probes.
-    if (double(traces.FirstKept()) > g.minimum) {
-        const int x = std::min(g.xFor(double(traces.FirstKept())), g.plot.right() + 1);
+    if (double(traces.firstKept()) > g.minimum) {
+        const int x = std::min(g.xFor(double(traces.firstKept())), g.plot.right() + 1);
         p.fillRect(QRect(QPoint(g.plot.left(), g.plot.top()), QPoint(x - 1, g.plot.bottom())),
                    DroppedShade);
     }
@@ -313,7 +313,7 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
 
     // Breaks are marked at every zoom: when a pixel column holds many points,
     // the one point without a value would not show on its own.
-    const std::vector<int> &breaks = traces.Breaks();
+    const std::vector<int> &breaks = traces.breaks();
     auto at = std::lower_bound(breaks.begin(), breaks.end(), qint64(std::floor(g.minimum)));
     if (at != breaks.end() && double(*at) <= g.maximum) {
         p.setPen(QPen(BreakMark, 1, Qt::DotLine));
@@ -346,7 +346,7 @@ void TracePlot::paintChart(QPainter &p, const QRect &area, const InstrumentTrace
     p.setClipRect(g.plot);
     p.setPen(QPen(Lime, 0));
     const bool dense = ppp < 1.0;
-    for (int trace = 0; trace < std::min(g.bands, traces.TraceCount()); ++trace) {
+    for (int trace = 0; trace < std::min(g.bands, traces.traceCount()); ++trace) {
         lines.clear();
         if (dense)
             drawDense(lines, g, traces, trace);

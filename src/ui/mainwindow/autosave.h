@@ -1,7 +1,7 @@
 #pragma once
 // Autosave and recovery for the main window. While the circuit or the program
 // is modified, both are written every minute to this session's recovery copy;
-// a save that leaves nothing modified, and a clean exit, remove it. At start
+// a save that leaves nothing modified, and a clean exit, remove it. at start
 // the window offers back the work of a session that crashed or was killed.
 // The files themselves are the core's RecoveryFolder.
 

@@ -216,22 +216,22 @@ void MainWindow::connectCanvas() {
         drawObject(o, p, r);
     };
     // A canvas drag stands the simulation still and merges its repaints into one.
-    canvasView->OnDragStart = [this](CanvasView *) {
+    canvasView->onDragStart = [this](CanvasView *) {
         m_canvasDragging = true;
         frameTimer->stop();
-        canvasView->LockRepaint();
+        canvasView->holdRepaints();
     };
-    canvasView->OnDragEnd = [this](CanvasView *) {
+    canvasView->onDragEnd = [this](CanvasView *) {
         m_canvasDragging = false;
-        canvasView->UnlockRepaint();
+        canvasView->releaseRepaints();
         wakeFrameClock();
     };
-    canvasView->OnObjectClick = [this](CanvasView *, CanvasObject *o) { canvasObjectClicked(o); };
-    canvasView->OnMouseDown = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
+    canvasView->onObjectClick = [this](CanvasView *, CanvasObject *o) { canvasObjectClicked(o); };
+    canvasView->onMouseDown = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m,
                                      int x, int y) { canvasMousePressed(b, m, x, y); };
-    canvasView->OnMouseUp = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+    canvasView->onMouseUp = [this](CanvasView *, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
                                    int y) { canvasMouseReleased(b, m, x, y); };
-    canvasView->OnDblClick = [this](CanvasView *) { canvasDoubleClicked(); };
+    canvasView->onDoubleClick = [this](CanvasView *) { canvasDoubleClicked(); };
 }
 
 void MainWindow::resetSession() {
@@ -248,9 +248,8 @@ void MainWindow::resetSession() {
     refreshButtons();
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
     saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));
-    m_sim.canvas().HandleResize = false;
-    m_sim.canvas().Options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
-    m_sim.canvas().DoubleBuffered = true;
+    m_sim.canvas().resizeHandles = false;
+    m_sim.canvas().options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
     doubleClickTimer->stop();
     doubleClickTimer->setInterval(QApplication::styleHints()->mouseDoubleClickInterval());
     m_pendingWindow = 0;
@@ -299,16 +298,16 @@ void MainWindow::startCalibration() {
     // The banner covers the canvas's client area at start-up; the calibration
     // frames paint it off-screen to measure how fast this machine paints.
     const QSize client = canvasView->viewport()->size();
-    m_banner = m_sim.canvas().NewObject(10, 10, std::max(1, client.width() - 20),
+    m_banner = m_sim.canvas().newObject(10, 10, std::max(1, client.width() - 20),
                                         std::max(1, client.height() - 20), ShapeRectangle);
-    m_banner->Text = "欢迎使用云岫软件";
-    m_banner->BkColor = 0xFFFFEBAA;
-    m_banner->HasBkColor = true;
-    m_banner->EdgeStyle = 1;
-    m_banner->HorzTextPos = 1;
-    m_banner->VertTextPos = 1;
-    m_banner->FontName = "宋体";
-    m_banner->FontBold = true;
+    m_banner->text = "欢迎使用云岫软件";
+    m_banner->backgroundColor = 0xFFFFEBAA;
+    m_banner->hasBackground = true;
+    m_banner->bevel = 1;
+    m_banner->horizontalAlign = 1;
+    m_banner->verticalAlign = 1;
+    m_banner->fontName = "宋体";
+    m_banner->fontBold = true;
     auto bitmap = std::make_shared<QImage>(client.expandedTo(QSize(1, 1)), QImage::Format_RGB888);
     m_sim.calibrationPainter = [this, bitmap] {
         QPainter p(bitmap.get());
@@ -327,7 +326,7 @@ void MainWindow::calibrationTimeout() {
     m_sim.calibrationTimeout();
     m_sim.calibrationPainter = nullptr;
     if (m_banner) {
-        m_sim.canvas().RemoveObject(m_banner);
+        m_sim.canvas().removeObject(m_banner);
         m_banner = nullptr;
         // A circuit opened from the command line arrived under the banner,
         // which spans the view from its corner: only now can it be brought into view.
@@ -417,7 +416,7 @@ void MainWindow::drawObject(CanvasObject *object, QPainter &painter, const QRect
 
 void MainWindow::drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRect &r) {
     p.save();
-    p.fillRect(r, QColor::fromRgba(o->BkColor));
+    p.fillRect(r, QColor::fromRgba(o->backgroundColor));
     // A raised edge, outer and inner.
     const QColor light(255, 255, 255), mid(227, 227, 227), shadow(160, 160, 160),
         dark(105, 105, 105);
@@ -434,27 +433,27 @@ void MainWindow::drawWelcomeBanner(QPainter &p, const CanvasObject *o, const QRe
     p.setPen(shadow);
     p.drawLine(in.bottomLeft(), in.bottomRight());
     p.drawLine(in.topRight(), in.bottomRight());
-    QFont f(qtText(o->FontName));
+    QFont f(qtText(o->fontName));
     f.setPixelSize(16);
-    f.setBold(o->FontBold);
+    f.setBold(o->fontBold);
     p.setFont(f);
     p.setPen(Qt::red);
-    p.drawText(r, Qt::AlignCenter, qtText(o->Text));
+    p.drawText(r, Qt::AlignCenter, qtText(o->text));
     p.restore();
 }
 
 void MainWindow::canvasMousePressed(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    CanvasObject *o = canvasView->ObjectAtPoint(x, y);
-    const quint16 code = canvasView->HitCodeAtPoint(x, y);
+    CanvasObject *o = canvasView->objectAtPoint(x, y);
+    const quint16 code = canvasView->hitCodeAtPoint(x, y);
     m_editing.mouseDown(Point(x, y), o, code);
 }
 
 void MainWindow::canvasMouseReleased(Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
     if (b != Qt::LeftButton || (m & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
         return;
-    if (!m_editing.mouseUp(Point(x, y), canvasView->ObjectAtPoint(x, y)))
+    if (!m_editing.mouseUp(Point(x, y), canvasView->objectAtPoint(x, y)))
         explainRefusal(QPoint(x, y), WireRefusedText);
 }
 
@@ -487,9 +486,9 @@ void MainWindow::canvasDoubleClicked() {
     switch (m_editing.doubleClickTarget(&wire, &part)) {
     case Editing::DoubleClick::WireStyle: {
         if (!m_wireStyleDialog) return;
-        m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->Style()));
+        m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->style()));
         const int r = runModal(m_wireStyleDialog);
-        m_editing.applyWireDialog(wire, r, m_wireStyleDialog->checkedRadio());
+        m_editing.applyWireDialog(wire, r, m_wireStyleDialog->chosenStyle());
         return;
     }
     case Editing::DoubleClick::DeletePart: {

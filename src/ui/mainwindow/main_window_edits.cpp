@@ -52,13 +52,13 @@ void MainWindow::setUpEditing() {
     // moving the same parts is one step.
     canvasView->OnActionBegin = [this](CanvasView *) { beginEdit(); };
     canvasView->OnActionEnd = [this](CanvasView *, int key) { endEdit(key ? 1 : 0); };
-    canvasView->Interaction().PinAt = [this](Point client) { return m_editing.PinAtPoint(client); };
-    canvasView->Interaction().DropMisleads = [this](const std::vector<CanvasObject *> &moving,
+    canvasView->Interaction().pinAt = [this](Point client) { return m_editing.pinAtPoint(client); };
+    canvasView->Interaction().dropMisleads = [this](const std::vector<CanvasObject *> &moving,
                                                     const Wire *reshaped) {
         return falseContactsOf(m_sim.circuit(), moving, reshaped);
     };
-    canvasView->OnMoveRefused = [this](CanvasView *, int x, int y) {
-        const bool onPin = anyPinOnPin(canvasView->Interaction().LastRefusal());
+    canvasView->onMoveRefused = [this](CanvasView *, int x, int y) {
+        const bool onPin = anyPinOnPin(canvasView->Interaction().lastRefusal());
         explainRefusal(QPoint(x, y), onPin ? PinOnPinRefusedText : MoveRefusedText);
     };
     m_history.onChanged = [this] { refreshUndoButtons(); };
@@ -90,12 +90,12 @@ void MainWindow::endEdit(int mergeKey) {
 }
 
 void MainWindow::undo() {
-    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
+    if (canvasView->Interaction().drag() != CanvasInteraction::DragNone) return;
     if (m_history.undo()) afterHistoryStep();
 }
 
 void MainWindow::redo() {
-    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
+    if (canvasView->Interaction().drag() != CanvasInteraction::DragNone) return;
     if (m_history.redo()) afterHistoryStep();
 }
 
@@ -111,18 +111,19 @@ void MainWindow::afterHistoryStep() {
 }
 
 void MainWindow::selectAll() {
-    canvasView->Interaction().SelectAll();
+    canvasView->Interaction().selectAll();
 }
 
 void MainWindow::deleteSelection() {
-    if (canvasView->Interaction().Drag() != CanvasInteraction::DragNone) return;
-    Canvas &fc = m_sim.canvas();
+    if (canvasView->Interaction().drag() != CanvasInteraction::DragNone) return;
+    Canvas &canvas = m_sim.canvas();
     std::vector<Part *> parts;
     std::vector<Wire *> wires;
-    for (int i = 0; i < fc.SelectedObjectCount(); ++i)
-        if (Part *p = m_sim.circuit().partOfBody(fc.SelectedObjects(i))) parts.push_back(p);
-    for (int i = 0; i < fc.SelectedConnectionCount(); ++i)
-        if (fc.SelectedConnections(i)->Visible()) wires.push_back(fc.SelectedConnections(i));
+    for (int i = 0; i < canvas.selectedObjectCount(); ++i)
+        if (Part *p = m_sim.circuit().partOfBody(canvas.selectedObjects(i))) parts.push_back(p);
+    for (int i = 0; i < canvas.selectedConnectionCount(); ++i)
+        if (canvas.selectedConnections(i)->visible())
+            wires.push_back(canvas.selectedConnections(i));
     if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
 
     // One part asks as the double-click does; anything more names what goes,
@@ -140,7 +141,7 @@ void MainWindow::deleteSelection() {
 
     beginEdit();
     for (Wire *w : wires)
-        if (fc.Contains(w)) fc.RemoveConnection(w);
+        if (canvas.contains(w)) canvas.removeConnection(w);
     for (Part *p : parts) hideInstrumentWindow(m_editing.deletePart(p));
     endEdit();
 }

@@ -57,8 +57,8 @@ PendingWindow instrumentWindowOf(const Part *part) {
 }
 
 bool canvasHolds(const Canvas &c, const Wire *w) {
-    for (int i = 0; i < c.ConnectionCount(); ++i)
-        if (c.ConnectionAt(i) == w) return true;
+    for (int i = 0; i < c.connectionCount(); ++i)
+        if (c.connectionAt(i) == w) return true;
     return false;
 }
 } // namespace
@@ -87,12 +87,12 @@ void MainWindow::setUpExtras() {
     canvasOverlay->pendingPin = [this](QPoint *client) {
         if (m_editing.pendingCount() == 0) return false;
         const CanvasObject *pin = m_editing.pendingPin(0);
-        *client = canvasView->CanvasToClient(pin->Left(), pin->Top());
+        *client = canvasView->canvasToClient(pin->left(), pin->top());
         return true;
     };
     // The wiring step changes at releases; the mark follows at once.
-    auto released = canvasView->OnMouseUp;
-    canvasView->OnMouseUp = [this, released](CanvasView *v, Qt::MouseButton b,
+    auto released = canvasView->onMouseUp;
+    canvasView->onMouseUp = [this, released](CanvasView *v, Qt::MouseButton b,
                                              Qt::KeyboardModifiers m, int x, int y) {
         if (released) released(v, b, m, x, y);
         canvasOverlay->update();
@@ -149,18 +149,18 @@ void MainWindow::setUpExtras() {
 void MainWindow::placeNewPart(Part *part, const QPoint *dropClient) {
     if (!part) return;
     if (dropClient) {
-        placeCentredAt(m_sim.circuit(), part, corePoint(canvasView->ClientToCanvas(*dropClient)));
+        placeCentredAt(m_sim.circuit(), part, corePoint(canvasView->clientToCanvas(*dropClient)));
         return;
     }
-    const QRect visible(canvasView->ClientToCanvas(QPoint(0, 0)),
-                        canvasView->ClientToCanvas(canvasView->viewport()->rect().bottomRight()));
+    const QRect visible(canvasView->clientToCanvas(QPoint(0, 0)),
+                        canvasView->clientToCanvas(canvasView->viewport()->rect().bottomRight()));
     placeWhereFree(m_sim.circuit(), part, coreRect(visible));
 }
 
 // ------------------------------------------------------------ pin probe
 
 bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
-    if (CanvasObject *pin = m_editing.PinAtPoint(corePoint(client))) {
+    if (CanvasObject *pin = m_editing.pinAtPoint(corePoint(client))) {
         m_probeClient = client;
         m_probeGlobal = global;
         QToolTip::showText(global, qtText(describePin(m_sim.circuit(), pin)),
@@ -172,7 +172,7 @@ bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
         return true;
     }
     probeTimer->stop();
-    CanvasObject *o = canvasView->ObjectAtPoint(client.x(), client.y());
+    CanvasObject *o = canvasView->objectAtPoint(client.x(), client.y());
     const Part *part = o ? m_sim.circuit().partOfBody(o) : nullptr;
     if (!part) {
         QToolTip::hideText();
@@ -182,17 +182,17 @@ bool MainWindow::canvasToolTip(QPoint client, QPoint global) {
     QToolTip::showText(
         global,
         QStringLiteral("%1\n%2").arg(
-            slot >= 0 ? partPalette->itemCaption(slot) : qtText(part->Name),
+            slot >= 0 ? partPalette->itemCaption(slot) : qtText(part->name),
             partDescription(part->kind, slot >= 0 && PaletteItems[slot].normallyClosed)),
         canvasView->viewport(),
-        QRect(canvasView->CanvasToClient(qtPoint(o->BoundsRect().topLeft())),
-              canvasView->CanvasToClient(qtPoint(o->BoundsRect().bottomRight()))));
+        QRect(canvasView->canvasToClient(qtPoint(o->boundsRect().topLeft())),
+              canvasView->canvasToClient(qtPoint(o->boundsRect().bottomRight()))));
     return true;
 }
 
 void MainWindow::refreshProbe() {
     const CanvasObject *pin =
-        QToolTip::isVisible() ? m_editing.PinAtPoint(corePoint(m_probeClient)) : nullptr;
+        QToolTip::isVisible() ? m_editing.pinAtPoint(corePoint(m_probeClient)) : nullptr;
     const QPoint pointer = canvasView->viewport()->mapFromGlobal(QCursor::pos());
     // The pointer went elsewhere, or the part under it did.
     if (!pin || (pointer - m_probeClient).manhattanLength() > 2 * kProbeReach) {
@@ -214,21 +214,21 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
     Circuit &circuit = m_sim.circuit();
 
     // A part: its body, or one of its pins.
-    const HitResult hit = canvasView->Interaction().HitTestAt(corePoint(client));
+    const HitResult hit = canvasView->Interaction().hitTestAt(corePoint(client));
     Part *part = nullptr;
-    if (CanvasObject *pin = m_editing.PinAtPoint(corePoint(client))) {
-        part = pin->Record ? pin->Record->Owner : nullptr;
+    if (CanvasObject *pin = m_editing.pinAtPoint(corePoint(client))) {
+        part = pin->record ? pin->record->owner : nullptr;
     } else if (hit.object && (hit.code & HitOnObject)) {
         part = circuit.partOfBody(hit.object);
     }
     // The potentiometer's knob and its track belong to the part, not the wiring.
-    if (!part && hit.object && hit.object->KnobParent)
-        part = circuit.partOfBody(hit.object->KnobParent);
+    if (!part && hit.object && hit.object->knobParent)
+        part = circuit.partOfBody(hit.object->knobParent);
     Wire *wire = !part && (hit.code & HitConnectionMask) ? hit.connection : nullptr;
-    for (int i = 0; wire && i < m_sim.canvas().ObjectCount(); ++i) {
-        const CanvasObject *knob = m_sim.canvas().ObjectAt(i);
-        if (knob->KnobTrack != wire) continue;
-        part = knob->KnobParent ? circuit.partOfBody(knob->KnobParent) : nullptr;
+    for (int i = 0; wire && i < m_sim.canvas().objectCount(); ++i) {
+        const CanvasObject *knob = m_sim.canvas().objectAt(i);
+        if (knob->knobTrack != wire) continue;
+        part = knob->knobParent ? circuit.partOfBody(knob->knobParent) : nullptr;
         wire = nullptr;
     }
 
@@ -261,7 +261,7 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
                     endEdit();
                 });
             a->setCheckable(true);
-            a->setChecked(Editing::radioForStyle(wire->Style()) == radio);
+            a->setChecked(Editing::radioForStyle(wire->style()) == radio);
             group->addAction(a);
         }
         menu->addSeparator();

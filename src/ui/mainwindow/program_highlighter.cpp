@@ -33,7 +33,7 @@ void ProgramHighlighter::highlightBlock(const QString &raw) {
 
     // Colours follow what the table will read, so a full-width line is
     // coloured as the program it becomes.
-    const QString text = qtText(ProgramTable::FoldFullWidth(stdText(raw)));
+    const QString text = qtText(ProgramTable::foldFullWidth(stdText(raw)));
     const QRegularExpressionMatch m = head.match(text);
     if (!m.hasMatch()) {
         setFormat(0, int(text.size()), comment);
@@ -46,7 +46,7 @@ void ProgramHighlighter::highlightBlock(const QString &raw) {
     // The table finds the closing quote in UTF-8; counted back in the line's own units.
     const std::string quoted = stdText(text.mid(open));
     const int close =
-        open + int(qtText(std::string_view(quoted).substr(0, ProgramTable::ClosingQuote(quoted, 0)))
+        open + int(qtText(std::string_view(quoted).substr(0, ProgramTable::closingQuote(quoted, 0)))
                        .size());
     setFormat(open, 1, quote);
     if (close < text.size()) setFormat(close, 1, quote);

@@ -36,12 +36,12 @@ QString VariablesPanel::variablesIn(const QStringList &editorLines) {
     QString letters;
     for (const QString &line : editorLines) {
         std::string written;
-        if (ProgramTable::ParseProgramLine(ProgramTable::FoldFullWidth(stdText(line)), nullptr,
+        if (ProgramTable::parseProgramLine(ProgramTable::foldFullWidth(stdText(line)), nullptr,
                                            &written) != LineValid)
             continue;
         // A variable is a letter standing alone; keywords and port names are
         // longer words, and a letter glued to digits (ADC0) is part of a name.
-        const QString s = qtText(ProgramTable::Dequote(written)).toUpper();
+        const QString s = qtText(ProgramTable::dequote(written)).toUpper();
         for (int i = 0; i < s.size(); ++i) {
             const QChar c = s[i];
             if (c < u'A' || c > u'Z') continue;

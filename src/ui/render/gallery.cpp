@@ -48,16 +48,16 @@ QImage renderPartGallery() {
     using PC = PartClass;
     auto lit = [](bool on) {
         return [on](Circuit &, Part *p) {
-            if (p->kind == PC::CathodeLed) static_cast<CathodeLed *>(p)->Lit = on;
-            if (p->kind == PC::AnodeLed) static_cast<AnodeLed *>(p)->Lit = on;
+            if (p->kind == PC::CathodeLed) static_cast<CathodeLed *>(p)->lit = on;
+            if (p->kind == PC::AnodeLed) static_cast<AnodeLed *>(p)->lit = on;
         };
     };
     auto none = [](Circuit &, Part *) {};
     auto button = [](bool normallyClosed, bool closed) {
         return [=](Circuit &, Part *p) {
             auto *b = static_cast<PushButton *>(p);
-            b->NormallyClosed = normallyClosed;
-            b->Closed = closed;
+            b->normallyClosed = normallyClosed;
+            b->closed = closed;
         };
     };
     const std::vector<Exhibit> exhibits = {
@@ -74,17 +74,17 @@ QImage renderPartGallery() {
              auto *r = static_cast<Potentiometer *>(p);
              // Along the track from the lower end (y 122) to the upper (y 44).
              const int cy = 122 - (122 - 44) * 3 / 4;
-             r->Knob->SetTop(r->Body->Top() + cy - r->Knob->Height() / 2);
-             r->Knob->KnobValue = 0.75;
+             r->knob->setTop(r->body->top() + cy - r->knob->height() / 2);
+             r->knob->knobValue = 0.75;
          }},
         {PC::ToggleSwitch, QStringLiteral("switch open"), none},
         {PC::ToggleSwitch, QStringLiteral("switch closed"),
          [](Circuit &c, Part *p) { c.setSwitchClosed(static_cast<ToggleSwitch *>(p), true); }},
         {PC::Motor, QStringLiteral("motor at 0"), none},
         {PC::Motor, QStringLiteral("motor turned 50"),
-         [](Circuit &, Part *p) { static_cast<Motor *>(p)->Angle = 50; }},
+         [](Circuit &, Part *p) { static_cast<Motor *>(p)->angle = 50; }},
         {PC::Servo, QStringLiteral("servo turned 45"),
-         [](Circuit &, Part *p) { static_cast<Servo *>(p)->Angle = 45; }},
+         [](Circuit &, Part *p) { static_cast<Servo *>(p)->angle = 45; }},
         {PC::PowerRail, QStringLiteral("VCC"), none},
         {PC::GroundRail, QStringLiteral("GND"), none},
         {PC::Speaker, QStringLiteral("speaker"), none},
@@ -94,23 +94,23 @@ QImage renderPartGallery() {
         {PC::Microcontroller, QStringLiteral("microcontroller"), none},
         {PC::TwoDigitDisplay, QStringLiteral("2 digits \"4.2\""),
          [](Circuit &, Part *p) {
-             setDigits(static_cast<TwoDigitDisplay *>(p)->Segments.data(), {4, 2}, 0);
+             setDigits(static_cast<TwoDigitDisplay *>(p)->segments.data(), {4, 2}, 0);
          }},
         {PC::SixDigitDisplay, QStringLiteral("6 digits \"1234.56\""),
          [](Circuit &, Part *p) {
-             setDigits(static_cast<SixDigitDisplay *>(p)->Segments.data(), {1, 2, 3, 4, 5, 6}, 3);
+             setDigits(static_cast<SixDigitDisplay *>(p)->segments.data(), {1, 2, 3, 4, 5, 6}, 3);
          }},
         {PC::LcdModule, QStringLiteral("LCD, two lines and cursor"), none},
         {PC::LedBar, QStringLiteral("8 LEDs 10110010"),
          [](Circuit &, Part *p) {
              auto *b = static_cast<LedBar *>(p);
-             for (int i = 0; i < 8; ++i) b->Leds[i] = (0x4D >> i) & 1;
+             for (int i = 0; i < 8; ++i) b->leds[i] = (0x4D >> i) & 1;
          }},
         {PC::Oscilloscope, QStringLiteral("oscilloscope"), none},
         {PC::AudioAnalyser, QStringLiteral("audio analyser"), none},
         {PC::Dac8Bit, QStringLiteral("DAC"), none},
         {PC::Voltmeter, QStringLiteral("voltmeter 3.51563"),
-         [](Circuit &, Part *p) { static_cast<Voltmeter *>(p)->Reading = "3.51563"; }},
+         [](Circuit &, Part *p) { static_cast<Voltmeter *>(p)->reading = "3.51563"; }},
         {PC::NotGate, QStringLiteral("NOT"), none},
         {PC::AndGate, QStringLiteral("AND"), none},
         {PC::OrGate, QStringLiteral("OR"), none},
@@ -132,17 +132,17 @@ QImage renderPartGallery() {
     for (const Exhibit &e : exhibits) {
         Part *part = addPart(circuit, e.cls);
         if (!part) continue;
-        const int w = std::max(part->Width, 150);
+        const int w = std::max(part->width, 150);
         if (x + w > SheetWidth - Margin && x > Margin) {
             x = Margin;
             y += rowHeight + Margin;
             rowHeight = 0;
         }
-        circuit.movePartTo(part->Body, x, y + CaptionHeight);
+        circuit.movePartTo(part->body, x, y + CaptionHeight);
         e.dress(circuit, part);
         placed.push_back({part, e.caption, QPoint(x, y)});
         x += w + Margin;
-        rowHeight = std::max(rowHeight, part->Height + CaptionHeight);
+        rowHeight = std::max(rowHeight, part->height + CaptionHeight);
     }
     const int height = y + rowHeight + Margin;
 
@@ -151,7 +151,7 @@ QImage renderPartGallery() {
     QPainter p(&sheet);
     for (const Placed &pl : placed) {
         drawLabel(p, pl.at.x(), pl.at.y(), pl.caption, 9, false, Grey);
-        const QRect r = qtRect(pl.part->Body->BoundsRect());
+        const QRect r = qtRect(pl.part->body->boundsRect());
         if (pl.part->kind == PartClass::LcdModule) {
             quint8 dots[LcdDotBytes];
             fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
@@ -160,7 +160,7 @@ QImage renderPartGallery() {
             paintLcdDots(p, dots);
             p.restore();
         } else {
-            paintPartBody(p, circuit, pl.part->Body, r);
+            paintPartBody(p, circuit, pl.part->body, r);
         }
     }
     p.end();

@@ -5,7 +5,7 @@
 namespace render {
 
 const quint8 *lcdDotImage(const LcdModule &lcd) {
-    return lcd.Controller.Dots.data();
+    return lcd.controller.dots.data();
 }
 
 } // namespace render

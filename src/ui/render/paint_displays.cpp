@@ -101,11 +101,11 @@ QPainterPath cardinalCurve(const std::vector<QPointF> &pts, qreal tension) {
 } // namespace
 
 void paintSegDispTwo(QPainter &p, const TwoDigitDisplay &d) {
-    paintSegDisplay(p, TwoDigits, d.Segments.data(), 2);
+    paintSegDisplay(p, TwoDigits, d.segments.data(), 2);
 }
 
 void paintSegDispSix(QPainter &p, const SixDigitDisplay &d) {
-    paintSegDisplay(p, SixDigits, d.Segments.data(), 6);
+    paintSegDisplay(p, SixDigits, d.segments.data(), 6);
 }
 
 void paintLcd(QPainter &p, const LcdModule &lcd) {
@@ -183,7 +183,7 @@ void paintBitDisp(QPainter &p, const LedBar &b) {
     fillRect(p, 10, 10, 175, 57, Black);
     for (int i = 0; i < 8; ++i) drawMarker(p, 51 + 12 * i, 79);
     drawLabel(p, 50, 68, QStringLiteral("A B C D E F G H"));
-    for (int i = 0; i < 8; ++i) fillRect(p, 17 + 21 * i, 20, 14, 37, b.Leds[i] ? Red : DarkRed);
+    for (int i = 0; i < 8; ++i) fillRect(p, 17 + 21 * i, 20, 14, 37, b.leds[i] ? Red : DarkRed);
 }
 
 void paintVoltmeter(QPainter &p, const Voltmeter &v) {
@@ -194,7 +194,7 @@ void paintVoltmeter(QPainter &p, const Voltmeter &v) {
     setPen(p, DisplayGreen);
     p.drawRect(13, 36, 80, 26);
     drawMarker(p, 49, 80);
-    drawLabel(p, 16, 40, v.Reading, 13, true, DisplayGreen);
+    drawLabel(p, 16, 40, v.reading, 13, true, DisplayGreen);
     drawLabel(p, 37, 65, QStringLiteral("Volts"));
 }
 

@@ -57,7 +57,7 @@ void paintGate(QPainter &p, const Part &gate) {
     for (const GateLayout &l : Gates)
         if (l.cls == gate.kind) g = &l;
     if (!g) return;
-    drawLabel(p, 46, 2, gate.Name);
+    drawLabel(p, 46, 2, gate.name);
     setPen(p, Black);
     p.drawRect(g->boxX, 15, 34, 54);
     const int inEnd = g->boxX - 1;
@@ -84,7 +84,7 @@ void paintDFlipFlop(QPainter &p, const DFlipFlop &f) {
     for (int i = 0; i < 4; ++i) drawMarker(p, 38, 24 + 18 * i);
     drawMarker(p, 171, 33);
     drawMarker(p, 171, 69);
-    drawLabel(p, 85, 2, f.Name);
+    drawLabel(p, 85, 2, f.name);
     directInputLabel(p, "S", 22);
     drawLabel(p, 1, 40, QStringLiteral("D"));
     drawLabel(p, 1, 58, QStringLiteral("CP"));
@@ -114,7 +114,7 @@ void paintJKFlipFlop(QPainter &p, const JkFlipFlop &f) {
     for (int i = 0; i < 5; ++i) drawMarker(p, 38, 24 + 18 * i);
     drawMarker(p, 171, 33);
     drawMarker(p, 171, 87);
-    drawLabel(p, 85, 2, f.Name);
+    drawLabel(p, 85, 2, f.name);
     directInputLabel(p, "S", 22);
     drawLabel(p, 1, 40, QStringLiteral("J"));
     drawLabel(p, 1, 58, QStringLiteral("CP"));

@@ -65,16 +65,16 @@ void paintDiode(QPainter &p, int top) {
 } // namespace
 
 void paintMotor(QPainter &p, const Motor &m) {
-    drawPictureTurned(p, PicMotor, QRectF(10, 5, 50, 50), QPointF(33.24, 28.24), m.Angle);
+    drawPictureTurned(p, PicMotor, QRectF(10, 5, 50, 50), QPointF(33.24, 28.24), m.angle);
     drawMarker(p, 5, 45);
     drawMarker(p, 55, 45, Red);
-    drawLabel(p, 14, 56, m.Name);
+    drawLabel(p, 14, 56, m.name);
 }
 
 void paintPotentiometer(QPainter &p, const Potentiometer &r, int ky) {
     drawPicture(p, PicPotentiometer, QRectF(1, 15, 47, 156));
     drawMarker(p, 60, 78);
-    drawLabel(p, 46, 126, r.Name);
+    drawLabel(p, 46, 126, r.name);
     drawLabel(p, 10, 2, QStringLiteral("+VCC"));
     setPen(p, Blue);
     if (ky == 83) {
@@ -94,9 +94,9 @@ void paintLedToVcc(QPainter &p, const CathodeLed &led) {
     paintDiode(p, 79);
     paintEmission(p, 0);
     drawMarker(p, 19, 121);
-    drawLabel(p, 27, 110, led.Name);
+    drawLabel(p, 27, 110, led.name);
     drawLabel(p, 10, 2, QStringLiteral("+VCC"));
-    paintLens(p, 68, QPoint(13, 77), led.Lit != 0);
+    paintLens(p, 68, QPoint(13, 77), led.lit != 0);
 }
 
 void paintLedToGnd(QPainter &p, const AnodeLed &led) {
@@ -112,19 +112,19 @@ void paintLedToGnd(QPainter &p, const AnodeLed &led) {
     line(p, 19, 131, 27, 131);
     paintEmission(p, -6);
     drawMarker(p, 19, 3);
-    drawLabel(p, 27, 104, led.Name);
+    drawLabel(p, 27, 104, led.name);
     drawLabel(p, 13, 134, QStringLiteral("GND"));
-    paintLens(p, 62, QPoint(13, 71), led.Lit != 0);
+    paintLens(p, 62, QPoint(13, 71), led.lit != 0);
 }
 
 void paintPushButton(QPainter &p, const PushButton &b) {
     drawPicture(p, PicPushButton, QRectF(5, 15, 44, 120));
     drawMarker(p, 45, 60);
-    drawLabel(p, 44, 94, b.Name);
+    drawLabel(p, 44, 94, b.name);
     drawLabel(p, 10, 2, QStringLiteral("+VCC"));
     // One picture serves both kinds: the fixed contacts lie between the two
     // closed positions, so the moving contact touches them from either side.
-    const int x = b.NormallyClosed ? (b.Closed ? 19 : 12) : (b.Closed ? 29 : 36);
+    const int x = b.normallyClosed ? (b.closed ? 19 : 12) : (b.closed ? 29 : 36);
     setPen(p, Blue, 4);
     line(p, x, 74, x, 102);
     line(p, x, 88, x + 10, 88);
@@ -134,9 +134,9 @@ void paintToggleSwitch(QPainter &p, const ToggleSwitch &s) {
     drawPicture(p, PicToggleSwitch, QRectF(11, 20, 83, 11));
     drawMarker(p, 5, 21);
     drawMarker(p, 90, 21);
-    drawLabel(p, 25, 5, s.Name);
+    drawLabel(p, 25, 5, s.name);
     setPen(p, Blue, 2);
-    if (s.Closed)
+    if (s.closed)
         line(p, 38, 24, 66, 20);
     else
         line(p, 38, 24, 60, 5);
@@ -187,14 +187,14 @@ void paintGnd(QPainter &p, const GroundRail &) {
 void paintSpeaker(QPainter &p, const Speaker &s) {
     drawPicture(p, PicSpeaker, QRectF(10, 2, 88, 73));
     drawMarker(p, 74, 22);
-    drawLabel(p, 4, 25, s.Name);
+    drawLabel(p, 4, 25, s.name);
     drawLabel(p, 29, 58, QStringLiteral("SOUND"));
 }
 
 void paintMicrophone(QPainter &p, const Microphone &m) {
     drawPicture(p, PicMicrophone, QRectF(10, 5, 95, 54));
     drawMarker(p, 24, 15);
-    drawLabel(p, 43, 4, m.Name);
+    drawLabel(p, 43, 4, m.name);
     drawLabel(p, 60, 38, QStringLiteral("MIC"));
 }
 
@@ -203,7 +203,7 @@ void paintServo(QPainter &p, const Servo &s) {
     setPen(p, Black);
     p.drawEllipse(42, 37, 42, 42);
     drawMarker(p, 30, 120);
-    drawPictureTurned(p, PicServoHorn, QRectF(54, 4, 21, 67), QPointF(63, 58), s.Angle);
+    drawPictureTurned(p, PicServoHorn, QRectF(54, 4, 21, 67), QPointF(63, 58), s.angle);
 }
 
 void paintKeypad(QPainter &p, const Keypad &k) {
@@ -219,7 +219,7 @@ void paintKeypad(QPainter &p, const Keypad &k) {
     setPen(p, Blue, 4);
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
-            const int y = (k.Keys[c * 4 + r] ? 18 : 14) + 26 * r;
+            const int y = (k.keys[c * 4 + r] ? 18 : 14) + 26 * r;
             const int x = barX[c];
             line(p, x, y, x + 26, y);
             line(p, x + 13, y, x + 13, y - 6);

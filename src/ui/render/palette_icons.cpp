@@ -65,32 +65,32 @@ void dressForIcon(Part *part, int icon) {
     case PartClass::PushButton:
         if (icon == 3) {
             auto *b = static_cast<PushButton *>(part);
-            b->NormallyClosed = 1;
-            b->Closed = 1;
+            b->normallyClosed = 1;
+            b->closed = 1;
         }
         break;
-    case PartClass::CathodeLed: static_cast<CathodeLed *>(part)->Lit = 1; break;
-    case PartClass::AnodeLed: static_cast<AnodeLed *>(part)->Lit = 1; break;
+    case PartClass::CathodeLed: static_cast<CathodeLed *>(part)->lit = 1; break;
+    case PartClass::AnodeLed: static_cast<AnodeLed *>(part)->lit = 1; break;
     case PartClass::TwoDigitDisplay: {
         auto *d = static_cast<TwoDigitDisplay *>(part);
         for (int s = 0; s < 7; ++s) {
-            d->Segments[s] = (digitSegments(1) >> s) & 1;
-            d->Segments[8 + s] = (digitSegments(2) >> s) & 1;
+            d->segments[s] = (digitSegments(1) >> s) & 1;
+            d->segments[8 + s] = (digitSegments(2) >> s) & 1;
         }
         break;
     }
     case PartClass::SixDigitDisplay: {
         auto *d = static_cast<SixDigitDisplay *>(part);
         for (int dg = 0; dg < 6; ++dg)
-            for (int s = 0; s < 7; ++s) d->Segments[dg * 8 + s] = (digitSegments(dg + 1) >> s) & 1;
+            for (int s = 0; s < 7; ++s) d->segments[dg * 8 + s] = (digitSegments(dg + 1) >> s) & 1;
         break;
     }
     case PartClass::LedBar: {
         auto *b = static_cast<LedBar *>(part);
-        for (int i = 0; i < 8; ++i) b->Leds[i] = (0xB5 >> i) & 1;
+        for (int i = 0; i < 8; ++i) b->leds[i] = (0xB5 >> i) & 1;
         break;
     }
-    case PartClass::Voltmeter: static_cast<Voltmeter *>(part)->Reading = "5.00"; break;
+    case PartClass::Voltmeter: static_cast<Voltmeter *>(part)->reading = "5.00"; break;
     default: break;
     }
 }
@@ -123,11 +123,11 @@ QPixmap makeIcon(const IconSource &src) {
     Canvas canvas;
     Part *part = constructPart(canvas, src.cls);
     dressForIcon(part, src.icon);
-    QImage body(part->Width + 2, part->Height + 2, QImage::Format_ARGB32_Premultiplied);
+    QImage body(part->width + 2, part->height + 2, QImage::Format_ARGB32_Premultiplied);
     body.fill(Qt::transparent);
     {
         QPainter p(&body);
-        const QRect r(1, 1, part->Width, part->Height);
+        const QRect r(1, 1, part->width, part->height);
         if (src.cls == PartClass::LcdModule) {
             quint8 dots[LcdDotBytes];
             fillSampleLcdDots(dots, "HELLO", "12:30", -1);

@@ -12,8 +12,8 @@ namespace {
 // The knob centre's height relative to the body. Both are canvas objects, so
 // the scroll offset cancels out.
 int knobCentreY(const Potentiometer &r) {
-    if (!r.Knob || !r.Body) return 83;
-    return r.Knob->Top() + r.Knob->Height() / 2 - r.Body->Top();
+    if (!r.knob || !r.body) return 83;
+    return r.knob->top() + r.knob->height() / 2 - r.body->top();
 }
 
 template <typename T> const T &as(const Part *part) {

@@ -64,7 +64,7 @@ private Q_SLOTS:
         sim.run({"0 REM \"VAREDUD\"", "10 REM \"A = A + 1\"", "20 REM \"PRINT A\"",
                  "30 REM \"GOTO 10\""});
         runTicks(sim, 3 * 12'000);
-        const int printed = sim.regs().Vars[0];
+        const int printed = sim.regs().vars[0];
         QVERIFY(printed >= 11'999);
         const MessagePane &pane = sim.messages();
         const QStringList lines = qtTexts(pane.lines());

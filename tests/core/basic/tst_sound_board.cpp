@@ -155,7 +155,7 @@ private Q_SLOTS:
                                   "20 REM \"A = A + 1\"", "30 REM \"GOTO 10\""};
         auto ticksToFirstLoop = [](Simulator &sim, const std::function<void(qint64)> &tick) {
             qint64 t = 0;
-            while (sim.regs().Vars[0] == 0 && t < 10'000) tick(++t);
+            while (sim.regs().vars[0] == 0 && t < 10'000) tick(++t);
             return t;
         };
 
@@ -164,8 +164,8 @@ private Q_SLOTS:
         RecordingMidiPort port;
         port.available = false; // no sound server
         NoteGenerator midi(&port);
-        midi.SetSustain(true);
-        midi.SetWallClock(wall);
+        midi.setSustain(true);
+        midi.setWallClock(wall);
         FakeClips clips;
         FakeClock clock;
         SoundBoard board(midi, clips, clock, {});
@@ -181,8 +181,8 @@ private Q_SLOTS:
             window.tick(0.001, 0.001 * double(t));
         });
 
-        HeadlessSession runner(
-            0.001, ClockTime(12, 0, 0), [](const std::string &) { return 0; }, {});
+        HeadlessSession runner(0.001, ClockTime(12, 0, 0), [](const std::string &) { return 0; },
+                               {});
         place(runner.simulator().circuit(), "单片机MCU");
         runner.simulator().run(stdTexts(program));
         const qint64 simulated =

@@ -108,7 +108,7 @@ class TestDocumentState : public QObject {
     void savedDocument(const QString &file) {
         place(circuit(), "电源正VCC");
         Part *led = place(circuit(), "发光二极管LED0");
-        circuit().movePartTo(led->Body, 100, 50);
+        circuit().movePartTo(led->body, 100, 50);
         m_ui->documentsToSave << file;
         QCOMPARE(m_doc->saveDocumentAs(), DocumentState::SaveResult::Written);
         QCOMPARE(qtText(m_doc->currentFile()), file);
@@ -193,7 +193,7 @@ private Q_SLOTS:
                 QVERIFY(m_doc->saveDocument() == DocumentState::SaveResult::Written);
                 circuit().setSwitchClosed(s, true);
             }
-            if (setup == 4) circuit().movePartTo(circuit().partAt(1)->Body, 101, 50);
+            if (setup == 4) circuit().movePartTo(circuit().partAt(1)->body, 101, 50);
             if (setup == 5)
                 while (circuit().partCount()) circuit().deletePart(circuit().partAt(0));
         }
@@ -301,11 +301,11 @@ private Q_SLOTS:
         m_ui->documentsToSave << path("m.dps");
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         switch (edit) {
-        case 1: circuit().movePartTo(led->Body, 0, 1); break;
+        case 1: circuit().movePartTo(led->body, 0, 1); break;
         case 2: wire(circuit(), r, 0, led, 0); break;
-        case 3: w->SetStyle(WireElbowVertical); break;
-        case 4: w->AppendBendPoint(Point(3, 4)); break;
-        case 5: circuit().canvas().RemoveConnection(w); break;
+        case 3: w->setStyle(WireElbowVertical); break;
+        case 4: w->appendBendPoint(Point(3, 4)); break;
+        case 5: circuit().canvas().removeConnection(w); break;
         case 6:
             circuit().setButtonPressed(b, true);
             circuit().setKnobValue(r, 0.75);
@@ -339,7 +339,7 @@ private Q_SLOTS:
 
     void newCancelledKeepsEverything() {
         savedDocument(path("keep.dps"));
-        circuit().movePartTo(circuit().partAt(0)->Body, 7, 7);
+        circuit().movePartTo(circuit().partAt(0)->body, 7, 7);
         m_ui->answers << Answer::Cancel;
         m_doc->newDocument();
         QCOMPARE(circuit().partCount(), 2);
@@ -461,7 +461,7 @@ private Q_SLOTS:
     void saveWritesTheCurrentFileWithoutADialog() {
         savedDocument(path("s.dps"));
         QCOMPARE(readFile(path("s.dps")), QByteArray::fromStdString(writeDocument(circuit())));
-        circuit().movePartTo(circuit().partAt(0)->Body, 9, 9);
+        circuit().movePartTo(circuit().partAt(0)->body, 9, 9);
         QVERIFY(m_doc->modifiedTest());
         QCOMPARE(m_doc->saveDocument(), DocumentState::SaveResult::Written);
         QCOMPARE(m_ui->saveDialogs, 0);
@@ -553,7 +553,7 @@ private Q_SLOTS:
 
     void closeQuery() {
         savedDocument(path("q.dps"));
-        circuit().movePartTo(circuit().partAt(0)->Body, 3, 3);
+        circuit().movePartTo(circuit().partAt(0)->body, 3, 3);
         m_ui->answers << Answer::Cancel;
         QVERIFY(!m_doc->closeQuery());
         QCOMPARE(circuit().partCount(), 2);

@@ -43,7 +43,7 @@ QByteArray writtenBytes(const Circuit &c, const XmlDeclaration &declaration = {}
 }
 
 bool circuitIsEmpty(const Circuit &c) {
-    if (c.partCount() != 0 || c.canvas().ObjectCount() != 0 || c.canvas().ConnectionCount() != 0)
+    if (c.partCount() != 0 || c.canvas().objectCount() != 0 || c.canvas().connectionCount() != 0)
         return false;
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (c.slot(s)) return false;
@@ -53,9 +53,9 @@ bool circuitIsEmpty(const Circuit &c) {
 // The connections that join two pins, as the writer would see them.
 QList<Wire *> pinWires(const Circuit &c) {
     QList<Wire *> out;
-    for (int i = 0; i < c.canvas().ConnectionCount(); ++i) {
-        Wire *w = c.canvas().ConnectionAt(i);
-        if (c.findPartPin(w->Source()).first >= 0 && c.findPartPin(w->Destination()).first >= 0)
+    for (int i = 0; i < c.canvas().connectionCount(); ++i) {
+        Wire *w = c.canvas().connectionAt(i);
+        if (c.findPartPin(w->source()).first >= 0 && c.findPartPin(w->destination()).first >= 0)
             out.append(w);
     }
     return out;
@@ -71,12 +71,12 @@ private Q_SLOTS:
         Part *mcu = place(c, "单片机MCU");
         Part *vcc = place(c, "电源正VCC");
         Part *k0 = place(c, "开关K0");
-        c.movePartTo(mcu->Body, 240, 96);
-        c.movePartTo(vcc->Body, 64, 32);
-        c.movePartTo(k0->Body, 64, 200);
+        c.movePartTo(mcu->body, 240, 96);
+        c.movePartTo(vcc->body, 64, 32);
+        c.movePartTo(k0->body, 64, 200);
         Wire *w = wire(c, vcc, 0, mcu, 6);
-        w->SetStyle(WireElbowHorizontal);
-        w->AppendBendPoint(Point(150, 40));
+        w->setStyle(WireElbowHorizontal);
+        w->appendBendPoint(Point(150, 40));
         QCOMPARE(writtenBytes(c), fixture("example.dps"));
     }
 
@@ -98,20 +98,20 @@ private Q_SLOTS:
         QCOMPARE(c.partCount(), 3);
         QCOMPARE(c.partAt(0)->kind, PartClass::Microcontroller);
         QCOMPARE(c.partAt(1)->kind, PartClass::PowerRail);
-        QCOMPARE(c.partAt(2)->Name, std::string("K0"));
+        QCOMPARE(c.partAt(2)->name, std::string("K0"));
         QCOMPARE(c.slot(slotOf("开关K0")), c.partAt(2));
         QCOMPARE(c.mcu(), c.partAt(0));
         // The whole part moved: pins keep their place on the body.
-        QCOMPARE(c.partAt(0)->Pins[6]->Left(), 240 + 43);
-        QCOMPARE(c.partAt(0)->Pins[6]->Top(), 96 + 25 + 16 * 6);
+        QCOMPARE(c.partAt(0)->pins[6]->left(), 240 + 43);
+        QCOMPARE(c.partAt(0)->pins[6]->top(), 96 + 25 + 16 * 6);
         const QList<Wire *> wires = pinWires(c);
         QCOMPARE(wires.size(), 1);
-        QCOMPARE(wires[0]->Source(), c.partAt(1)->Pins[0]);
-        QCOMPARE(wires[0]->Destination(), c.partAt(0)->Pins[6]);
-        QCOMPARE(wires[0]->Style(), quint8(WireElbowHorizontal));
-        QCOMPARE(wires[0]->PointList(), std::vector<Point>{Point(150, 40)});
+        QCOMPARE(wires[0]->source(), c.partAt(1)->pins[0]);
+        QCOMPARE(wires[0]->destination(), c.partAt(0)->pins[6]);
+        QCOMPARE(wires[0]->style(), quint8(WireElbowHorizontal));
+        QCOMPARE(wires[0]->pointList(), std::vector<Point>{Point(150, 40)});
         // The supply drives the microcontroller's pin through the wire.
-        QCOMPARE(c.ReadMcuPinLevel(6), true);
+        QCOMPARE(c.readMcuPinLevel(6), true);
     }
 
     void roundTripsEveryFixture_data() {
@@ -138,15 +138,15 @@ private Q_SLOTS:
         QVERIFY(readBytes(fixture("all_parts.dps"), c).ok());
         for (int s = 0; s < PaletteSlotCount; ++s) {
             QVERIFY(c.slot(s));
-            QCOMPARE(c.slot(s)->Name, std::string(PaletteItems[s].name));
+            QCOMPARE(c.slot(s)->name, std::string(PaletteItems[s].name));
         }
         auto *s2 = static_cast<PushButton *>(c.slot(slotOf("常闭按钮S2")));
-        QCOMPARE(s2->NormallyClosed, quint8(1));
-        QCOMPARE(s2->pin(0)->Level, 0);
+        QCOMPARE(s2->normallyClosed, quint8(1));
+        QCOMPARE(s2->pin(0)->level, 0);
         // The potentiometer's knob moved with its body.
         auto *r = static_cast<Potentiometer *>(c.slot(slotOf("可调电阻R")));
-        QCOMPARE(r->Knob->Left() - r->Body->Left(), 34);
-        QCOMPARE(r->LowerEnd->Top() - r->Body->Top(), 122);
+        QCOMPARE(r->knob->left() - r->body->left(), 34);
+        QCOMPARE(r->lowerEnd->top() - r->body->top(), 122);
     }
 
     void wiresAreWrittenInConnectionOrderAndStyle() {
@@ -155,10 +155,10 @@ private Q_SLOTS:
         Part *led = place(c, "发光二极管LED3");
         Part *gate = place(c, "与门2");
         Wire *curved = wire(c, gate, 2, led, 0);
-        curved->SetStyle(WireCurved);
+        curved->setStyle(WireCurved);
         Wire *v = wire(c, r, 0, gate, 1);
-        v->SetStyle(WireElbowVertical);
-        c.canvas().NewConnection(gate->Pins[0], nullptr, 0, 0); // loose end: not saved
+        v->setStyle(WireElbowVertical);
+        c.canvas().newConnection(gate->pins[0], nullptr, 0, 0); // loose end: not saved
         const QByteArray text = writtenBytes(c);
         QCOMPARE(text.count("<SRCT>"), 2);
         const qsizetype first = text.indexOf("<SRCT>2</SRCT>");
@@ -178,8 +178,8 @@ private Q_SLOTS:
         QVERIFY(readBytes(text, back).ok());
         const QList<Wire *> wires = pinWires(back);
         QCOMPARE(wires.size(), 2);
-        QCOMPARE(wires[0]->Style(), quint8(WireStraight));
-        QCOMPARE(wires[1]->Style(), quint8(WireElbowVertical));
+        QCOMPARE(wires[0]->style(), quint8(WireStraight));
+        QCOMPARE(wires[1]->style(), quint8(WireElbowVertical));
         QByteArray expected = text;
         expected.replace("      <CtrlNode>\r\n        <SRCT>2</SRCT>",
                          "      <CtrlNode TYPE=\"1\">\r\n        <SRCT>2</SRCT>");
@@ -318,15 +318,15 @@ private Q_SLOTS:
         for (const PartEntry &e : c.parts())
             got << QStringLiteral("%1@%2,%3")
                        .arg(QString::fromLatin1(classInfo(e.part->kind).className))
-                       .arg(e.body->Left())
-                       .arg(e.body->Top());
+                       .arg(e.body->left())
+                       .arg(e.body->top());
         for (Wire *w : pinWires(c)) {
-            const auto [st, si] = c.findPartPin(w->Source());
-            const auto [dt, di] = c.findPartPin(w->Destination());
+            const auto [st, si] = c.findPartPin(w->source());
+            const auto [dt, di] = c.findPartPin(w->destination());
             QString s = QStringLiteral("wire %1.%2-%3.%4").arg(st).arg(si).arg(dt).arg(di);
-            if (!w->PointList().empty()) {
-                s += QStringLiteral(" s%1").arg(w->Style());
-                for (const Point &p : w->PointList())
+            if (!w->pointList().empty()) {
+                s += QStringLiteral(" s%1").arg(w->style());
+                for (const Point &p : w->pointList())
                     s += QStringLiteral(" (%1,%2)").arg(p.x()).arg(p.y());
             }
             got << s;
@@ -423,10 +423,10 @@ private Q_SLOTS:
         QCOMPARE(c.partCount(), 2);
         const QList<Wire *> wires = pinWires(c);
         QCOMPARE(wires.size(), 1);
-        QCOMPARE(wires[0]->Source(), c.partAt(0)->Pins[0]);
-        QCOMPARE(wires[0]->Destination(), c.partAt(1)->Pins[1]);
+        QCOMPARE(wires[0]->source(), c.partAt(0)->pins[0]);
+        QCOMPARE(wires[0]->destination(), c.partAt(1)->pins[1]);
         // No wire with a loose end is ever created.
-        QCOMPARE(c.canvas().ConnectionCount(), 1);
+        QCOMPARE(c.canvas().connectionCount(), 1);
         QCOMPARE(r.notice().empty(), dropped == 0);
         if (dropped) QVERIFY(qtText(r.notice()).contains(QString::number(dropped)));
     }
@@ -437,17 +437,17 @@ private Q_SLOTS:
         Part *k = place(c, "4×4键盘");
         Part *m = place(c, "单片机MCU");
         Part *jk = place(c, "JK触发器2");
-        c.movePartTo(k->Body, -30, 400);
-        c.movePartTo(m->Body, 300, 20);
-        c.movePartTo(jk->Body, 600, 300);
-        for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->AppendBendPoint(Point(i, -i));
-        wire(c, jk, 6, m, 0)->SetStyle(WireElbowVertical);
+        c.movePartTo(k->body, -30, 400);
+        c.movePartTo(m->body, 300, 20);
+        c.movePartTo(jk->body, 600, 300);
+        for (int i = 0; i < 8; ++i) wireMcu(c, 13 + i, k, i)->appendBendPoint(Point(i, -i));
+        wire(c, jk, 6, m, 0)->setStyle(WireElbowVertical);
         const QByteArray text = writtenBytes(c);
         Circuit back;
         QVERIFY(readBytes(text, back).ok());
         QCOMPARE(writtenBytes(back), text);
-        QCOMPARE(back.partAt(0)->Pins[7]->Left(), -30 + 159 + 19 * 3);
-        QCOMPARE(back.ReadMcuPinLevel(0), true); // a fresh flip-flop's /Q drives 1
+        QCOMPARE(back.partAt(0)->pins[7]->left(), -30 + 159 + 19 * 3);
+        QCOMPARE(back.readMcuPinLevel(0), true); // a fresh flip-flop's /Q drives 1
     }
 };
 

@@ -97,8 +97,8 @@ private Q_SLOTS:
         QFETCH(bool, singleChord);
         RecordingMidiPort port;
         NoteGenerator gen(&port);
-        gen.SetInstrument(instrument);
-        const ParsedScore parsed = gen.ParseScore(stdText(score), channel);
+        gen.setInstrument(instrument);
+        const ParsedScore parsed = gen.parseScore(stdText(score), channel);
         QCOMPARE(describe(simplify(parsed)), events);
         if (!parsed.events.empty()) QCOMPARE(parsed.singleChord, singleChord);
     }
@@ -106,37 +106,37 @@ private Q_SLOTS:
     void propertiesClampAndDefault() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        QCOMPARE(g.Volume(), 100);
-        QCOMPARE(g.PBDuration(), 100);
-        QCOMPARE(g.Duration(), 50u);
-        QCOMPARE(g.Octave(), 4);
-        QCOMPARE(g.Loops(), 1u);
-        QCOMPARE(g.Channel(), Channel01);
-        g.SetVolume(101);
-        g.SetPan(-300);
-        g.SetPitchBend(121);
-        g.SetOctave(11);
-        g.SetInstrument(999);
-        g.SetChannel(-1);
-        g.SetNote(12);
-        QCOMPARE(g.Volume(), 100);
-        QCOMPARE(g.Pan(), -100);
-        QCOMPARE(g.PitchBend(), 120);
-        QCOMPARE(g.Octave(), 10);
-        QCOMPARE(g.Instrument(), GmOpenTriangle);
-        QCOMPARE(g.Channel(), Channel01);
-        QCOMPARE(g.Note(), NoteB);
+        QCOMPARE(g.volume(), 100);
+        QCOMPARE(g.pitchBendDuration(), 100);
+        QCOMPARE(g.duration(), 50u);
+        QCOMPARE(g.octave(), 4);
+        QCOMPARE(g.loops(), 1u);
+        QCOMPARE(g.channel(), Channel01);
+        g.setVolume(101);
+        g.setPan(-300);
+        g.setPitchBend(121);
+        g.setOctave(11);
+        g.setInstrument(999);
+        g.setChannel(-1);
+        g.setNote(12);
+        QCOMPARE(g.volume(), 100);
+        QCOMPARE(g.pan(), -100);
+        QCOMPARE(g.pitchBend(), 120);
+        QCOMPARE(g.octave(), 10);
+        QCOMPARE(g.instrument(), GmOpenTriangle);
+        QCOMPARE(g.channel(), Channel01);
+        QCOMPARE(g.note(), NoteB);
     }
 
     // The whole encoded stream of a short score, record by record.
     void encodedStream() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetSustain(true);
-        g.SetPan(50);
-        g.SetVolume(50);
-        g.SetReverb(40);
-        QVERIFY(g.PlayString("C4;24,24;E4;24"));
+        g.setSustain(true);
+        g.setPan(50);
+        g.setVolume(50);
+        g.setReverb(40);
+        QVERIFY(g.playString("C4;24,24;E4;24"));
         const std::vector<MidiStreamRecord> expected = {
             {0, 0, 0x40000000u | 0x0079B0},
             {0, 0, 0x0079B9},
@@ -171,8 +171,8 @@ private Q_SLOTS:
     void percussionInstrumentPlaysKey35() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetInstrument(GmAcousticBassDrum);
-        QVERIFY(g.PlayString("C4;10,10;G6;10"));
+        g.setInstrument(GmAcousticBassDrum);
+        QVERIFY(g.playString("C4;10,10;G6;10"));
         const auto &r = port.lastQueued;
         QCOMPARE(int(r.size()), Preamble + 4);
         QCOMPARE(midiStatus(r[Preamble - 1].event), quint8(0xC0)); // program sent as 127
@@ -187,8 +187,8 @@ private Q_SLOTS:
     void channel10SendsNoProgramChange() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetChannel(Channel10);
-        QVERIFY(g.PlayString("I40,C4"));
+        g.setChannel(Channel10);
+        QVERIFY(g.playString("I40,C4"));
         const auto &r = port.lastQueued;
         // Only the default program change ahead of the notes, on channel 10.
         int programs = 0;
@@ -201,10 +201,10 @@ private Q_SLOTS:
     void pitchBendRampOnSingleChord() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetPitchBend(120);
-        g.SetPBDelay(50);
-        g.SetDuration(10);
-        QVERIFY(g.PlayString("C4,E4"));
+        g.setPitchBend(120);
+        g.setPitchBendDelay(50);
+        g.setDuration(10);
+        QVERIFY(g.playString("C4,E4"));
         const auto &r = port.lastQueued;
         // wait 5, steps 5, step 8191/120*120/5 = 1638: the ramp precedes the first off.
         int i = Preamble + 2;
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(midiData2(r[i].event), quint8(0));
         // A sequence is no single chord: no ramp.
         port.advanceTo(1000);
-        QVERIFY(g.PlayString("C4;10,10;E4;10"));
+        QVERIFY(g.playString("C4;10,10;E4;10"));
         for (const auto &rec : port.lastQueued) QVERIFY(midiStatus(rec.event) != 0xE0);
     }
 
@@ -230,7 +230,7 @@ private Q_SLOTS:
         NoteGenerator g(&port);
         QStringList tokens;
         for (int i = 0; i < 3000; ++i) tokens << QStringLiteral("1;C4;1");
-        QVERIFY(g.PlayString(stdText(tokens.join(QLatin1Char(',')))));
+        QVERIFY(g.playString(stdText(tokens.join(QLatin1Char(',')))));
         QCOMPARE(int(port.lastQueued.size()), 5461);
         QVERIFY(port.lastQueued.size() * sizeof(MidiStreamRecord) < 65536);
     }
@@ -238,49 +238,49 @@ private Q_SLOTS:
     void playStateMachine() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        QVERIFY(!g.IsPlaying());
-        QVERIFY(g.PlayString("C4"));
-        QVERIFY(g.IsPlaying());
+        QVERIFY(!g.isPlaying());
+        QVERIFY(g.playString("C4"));
+        QVERIFY(g.isPlaying());
         // Not ready until the first record has played: a second request is refused.
-        QVERIFY(!g.PlayString("E4"));
+        QVERIFY(!g.playString("E4"));
         port.advanceTo(0);
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.isPlaying());
         port.advanceTo(490);
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.isPlaying());
         port.advanceTo(500);
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.isPlaying());
         QCOMPARE(port.closed, 1);
         QCOMPARE(port.messages.back().timeMs, 500);
         QCOMPARE(port.messages.back().data1(), quint8(48));
         // Idle and ready again.
-        QVERIFY(g.PlayNote(60));
+        QVERIFY(g.playNote(60));
         port.advanceTo(2000);
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.isPlaying());
     }
 
     void newRequestCutsPlayingStream() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(0);
-        QVERIFY(g.PlayString("C4"));
+        g.setLoops(0);
+        QVERIFY(g.playString("C4"));
         port.advanceTo(100);
-        QVERIFY(g.PlayString("E4"));
+        QVERIFY(g.playString("E4"));
         QCOMPARE(port.closed, 1);
         QCOMPARE(port.opened, 2);
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.isPlaying());
     }
 
     void loops() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(2);
-        QVERIFY(g.PlayString("C4;10"));
+        g.setLoops(2);
+        QVERIFY(g.playString("C4;10"));
         port.advanceTo(100);
-        QVERIFY(g.IsPlaying()); // second pass
+        QVERIFY(g.isPlaying()); // second pass
         port.advanceTo(199);
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.isPlaying());
         port.advanceTo(200);
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.isPlaying());
         int ons = 0;
         for (const auto &m : port.messages) ons += m.status() == 0x90 && m.data2() == 127;
         QCOMPARE(ons, 2);
@@ -289,66 +289,66 @@ private Q_SLOTS:
     void loopsZeroRepeatsUntilStop() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(0);
-        QVERIFY(g.PlayString("C4;10"));
+        g.setLoops(0);
+        QVERIFY(g.playString("C4;10"));
         port.advanceTo(10000);
-        QVERIFY(g.IsPlaying());
-        g.Stop();
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(g.isPlaying());
+        g.stop();
+        QVERIFY(!g.isPlaying());
         QVERIFY(!port.streamOpen());
     }
 
     void zeroLengthLoopDoesNotSpin() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(0);
-        QVERIFY(g.PlayString("C4;0,E4;0"));
+        g.setLoops(0);
+        QVERIFY(g.playString("C4;0,E4;0"));
         port.advanceTo(1000); // must return
-        QVERIFY(g.IsPlaying());
-        g.Stop();
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(g.isPlaying());
+        g.stop();
+        QVERIFY(!g.isPlaying());
     }
 
     void stopBeforeFirstEventOnlyCancelsLoops() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(0);
-        QVERIFY(g.PlayString("C4;10"));
-        g.Stop();
-        QVERIFY(g.IsPlaying());
+        g.setLoops(0);
+        QVERIFY(g.playString("C4;10"));
+        g.stop();
+        QVERIFY(g.isPlaying());
         port.advanceTo(100);
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.isPlaying());
     }
 
     void noOutputRefusesEverything() {
         RecordingMidiPort port;
         port.available = false;
         NoteGenerator g(&port);
-        QVERIFY(!g.MidiAvailable());
-        QVERIFY(!g.PlayString("C4"));
-        QVERIFY(!g.PlayNote(60));
-        QVERIFY(!g.Play());
-        QVERIFY(!g.IsPlaying());
-        QVERIFY(!g.SetDevice(-1));
+        QVERIFY(!g.midiAvailable());
+        QVERIFY(!g.playString("C4"));
+        QVERIFY(!g.playNote(60));
+        QVERIFY(!g.play());
+        QVERIFY(!g.isPlaying());
+        QVERIFY(!g.setDevice(-1));
     }
 
     void setDevice() {
         RecordingMidiPort port;
         port.devices = 2;
         NoteGenerator g(&port);
-        QVERIFY(g.SetDevice(-1));
-        QVERIFY(g.SetDevice(1));
-        QVERIFY(!g.SetDevice(2));
+        QVERIFY(g.setDevice(-1));
+        QVERIFY(g.setDevice(1));
+        QVERIFY(!g.setDevice(2));
     }
 
     // A request that starts no stream must not leave the generator refusing forever.
     void requestWithoutStreamRearms() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        QVERIFY(!g.PlayString(""));
-        QVERIFY(!g.IsPlaying());
-        QVERIFY(!g.PlayString("H4"));
-        QVERIFY(g.PlayString("C4"));
+        QVERIFY(!g.playString(""));
+        QVERIFY(!g.isPlaying());
+        QVERIFY(!g.playString("H4"));
+        QVERIFY(g.playString("C4"));
     }
 
     void failureAfterOpenClosesStream_data() {
@@ -362,11 +362,11 @@ private Q_SLOTS:
         NoteGenerator g(&port);
         port.failQueue = failQueue;
         port.failRestart = !failQueue;
-        QVERIFY(!g.PlayString("C4"));
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.playString("C4"));
+        QVERIFY(!g.isPlaying());
         QVERIFY(!port.streamOpen());
         port.failQueue = port.failRestart = false;
-        QVERIFY(g.PlayString("E4"));
+        QVERIFY(g.playString("E4"));
         // Nothing of the failed request lingers in the new stream.
         QCOMPARE(int(port.lastQueued.size()), Preamble + 2);
         QCOMPARE(midiData1(port.lastQueued[Preamble].event), quint8(52));
@@ -388,32 +388,32 @@ private Q_SLOTS:
         RecordingMidiPort port; // never advanced: no record is ever played
         NoteGenerator g(&port);
         qint64 now = 1000;
-        g.SetWallClock([&] { return now; });
-        g.SetLoops(quint32(loops));
-        QVERIFY(g.PlayString("C4;50,50;E4;50")); // 1000 ms
+        g.setWallClock([&] { return now; });
+        g.setLoops(quint32(loops));
+        QVERIFY(g.playString("C4;50,50;E4;50")); // 1000 ms
         const qint64 bound = 1000 + NoteGenerator::PlayMarginMs;
         now += bound - 1;
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.isPlaying());
         now += 1;
-        QCOMPARE(g.IsPlaying(), playingAfterBound);
+        QCOMPARE(g.isPlaying(), playingAfterBound);
         if (loops == 2) {
             now += bound;
-            QVERIFY(!g.IsPlaying());
+            QVERIFY(!g.isPlaying());
         }
         if (!playingAfterBound) {
             QVERIFY(!port.streamOpen());
-            QVERIFY(g.PlayString("G4")); // the first record was never reached
+            QVERIFY(g.playString("G4")); // the first record was never reached
         }
     }
 
     void noWallClockLeavesThePortToDecide() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        QVERIFY(g.PlayString("C4;10"));
-        QCOMPARE(NoteGenerator::StreamLengthMs(port.lastQueued), 100);
-        QVERIFY(g.IsPlaying());
+        QVERIFY(g.playString("C4;10"));
+        QCOMPARE(NoteGenerator::streamLengthMs(port.lastQueued), 100);
+        QVERIFY(g.isPlaying());
         port.advanceTo(100);
-        QVERIFY(!g.IsPlaying());
+        QVERIFY(!g.isPlaying());
     }
 
     // Stop ends a stream even before its first record, and with no stream
@@ -421,24 +421,24 @@ private Q_SLOTS:
     void silenceEndsAnyStream() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetLoops(0);
-        QVERIFY(g.PlayString("C4;10"));
-        g.Silence();
-        QVERIFY(!g.IsPlaying());
+        g.setLoops(0);
+        QVERIFY(g.playString("C4;10"));
+        g.silence();
+        QVERIFY(!g.isPlaying());
         QVERIFY(!port.streamOpen());
-        QVERIFY(g.PlayString("E4"));
+        QVERIFY(g.playString("E4"));
         port.advanceTo(1000);
-        g.Silence();
-        QVERIFY(!g.IsPlaying());
+        g.silence();
+        QVERIFY(!g.isPlaying());
     }
 
     void playUsesNoteAndOctave() {
         RecordingMidiPort port;
         NoteGenerator g(&port);
-        g.SetNote(NoteA);
-        g.SetOctave(5);
-        g.SetDuration(7);
-        QVERIFY(g.Play());
+        g.setNote(NoteA);
+        g.setOctave(5);
+        g.setDuration(7);
+        QVERIFY(g.play());
         const auto &r = port.lastQueued;
         QCOMPARE(midiData1(r[Preamble].event), quint8(69));
         QCOMPARE(r[Preamble + 1].delta, 7u);
