@@ -20,7 +20,7 @@ static void BM_IdleMainWindow(benchmark::State &state) {
     if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
     w.calibrationTimeout();
     if (state.range(0) == 1) {
-        const QString examples = QStringLiteral(VEVUZA_SOURCE_DIR "/examples/");
+        const std::string examples = VEVUZA_SOURCE_DIR "/examples/";
         if (!w.document().loadFrom(examples + "blink.dps") ||
             !w.document().loadProgramFrom(examples + "blink.txt"))
             state.SkipWithError("the blink example cannot be read");

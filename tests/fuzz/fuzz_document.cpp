@@ -7,8 +7,6 @@
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -3,15 +3,15 @@
 // or leave the run in a state the buttons cannot end. The text gets the header
 // line in front, so the interesting part (the statements) is what gets mutated.
 
-#include "qt_core_types.h"
+#include "base/text.h"
 #include "sim/simulator.h"
-
-#include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int kTicks = 300;
@@ -37,7 +37,7 @@ public:
 
 Part *placeCaption(Circuit &c, const char *caption) {
     for (int s = 0; s < PaletteSlotCount; ++s)
-        if (qstrcmp(PaletteItems[s].caption, caption) == 0) return c.paletteItemClick(s);
+        if (std::strcmp(PaletteItems[s].caption, caption) == 0) return c.paletteItemClick(s);
     return nullptr;
 }
 } // namespace
@@ -67,10 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     canvas.newConnection(mcu->pins[AnalogChannelPins[0]], servo->pins[0], 0, 0);
     canvas.newConnection(mcu->pins[AnalogChannelPins[1]], vcc->pins[0], 0, 0);
 
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    QStringList lines{QStringLiteral("0 REM \"VAREDUD\"")};
-    lines += text.split(u'\n');
-    sim.run(stdTexts(lines));
+    // Bytes that are not UTF-8 become U+FFFD, as the editor would show them.
+    const std::string text =
+        toUtf8(toUtf32(std::string_view(reinterpret_cast<const char *>(data), size)));
+    std::vector<std::string> lines{"0 REM \"VAREDUD\""};
+    for (std::string &line : splitString(text, '\n')) lines.push_back(std::move(line));
+    sim.run(lines);
     if (!sim.runState().running) fail("a program with a header did not start");
     sim.scopeTraces().startCapture();
     for (int t = 1; t <= kTicks; ++t) {
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (t == kTicks / 3) sim.pause();
         if (t == kTicks / 3 + 5) sim.resume();
     }
-    const qint16 depth = sim.regs().gosubDepth;
+    const std::int16_t depth = sim.regs().gosubDepth;
     if (depth > InterpreterRegisters::GosubCapacity) fail("GOSUB depth beyond the stack");
     // Stop must end any run at the next step.
     if (sim.runState().running) {

@@ -22,7 +22,7 @@ bool isArrow(int key) {
 
 } // namespace
 
-Point CanvasKeyVector(int key) {
+Point canvasKeyVector(int key) {
     for (const KeyVector &k : kKeyVectors)
         if (k.key == key) return Point(k.dx, k.dy);
     return Point();
@@ -31,7 +31,7 @@ Point CanvasKeyVector(int key) {
 bool CanvasInteraction::keyDown(int key, KeyModifiers modifiers) {
     // A canvas drag owns the input until its release.
     if (canvasDragActive()) return false;
-    const Point v = CanvasKeyVector(key);
+    const Point v = canvasKeyVector(key);
     const bool alt = modifiers & Modifier::Alt;
     const bool shift = modifiers & Modifier::Shift;
     const bool ctrl = modifiers & Modifier::Control;

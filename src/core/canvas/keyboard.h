@@ -7,4 +7,4 @@
 
 // The one-unit vector of a movement key (arrows, and Home, PageUp, PageDown, End
 // for the diagonals); (0, 0) for any other key.
-Point CanvasKeyVector(int key);
+Point canvasKeyVector(int key);
