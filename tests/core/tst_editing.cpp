@@ -123,11 +123,11 @@ private Q_SLOTS:
         QCOMPARE(e.doubleClickTarget(&wireOut, &partOut), Editing::DoubleClick::WireStyle);
         QCOMPARE(wireOut, w);
         QCOMPARE(Editing::radioForStyle(WireCurved), -1);
-        e.applyWireDialog(w, 1, 2);
+        e.applyWireDialog(w, Editing::WireDialogAnswer::Restyle, 2);
         QCOMPARE(w->style(), quint8(WireElbowVertical));
-        e.applyWireDialog(w, 2, 0);
+        e.applyWireDialog(w, Editing::WireDialogAnswer::Cancel, 0);
         QCOMPARE(w->style(), quint8(WireElbowVertical));
-        e.applyWireDialog(w, 7, 0);
+        e.applyWireDialog(w, Editing::WireDialogAnswer::Delete, 0);
         QCOMPARE(c.canvas().connectionCount(), 0);
 
         c.canvas().setSelected(scope->body, true);

@@ -151,13 +151,13 @@ int Editing::radioForStyle(std::uint8_t style) {
     }
 }
 
-void Editing::applyWireDialog(Wire *wire, int modalResult, int chosenStyle) {
+void Editing::applyWireDialog(Wire *wire, WireDialogAnswer answer, int chosenStyle) {
     if (!wire || !m_circuit.canvas().contains(wire)) return;
-    if (modalResult == 1) {
+    if (answer == WireDialogAnswer::Restyle) {
         static const std::uint8_t styles[3] = {WireStraight, WireElbowHorizontal,
                                                WireElbowVertical};
         if (chosenStyle >= 0 && chosenStyle < 3) wire->setStyle(styles[chosenStyle]);
-    } else if (modalResult == 7) {
+    } else if (answer == WireDialogAnswer::Delete) {
         m_circuit.canvas().removeConnection(wire);
     }
 }

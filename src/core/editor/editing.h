@@ -47,8 +47,9 @@ public:
     DoubleClick doubleClickTarget(Wire **wire, Part **part) const;
     // Radio button for a wire's style: 0 "直线", 1 "肘形水平", 2 "肘形垂直", -1 none.
     static int radioForStyle(std::uint8_t style);
-    // Modal results of the wire style dialog: 1 OK, 2 cancel, 7 delete.
-    void applyWireDialog(Wire *wire, int modalResult, int chosenStyle);
+    // What the wire style dialog was closed with.
+    enum class WireDialogAnswer { Restyle, Cancel, Delete };
+    void applyWireDialog(Wire *wire, WireDialogAnswer answer, int chosenStyle);
     // Deletes the part (its wires go with it) and frees its palette slot. Returns
     // the instrument window to hide, if the part was one in its slot.
     PendingWindow deletePart(Part *part);

@@ -300,8 +300,8 @@ QString actionFormText(const QString &text) {
 // check naming a part or pin the circuit does not have would fail every
 // student alike, so it is the check file that is wrong.
 QString teacherCircuitProblem(const GradingPlan &plan) {
-    HeadlessSession session(
-        plan.deltaTime, coreTime(plan.timeOfDay), [](const std::string &) { return qint64(0); }, {});
+    HeadlessSession session(plan.deltaTime, coreTime(plan.timeOfDay),
+                            [](const std::string &) { return qint64(0); }, {});
     Circuit &circuit = session.simulator().circuit();
     const DpsReadResult read =
         readDocument(plan.circuitBytes.toStdString(), circuit, stdText(plan.circuitPath));

@@ -488,7 +488,11 @@ void MainWindow::canvasDoubleClicked() {
         if (!m_wireStyleDialog) return;
         m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->style()));
         const int r = runModal(m_wireStyleDialog);
-        m_editing.applyWireDialog(wire, r, m_wireStyleDialog->chosenStyle());
+        const auto answer = r == WireStyleDialog::ResultOk ? Editing::WireDialogAnswer::Restyle
+                            : r == WireStyleDialog::ResultDelete
+                                ? Editing::WireDialogAnswer::Delete
+                                : Editing::WireDialogAnswer::Cancel;
+        m_editing.applyWireDialog(wire, answer, m_wireStyleDialog->chosenStyle());
         return;
     }
     case Editing::DoubleClick::DeletePart: {

@@ -257,7 +257,7 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
                 menu->addAction(QString::fromUtf8(text), this, [this, wire, radio = radio] {
                     if (!canvasHolds(m_sim.canvas(), wire)) return;
                     beginEdit();
-                    m_editing.applyWireDialog(wire, 1, radio);
+                    m_editing.applyWireDialog(wire, Editing::WireDialogAnswer::Restyle, radio);
                     endEdit();
                 });
             a->setCheckable(true);
@@ -268,7 +268,7 @@ QMenu *MainWindow::openCanvasMenu(QPoint client, QPoint global) {
         menu->addAction(QStringLiteral("删除"), this, [this, wire] {
             if (!canvasHolds(m_sim.canvas(), wire)) return;
             beginEdit();
-            m_editing.applyWireDialog(wire, 7, -1);
+            m_editing.applyWireDialog(wire, Editing::WireDialogAnswer::Delete, -1);
             endEdit();
         });
     } else {
