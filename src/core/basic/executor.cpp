@@ -2,6 +2,7 @@
 
 #include "basic/message_pane.h"
 #include "basic/play_notes.h"
+#include "basic/statement_keywords.h"
 #include "circuit/catalog.h"
 #include "circuit/circuit.h"
 
@@ -29,6 +30,15 @@ constexpr MotorPattern Forward{0, 1, 0, 1};
 constexpr MotorPattern Backward{1, 0, 1, 0};
 constexpr MotorPattern Left{1, 0, 0, 1};
 constexpr MotorPattern Right{0, 1, 1, 0};
+
+MotorPattern drivingPattern(WaitKind kind) {
+    switch (kind) {
+    case WaitBackward: return Backward;
+    case WaitLeft: return Left;
+    case WaitRight: return Right;
+    default: return Forward;
+    }
+}
 } // namespace
 
 StatementExecutor::StatementExecutor(ProgramTable &program, InterpreterRegisters &regs,
@@ -74,7 +84,7 @@ bool StatementExecutor::step() {
     if (number == -1) return false;
     m_regs.currentLine = wrap(number);
 
-    // Blank everything after the terminator, so that every look at c1..c7, every
+    // Blank everything after the terminator, so that every look at its first characters, every
     // search and every expression sees only this statement, never the tail of a
     // longer one before it. The last cell stays 0 whatever happens.
     auto &text = m_program.buffer().text;
@@ -173,25 +183,181 @@ void StatementExecutor::doReturn() {
         m_regs.currentLine = m_regs.gosubStack[d];
 }
 
-void StatementExecutor::startMotorWait(std::uint8_t kind, int pd4, int pd5, int pd6, int pd7) {
-    if (m_s[2] == U'X') {
+// ------------------------------------------------------------- statements
+
+void StatementExecutor::execute() {
+    const StatementKeyword &keyword =
+        recogniseStatement(std::u32string_view(m_s, std::size_t(StatementBuffer::Capacity)));
+    const int at = keyword.operand();
+    switch (keyword.statement) {
+    case Statement::Unknown: return; // every other statement does nothing
+    case Statement::Assign: return assign(at);
+    case Statement::Backward: return motorsFor(WaitBackward, at);
+    case Statement::SpeakTime: return speakTime();
+    case Statement::Ddr: return ddr(at);
+    case Statement::End: return end();
+    case Statement::Forward: return motorsFor(WaitForward, at);
+    case Statement::For: return forLoop(at);
+    case Statement::Gosub: return gosubStatement(at);
+    case Statement::Goto: return gotoStatement(at);
+    case Statement::If: return ifThen(at);
+    case Statement::Key: return key(at);
+    case Statement::Led: return led(at);
+    case Statement::Left: return motorsFor(WaitLeft, at);
+    case Statement::Motor: return motor(at);
+    case Statement::Next: return next(at);
+    case Statement::Print: return print(at);
+    case Statement::Port: return port(at);
+    case Statement::Play: return play(at);
+    case Statement::Right: return motorsFor(WaitRight, at);
+    case Statement::Rem: return;
+    case Statement::Return: return doReturn();
+    case Statement::StopMotors: return stageMotorPattern(m_circuit, 0, 0, 0, 0);
+    case Statement::EvaluateOnly: return evaluateOnly(at);
+    case Statement::EvaluatePair: return evaluatePair(at);
+    case Statement::ServosE: return fiveServos(at, false);
+    case Statement::ServosX: return fiveServos(at, true);
+    case Statement::Voice: return voice(at);
+    case Statement::Wait: return wait(at);
+    }
+}
+
+void StatementExecutor::assign(int at) {
+    std::int16_t v = 0;
+    if (isVar(m_s[0]) && eval(at, &v)) m_regs.vars[m_s[0] - U'A'] = v;
+}
+
+void StatementExecutor::motorsFor(WaitKind kind, int at) {
+    const MotorPattern pattern = drivingPattern(kind);
+    if (m_s[at] == U'X') {
         // The X form only sets the pattern; the motors keep it.
-        stageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+        stageMotorPattern(m_circuit, pattern.pd4, pattern.pd5, pattern.pd6, pattern.pd7);
         return;
     }
     std::int16_t n = 0;
-    if (!eval(2, &n)) return;
+    if (!eval(at, &n)) return;
     if (n <= 0) return;
-    stageMotorPattern(m_circuit, pd4, pd5, pd6, pd7);
+    stageMotorPattern(m_circuit, pattern.pd4, pattern.pd5, pattern.pd6, pattern.pd7);
     m_regs.waiting = true;
     m_regs.waitKind = kind;
     m_regs.waitCounter = n;
 }
 
-void StatementExecutor::fiveServos(bool xForm) {
+void StatementExecutor::speakTime() {
+    m_sound->startTalkingClock();
+    m_regs.waiting = true;
+    m_regs.waitKind = WaitSpeakTime;
+}
+
+void StatementExecutor::ddr(int at) {
+    // Another port letter still evaluates the value, for its pin reads.
+    std::int16_t v = 0;
+    if (eval(at + 1, &v) && isPort(m_s[at])) m_circuit.writeDdr(char(m_s[at]), std::uint8_t(v));
+}
+
+void StatementExecutor::end() {
+    m_regs.currentLine = -1; // the step's increment makes it 0: finish at the next step
+}
+
+void StatementExecutor::forLoop(int at) {
+    const int to = findKeyword(U"TO");
+    if (to < 0 || !isVar(m_s[at])) return;
+    m_s[to] = 0;
+    std::int16_t start = 0, limit = 0;
+    if (!eval(at + 2, &start) || !eval(to + 2, &limit)) return; // past the variable and "="
+    const int var = m_s[at] - U'A';
+    m_regs.vars[var] = start;
+    m_regs.forLimit[var] = limit;
+    m_regs.forLine[var] = m_regs.currentLine;
+}
+
+void StatementExecutor::gosubStatement(int at) {
+    std::int16_t target = 0;
+    if (eval(at, &target)) gosub(target);
+}
+
+void StatementExecutor::gotoStatement(int at) {
+    std::int16_t target = 0;
+    if (eval(at, &target)) m_regs.currentLine = wrap(std::int32_t(target) - 1);
+}
+
+void StatementExecutor::ifThen(int at) {
+    const int then = findKeyword(U"THEN");
+    if (then < 0) return;
+    m_s[then] = 0;
+    // The target is only read when the jump is taken.
+    std::int16_t condition = 0, target = 0;
+    if (!eval(at, &condition) || condition == 0) return;
+    if (eval(then + 4, &target)) m_regs.currentLine = wrap(std::int32_t(target) - 1);
+}
+
+void StatementExecutor::key(int at) {
+    std::int16_t v = 0;
+    if (eval(at, &v)) m_regs.keyOffset = std::clamp<std::int16_t>(v, 0, 7);
+}
+
+void StatementExecutor::led(int at) {
+    std::int16_t v = 0;
+    if (!eval(at, &v)) return;
+    const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
+    for (int b = 0; b < 3; ++b)
+        if (PinRecord *rec = m_circuit.mcuPin(pins[b]))
+            m_circuit.stageDigitalOut(rec, (v >> b) & 1);
+}
+
+void StatementExecutor::motor(int at) {
+    const int comma = find(at, U',');
+    if (comma < 0) return;
+    m_s[comma] = 0;
+    std::int16_t a = 0, b = 0;
+    if (eval(at, &a) && eval(comma + 1, &b)) setMotors(a, b);
+}
+
+void StatementExecutor::next(int at) {
+    if (!isVar(m_s[at])) return;
+    const int var = m_s[at] - U'A';
+    m_regs.vars[var] = wrap(std::int32_t(m_regs.vars[var]) + 1);
+    if (m_regs.vars[var] <= m_regs.forLimit[var]) m_regs.currentLine = m_regs.forLine[var];
+}
+
+void StatementExecutor::print(int at) {
+    std::int16_t v = 0;
+    if (eval(at, &v)) m_messages.appendLine("> " + std::to_string(v) + " <");
+}
+
+void StatementExecutor::port(int at) {
+    std::int16_t v = 0;
+    if (eval(at + 1, &v) && isPort(m_s[at])) m_circuit.writePort(char(m_s[at]), std::uint8_t(v));
+}
+
+void StatementExecutor::play(int at) {
+    const int length = m_program.buffer().length();
+    const int textLength = std::max(0, length - at);
+    if (textLength < 2) return; // plays nothing and does not wait
+    const int n = textLength / 2;
+    m_sound->playString(
+        playNotes(std::u32string_view(m_s + at, std::size_t(textLength)), n, m_regs.keyOffset));
+    m_regs.waiting = true;
+    m_regs.waitKind = WaitPlay;
+}
+
+void StatementExecutor::evaluateOnly(int at) {
+    std::int16_t dropped = 0;
+    eval(at, &dropped);
+}
+
+void StatementExecutor::evaluatePair(int at) {
+    const int comma = find(at, U',');
+    if (comma < 0) return;
+    m_s[comma] = 0;
+    std::int16_t dropped = 0;
+    if (eval(at, &dropped)) eval(comma + 1, &dropped);
+}
+
+void StatementExecutor::fiveServos(int at, bool xForm) {
     std::int16_t values[5] = {};
     bool present[5] = {};
-    int pos = 6;
+    int pos = at;
     for (int i = 0; i < 5; ++i) {
         const int comma = find(pos, U',');
         if (comma < 0) break; // this field and the rest are missing
@@ -215,153 +381,16 @@ void StatementExecutor::fiveServos(bool xForm) {
     }
 }
 
-void StatementExecutor::play() {
-    const int length = m_program.buffer().length();
-    const int textLength = std::max(0, length - 4);
-    if (textLength < 2) return; // plays nothing and does not wait
-    const int n = textLength / 2;
-    m_sound->playString(
-        playNotes(std::u32string_view(m_s + 4, std::size_t(textLength)), n, m_regs.keyOffset));
-    m_regs.waiting = true;
-    m_regs.waitKind = WaitPlay;
+void StatementExecutor::voice(int at) {
+    std::int16_t v = 0;
+    if (eval(at, &v) && v >= 0) m_sound->playVoice(v);
 }
 
-// ------------------------------------------------------------- statements
-
-void StatementExecutor::execute() {
-    const char32_t *s = m_s;
-    const char32_t c1 = s[0], c2 = s[1], c3 = s[2], c4 = s[3], c5 = s[4], c6 = s[5];
-    std::int16_t v = 0, w = 0;
-
-    // A second character "=" makes any statement an assignment, before the
-    // first letter is looked at (E=5 assigns E, it does not END).
-    if (c2 == U'=') {
-        if (isVar(c1) && eval(2, &v)) m_regs.vars[c1 - U'A'] = v;
-        return;
-    }
-
-    switch (c1) {
-    case U'B':
-        startMotorWait(WaitBackward, Backward.pd4, Backward.pd5, Backward.pd6, Backward.pd7);
-        return;
-    case U'C':
-        if (c3 == U'O') {
-            m_sound->startTalkingClock();
-            m_regs.waiting = true;
-            m_regs.waitKind = WaitSpeakTime;
-        }
-        return;
-    case U'D':
-        if (c2 != U'D') return;
-        // Another port letter still evaluates the value, for its pin reads.
-        if (eval(4, &v) && isPort(c4)) m_circuit.writeDdr(char(c4), std::uint8_t(v));
-        return;
-    case U'E': m_regs.currentLine = -1; return; // step 7 makes it 0: finish at the next step
-    case U'F':
-        if (c2 == U'D') {
-            startMotorWait(WaitForward, Forward.pd4, Forward.pd5, Forward.pd6, Forward.pd7);
-            return;
-        }
-        if (const int to = findKeyword(U"TO"); to >= 0 && isVar(c4)) {
-            m_s[to] = 0;
-            if (!eval(5, &v) || !eval(to + 2, &w)) return;
-            const int var = c4 - U'A';
-            m_regs.vars[var] = v;
-            m_regs.forLimit[var] = w;
-            m_regs.forLine[var] = m_regs.currentLine;
-        }
-        return;
-    case U'G':
-        if (c3 == U'S') {
-            if (eval(5, &v)) gosub(v);
-        } else if (eval(4, &v)) {
-            m_regs.currentLine = wrap(std::int32_t(v) - 1);
-        }
-        return;
-    case U'I':
-        if (const int then = findKeyword(U"THEN"); then >= 0) {
-            m_s[then] = 0;
-            // The target is only read when the jump is taken.
-            if (!eval(2, &v) || v == 0) return;
-            if (eval(then + 4, &w)) m_regs.currentLine = wrap(std::int32_t(w) - 1);
-        }
-        return;
-    case U'K':
-        if (eval(3, &v)) m_regs.keyOffset = std::clamp<std::int16_t>(v, 0, 7);
-        return;
-    case U'L':
-        if (c3 == U'D') {
-            if (!eval(3, &v)) return;
-            const int pins[3] = {McuPin::PB0, McuPin::PB1, McuPin::PB2};
-            for (int b = 0; b < 3; ++b)
-                if (PinRecord *rec = m_circuit.mcuPin(pins[b]))
-                    m_circuit.stageDigitalOut(rec, (v >> b) & 1);
-        } else {
-            startMotorWait(WaitLeft, Left.pd4, Left.pd5, Left.pd6, Left.pd7);
-        }
-        return;
-    case U'M':
-        if (const int comma = find(5, U','); comma >= 0) {
-            m_s[comma] = 0;
-            if (eval(5, &v) && eval(comma + 1, &w)) setMotors(v, w);
-        }
-        return;
-    case U'N':
-        if (isVar(c5)) {
-            const int var = c5 - U'A';
-            m_regs.vars[var] = wrap(std::int32_t(m_regs.vars[var]) + 1);
-            if (m_regs.vars[var] <= m_regs.forLimit[var]) m_regs.currentLine = m_regs.forLine[var];
-        }
-        return;
-    case U'P':
-        if (c2 == U'R') {
-            if (eval(5, &v)) m_messages.appendLine("> " + std::to_string(v) + " <");
-        } else if (c2 == U'O') {
-            if (eval(5, &v) && isPort(c5)) m_circuit.writePort(char(c5), std::uint8_t(v));
-        } else if (c2 == U'L') {
-            play();
-        }
-        return;
-    case U'R':
-        if (c2 == U'T')
-            startMotorWait(WaitRight, Right.pd4, Right.pd5, Right.pd6, Right.pd7);
-        else if (c3 != U'M')
-            doReturn();
-        return;
-    case U'S':
-        if (c2 == U'T') {
-            if (c3 == U'X') stageMotorPattern(m_circuit, 0, 0, 0, 0);
-            return;
-        }
-        if (c2 != U'E') return;
-        // Statements that are accepted and only evaluate (their pin reads
-        // still act on the pins).
-        if (c4 == U'W') {
-            eval(4, &v);
-        } else if ((c4 == U'P' && c5 == U'C') || (c4 == U'B' && c5 == U'G')) {
-            eval(5, &v);
-        } else if (c4 == U'X' && c5 == U'Y') {
-            if (const int comma = find(5, U','); comma >= 0) {
-                m_s[comma] = 0;
-                if (eval(5, &v)) eval(comma + 1, &w);
-            }
-        } else if (c6 == U'E' || c6 == U'X') {
-            fiveServos(c6 == U'X');
-        }
-        return;
-    case U'T':
-        if (c2 == U'A' || c2 == U'R') eval(2, &v);
-        return;
-    case U'V':
-        if (c2 == U'O' && c6 == U'X' && eval(6, &v) && v >= 0) m_sound->playVoice(v);
-        return;
-    case U'W':
-        if (eval(4, &v) && v > 0) {
-            m_regs.waiting = true;
-            m_regs.waitKind = WaitTicks;
-            m_regs.waitCounter = v;
-        }
-        return;
-    default: return; // every other statement does nothing
+void StatementExecutor::wait(int at) {
+    std::int16_t n = 0;
+    if (eval(at, &n) && n > 0) {
+        m_regs.waiting = true;
+        m_regs.waitKind = WaitTicks;
+        m_regs.waitCounter = n;
     }
 }

@@ -7,10 +7,11 @@
 // from the next tick on. Waits count steps: WAIT 5 puts five steps between its
 // own and the next statement's.
 //
-// Statements are recognised by a few of their characters (c1, c2, ... below are
-// the first, second, ... characters of the preprocessed statement) and their
-// expressions are read in place from the statement buffer, which is re-read from
-// the program table at every step; nothing is compiled.
+// Statements are recognised by a few of their first characters through the
+// keyword table (statement_keywords.h), each runs in a handler of its own, and
+// their expressions are read in place from the statement buffer, which is
+// re-read from the program table at every step; nothing is compiled. A handler
+// gets the position where its operand starts, right after its keyword.
 
 #include "basic/evaluator.h"
 #include "basic/program_table.h"
@@ -51,11 +52,31 @@ private:
     int find(int from, char32_t c) const;
     int findKeyword(const char32_t *keyword) const;
     void fault(const std::string &what);
-    void startMotorWait(std::uint8_t kind, int pd4, int pd5, int pd6, int pd7);
     void gosub(std::int16_t target);
+
+    // One handler per statement.
+    void assign(int at);
+    void motorsFor(WaitKind kind, int at);
+    void speakTime();
+    void ddr(int at);
+    void end();
+    void forLoop(int at);
+    void gosubStatement(int at);
+    void gotoStatement(int at);
+    void ifThen(int at);
+    void key(int at);
+    void led(int at);
+    void motor(int at);
+    void next(int at);
+    void print(int at);
+    void port(int at);
+    void play(int at);
     void doReturn();
-    void fiveServos(bool xForm);
-    void play();
+    void evaluateOnly(int at);
+    void evaluatePair(int at);
+    void fiveServos(int at, bool xForm);
+    void voice(int at);
+    void wait(int at);
 
     ProgramTable &m_program;
     InterpreterRegisters &m_regs;

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "basic/program_table.h"
+#include "basic/statement_keywords.h"
 
 #include <fmt/format.h>
 
@@ -144,12 +145,11 @@ std::string readAs(const std::string &statement, const char *keyword, const char
                        statement, keyword, meaning);
 }
 
-// The statement as the executor recognises it (the same letters it tests), and
-// whether it is written the way that statement is meant to be written.
-void checkKind(const std::string &statement, const std::string &pre, const StatementContext &ctx,
-               const Report &report) {
-    const char c1 = at(pre, 0), c2 = at(pre, 1), c3 = at(pre, 2), c4 = at(pre, 3), c5 = at(pre, 4),
-               c6 = at(pre, 5);
+// The statement as the executor recognises it, and whether it is written the
+// way that statement is meant to be written.
+void checkKind(const std::string &statement, const std::string &pre, Statement kind,
+               const StatementContext &ctx, const Report &report) {
+    const char c1 = at(pre, 0), c4 = at(pre, 3), c5 = at(pre, 4), c6 = at(pre, 5);
     auto expect = [&](const char *keyword, const char *meaning) {
         if (pre.starts_with(keyword)) return true;
         report(Error, readAs(statement, keyword, meaning));
@@ -158,30 +158,18 @@ void checkKind(const std::string &statement, const std::string &pre, const State
     const auto after = [&](std::size_t from) {
         return std::string_view(pre).substr(std::min(from, pre.size()));
     };
-    if (c2 == '=') {
+    switch (kind) {
+    case Statement::Assign:
         if (!isVar(c1)) report(Error, "等号左边必须是 A～Z 中的一个大写字母变量，例如 A = 5");
         return;
-    }
-    switch (c1) {
-    case 'B': expect("BK", "后退"); return;
-    case 'C':
-        if (c3 == 'O')
-            expect("CLOCK", "报时");
-        else
-            report(Error, unknown(statement));
+    case Statement::Backward: expect("BK", "后退"); return;
+    case Statement::SpeakTime: expect("CLOCK", "报时"); return;
+    case Statement::Ddr:
+        if (!isPort(c4)) report(Error, "DDR 后面要紧跟端口名 B、C 或 D，例如 DDRB 255");
         return;
-    case 'D':
-        if (c2 != 'D')
-            report(Error, unknown(statement));
-        else if (!isPort(c4))
-            report(Error, "DDR 后面要紧跟端口名 B、C 或 D，例如 DDRB 255");
-        return;
-    case 'E': expect("END", "结束"); return;
-    case 'F':
-        if (c2 == 'D') {
-            expect("FD", "前进");
-            return;
-        }
+    case Statement::End: expect("END", "结束"); return;
+    case Statement::Forward: expect("FD", "前进"); return;
+    case Statement::For:
         if (!expect("FOR", "循环")) return;
         if (pre.find("TO") == std::string::npos || !isVar(c4) || c5 != '=') {
             report(Error, "FOR 语句应写成 FOR I = 1 TO 10");
@@ -190,14 +178,13 @@ void checkKind(const std::string &statement, const std::string &pre, const State
         if (pre.find("STEP") != std::string::npos)
             report(Warning, "FOR 没有 STEP，变量每次只加 1；要别的步长请用 IF 和 GOTO 自己写循环");
         return;
-    case 'G':
-        if (c3 == 'S') {
-            if (expect("GOSUB", "调用子程序")) checkJump("GOSUB", after(5), ctx, report);
-        } else if (expect("GOTO", "跳转")) {
-            checkJump("GOTO", after(4), ctx, report);
-        }
+    case Statement::Gosub:
+        if (expect("GOSUB", "调用子程序")) checkJump("GOSUB", after(5), ctx, report);
         return;
-    case 'I': {
+    case Statement::Goto:
+        if (expect("GOTO", "跳转")) checkJump("GOTO", after(4), ctx, report);
+        return;
+    case Statement::If: {
         if (!expect("IF", "条件跳转")) return;
         const std::size_t then = pre.find("THEN");
         if (then == std::string::npos) {
@@ -216,23 +203,22 @@ void checkKind(const std::string &statement, const std::string &pre, const State
             checkJump("THEN", target, ctx, report);
         return;
     }
-    case 'K': expect("KEY", "移调"); return;
-    case 'L':
-        if (c3 == 'D')
-            expect("LED", "发光二极管");
-        else if (pre.starts_with("LET"))
+    case Statement::Key: expect("KEY", "移调"); return;
+    case Statement::Led: expect("LED", "发光二极管"); return;
+    case Statement::Left:
+        if (pre.starts_with("LET"))
             report(Error, fmt::format("VAREDUD 没有 LET（LET 会被当作 LT 左转），赋值直接写成 {}",
                                       trimmedView(statement.substr(
                                           std::min<std::size_t>(3, statement.size())))));
         else
             expect("LT", "左转");
         return;
-    case 'M':
+    case Statement::Motor:
         if (!expect("MOTOR", "电机")) return;
         if (pre.find(',', 5) == std::string::npos)
             report(Error, "MOTOR 要写两个数值，中间用英文逗号分开，例如 MOTOR 100, -100");
         return;
-    case 'N':
+    case Statement::Next:
         if (!expect("NEXT", "循环")) return;
         if (!isVar(c5))
             report(Error, "NEXT 后面要写循环变量，例如 NEXT I");
@@ -240,57 +226,37 @@ void checkKind(const std::string &statement, const std::string &pre, const State
             report(Warning,
                    fmt::format("程序里没有 FOR {0}，NEXT {0} 会用上一次运行留下的循环终值", c5));
         return;
-    case 'P':
-        if (c2 == 'R') {
-            if (!expect("PRINT", "显示")) return;
-            if (pre.size() == 5) report(Warning, "PRINT 后面没有数值，会显示 0；应写成 PRINT A");
-        } else if (c2 == 'O') {
-            if (!expect("PORT", "端口输出")) return;
-            if (!isPort(c5))
-                report(Error, "PORT 后面要紧跟端口名 B、C 或 D，例如 PORTB 255");
-            else if (c6 == '=')
-                report(Error, fmt::format("PORT{0} 后面直接写数值，不要写等号（写了等号会输出 "
-                                          "0），应写成 PORT{0} 255",
-                                          c5));
-        } else if (c2 == 'L') {
-            expect("PLAY", "演奏");
-        } else {
-            report(Error, unknown(statement));
-        }
+    case Statement::Print:
+        if (!expect("PRINT", "显示")) return;
+        if (pre.size() == 5) report(Warning, "PRINT 后面没有数值，会显示 0；应写成 PRINT A");
         return;
-    case 'R':
-        if (c2 == 'T')
-            expect("RT", "右转");
-        else if (c3 == 'M')
-            report(Error, unknown(statement));
-        else
-            expect("RETURN", "子程序返回");
+    case Statement::Port:
+        if (!expect("PORT", "端口输出")) return;
+        if (!isPort(c5))
+            report(Error, "PORT 后面要紧跟端口名 B、C 或 D，例如 PORTB 255");
+        else if (c6 == '=')
+            report(Error, fmt::format("PORT{0} 后面直接写数值，不要写等号（写了等号会输出 "
+                                      "0），应写成 PORT{0} 255",
+                                      c5));
         return;
-    case 'S':
-        if (c2 == 'T') {
-            if (c3 != 'X') report(Error, unknown(statement));
-            return;
-        }
-        if (c2 != 'E') {
-            report(Error, unknown(statement));
-            return;
-        }
-        if (c4 == 'W' || (c4 == 'P' && c5 == 'C') || (c4 == 'B' && c5 == 'G') ||
-            (c4 == 'X' && c5 == 'Y') || c6 == 'E' || c6 == 'X')
-            return;
-        report(Error, unknown(statement));
-        return;
-    case 'T':
-        if (c2 != 'A' && c2 != 'R') report(Error, unknown(statement));
-        return;
-    case 'V':
-        if (c2 != 'O')
-            report(Error, unknown(statement));
-        else if (c6 != 'X')
+    case Statement::Play: expect("PLAY", "演奏"); return;
+    case Statement::Right: expect("RT", "右转"); return;
+    case Statement::Return: expect("RETURN", "子程序返回"); return;
+    case Statement::Wait: expect("WAIT", "等待"); return;
+    // Accepted however their other letters are written.
+    case Statement::StopMotors:
+    case Statement::EvaluateOnly:
+    case Statement::EvaluatePair:
+    case Statement::ServosE:
+    case Statement::ServosX:
+    case Statement::Voice: return;
+    case Statement::Rem:
+    case Statement::Unknown:
+        if (pre.starts_with("VO"))
             report(Error, "放语音要写成 VOICEX 7（VOICE 后面紧跟 X），写成 VOICE 7 不会发声");
+        else
+            report(Error, unknown(statement));
         return;
-    case 'W': expect("WAIT", "等待"); return;
-    default: report(Error, unknown(statement)); return;
     }
 }
 } // namespace
@@ -301,7 +267,8 @@ void checkStatement(const std::string &statement, const std::string &pre,
         report(Warning, "引号里没有语句，这一行什么也不做");
         return;
     }
-    const bool play = pre.starts_with("PL");
+    const Statement kind = recogniseStatement(std::string_view(pre)).statement;
+    const bool play = kind == Statement::Play;
     bool hadLower = false;
     const std::string upper = upperCased(statement, &hadLower);
     if (hadLower && !play) {
@@ -310,7 +277,7 @@ void checkStatement(const std::string &statement, const std::string &pre,
     }
     for (const char32_t c : toUtf32(pre)) {
         if (c < 0x80 && c != U'"') continue;
-        if (pre.starts_with("PR")) {
+        if (kind == Statement::Print) {
             report(Warning, "PRINT 只能显示数值，不能显示文字，引号里的文字会显示成 0");
         } else {
             std::string shown;
@@ -332,6 +299,6 @@ void checkStatement(const std::string &statement, const std::string &pre,
         report(Warning,
                fmt::format("语句去掉空格后有 {} 个字符，超过 128 个的部分会被截掉；请拆成几行",
                            pre.size()));
-    checkKind(std::string(trimmedView(statement)), pre, ctx, report);
+    checkKind(std::string(trimmedView(statement)), pre, kind, ctx, report);
     if (!play) checkNumbers(upper, report);
 }
