@@ -221,6 +221,76 @@ private Q_SLOTS:
         QCOMPARE(r.printed(), printed);
     }
 
+    // Statements are recognised by a few of their letters, so odd spellings
+    // run as the statement those letters name, and others do nothing. The
+    // statement runs inside a subroutine, so RETURN shows as "20".
+    void oddSpellings_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("motors"); // PD4..PD7 after the statement
+        QTest::addColumn<QString>("wait");   // the wait kind it starts, "-" for none
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("printed");
+        const auto row = [](const char *statement, const char *motors, const char *wait,
+                            const char *sound, const char *printed) {
+            QTest::newRow(statement) << statement << motors << wait << sound << printed;
+        };
+        row("E=5", "----", "-", "", "500");
+        row("R=5", "----", "-", "", "5");
+        row("1=2", "----", "-", "", "0");
+        row("END", "----", "-", "", "");
+        row("RETURN", "----", "-", "", "20");
+        row("ROUND", "----", "-", "", "20");
+        row("R", "----", "-", "", "20");
+        row("REM HELLO", "----", "-", "", "0");
+        row("RAMP", "----", "-", "", "0");
+        row("RT 3", "0110", "4", "", "0");
+        row("RTX", "0110", "-", "", "0");
+        row("FD 2", "0101", "1", "", "0");
+        row("FDX", "0101", "-", "", "0");
+        row("LT 2", "1001", "3", "", "0");
+        row("BOX", "1010", "-", "", "0");
+        row("FXRE = 7 TO 9", "----", "-", "", "700");
+        row("FOOD", "----", "-", "", "0");
+        row("GXTO 20", "----", "-", "", "20");
+        // GOSUB's target starts at the sixth character: here "0", which ends the run.
+        row("GASP 20", "----", "-", "", "");
+        row("STX", "0000", "-", "", "0");
+        row("STOP", "----", "-", "", "0");
+        row("VOLUMX 7", "----", "-", "voice 7", "0");
+        row("VOICE 7", "----", "-", "", "0");
+        row("CXO", "----", "6", "clock", "0");
+        row("COLOR", "----", "-", "", "0");
+        row("WHAT 3", "----", "0", "", "0");
+        row("PUSH", "----", "-", "", "0");
+    }
+    void oddSpellings() {
+        QFETCH(QString, statement);
+        QFETCH(QString, motors);
+        QFETCH(QString, wait);
+        QFETCH(QString, sound);
+        QFETCH(QString, printed);
+        const QByteArray s = statement.toUtf8();
+        Rig r(program({{10, "GOSUB 100"},
+                       {20, "PRINT 20"},
+                       {30, "END"},
+                       {100, s.constData()},
+                       {110, "PRINT E*100+R"},
+                       {120, "END"}}));
+        r.ticks(2);
+        QCOMPARE(r.motorLevels(), motors);
+        QCOMPARE(r.regs().waiting ? QString::number(r.regs().waitKind) : QStringLiteral("-"), wait);
+        QStringList heard;
+        for (int v : r.sound.voices) heard << QStringLiteral("voice %1").arg(v);
+        if (r.sound.clockStarts) heard << QStringLiteral("clock");
+        QCOMPARE(heard.join(u' '), sound);
+        r.ticks(40);
+        QVERIFY(!r.running());
+        QStringList values;
+        for (QString line : r.printed())
+            if (line.startsWith(u'>')) values << line.remove(u'>').remove(u'<').trimmed();
+        QCOMPARE(values.join(u' '), printed);
+    }
+
     void waitsCountSteps_data() {
         QTest::addColumn<QString>("wait");
         QTest::addColumn<int>("printTick");

@@ -10,6 +10,7 @@
 // narrower spelling comes before a wider one of the same letter (RT and ReM
 // before Return). A statement's operand starts right after its spelling.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -102,36 +103,69 @@ inline constexpr StatementKeyword NoKeyword{"", Statement::Unknown};
 inline constexpr std::size_t Count = std::size(Table);
 
 // The entries a statement can match, by its first character: those whose first
-// character is that one or is not compared, in table order. Every character
-// from 0x80 on, like 0, can only match an entry whose first character is not
-// compared, so they share slot 0.
-constexpr int slotOf(char32_t c) {
-    return c < 0x80 ? int(c) : 0;
+// character is that one or is not compared, in table order. Characters from
+// 0x80 on, like 0, can only match an entry whose first character is not
+// compared, so they share slot 0. Each candidate lists the characters it
+// compares after the first, which its slot has already matched.
+constexpr int MostCompared = 4;
+struct Candidate {
+    const StatementKeyword *keyword = nullptr;
+    std::uint8_t count = 0;
+    std::uint8_t position[MostCompared] = {};
+    char character[MostCompared] = {};
+};
+constexpr Candidate candidateOf(std::size_t entry) {
+    Candidate candidate;
+    candidate.keyword = &Table[entry];
+    const std::string_view spelling = Table[entry].spelling;
+    for (std::size_t i = 1; i < spelling.size(); ++i)
+        if (compared(spelling[i])) {
+            candidate.position[candidate.count] = std::uint8_t(i);
+            candidate.character[candidate.count] = spelling[i];
+            ++candidate.count;
+        }
+    return candidate;
+}
+constexpr std::size_t comparedAfterFirst(std::string_view spelling) {
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < spelling.size(); ++i) n += compared(spelling[i]);
+    return n;
+}
+static_assert(std::all_of(std::begin(Table), std::end(Table),
+                          [](const StatementKeyword &k) {
+                              return comparedAfterFirst(k.spelling) <= MostCompared;
+                          }),
+              "a spelling compares more characters than a candidate holds");
+
+constexpr bool mayStartWith(std::string_view spelling, char c) {
+    return !compared(spelling[0]) || spelling[0] == c;
+}
+constexpr std::size_t mostCandidates() {
+    std::size_t most = 0;
+    for (int c = 0; c < 0x80; ++c) {
+        std::size_t n = 0;
+        for (const StatementKeyword &k : Table) n += mayStartWith(k.spelling, char(c));
+        most = std::max(most, n);
+    }
+    return most;
 }
 struct Candidates {
     std::uint8_t count = 0;
-    std::uint8_t entry[Count] = {};
+    Candidate candidate[mostCandidates()];
 };
 inline constexpr auto ByFirst = [] {
     struct Index {
         Candidates slot[0x80];
     } index{};
     for (int c = 0; c < 0x80; ++c)
-        for (std::size_t e = 0; e < Count; ++e) {
-            const char first = Table[e].spelling[0];
-            if (!compared(first) || first == char(c))
-                index.slot[c].entry[index.slot[c].count++] = std::uint8_t(e);
-        }
+        for (std::size_t e = 0; e < Count; ++e)
+            if (mayStartWith(Table[e].spelling, char(c)))
+                index.slot[c].candidate[index.slot[c].count++] = candidateOf(e);
     return index;
 }();
 
-template <typename Char> bool matches(std::string_view spelling, std::basic_string_view<Char> s) {
-    for (std::size_t i = 0; i < spelling.size(); ++i) {
-        if (!compared(spelling[i])) continue;
-        const char32_t c = i < s.size() ? char32_t(s[i]) : 0;
-        if (c != char32_t(static_cast<unsigned char>(spelling[i]))) return false;
-    }
-    return true;
+template <typename Char> char32_t characterAt(std::basic_string_view<Char> s, std::size_t i) {
+    return i < s.size() ? char32_t(std::make_unsigned_t<Char>(s[i])) : 0;
 }
 } // namespace statement_keywords
 
@@ -141,11 +175,15 @@ template <typename Char> bool matches(std::string_view spelling, std::basic_stri
 template <typename Char>
 const StatementKeyword &recogniseStatement(std::basic_string_view<Char> s) {
     using namespace statement_keywords;
-    const char32_t first = s.empty() ? 0 : char32_t(std::make_unsigned_t<Char>(s[0]));
-    const Candidates &candidates = ByFirst.slot[slotOf(first)];
+    const char32_t first = characterAt(s, 0);
+    const Candidates &candidates = ByFirst.slot[first < 0x80 ? first : 0];
     for (int k = 0; k < candidates.count; ++k) {
-        const StatementKeyword &keyword = Table[candidates.entry[k]];
-        if (matches(keyword.spelling, s)) return keyword;
+        const Candidate &candidate = candidates.candidate[k];
+        int i = 0;
+        while (i < candidate.count &&
+               characterAt(s, candidate.position[i]) == char32_t(candidate.character[i]))
+            ++i;
+        if (i == candidate.count) return *candidate.keyword;
     }
     return NoKeyword;
 }
