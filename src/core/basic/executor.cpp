@@ -84,7 +84,7 @@ bool StatementExecutor::step() {
     if (number == -1) return false;
     m_regs.currentLine = wrap(number);
 
-    // Blank everything after the terminator, so that every look at its first characters, every
+    // Blank everything after the terminator, so that the keyword lookup, every
     // search and every expression sees only this statement, never the tail of a
     // longer one before it. The last cell stays 0 whatever happens.
     auto &text = m_program.buffer().text;
