@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Makes one fault on purpose, named by its argument, so the sanitizer build can
+// show that each kind of report ends a program with a failure.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+int *volatile sink = nullptr;
+}
+
+int main(int argc, char **argv) {
+    const char *fault = argc > 1 ? argv[1] : "";
+    if (std::strcmp(fault, "heap-overflow") == 0) {
+        int *cells = new int[4];
+        volatile int index = 4;
+        cells[index] = 1;
+        delete[] cells;
+    } else if (std::strcmp(fault, "leak") == 0) {
+        sink = new int[16];
+        sink = nullptr;
+    } else if (std::strcmp(fault, "signed-overflow") == 0) {
+        volatile int big = INT_MAX;
+        std::printf("%d\n", big + 1);
+    } else if (std::strcmp(fault, "none") != 0) {
+        std::fprintf(stderr, "usage: sanitizer_canary heap-overflow|leak|signed-overflow|none\n");
+        return 2;
+    }
+    std::puts("finished");
+    return 0;
+}
