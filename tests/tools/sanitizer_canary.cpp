@@ -2,19 +2,25 @@
 // Makes one fault on purpose, named by its argument, so the sanitizer build can
 // show that each kind of report ends a program with a failure.
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 int *volatile sink = nullptr;
-}
+char *volatile kept = nullptr;
+} // namespace
 
 int main(int argc, char **argv) {
     const char *fault = argc > 1 ? argv[1] : "";
     if (std::strcmp(fault, "heap-overflow") == 0) {
-        int *cells = new int[4];
-        volatile int index = 4;
-        cells[index] = 1;
+        // Through memset, so that the address sanitizer reports it rather than
+        // the undefined behaviour sanitizer's object size check; the pointer
+        // escapes, so the compiler cannot drop the allocation.
+        char *cells = new char[4];
+        kept = cells;
+        volatile std::size_t length = 5;
+        std::memset(kept, 0, length);
         delete[] cells;
     } else if (std::strcmp(fault, "leak") == 0) {
         sink = new int[16];
