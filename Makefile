@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One-command set-up on a fresh Debian 12:
 #   make run   - install what is missing, build, start the simulator
-#   make test  - install what is missing, build natively and to WebAssembly, run
-#                every test through CTest
+#   make test  - install what is missing, check the formatting, build natively
+#                and to WebAssembly, run every test through CTest, then the
+#                sanitizer build's tests (make asan)
+#   make asan  - the core, the headless programs and their tests built with
+#                AddressSanitizer and UndefinedBehaviorSanitizer in $(ASAN_BUILD),
+#                run through CTest; any report fails the test
+#   make format-check - names every tracked C/C++ file that .clang-format would change
+#   make format - reformats them
 #   make wasm  - the core and the headless runner compiled to WebAssembly with
 #                emscripten, run by node: $(WASM_BUILD)/src/wasm/vevuza-run.js
 #   make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
@@ -13,12 +19,13 @@
 #   make fuzz [FUZZ_SECONDS=60] - build the fuzz targets with clang and run each
 BUILD ?= build
 WASM_BUILD ?= build-wasm
+ASAN_BUILD ?= build-asan
 JOBS  ?= 2
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test install package bench soak fuzz clean format wasm \
-	wasm-bench
+.PHONY: all deps configure build run test asan install package bench soak fuzz clean format \
+	format-check wasm wasm-bench
 
 all: build
 
@@ -45,8 +52,22 @@ $(WASM_BUILD)/build.ninja:
 wasm: deps $(WASM_BUILD)/build.ninja
 	$(EMCC_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)
 
-test: build wasm
+test: format-check build wasm
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory asan
+
+# -O1 keeps the instrumented tests quick and their stack traces readable; the
+# assertions stay on. The window is left out: its tests drive Qt's widgets more
+# than our code. ccache, where installed, keeps rebuilds of this second tree cheap.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+	      -DVEVUZA_SANITIZE=ON -DVEVUZA_BUILD_WINDOW=OFF \
+	      $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+
+asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
@@ -93,7 +114,10 @@ fuzz: deps
 	        $(BUILD)-fuzz/corpus/$$n tests/fuzz/seeds/$$n </dev/null || exit 1; done
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@./scripts/format.sh
+
+format-check:
+	@./scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(WASM_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(WASM_BUILD) $(ASAN_BUILD)

@@ -12,7 +12,7 @@ fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
 desktop-file-utils appstream sigrok-cli locales \
 pulseaudio pulseaudio-utils qt6-translations-l10n \
 libfmt-dev libpugixml-dev \
-emscripten nodejs dpkg-dev"
+emscripten nodejs dpkg-dev clang-format"
 
 # Where the pugixml source is unpacked; cmake/wasm.cmake looks here too.
 SOURCE_CACHE=/var/cache/vevuza/pugixml

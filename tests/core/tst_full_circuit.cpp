@@ -10,13 +10,27 @@
 #include <atomic>
 #include <cstddef>
 
-// Counts heap allocations while armed, to show a tick allocates nothing. Qt's
-// containers call malloc directly, so malloc itself is interposed (glibc).
+// Counts heap allocations while armed, to show a tick allocates nothing.
+static std::atomic<bool> g_countAllocations{false};
+static std::atomic<int> g_allocations{0};
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer owns malloc and must see every allocation, so a second
+// interposer would bypass it (and crash before it starts); it reports each
+// allocation to a hook instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *,
+                                                                  std::size_t),
+                                                         void (*)(const volatile void *));
+static void countAllocation(const volatile void *, std::size_t) {
+    if (g_countAllocations) ++g_allocations;
+}
+static void ignoreFree(const volatile void *) {}
+static const int g_hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+#else
+// Qt's containers call malloc directly, so malloc itself is interposed (glibc).
 extern "C" void *__libc_malloc(std::size_t);
 extern "C" void *__libc_calloc(std::size_t, std::size_t);
 extern "C" void *__libc_realloc(void *, std::size_t);
-static std::atomic<bool> g_countAllocations{false};
-static std::atomic<int> g_allocations{0};
 extern "C" void *malloc(std::size_t n) {
     if (g_countAllocations) ++g_allocations;
     return __libc_malloc(n);
@@ -29,6 +43,7 @@ extern "C" void *realloc(void *p, std::size_t n) {
     if (g_countAllocations) ++g_allocations;
     return __libc_realloc(p, n);
 }
+#endif
 
 namespace {
 Part *partOf(Circuit &c, PartClass cls, int variant = 0) {

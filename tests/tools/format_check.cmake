@@ -1,0 +1,57 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# scripts/format.sh in a scratch repository: the check names exactly the files
+# that differ, odd names included, and changes nothing; the fix makes it pass.
+find_program(GIT git)
+find_program(CLANG_FORMAT clang-format)
+if(NOT GIT OR NOT CLANG_FORMAT)
+    message("SKIP: needs git and clang-format")
+    return()
+endif()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/scripts ${WORK_DIR}/src)
+file(COPY ${SOURCE_DIR}/scripts/format.sh DESTINATION ${WORK_DIR}/scripts)
+file(COPY ${SOURCE_DIR}/.clang-format DESTINATION ${WORK_DIR})
+set(bad "int  f( int x ){return x;}\n")
+file(WRITE ${WORK_DIR}/src/good.cpp "int f(int x) {\n    return x;\n}\n")
+file(WRITE "${WORK_DIR}/src/bad one.cpp" "${bad}")
+file(WRITE ${WORK_DIR}/-dash.h "${bad}")
+file(WRITE ${WORK_DIR}/untracked.cpp "${bad}")
+file(WRITE ${WORK_DIR}/notes.txt "${bad}")
+execute_process(COMMAND ${GIT} init -q WORKING_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND ${GIT} add -- src -dash.h notes.txt WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "git add failed in ${WORK_DIR}")
+endif()
+
+function(run_format expected_rc)
+    execute_process(COMMAND sh scripts/format.sh ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL expected_rc)
+        message(FATAL_ERROR "format.sh ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+    endif()
+    set(out "${out}" PARENT_SCOPE)
+    set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+run_format(1 --check)
+if(NOT err MATCHES "2 file\\(s\\) differ.*\n  -dash.h\n  src/bad one.cpp\n.*make format"
+   OR err MATCHES "good.cpp|untracked|notes")
+    message(FATAL_ERROR "the check named the wrong files:\n${err}")
+endif()
+file(READ "${WORK_DIR}/src/bad one.cpp" after)
+if(NOT after STREQUAL bad)
+    message(FATAL_ERROR "the check changed a file")
+endif()
+
+run_format(2 --chek)
+run_format(0)
+run_format(0 --check)
+if(NOT out MATCHES "3 files formatted")
+    message(FATAL_ERROR "after the fix: ${out}${err}")
+endif()
+file(READ ${WORK_DIR}/untracked.cpp after)
+if(NOT after STREQUAL bad)
+    message(FATAL_ERROR "the fix touched an untracked file")
+endif()
