@@ -1,11 +1,12 @@
 #include "render/gallery.h"
 
 #include "circuit/circuit.h"
-#include "render/lcd_dots.h"
-#include "render/paint_routines.h"
+#include "draw/part_drawing.h"
+#include "draw/sample_dots.h"
+#include "draw/style.h"
+#include "qt_core_types.h"
 #include "render/part_painter.h"
-#include "render/render_style.h"
-#include "render/sample_dots.h"
+#include "render/qt_draw.h"
 
 #include <QPainter>
 
@@ -27,22 +28,21 @@ struct Exhibit {
 
 void setDigits(quint8 *segments, const std::vector<int> &digits, int dpDigit) {
     for (int d = 0; d < int(digits.size()); ++d) {
-        for (int s = 0; s < 7; ++s) segments[d * 8 + s] = (digitSegments(digits[d]) >> s) & 1;
+        for (int s = 0; s < 7; ++s) segments[d * 8 + s] = (draw::digitSegments(digits[d]) >> s) & 1;
         segments[d * 8 + 7] = d == dpDigit;
     }
 }
 
-Part *addPart(Circuit &c, PartClass cls) {
-    // Several exhibits share a class; each gets a slot of its own class so the
-    // circuit lists it like a placed part.
+} // namespace
+
+Part *addExhibitPart(Circuit &c, PartClass cls) {
+    // Several exhibits share a class.
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (PaletteItems[s].cls == cls && !c.slot(s)) return c.paletteItemClick(s);
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (PaletteItems[s].cls == cls) return c.createInSlot(s);
     return nullptr;
 }
-
-} // namespace
 
 QImage renderPartGallery() {
     using PC = PartClass;
@@ -130,7 +130,7 @@ QImage renderPartGallery() {
     std::vector<Placed> placed;
     int x = Margin, y = Margin, rowHeight = 0;
     for (const Exhibit &e : exhibits) {
-        Part *part = addPart(circuit, e.cls);
+        Part *part = addExhibitPart(circuit, e.cls);
         if (!part) continue;
         const int w = std::max(part->width, 150);
         if (x + w > SheetWidth - Margin && x > Margin) {
@@ -150,11 +150,14 @@ QImage renderPartGallery() {
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     for (const Placed &pl : placed) {
-        drawLabel(p, pl.at.x(), pl.at.y(), pl.caption, 9, false, Grey);
+        draw::DrawList caption;
+        draw::drawLabel(caption, pl.at.x(), pl.at.y(), pl.caption.toStdString(), 9, false,
+                        draw::Grey);
+        replay(p, caption);
         const QRect r = qtRect(pl.part->body->boundsRect());
         if (pl.part->kind == PartClass::LcdModule) {
-            quint8 dots[LcdDotBytes];
-            fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
+            quint8 dots[draw::LcdDotBytes];
+            draw::fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
             p.save();
             p.translate(r.topLeft());
             paintLcdDots(p, dots);
