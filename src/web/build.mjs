@@ -4,7 +4,7 @@
 //   node build.mjs --outdir DIR [--minify] ENTRY.ts...
 // Each entry becomes DIR/<name>.js; the pictures go to DIR/pictures/.
 import { build as esbuild } from 'esbuild';
-import { copyFile, mkdir, readdir } from 'node:fs/promises';
+import { copyFile, mkdir, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -12,13 +12,16 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const picturesDir = path.resolve(here, '../../resources/ui/pictures');
 
 // The artwork the desktop embeds as resources, copied unchanged: the page asks
-// for a picture by the same name the desktop's resource has.
+// for a picture by the same name the desktop's resource has, and learns the
+// names from pictures/index.json.
 export async function copyPictures(outdir) {
     const target = path.join(outdir, 'pictures');
     await mkdir(target, { recursive: true });
     const names = (await readdir(picturesDir)).filter((n) => n.endsWith('.svg'));
     await Promise.all(names.map((n) => copyFile(path.join(picturesDir, n), path.join(target, n))));
-    return names;
+    const stems = names.map((n) => n.slice(0, -'.svg'.length)).sort();
+    await writeFile(path.join(target, 'index.json'), `${JSON.stringify(stems)}\n`);
+    return stems;
 }
 
 export async function bundle({ outdir, entries, minify = false }) {
