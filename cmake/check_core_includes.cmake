@@ -1,7 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails the build when a file of the headless core includes a Qt header or the
 # desktop's Qt bridge: the core is standard C++ only, so that it builds for the
-# browser as it does natively and runs without a display.
+# browser as it does natively and runs without a display. The drawing library
+# (LIBRARY=drawing) is held to the same rule.
+if(NOT LIBRARY)
+    set(LIBRARY core)
+endif()
 file(GLOB_RECURSE core_files "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
 set(bad "")
 foreach(f IN LISTS core_files)
@@ -12,7 +16,7 @@ foreach(f IN LISTS core_files)
 endforeach()
 if(bad)
     string(REPLACE ";" "\n" bad "${bad}")
-    message(FATAL_ERROR "The core library must not include Qt headers:\n${bad}")
+    message(FATAL_ERROR "The ${LIBRARY} library must not include Qt headers:\n${bad}")
 endif()
 
 # Inside the core every include points down the stack, so that each folder can be

@@ -61,5 +61,6 @@ set(VEVUZA_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1 "-sEXPORTED_FUNCTIONS=_main,_malloc,_free")
 
 add_subdirectory(src/core)
+add_subdirectory(src/draw)
 add_subdirectory(src/runner)
 add_subdirectory(src/wasm)

@@ -1,5 +1,6 @@
 #include "sim/trace_measure.h"
 
+#include "base/float_bits.h"
 #include "sim/instrument_traces.h"
 
 #include <algorithm>
@@ -13,18 +14,6 @@ constexpr float Threshold = 0.5f;
 // -1 for a gap, else the level.
 int levelOf(float v) {
     return std::isnan(v) ? -1 : v >= Threshold ? 1 : 0;
-}
-
-std::uint32_t bitsOf(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-float floatOf(std::uint32_t bits) {
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 // Calls run(start, end, value) for every stretch of identical points (the same

@@ -32,17 +32,16 @@ void setDigits(quint8 *segments, const std::vector<int> &digits, int dpDigit) {
     }
 }
 
-Part *addPart(Circuit &c, PartClass cls) {
-    // Several exhibits share a class; each gets a slot of its own class so the
-    // circuit lists it like a placed part.
+} // namespace
+
+Part *addExhibitPart(Circuit &c, PartClass cls) {
+    // Several exhibits share a class.
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (PaletteItems[s].cls == cls && !c.slot(s)) return c.paletteItemClick(s);
     for (int s = 0; s < PaletteSlotCount; ++s)
         if (PaletteItems[s].cls == cls) return c.createInSlot(s);
     return nullptr;
 }
-
-} // namespace
 
 QImage renderPartGallery() {
     using PC = PartClass;
@@ -130,7 +129,7 @@ QImage renderPartGallery() {
     std::vector<Placed> placed;
     int x = Margin, y = Margin, rowHeight = 0;
     for (const Exhibit &e : exhibits) {
-        Part *part = addPart(circuit, e.cls);
+        Part *part = addExhibitPart(circuit, e.cls);
         if (!part) continue;
         const int w = std::max(part->width, 150);
         if (x + w > SheetWidth - Margin && x > Margin) {
