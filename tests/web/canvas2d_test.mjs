@@ -222,6 +222,14 @@ test('text and pictures', async (t) => {
         const [r, g, b] = pixel(ink.x0 + 1, ink.y1 - 3);
         assert.ok(r > 200 && g < 60 && b < 60, `${r},${g},${b}`);
     });
+    await t.test('bold in the Song face, which has no bold, is still bolder', async () => {
+        const ink = async (bold) => {
+            const { rows } = await draw([new ListWriter().pen(black).font(0, 12, bold).textAt(2, 20, '电源8 PB0')], 90, 26);
+            return rows.join('').replace(/\./g, '').length;
+        };
+        const regular = await ink(false);
+        assert.ok(regular > 50 && (await ink(true)) > regular * 1.3, `regular ${regular}`);
+    });
     await t.test('a named picture fills its rectangle; an unknown name draws nothing', async () => {
         const l = new ListWriter().picture('BMP_05emf', 10, 10, 40, 60).picture('BMP_99emf', 0, 0, 60, 80);
         const { results, rows } = await draw([l], 60, 80);

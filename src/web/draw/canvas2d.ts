@@ -733,12 +733,16 @@ class Executor {
         ctx.stroke(path);
     }
 
+    // Points at the 96 dots per inch the desktop lays text out at.
+    private fontPixels(): number {
+        const size = this.state.fontSize;
+        return size > 0 ? (size * 96) / 72 : -size;
+    }
+
     private cssFont(): string {
         const s = this.state;
         const family = s.fontRole === 1 ? this.fonts.ui : this.fonts.label;
-        // Points at the 96 dots per inch the desktop lays text out at.
-        const px = s.fontSize > 0 ? (s.fontSize * 96) / 72 : -s.fontSize;
-        return `${s.fontBold ? 'bold ' : ''}${px}px ${family}`;
+        return `${s.fontBold ? 'bold ' : ''}${this.fontPixels()}px ${family}`;
     }
 
     // The font's ascent and descent in whole pixels, as the desktop's font
@@ -783,13 +787,27 @@ class Executor {
             ctx.rect(x, y, w, h);
             ctx.clip();
         }
-        ctx.fillText(text, left, top + ascent);
+        this.fillText(text, left, top + ascent);
         if (clip) ctx.restore();
     }
 
     private textAt(x: number, y: number, text: string): void {
         if (!this.prepareText()) return;
-        this.ctx.fillText(text, x, y);
+        this.fillText(text, x, y);
+    }
+
+    // Bold text in a face with no bold of its own (the Song faces have none)
+    // is thickened as the desktop's font engine does it, by about a
+    // twenty-fourth of the size, where the browser draws it no bolder than
+    // the regular. Drawn twice, side by side: a stroke would miss glyphs the
+    // face keeps as bitmaps.
+    private fillText(text: string, x: number, y: number): void {
+        const ctx = this.ctx;
+        ctx.fillText(text, x, y);
+        if (!this.state.fontBold || !lacksBold(ctx.font)) return;
+        const scale = this.scaleFactor() || 1;
+        const strength = Math.max(1, Math.round((this.fontPixels() * scale) / 24)) / scale;
+        ctx.fillText(text, x + strength, y);
     }
 
     private picture(name: string, x: number, y: number, w: number, h: number): void {
@@ -802,6 +820,35 @@ class Executor {
         ctx.setTransform(...this.state.matrix);
         ctx.drawImage(image, x, y, w, h);
     }
+}
+
+const boldless = new Map<string, boolean>();
+
+// Whether the browser draws this bold font exactly as its regular weight:
+// then it has neither a bold face nor made one up.
+function lacksBold(boldFont: string): boolean {
+    let known = boldless.get(boldFont);
+    if (known === undefined) {
+        // At the size itself: a face may have bitmaps at some sizes only.
+        const canvas = document.createElement('canvas');
+        const ctx = canvas.getContext('2d', { willReadFrequently: true });
+        if (!ctx) return false;
+        ctx.font = boldFont;
+        const size = Math.ceil(2 * ctx.measureText('国W').width) + 4;
+        canvas.width = canvas.height = Math.min(size, 512);
+        const sample = (font: string) => {
+            ctx.clearRect(0, 0, canvas.width, canvas.height);
+            ctx.font = font;
+            ctx.textBaseline = 'middle';
+            ctx.fillText('国W', 2, canvas.height / 2);
+            return ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+        };
+        const bold = sample(boldFont);
+        const regular = sample(boldFont.replace(/\bbold\b|\b700\b/, 'normal'));
+        known = bold.every((v, i) => v === regular[i]);
+        boldless.set(boldFont, known);
+    }
+    return known;
 }
 
 function wordAligned(list: ArrayBuffer | ArrayBufferView): [ArrayBuffer, number, number] {
