@@ -91,6 +91,13 @@ test('aliased outlines, lines and fills land on whole pixels', async (t) => {
             want: ['........', '........', '..######', '..######', '..##..##', '..##..##', '..######', '..######'],
         },
         {
+            name: 'at device pixel ratio 1.5 lines stay whole pixels, none half covered',
+            list: new ListWriter().pen(black).rect(1, 1, 3, 2).line(0, 0, 5, 0),
+            size: [6, 4],
+            dpr: 1.5,
+            want: ['#########', '#########', '.#######.', '.##...##.', '.#######.', '.#######.'],
+        },
+        {
             name: 'a flat-capped line draws both end points',
             list: new ListWriter().pen(black, { cap: 0 }).line(1, 1, 4, 1).line(1, 3, 1, 3),
             size: [6, 4],
