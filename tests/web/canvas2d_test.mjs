@@ -2,11 +2,14 @@
 // The page's drawing-list executor in Debian's chromium: lists made for one
 // behaviour each, read back pixel by pixel, then the gallery's lists against
 // the desktop's reference pictures.
-//   node canvas2d_test.mjs --out DIR [--lists DIR] [--reference DIR]
+//   node canvas2d_test.mjs --out DIR [--lister PROGRAM] [--lists DIR] [--reference DIR]
 // --lists names a folder of encoded lists and their manifest.json
-// ([{ "name", "scale" }]); each is drawn at the size of reference/<name>.png.
+// ([{ "name", "scale" }]); each is drawn at the size of reference/<name>.png,
+// `scale` device pixels a unit (1 when left out). --lister names a program
+// that writes such a folder (gallery_lists.cpp); it is run into OUT/lists.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, loadTools, serveStatic, sourceDir } from './browser.mjs';
@@ -15,7 +18,7 @@ import { ListWriter } from './encode.mjs';
 const args = { reference: path.join(sourceDir, 'tests/ui/reference') };
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 if (!args.out) {
-    console.error('usage: canvas2d_test.mjs --out DIR [--lists DIR] [--reference DIR]');
+    console.error('usage: canvas2d_test.mjs --out DIR [--lister PROGRAM] [--lists DIR] [--reference DIR]');
     process.exit(2);
 }
 
@@ -35,6 +38,15 @@ let browser;
 let page;
 
 before(async () => {
+    if (args.lister) {
+        args.lists = path.join(path.resolve(args.out), 'lists');
+        rmSync(args.lists, { recursive: true, force: true });
+        const made = spawnSync(args.lister, [args.lists], {
+            stdio: 'inherit',
+            env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
+        });
+        assert.equal(made.status, 0, `${args.lister} failed`);
+    }
     await bundle({ outdir: pageDir, entries: [path.join(here, 'page/canvas2d_page.ts')] });
     copyFileSync(path.join(here, 'page/index.html'), path.join(pageDir, 'index.html'));
     const mounts = { '/': pageDir, '/reference/': args.reference };
@@ -283,7 +295,49 @@ test('a list that cannot be read draws nothing past the fault', async (t) => {
     });
 });
 
-test('the gallery against the desktop reference pictures', { skip: !args.lists && 'no --lists folder given' }, async () => {
+test('random lists never throw, hang or leave the canvas changed', async () => {
+    // A fixed seed: the same lists every run.
+    let seed = 0x2545f491;
+    const next = () => {
+        seed ^= seed << 13;
+        seed ^= seed >>> 17;
+        seed ^= seed << 5;
+        return seed >>> 0;
+    };
+    const opcodes = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 40];
+    const specials = [0, 1, -1, 2, 3, 0x7fffffff, 0x80000000, 0x7f800000, 0xff800000, 0x7fc00000, 0x4b000000, 40, 500];
+    const lists = [];
+    for (let n = 0; n < 300; ++n) {
+        const l = new ListWriter();
+        for (let k = next() % 40; k > 0; --k) {
+            l.words.push(opcodes[next() % opcodes.length]);
+            for (let m = next() % 8; m > 0; --m) l.words.push(next() % 3 === 0 ? specials[next() % specials.length] : next() % 64);
+        }
+        l.strings.push('电源', 'BMP_05emf', '');
+        lists.push(l.encode());
+    }
+    const results = await page.evaluate(([ls]) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = 64;
+        canvas.height = 64;
+        const ctx = canvas.getContext('2d');
+        const out = [];
+        for (const words of ls) {
+            try {
+                out.push(window.vevuzaTest.drawOn(ctx, words).ok);
+            } catch (e) {
+                out.push(String(e));
+            }
+            const t = ctx.getTransform();
+            if (!t.isIdentity || ctx.globalCompositeOperation !== 'source-over') out.push('state left changed');
+        }
+        return out;
+    }, [lists]);
+    assert.deepEqual(results.filter((r) => typeof r !== 'boolean'), []);
+    assert.ok(results.includes(true) && results.includes(false));
+});
+
+test('the gallery against the desktop reference pictures', { skip: !args.lists && !args.lister && 'no gallery lists given' }, async () => {
     const manifestFile = path.join(args.lists, 'manifest.json');
     assert.ok(existsSync(manifestFile), `${manifestFile} is missing`);
     const manifest = JSON.parse(readFileSync(manifestFile, 'utf8'));

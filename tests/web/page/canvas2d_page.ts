@@ -140,5 +140,7 @@ Object.assign(window, {
         ready: () => ready.then(() => [...pictures.keys()]),
         draw,
         compare,
+        drawOn: (ctx: CanvasRenderingContext2D, words: number[]) =>
+            drawList(ctx, new Uint32Array(words), { pictures }),
     },
 });
