@@ -2,6 +2,8 @@
 
 #include "base/float_bits.h"
 
+#include <cstring>
+
 namespace draw {
 
 std::int32_t floatWord(float v) {
@@ -10,6 +12,21 @@ std::int32_t floatWord(float v) {
 
 float wordFloat(std::int32_t w) {
     return floatOf(std::uint32_t(w));
+}
+
+void doubleWords(double v, std::int32_t *low, std::int32_t *high) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    *low = std::int32_t(std::uint32_t(bits));
+    *high = std::int32_t(std::uint32_t(bits >> 32));
+}
+
+double wordsDouble(std::int32_t low, std::int32_t high) {
+    const std::uint64_t bits =
+        std::uint64_t(std::uint32_t(low)) | std::uint64_t(std::uint32_t(high)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 void Path::moveTo(FPoint p) {
@@ -29,6 +46,12 @@ void Path::cubicTo(FPoint c1, FPoint c2, FPoint end) {
 
 void DrawList::f(float v) {
     m_words.push_back(floatWord(v));
+}
+
+void DrawList::d(double v) {
+    std::int32_t low, high;
+    doubleWords(v, &low, &high);
+    m_words.insert(m_words.end(), {low, high});
 }
 
 std::int32_t DrawList::str(std::string_view s) {
@@ -73,21 +96,21 @@ void DrawList::setComposition(Composition c) {
     i(std::int32_t(c));
 }
 
-void DrawList::translate(float dx, float dy) {
+void DrawList::translate(double dx, double dy) {
     op(Op::Translate);
-    f(dx);
-    f(dy);
+    d(dx);
+    d(dy);
 }
 
-void DrawList::rotate(float degrees) {
+void DrawList::rotate(double degrees) {
     op(Op::Rotate);
-    f(degrees);
+    d(degrees);
 }
 
-void DrawList::scale(float sx, float sy) {
+void DrawList::scale(double sx, double sy) {
     op(Op::Scale);
-    f(sx);
-    f(sy);
+    d(sx);
+    d(sy);
 }
 
 void DrawList::drawLine(int x1, int y1, int x2, int y2) {
@@ -171,13 +194,13 @@ int operandCount(const std::int32_t *w, std::size_t at, std::size_t size) {
     case Op::NoBrush: return 0;
     case Op::Brush:
     case Op::Antialias:
-    case Op::Composition:
-    case Op::Rotate: return 1;
+    case Op::Composition: return 1;
+    case Op::Rotate: return 2;
+    case Op::Font:
+    case Op::TextAt: return 3;
+    case Op::ClipRect:
     case Op::Translate:
     case Op::Scale:
-    case Op::TextAt: return 2 + (Op(w[at]) == Op::TextAt ? 1 : 0);
-    case Op::Font: return 3;
-    case Op::ClipRect:
     case Op::Line:
     case Op::Rect:
     case Op::Ellipse: return 4;

@@ -12,6 +12,10 @@
 //   i  a signed 32-bit integer
 //   u  an unsigned 32-bit integer (read as i[k] >>> 0); colours are 0xAARRGGBB
 //   f  a 32-bit float
+//   d  a 64-bit float in two words, the low word first (read it with a
+//      DataView's getFloat64(byteOffset, true): it need not be 8-byte aligned).
+//      Transformations keep double precision: a turn about a point and back
+//      must land on whole pixels exactly when the arithmetic says it does
 //   s  a string: an index into the string table
 //
 // Layout:
@@ -38,9 +42,9 @@
 //   ClipRect        i x, i y, i w, i h     replaces the clip, in the current
 //                                          transformation
 //   Composition     i mode                 Composition
-//   Translate       f dx, f dy
-//   Rotate          f degrees              clockwise on screen (y down)
-//   Scale           f sx, f sy
+//   Translate       d dx, d dy
+//   Rotate          d degrees              clockwise on screen (y down)
+//   Scale           d sx, d sy
 //   Line            i x1, i y1, i x2, i y2 both end points drawn
 //   Lines           i n, n * (i x1, i y1, i x2, i y2)
 //   Polyline        i n, n * (i x, i y)
@@ -155,6 +159,9 @@ struct IRect {
 struct FPoint {
     float x = 0, y = 0;
 };
+struct DPoint {
+    double x = 0, y = 0;
+};
 struct FRect {
     float x = 0, y = 0, w = 0, h = 0;
 };
@@ -195,9 +202,9 @@ public:
     void setFont(const Font &f);
     void setClipRect(IRect r);
     void setComposition(Composition c);
-    void translate(float dx, float dy);
-    void rotate(float degrees);
-    void scale(float sx, float sy);
+    void translate(double dx, double dy);
+    void rotate(double degrees);
+    void scale(double sx, double sy);
 
     void drawLine(int x1, int y1, int x2, int y2);
     void drawLines(const ILine *lines, int n);
@@ -227,6 +234,7 @@ private:
     void op(Op o) { m_words.push_back(std::int32_t(o)); }
     void i(std::int32_t v) { m_words.push_back(v); }
     void f(float v);
+    void d(double v);
     std::int32_t str(std::string_view s);
 
     std::vector<std::int32_t> m_words;
@@ -236,6 +244,9 @@ private:
 // The float kept in a command word, and back.
 std::int32_t floatWord(float v);
 float wordFloat(std::int32_t w);
+// The double kept in two command words (low word first), and back.
+void doubleWords(double v, std::int32_t *low, std::int32_t *high);
+double wordsDouble(std::int32_t low, std::int32_t high);
 
 constexpr std::uint32_t EncodingMagic = 0x4C575244;
 constexpr std::uint32_t EncodingVersion = 1;

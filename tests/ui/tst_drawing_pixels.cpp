@@ -9,14 +9,13 @@
 // and look at every changed PNG before committing it.
 #include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
+#include "draw/part_drawing.h"
+#include "draw/sample_dots.h"
 #include "instruments/trace_plot.h"
 #include "render/gallery.h"
-#include "render/lcd_dots.h"
-#include "render/paint_routines.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
 #include "render/render_style.h"
-#include "render/sample_dots.h"
 #include "render/welcome_banner.h"
 #include "sim/instrument_traces.h"
 
@@ -45,7 +44,7 @@ bool writingReferences() {
 void setDigits(std::uint8_t *segments, const std::vector<int> &digits, unsigned dpMask) {
     for (int d = 0; d < int(digits.size()); ++d) {
         for (int s = 0; s < 7; ++s)
-            segments[d * 8 + s] = digits[d] < 0 ? 0 : (render::digitSegments(digits[d]) >> s) & 1;
+            segments[d * 8 + s] = digits[d] < 0 ? 0 : (draw::digitSegments(digits[d]) >> s) & 1;
         segments[d * 8 + 7] = (dpMask >> d) & 1;
     }
 }
@@ -201,8 +200,8 @@ std::vector<Exhibit> partExhibits(int scale) {
         QPainter p(&img);
         p.scale(scale, scale);
         if (s.lcdLine1) {
-            std::uint8_t dots[render::LcdDotBytes];
-            render::fillSampleLcdDots(dots, s.lcdLine1, s.lcdLine2, s.lcdCursor);
+            std::uint8_t dots[draw::LcdDotBytes];
+            draw::fillSampleLcdDots(dots, s.lcdLine1, s.lcdLine2, s.lcdCursor);
             p.translate(r.topLeft());
             render::paintLcdDots(p, dots);
         } else {

@@ -2,10 +2,10 @@
 // colours, lit segments, LCD dots, key and contact positions, and the
 // potentiometer's wiper taking the knob's value when its body is painted.
 #include "circuit_fixture.h"
-#include "render/lcd_dots.h"
-#include "render/paint_routines.h"
+#include "draw/part_drawing.h"
 #include "render/part_painter.h"
 #include "render/pictures.h"
+#include "qt_core_types.h"
 #include "render/render_style.h"
 
 #include <QFontInfo>
@@ -27,7 +27,7 @@ QImage blank() {
     return img;
 }
 
-QImage draw(Circuit &c, Part *part) {
+QImage drawn(Circuit &c, Part *part) {
     c.movePartTo(part->body, At.x(), At.y());
     QImage img = blank();
     QPainter p(&img);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         Part *led = place(c, caption.toUtf8().constData());
         if (auto *a = partAs<CathodeLed>(led)) a->lit = lit;
         if (auto *b = partAs<AnodeLed>(led)) b->lit = lit;
-        const QImage img = draw(c, led);
+        const QImage img = drawn(c, led);
         // Right of the diode's slanted edge, clear of lines and highlight.
         const QRgb expected = overWhite(lit ? 0xEBFF0000 : 0xB4A80000);
         QCOMPARE_RGB(px(img, 30, lensTop + 24), expected);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         auto *d = placeAs<TwoDigitDisplay>(c, "2位数码管");
         d->segments[1] = 1; // left digit b
         d->segments[2] = 1; // left digit c
-        const QImage img = draw(c, d);
+        const QImage img = drawn(c, d);
         const QPoint off(17, 20);
         // Middle of segment b's hexagon (48,7)..(54,39), and of c.
         QCOMPARE_RGB(px(img, off.x() + 50, off.y() + 23), Red);
@@ -130,7 +130,7 @@ private Q_SLOTS:
     void sixDigitsAllClearAreDarkNeverBlank() {
         Circuit c;
         auto *d = placeAs<SixDigitDisplay>(c, "6位数码管");
-        const QImage img = draw(c, d);
+        const QImage img = drawn(c, d);
         for (int dg = 0; dg < 6; ++dg) {
             QCOMPARE_RGB(px(img, 17 + 61 * dg + 22, 20 + 3), DarkRed);  // a
             QCOMPARE_RGB(px(img, 17 + 61 * dg + 20, 20 + 34), DarkRed); // g
@@ -139,7 +139,7 @@ private Q_SLOTS:
     }
 
     void lcdDots() {
-        quint8 dots[render::LcdDotBytes];
+        quint8 dots[draw::LcdDotBytes];
         std::fill(std::begin(dots), std::end(dots), quint8(0));
         dots[0] = 1;                                // cell 0, row 0, dot 0 on
         std::fill(dots + 40, dots + 80, quint8(2)); // cell 1: nothing shown
@@ -164,11 +164,11 @@ private Q_SLOTS:
     void keypadBarDropsWhilePressed() {
         Circuit c;
         auto *k = placeAs<Keypad>(c, "4×4键盘");
-        QImage img = draw(c, k);
+        QImage img = drawn(c, k);
         QCOMPARE_RGB(px(img, 100, 40), Blue);
         QVERIFY(px(img, 100, 44) != Blue);
         c.setKeyPressed(k, 5, true); // column 1, row 1
-        img = draw(c, k);
+        img = drawn(c, k);
         QCOMPARE_RGB(px(img, 100, 44), Blue);
         QVERIFY(px(img, 100, 40) != Blue);
         // Its neighbours stay up.
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(bool(b->normallyClosed), normallyClosed);
         c.setButtonPressed(b, normallyClosed == closed ? false : true);
         QCOMPARE(bool(b->closed), closed);
-        const QImage img = draw(c, b);
+        const QImage img = drawn(c, b);
         QCOMPARE_RGB(px(img, x, 80), Blue);
         QCOMPARE_RGB(px(img, x + 8, 88), Blue); // the arm
         QVERIFY(px(img, otherX, 80) != Blue);
@@ -205,11 +205,11 @@ private Q_SLOTS:
     void toggleBlade() {
         Circuit c;
         auto *s = placeAs<ToggleSwitch>(c, "开关K0");
-        QImage img = draw(c, s);
+        QImage img = drawn(c, s);
         QCOMPARE_RGB(px(img, 52, 12), Blue);
         QVERIFY(px(img, 52, 22) != Blue);
         c.setSwitchClosed(s, true);
-        img = draw(c, s);
+        img = drawn(c, s);
         QCOMPARE_RGB(px(img, 52, 22), Blue);
         QVERIFY(px(img, 52, 12) != Blue);
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
         r->knob->setTop(r->body->top() + 44 - r->knob->height() / 2);
         r->knob->knobValue = 1.0;
         QCOMPARE(r->pin(0)->value, 0.0);
-        QImage img = draw(c, r);
+        QImage img = drawn(c, r);
         QCOMPARE(r->pin(0)->value, 1.0);
         QCOMPARE_RGB(px(img, 40, 44), Blue); // arrow head at the top
         QCOMPARE_RGB(px(img, 63, 60), Blue); // the wiper's leg down to the pin
@@ -231,7 +231,7 @@ private Q_SLOTS:
         // And back at the bottom.
         r->knob->setTop(r->body->top() + 122 - r->knob->height() / 2);
         r->knob->knobValue = 0.0;
-        img = draw(c, r);
+        img = drawn(c, r);
         QCOMPARE(r->pin(0)->value, 0.0);
         QCOMPARE_RGB(px(img, 40, 122), Blue);
     }

@@ -1,11 +1,12 @@
 #include "render/gallery.h"
 
 #include "circuit/circuit.h"
-#include "render/lcd_dots.h"
-#include "render/paint_routines.h"
+#include "draw/part_drawing.h"
+#include "draw/sample_dots.h"
+#include "draw/style.h"
+#include "qt_core_types.h"
 #include "render/part_painter.h"
-#include "render/render_style.h"
-#include "render/sample_dots.h"
+#include "render/qt_draw.h"
 
 #include <QPainter>
 
@@ -27,7 +28,7 @@ struct Exhibit {
 
 void setDigits(quint8 *segments, const std::vector<int> &digits, int dpDigit) {
     for (int d = 0; d < int(digits.size()); ++d) {
-        for (int s = 0; s < 7; ++s) segments[d * 8 + s] = (digitSegments(digits[d]) >> s) & 1;
+        for (int s = 0; s < 7; ++s) segments[d * 8 + s] = (draw::digitSegments(digits[d]) >> s) & 1;
         segments[d * 8 + 7] = d == dpDigit;
     }
 }
@@ -149,11 +150,14 @@ QImage renderPartGallery() {
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     for (const Placed &pl : placed) {
-        drawLabel(p, pl.at.x(), pl.at.y(), pl.caption, 9, false, Grey);
+        draw::DrawList caption;
+        draw::drawLabel(caption, pl.at.x(), pl.at.y(), pl.caption.toStdString(), 9, false,
+                        draw::Grey);
+        replay(p, caption);
         const QRect r = qtRect(pl.part->body->boundsRect());
         if (pl.part->kind == PartClass::LcdModule) {
-            quint8 dots[LcdDotBytes];
-            fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
+            quint8 dots[draw::LcdDotBytes];
+            draw::fillSampleLcdDots(dots, "HELLO VAREDUD", "T=25.0C  12:30", 16 + 14);
             p.save();
             p.translate(r.topLeft());
             paintLcdDots(p, dots);

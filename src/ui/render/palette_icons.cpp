@@ -2,10 +2,9 @@
 
 #include "canvas/canvas.h"
 #include "circuit/catalog.h"
-#include "render/lcd_dots.h"
-#include "render/paint_routines.h"
+#include "draw/part_drawing.h"
+#include "draw/sample_dots.h"
 #include "render/part_painter.h"
-#include "render/sample_dots.h"
 
 #include <QImage>
 #include <QPainter>
@@ -74,15 +73,16 @@ void dressForIcon(Part *part, int icon) {
     case PartClass::TwoDigitDisplay: {
         auto *d = static_cast<TwoDigitDisplay *>(part);
         for (int s = 0; s < 7; ++s) {
-            d->segments[s] = (digitSegments(1) >> s) & 1;
-            d->segments[8 + s] = (digitSegments(2) >> s) & 1;
+            d->segments[s] = (draw::digitSegments(1) >> s) & 1;
+            d->segments[8 + s] = (draw::digitSegments(2) >> s) & 1;
         }
         break;
     }
     case PartClass::SixDigitDisplay: {
         auto *d = static_cast<SixDigitDisplay *>(part);
         for (int dg = 0; dg < 6; ++dg)
-            for (int s = 0; s < 7; ++s) d->segments[dg * 8 + s] = (digitSegments(dg + 1) >> s) & 1;
+            for (int s = 0; s < 7; ++s)
+                d->segments[dg * 8 + s] = (draw::digitSegments(dg + 1) >> s) & 1;
         break;
     }
     case PartClass::LedBar: {
@@ -129,8 +129,8 @@ QPixmap makeIcon(const IconSource &src) {
         QPainter p(&body);
         const QRect r(1, 1, part->width, part->height);
         if (src.cls == PartClass::LcdModule) {
-            quint8 dots[LcdDotBytes];
-            fillSampleLcdDots(dots, "HELLO", "12:30", -1);
+            quint8 dots[draw::LcdDotBytes];
+            draw::fillSampleLcdDots(dots, "HELLO", "12:30", -1);
             p.translate(r.topLeft());
             paintLcdDots(p, dots);
         } else {

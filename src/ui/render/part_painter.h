@@ -1,9 +1,10 @@
 #pragma once
-// The owner-draw side of the schematic: turns a part's current state into
-// pixels. The canvas view paints an object's default content and then hands
-// each object to paintPartBody; only part bodies get drawn here.
+// The owner-draw side of the schematic: replays a part's picture from the
+// drawing library. The canvas view paints an object's default content and then
+// hands each object to paintPartBody; only part bodies get drawn here.
 
 #include <QRect>
+#include <QtGlobal>
 
 class QPainter;
 class Circuit;
@@ -19,3 +20,15 @@ void paintPartBody(QPainter &p, Circuit &circuit, CanvasObject *body, const QRec
 // Draws one part with its body's top-left corner at R.topLeft(), without any
 // side effect on the circuit (palette icons, the gallery, tests).
 void paintPart(QPainter &p, const Part *part, const QRect &R);
+
+namespace render {
+
+// The LCD drawn from an explicit dot image (layout as draw::lcdDotImage), with
+// the painter's origin at the body's top-left corner.
+void paintLcdDots(QPainter &p, const quint8 *dots);
+
+// How many part pictures have been built so far (each is kept until its part
+// changes).
+long partPictureBuilds();
+
+} // namespace render

@@ -1,15 +1,15 @@
-#include "render/sample_dots.h"
+#include "draw/sample_dots.h"
 
-#include "render/lcd_dots.h"
+#include "draw/part_drawing.h"
 
 #include <cstring>
 
-namespace render {
+namespace draw {
 namespace {
 
 struct Glyph {
     char ch;
-    quint8 rows[8]; // bit 4 is the leftmost dot
+    std::uint8_t rows[8]; // bit 4 is the leftmost dot
 };
 
 // clang-format off
@@ -49,11 +49,11 @@ const Glyph *glyphOf(char ch) {
     return nullptr;
 }
 
-void fillLine(quint8 *dots, int firstCell, const char *text) {
+void fillLine(std::uint8_t *dots, int firstCell, const char *text) {
     const std::size_t n = text ? std::strlen(text) : 0;
     for (int i = 0; i < 16; ++i) {
         const Glyph *g = i < int(n) ? glyphOf(text[i]) : nullptr;
-        quint8 *cell = dots + (firstCell + i) * LcdCellBytes;
+        std::uint8_t *cell = dots + (firstCell + i) * LcdCellBytes;
         for (int r = 0; r < 8; ++r)
             for (int k = 0; k < 5; ++k) cell[r * 5 + k] = g ? (g->rows[r] >> (4 - k)) & 1 : 0;
     }
@@ -61,17 +61,17 @@ void fillLine(quint8 *dots, int firstCell, const char *text) {
 
 } // namespace
 
-void fillSampleLcdDots(quint8 *dots, const char *line1, const char *line2, int cursorCell) {
+void fillSampleLcdDots(std::uint8_t *dots, const char *line1, const char *line2, int cursorCell) {
     fillLine(dots, 0, line1);
     fillLine(dots, 16, line2);
     if (cursorCell >= 0 && cursorCell < LcdCells)
         for (int k = 0; k < 5; ++k) dots[cursorCell * LcdCellBytes + 7 * 5 + k] = 1;
 }
 
-quint8 digitSegments(int digit) {
-    static const quint8 table[16] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07,
-                                     0x7F, 0x6F, 0x77, 0x7C, 0x39, 0x5E, 0x79, 0x71};
+std::uint8_t digitSegments(int digit) {
+    static const std::uint8_t table[16] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07,
+                                           0x7F, 0x6F, 0x77, 0x7C, 0x39, 0x5E, 0x79, 0x71};
     return table[digit & 15];
 }
 
-} // namespace render
+} // namespace draw
