@@ -8,10 +8,15 @@ const Op = {
 };
 export const Magic = 0x4c575244;
 
-const scratch = new DataView(new ArrayBuffer(4));
+const scratch = new DataView(new ArrayBuffer(8));
 function floatWord(v) {
     scratch.setFloat32(0, v, true);
     return scratch.getInt32(0, true);
+}
+// A double as two words, the low one first.
+function doubleWords(v) {
+    scratch.setFloat64(0, v, true);
+    return [scratch.getInt32(0, true), scratch.getInt32(4, true)];
 }
 
 export class ListWriter {
@@ -39,9 +44,9 @@ export class ListWriter {
     font(role, size, bold = false) { return this.op(Op.Font, role, size, bold ? 1 : 0); }
     clipRect(x, y, w, h) { return this.op(Op.ClipRect, x, y, w, h); }
     composition(mode) { return this.op(Op.Composition, mode); }
-    translate(dx, dy) { this.words.push(Op.Translate, floatWord(dx), floatWord(dy)); return this; }
-    rotate(deg) { this.words.push(Op.Rotate, floatWord(deg)); return this; }
-    scale(sx, sy) { this.words.push(Op.Scale, floatWord(sx), floatWord(sy)); return this; }
+    translate(dx, dy) { this.words.push(Op.Translate, ...doubleWords(dx), ...doubleWords(dy)); return this; }
+    rotate(deg) { this.words.push(Op.Rotate, ...doubleWords(deg)); return this; }
+    scale(sx, sy) { this.words.push(Op.Scale, ...doubleWords(sx), ...doubleWords(sy)); return this; }
     line(x1, y1, x2, y2) { return this.op(Op.Line, x1, y1, x2, y2); }
     lines(segments) { return this.op(Op.Lines, segments.length, ...segments.flat()); }
     polyline(points) { return this.op(Op.Polyline, points.length, ...points.flat()); }

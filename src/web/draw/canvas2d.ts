@@ -156,6 +156,7 @@ class Reader {
     readonly ints: Int32Array;
     readonly floats: Float32Array;
     readonly bytes: Uint8Array;
+    private readonly view: DataView;
     readonly end: number;
     readonly strings: (string | null)[];
     private readonly stringAt: number[];
@@ -167,6 +168,7 @@ class Reader {
         this.ints = new Int32Array(buffer, byteOffset, words);
         this.floats = new Float32Array(buffer, byteOffset, words);
         this.bytes = new Uint8Array(buffer, byteOffset, byteLength);
+        this.view = new DataView(buffer, byteOffset, byteLength);
         if (words < 4) throw new ListError('shorter than its header');
         if (this.ints[0]! >>> 0 !== ENCODING_MAGIC) throw new ListError('not a drawing list');
         if (this.ints[1] !== ENCODING_VERSION)
@@ -202,6 +204,12 @@ class Reader {
     }
     f(): number {
         return this.floats[this.at++]!;
+    }
+    // A double in two words, the low one first.
+    d(): number {
+        const v = this.view.getFloat64(this.at * 4, true);
+        this.at += 2;
+        return v;
     }
     s(): string {
         const index = this.ints[this.at++]!;
@@ -320,12 +328,12 @@ class Executor {
                 s.composition = r.i() === 1 ? 'difference' : 'source-over';
                 return;
             case Op.Translate:
-                r.need(2);
-                s.matrix = multiply(s.matrix, [1, 0, 0, 1, r.f(), r.f()]);
+                r.need(4);
+                s.matrix = multiply(s.matrix, [1, 0, 0, 1, r.d(), r.d()]);
                 return;
             case Op.Rotate: {
-                r.need(1);
-                const a = (r.f() * Math.PI) / 180;
+                r.need(2);
+                const a = (r.d() * Math.PI) / 180;
                 // A quarter turn keeps whole pixels whole: no 6e-17 left over.
                 const c = exact(Math.cos(a));
                 const n = exact(Math.sin(a));
@@ -333,8 +341,8 @@ class Executor {
                 return;
             }
             case Op.Scale:
-                r.need(2);
-                s.matrix = multiply(s.matrix, [r.f(), 0, 0, r.f(), 0, 0]);
+                r.need(4);
+                s.matrix = multiply(s.matrix, [r.d(), 0, 0, r.d(), 0, 0]);
                 return;
             case Op.Line:
                 r.need(4);
