@@ -3,10 +3,14 @@
 // behaviour each, read back pixel by pixel, then the gallery's lists against
 // the desktop's reference pictures.
 //   node canvas2d_test.mjs --out DIR [--lister PROGRAM] [--lists DIR] [--reference DIR]
+//                          [--measure yes]
 // --lists names a folder of encoded lists and their manifest.json
 // ([{ "name", "scale" }]); each is drawn at the size of reference/<name>.png,
 // `scale` device pixels a unit (1 when left out). --lister names a program
 // that writes such a folder (gallery_lists.cpp); it is run into OUT/lists.
+// Each exhibit has its own measured tolerance in gallery_tolerance.json;
+// after a deliberate change of the drawing or the executor, --measure yes
+// rewrites that file from this run's figures (look at OUT/drawn first).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -25,9 +29,17 @@ if (!args.out) {
 // A differing channel counts past this much; antialiased edges and glyphs
 // differ by less where the two rasterisers agree on coverage.
 const Threshold = 64;
-// The share of a picture's pixels allowed to differ by more than a one-pixel
-// shift of an edge explains.
-const UnmatchedBudget = 0.02;
+// The tolerance of an exhibit measured in no run yet, as shares of its
+// pixels: differing at all, and differing by more than a one-pixel shift of
+// an edge explains.
+const DefaultTolerance = { differing: 0.06, unmatched: 0.02 };
+const toleranceFile = path.join(path.dirname(new URL(import.meta.url).pathname), 'gallery_tolerance.json');
+
+// A measured figure with room for the rasterisers' small changes, but not
+// for a line gone missing or drawn a pixel off.
+function toleranceOf(share) {
+    return Math.ceil((share * 1.25 + 0.002) * 1000) / 1000;
+}
 
 const { chromium, bundle } = await loadTools();
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -110,10 +122,16 @@ test('aliased outlines, lines and fills land on whole pixels', async (t) => {
             want: ['#########', '#########', '.#######.', '.##...##.', '.#######.', '.#######.'],
         },
         {
-            name: 'a flat-capped line draws both end points',
-            list: new ListWriter().pen(black, { cap: 0 }).line(1, 1, 4, 1).line(1, 3, 1, 3),
+            name: 'a square-capped line covers both end points, a flat one leaves the last out',
+            list: new ListWriter().line(1, 0, 4, 0).line(4, 2, 4, 2).pen(black, { cap: 0 }).line(1, 1, 4, 1).line(4, 3, 1, 3).line(5, 3, 5, 3),
             size: [6, 4],
-            want: ['......', '.####.', '......', '.#....'],
+            want: ['.####.', '.###..', '....#.', '.###.#'],
+        },
+        {
+            name: 'a two-unit pen lies across its points, one unit each side',
+            list: new ListWriter().pen(black, { width: 2 }).line(2, 2, 4, 2),
+            size: [7, 4],
+            want: ['.......', '.####..', '.####..', '.......'],
         },
         {
             name: 'lines, polyline and a filled polygon',
@@ -352,21 +370,40 @@ test('the gallery against the desktop reference pictures', { skip: !args.lists &
             ),
         );
     }
-    mkdirSync(args.out, { recursive: true });
+    // What the canvas drew, beside each figure, to look at against the reference.
+    const drawnDir = path.join(args.out, 'drawn');
+    mkdirSync(drawnDir, { recursive: true });
+    for (const f of figures) {
+        writeFileSync(path.join(drawnDir, `${f.name}.png`), Buffer.from(f.png.split(',')[1], 'base64'));
+        delete f.png;
+    }
     await page.screenshot({ path: path.join(args.out, 'gallery.png'), fullPage: true });
     writeFileSync(path.join(args.out, 'gallery.json'), JSON.stringify(figures, null, 1));
-    const share = (f) => f.unmatched / f.total;
-    const worst = figures.reduce((a, b) => (share(b) > share(a) ? b : a));
-    const mostDiffering = figures.reduce((a, b) => (b.differing / b.total > a.differing / a.total ? b : a));
+    const tolerances = existsSync(toleranceFile) ? JSON.parse(readFileSync(toleranceFile, 'utf8')) : {};
+    if (args.measure === 'yes') {
+        const measured = {};
+        for (const f of figures)
+            measured[f.name] = { differing: toleranceOf(f.differing / f.total), unmatched: toleranceOf(f.unmatched / f.total) };
+        writeFileSync(toleranceFile, `${JSON.stringify(measured, null, 1)}\n`);
+        console.log(`measured tolerances written to ${toleranceFile}`);
+    }
+    // Each figure as a share of its exhibit's tolerance; over 1 fails.
+    const load = (f) => {
+        const t = tolerances[f.name] ?? DefaultTolerance;
+        return Math.max(f.differing / f.total / t.differing, f.unmatched / f.total / t.unmatched);
+    };
+    const worst = figures.reduce((a, b) => (load(b) > load(a) ? b : a));
+    const percent = (n, f) => `${((100 * n) / f.total).toFixed(2)}%`;
+    const allowed = (f) => tolerances[f.name] ?? DefaultTolerance;
     console.log(
-        `gallery: ${figures.length} exhibits; worst ${worst.name}: ${(100 * share(worst)).toFixed(2)}% of pixels unmatched ` +
-            `(budget ${100 * UnmatchedBudget}%); most differing ${mostDiffering.name}: ` +
-            `${((100 * mostDiffering.differing) / mostDiffering.total).toFixed(2)}% differ by more than ${Threshold}; ` +
+        `gallery: ${figures.length} exhibits; worst ${worst.name}: ${percent(worst.differing, worst)} of pixels differ ` +
+            `by more than ${Threshold} (tolerance ${(100 * allowed(worst).differing).toFixed(1)}%), ` +
+            `${percent(worst.unmatched, worst)} unmatched within a pixel (tolerance ${(100 * allowed(worst).unmatched).toFixed(1)}%); ` +
             `screenshot ${path.join(args.out, 'gallery.png')}`,
     );
-    const failures = figures.filter((f) => !f.result.ok || f.error || share(f) > UnmatchedBudget);
+    const failures = figures.filter((f) => !f.result.ok || f.error || load(f) > 1);
     assert.deepEqual(
-        failures.map((f) => `${f.name}: ${f.error ?? f.result.error ?? `${(100 * share(f)).toFixed(2)}% unmatched`}`),
+        failures.map((f) => `${f.name}: ${f.error ?? f.result.error ?? `${percent(f.differing, f)} differ, ${percent(f.unmatched, f)} unmatched`}`),
         [],
     );
 });

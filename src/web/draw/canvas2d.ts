@@ -496,9 +496,7 @@ class Executor {
     }
 
     // Sets the stroke; gives the aliased line's width in whole device pixels.
-    // `open` says the line has ends: an aliased one-unit line covers both
-    // end points, which a square cap's half unit makes it do.
-    private applyPen(aliased: boolean, open: boolean, deviceSpace = aliased): number {
+    private applyPen(aliased: boolean, deviceSpace = aliased): number {
         const s = this.state;
         const ctx = this.ctx;
         let width = this.devicePenWidth();
@@ -513,7 +511,7 @@ class Executor {
         const dashed = s.penStyle === PenStyle.Dash || s.penStyle === PenStyle.Dot;
         if (s.penCap === 2) ctx.lineCap = 'round';
         else if (thin && dashed) ctx.lineCap = 'butt';
-        else ctx.lineCap = s.penCap === 1 || (thin && open) ? 'square' : 'butt';
+        else ctx.lineCap = s.penCap === 1 ? 'square' : 'butt';
         // Whole-pixel corners: a thin aliased outline has no bevel to cut.
         ctx.lineJoin = thin ? 'miter' : s.penJoin === 2 ? 'round' : s.penJoin === 1 ? 'bevel' : 'miter';
         ctx.miterLimit = thin ? 10 : 2;
@@ -524,16 +522,31 @@ class Executor {
         return width;
     }
 
+    // An aliased pen's width and where its line runs, in canvas units: a pen
+    // of odd width runs through the middle of the unit right of and below its
+    // points, one of even width along them (the desktop's raster rule), and
+    // at least one device pixel wide. A zero-width or cosmetic pen is whole
+    // device pixels at every scale.
+    private aliasedPen(): { width: number; offset: number; device: number } {
+        const s = this.state;
+        const scale = this.scaleFactor() || 1;
+        const device = Math.max(1, Math.round(this.devicePenWidth()));
+        if (s.penWidth === 0 || s.penCosmetic || s.penWidth * scale < 1)
+            return { width: device / scale, offset: device % 2 === 1 ? 0.5 / scale : 0, device };
+        const units = Math.max(1, Math.round(s.penWidth));
+        return { width: device / scale, offset: units % 2 === 1 ? 0.5 : 0, device };
+    }
+
     // Integer points of an aliased line through the transform onto device
-    // pixels: the line runs through the middle of the canvas unit right of and
-    // below each point, and a line of odd device width through pixel centres.
-    private strokePoints(coords: number[], width: number): number[] {
+    // pixels, on pixel centres for a line of odd device width.
+    private strokePoints(coords: number[]): number[] {
         const m = this.state.matrix;
-        const half = width % 2 === 1 ? 0.5 : 0;
+        const { offset, device } = this.aliasedPen();
+        const half = device % 2 === 1 ? 0.5 : 0;
         const out = new Array<number>(coords.length);
         for (let k = 0; k + 1 < coords.length; k += 2) {
-            const x = coords[k]! + 0.5;
-            const y = coords[k + 1]! + 0.5;
+            const x = coords[k]! + offset;
+            const y = coords[k + 1]! + offset;
             out[k] = Math.round(m[0] * x + m[2] * y + m[4] - half) + half;
             out[k + 1] = Math.round(m[1] * x + m[3] * y + m[5] - half) + half;
         }
@@ -565,22 +578,12 @@ class Executor {
     private lines(coords: number[]): void {
         if (!this.hasPen() || coords.length < 4) return;
         const aliased = !this.state.antialias;
-        this.begin(aliased);
-        const width = this.applyPen(aliased, true);
-        if (!aliased) {
-            for (let k = 0; k + 3 < coords.length; k += 4) this.trace(coords.slice(k, k + 4), false);
-            this.ctx.stroke();
-            return;
-        }
-        const points = this.strokePoints(coords, width);
-        const reach = this.ctx.lineCap !== 'butt';
         const segments: number[][] = [];
-        for (let k = 0; k + 3 < points.length; k += 4) segments.push(points.slice(k, k + 4));
-        if (this.state.penStyle === PenStyle.Solid && segments.every(alongPixels)) {
-            this.fillRuns(segments.map((s) => [s]), width, reach);
-            return;
-        }
-        for (const s of segments) this.trace(this.dashEnds(s, width), false);
+        for (let k = 0; k + 3 < coords.length; k += 4) segments.push(coords.slice(k, k + 4));
+        this.begin(aliased);
+        const width = this.applyPen(aliased);
+        if (aliased && this.pixelRuns(segments.map((s) => [s]), this.state.penCap !== 0)) return;
+        for (const s of segments) this.trace(aliased ? this.dashEnds(this.strokePoints(s), width) : s, false);
         this.ctx.stroke();
     }
 
@@ -604,31 +607,50 @@ class Executor {
     }
 
     // An aliased solid line whose pieces all run along a pixel row or column
-    // is laid as whole-pixel rectangles: a canvas stroke softens one-pixel
-    // corners. Each run is a chain of segments [x1, y1, x2, y2] in device
-    // pixels (on pixel centres for an odd width) meeting end to start; the
-    // joints reach half the width past their points, as a mitred corner
-    // does, and so do a run's two free ends where `reach` says.
-    private fillRuns(runs: number[][][], width: number, reach: boolean): void {
+    // is laid as whole-pixel rectangles, where the desktop's raster puts its
+    // pixels: a canvas stroke would soften one-pixel corners. Each run is a
+    // chain of segments [x1, y1, x2, y2] in canvas units meeting end to start.
+    // A joint, and a free end with a square cap (`squareEnds`), reaches half
+    // the width past its point; a flat end stops at its point, so a flat
+    // one-unit line leaves its last point out, whichever way it runs. False,
+    // drawing nothing, for a line that is not such a line.
+    private pixelRuns(runs: number[][][], squareEnds: boolean): boolean {
+        if (this.state.penStyle !== PenStyle.Solid || !this.upright()) return false;
+        for (const run of runs) for (const s of run) if (!alongPixels(s)) return false;
+        const { width, offset } = this.aliasedPen();
         const ctx = this.ctx;
-        const half = width / 2;
         ctx.fillStyle = this.state.penColour;
+        // The interval a piece covers along one axis: from `a` to `b`, each
+        // end reaching out or not.
+        const along = (a: number, b: number, outA: boolean, outB: boolean): [number, number] => {
+            const [low, lowOut, high, highOut] = a <= b ? [a, outA, b, outB] : [b, outB, a, outA];
+            return [lowOut ? low + offset - width / 2 : low, highOut ? high + offset + width / 2 : high];
+        };
+        const across = (c: number): [number, number] => [c + offset - width / 2, c + offset + width / 2];
         for (const run of runs) {
             run.forEach(([x1, y1, x2, y2], n) => {
-                const startOut = n > 0 || reach;
-                const endOut = n < run.length - 1 || reach;
-                if (x1 === x2 && y1 === y2 && !startOut && !endOut) return;
-                const forward = x1! < x2! || y1! < y2!;
-                const lowOut = forward ? startOut : endOut;
-                const highOut = forward ? endOut : startOut;
-                const left = Math.min(x1!, x2!) - (x1 === x2 || lowOut ? half : 0);
-                const right = Math.max(x1!, x2!) + (x1 === x2 || highOut ? half : 0);
-                const top = Math.min(y1!, y2!) - (y1 === y2 || lowOut ? half : 0);
-                const bottom = Math.max(y1!, y2!) + (y1 === y2 || highOut ? half : 0);
-                ctx.rect(left, top, right - left, bottom - top);
+                const startOut = n > 0 || squareEnds;
+                const endOut = n < run.length - 1 || squareEnds;
+                let xs: [number, number];
+                let ys: [number, number];
+                if (x1 === x2 && y1 === y2) {
+                    // A line of no length is its one point, whatever its caps.
+                    xs = across(x1!);
+                    ys = across(y1!);
+                } else if (y1 === y2) {
+                    xs = along(x1!, x2!, startOut, endOut);
+                    ys = across(y1!);
+                } else {
+                    xs = across(x1!);
+                    ys = along(y1!, y2!, startOut, endOut);
+                }
+                const [left, top, right, bottom] = this.deviceBox(xs[0], ys[0], xs[1] - xs[0], ys[1] - ys[0]);
+                if (right > left && bottom > top) ctx.rect(left, top, right - left, bottom - top);
             });
         }
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.fill('nonzero');
+        return true;
     }
 
     private poly(coords: number[], closed: boolean): void {
@@ -645,22 +667,19 @@ class Executor {
     private outline(coords: number[], closed: boolean): void {
         const aliased = !this.state.antialias;
         this.begin(aliased);
-        const width = this.applyPen(aliased, !closed);
+        const width = this.applyPen(aliased);
         if (!aliased) {
             this.trace(coords, closed);
             this.ctx.stroke();
             return;
         }
-        const points = this.strokePoints(coords, width);
-        if (closed) points.push(points[0]!, points[1]!);
+        const points = closed ? [...coords, coords[0]!, coords[1]!] : coords;
         const run: number[][] = [];
         for (let k = 0; k + 3 < points.length; k += 2) run.push(points.slice(k, k + 4));
-        if (this.state.penStyle === PenStyle.Solid && run.every(alongPixels)) {
-            // A closed outline's free ends are its first corner.
-            this.fillRuns([run], width, closed || this.ctx.lineCap !== 'butt');
-            return;
-        }
-        this.trace(closed ? points : this.dashEnds(points, width), false);
+        // A closed outline's free ends meet at its first corner.
+        if (this.pixelRuns([run], closed || this.state.penCap !== 0)) return;
+        const device = this.strokePoints(points);
+        this.trace(closed ? device : this.dashEnds(device, width), false);
         this.ctx.stroke();
     }
 
@@ -703,8 +722,8 @@ class Executor {
             this.fill('nonzero');
         }
         if (!this.hasPen()) return;
-        this.begin(false, aliased ? 0.5 : 0);
-        this.applyPen(aliased, false, false);
+        this.begin(false, aliased ? this.aliasedPen().offset : 0);
+        this.applyPen(aliased, false);
         shape();
         this.ctx.stroke();
     }
@@ -736,8 +755,8 @@ class Executor {
             ctx.fill(path, 'evenodd');
         }
         if (!this.hasPen()) return;
-        this.begin(false, aliased ? 0.5 : 0);
-        this.applyPen(aliased, true, false);
+        this.begin(false, aliased ? this.aliasedPen().offset : 0);
+        this.applyPen(aliased, false);
         ctx.stroke(path);
     }
 
@@ -747,10 +766,14 @@ class Executor {
         return size > 0 ? (size * 96) / 72 : -size;
     }
 
+    // A hundredth of a pixel over the size: at a whole pixel size the
+    // browser draws a face that carries bitmaps for it (the Song faces do, at
+    // the label sizes) from those bitmaps, taller and darker than the
+    // outlines the desktop draws; just off it the outlines are drawn.
     private cssFont(): string {
         const s = this.state;
         const family = s.fontRole === 1 ? this.fonts.ui : this.fonts.label;
-        return `${s.fontBold ? 'bold ' : ''}${this.fontPixels()}px ${family}`;
+        return `${s.fontBold ? 'bold ' : ''}${this.fontPixels() + 0.01}px ${family}`;
     }
 
     // The font's ascent and descent in whole pixels, as the desktop's font

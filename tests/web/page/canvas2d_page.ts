@@ -24,6 +24,8 @@ export interface Comparison {
     // pixel of an edge (antialiasing, glyph placement).
     unmatched: number;
     total: number;
+    // The canvas as a PNG data URL, to look at beside the reference.
+    png: string;
     error?: string;
 }
 
@@ -119,7 +121,16 @@ async function compare(name: string, listUrl: string, referenceUrl: string, scal
     const [canvas, ctx] = newCanvas(want.width / scale, want.height / scale, scale);
     const result = drawList(ctx, bytes, { devicePixelRatio: scale, pictures });
     const got = ctx.getImageData(0, 0, canvas.width, canvas.height);
-    const out: Comparison = { name, result, width: want.width, height: want.height, differing: 0, unmatched: 0, total: want.width * want.height };
+    const out: Comparison = {
+        name,
+        result,
+        width: want.width,
+        height: want.height,
+        differing: 0,
+        unmatched: 0,
+        total: want.width * want.height,
+        png: canvas.toDataURL('image/png'),
+    };
     if (got.width !== want.width || got.height !== want.height) {
         out.error = `canvas ${got.width}x${got.height}, reference ${want.width}x${want.height}`;
     } else {
