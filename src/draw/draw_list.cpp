@@ -29,17 +29,17 @@ double wordsDouble(std::int32_t low, std::int32_t high) {
     return v;
 }
 
-void Path::moveTo(FPoint p) {
+void Path::moveTo(DPoint p) {
     m_data.insert(m_data.end(), {0, p.x, p.y});
     ++m_elements;
 }
 
-void Path::lineTo(FPoint p) {
+void Path::lineTo(DPoint p) {
     m_data.insert(m_data.end(), {1, p.x, p.y});
     ++m_elements;
 }
 
-void Path::cubicTo(FPoint c1, FPoint c2, FPoint end) {
+void Path::cubicTo(DPoint c1, DPoint c2, DPoint end) {
     m_data.insert(m_data.end(), {2, c1.x, c1.y, c2.x, c2.y, end.x, end.y});
     ++m_elements;
 }
@@ -159,7 +159,7 @@ void DrawList::drawPath(const Path &path) {
         const int kind = int(path.m_data[k++]);
         i(kind);
         const int coords = kind == 2 ? 6 : 2;
-        for (int c = 0; c < coords; ++c) f(path.m_data[k++]);
+        for (int c = 0; c < coords; ++c) d(path.m_data[k++]);
     }
 }
 
@@ -214,7 +214,7 @@ int operandCount(const std::int32_t *w, std::size_t at, std::size_t size) {
     case Op::Path: {
         if (at + 1 >= size) return -1;
         std::size_t k = at + 2;
-        for (int e = 0; e < w[at + 1] && k < size; ++e) k += 1 + (w[k] == 2 ? 6 : 2);
+        for (int e = 0; e < w[at + 1] && k < size; ++e) k += 1 + 2 * (w[k] == 2 ? 6 : 2);
         return int(k - at - 1);
     }
     }

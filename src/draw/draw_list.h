@@ -55,8 +55,9 @@
 //   FillRect        i x, i y, i w, i h, u colour   exactly w by h pixels, no pen
 //   Ellipse         i x, i y, i w, i h     in the box of Rect
 //   Path            i n, n elements: i kind then its points
-//                   kind 0 move to (f x, f y); 1 line to (f x, f y);
-//                   2 cubic to (f c1x, f c1y, f c2x, f c2y, f x, f y)
+//                   kind 0 move to (d x, d y); 1 line to (d x, d y);
+//                   2 cubic to (d c1x, d c1y, d c2x, d c2y, d x, d y)
+//                   (double precision: antialiased curves shade by it)
 //   TextBox         i x, i y, i w, i h, i flags, s text
 //                   flags: TextFlag bits (alignment in the box; DontClip lets
 //                   the text run past it); the text is one line
@@ -169,14 +170,14 @@ struct FRect {
 // A path of straight and cubic pieces.
 class Path {
 public:
-    void moveTo(FPoint p);
-    void lineTo(FPoint p);
-    void cubicTo(FPoint c1, FPoint c2, FPoint end);
+    void moveTo(DPoint p);
+    void lineTo(DPoint p);
+    void cubicTo(DPoint c1, DPoint c2, DPoint end);
     bool empty() const { return m_elements == 0; }
 
 private:
     friend class DrawList;
-    std::vector<float> m_data; // kind then coordinates, as encoded
+    std::vector<double> m_data; // kind then coordinates, as encoded
     int m_elements = 0;
 };
 

@@ -81,19 +81,19 @@ void instrumentCase(DrawList &l, int w, int h) {
 
 // A cardinal spline through the points, as Bezier segments; the end points
 // act as their own outer neighbours.
-Path cardinalCurve(const std::vector<FPoint> &pts, double tension) {
+Path cardinalCurve(const std::vector<DPoint> &pts, double tension) {
     Path path;
     if (pts.empty()) return path;
     path.moveTo(pts[0]);
     const int n = int(pts.size());
     const double k = tension / 3.0;
     for (int i = 0; i + 1 < n; ++i) {
-        const FPoint p0 = pts[i > 0 ? i - 1 : 0];
-        const FPoint p1 = pts[i];
-        const FPoint p2 = pts[i + 1];
-        const FPoint p3 = pts[i + 2 < n ? i + 2 : n - 1];
-        path.cubicTo(FPoint{float(p1.x + k * (p2.x - p0.x)), float(p1.y + k * (p2.y - p0.y))},
-                     FPoint{float(p2.x - k * (p3.x - p1.x)), float(p2.y - k * (p3.y - p1.y))}, p2);
+        const DPoint p0 = pts[i > 0 ? i - 1 : 0];
+        const DPoint p1 = pts[i];
+        const DPoint p2 = pts[i + 1];
+        const DPoint p3 = pts[i + 2 < n ? i + 2 : n - 1];
+        path.cubicTo(DPoint{p1.x + k * (p2.x - p0.x), p1.y + k * (p2.y - p0.y)},
+                     DPoint{p2.x - k * (p3.x - p1.x), p2.y - k * (p3.y - p1.y)}, p2);
     }
     return path;
 }

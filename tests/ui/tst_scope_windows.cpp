@@ -4,6 +4,7 @@
 #include "../core/behaviour_rig.h"
 #include "instruments/scope_window.h"
 #include "instruments/trace_plot.h"
+#include "qt_core_types.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -396,8 +397,8 @@ private slots:
             QPainter p(&image);
             TracePlot::paintChart(p, image.rect(), t, 2, 0, 200000);
         }
-        const ChartGeometry g =
-            ChartGeometry::make(image.rect(), QFontMetrics(QFont()).height() + 2, 2, 0, 200000);
+        const ChartGeometry g = ChartGeometry::make(
+            coreRect(image.rect()), QFontMetrics(QFont()).height() + 2, 2, 0, 200000);
         auto lime = [&](int x, int y) {
             return (image.pixel(x, y) & 0xffffff) == (Lime & 0xffffff);
         };

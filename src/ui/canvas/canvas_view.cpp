@@ -1,12 +1,13 @@
 #include "canvas/canvas_view.h"
 
 #include "canvas/hit_test.h"
+#include "draw/canvas_drawing.h"
+#include "render/qt_draw.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -205,65 +206,23 @@ void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     if (!PaintSelectionHandles) return;
     if ((m_canvas->options & OptionHideSelection) && !hasFocus()) return;
     // Handles keep their size on screen at every zoom.
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    auto handle = [&p, this](QPoint canvasPoint) {
-        const QPoint c = canvasToClient(canvasPoint);
-        p.drawRect(QRect(c.x() - kHandleHalf, c.y() - kHandleHalf, 2 * kHandleHalf + 1,
-                         2 * kHandleHalf + 1));
-    };
-    for (int i = 0; i < m_canvas->selectedObjectCount(); ++i) {
-        const CanvasObject *o = m_canvas->selectedObjects(i);
-        if (!o->visible() || o->knobKind != KnobNone) continue;
-        for (int h = 0; h < 8; ++h) handle(qtPoint(handlePoint(o, h)));
-    }
-    for (int i = 0; i < m_canvas->selectedConnectionCount(); ++i)
-        for (const Point &pt : m_canvas->selectedConnections(i)->drawnPoints()) handle(qtPoint(pt));
-    p.restore();
+    std::vector<Point> centres = draw::selectionHandlePoints(*m_canvas);
+    for (Point &c : centres) c = corePoint(canvasToClient(qtPoint(c)));
+    draw::DrawList handles;
+    draw::drawSelectionHandles(handles, centres);
+    render::replay(p, handles);
 }
 
 void CanvasView::drawConnection(QPainter &p, const Wire *c) {
-    const std::vector<Point> corePts = c->drawnPoints();
-    if (corePts.size() < 2) return;
-    const QList<QPoint> drawn = qtPoints(corePts);
-    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-    p.setBrush(Qt::NoBrush);
-    if (c->style() == WireCurved) {
-        const std::vector<CubicPiece> pieces = curvePieces(corePts);
-        if (!pieces.empty()) {
-            QPainterPath path(qtPointF(pieces.front().p0));
-            for (const CubicPiece &k : pieces)
-                path.cubicTo(qtPointF(k.c1), qtPointF(k.c2), qtPointF(k.p1));
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.drawPath(path);
-            p.setRenderHint(QPainter::Antialiasing, false);
-            return;
-        }
-        p.drawPolyline(drawn.constData(), int(drawn.size()));
-        return;
-    }
-    const QList<QPoint> routed = qtPoints(c->routedPoints());
-    p.drawPolyline(routed.constData(), int(routed.size()));
+    m_scratch.clear();
+    draw::drawWire(m_scratch, *c);
+    render::replay(p, m_scratch);
 }
 
 void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
-    if (r.isEmpty()) return;
-    p.fillRect(r, argb(o->hasBackground ? o->backgroundColor : m_canvas->color));
-    const quint8 sides = o->framedSides;
-    auto edge = [&](const QRect &e, const QColor &topLeft, const QColor &bottomRight) {
-        if (sides & 0x1) p.fillRect(QRect(e.left(), e.top(), 1, e.height()), topLeft);
-        if (sides & 0x2) p.fillRect(QRect(e.left(), e.top(), e.width(), 1), topLeft);
-        if (sides & 0x4) p.fillRect(QRect(e.right(), e.top(), 1, e.height()), bottomRight);
-        if (sides & 0x8) p.fillRect(QRect(e.left(), e.bottom(), e.width(), 1), bottomRight);
-    };
-    if (o->bevel != 0) {
-        // Raised: light outer and inner edges at the top-left, shadows below.
-        edge(r, QColor(0xE3, 0xE3, 0xE3), QColor(0x69, 0x69, 0x69));
-        edge(r.adjusted(1, 1, -1, -1), Qt::white, QColor(0xA0, 0xA0, 0xA0));
-    } else {
-        edge(r, Qt::black, Qt::black);
-    }
+    m_scratch.clear();
+    draw::drawObjectFrame(m_scratch, *o, coreRect(r), m_canvas->color);
+    render::replay(p, m_scratch);
 }
 
 void CanvasView::DefaultDrawObject(QPainter &p, CanvasObject *o, const QRect &r) {
@@ -292,27 +251,9 @@ QRect CanvasView::feedbackClientRect() const {
 }
 
 void CanvasView::drawFeedback(QPainter &p) {
-    const DragFeedback &fb = m_in.feedback();
-    if (fb.isEmpty()) return;
-    p.save();
-    p.translate(-qtPoint(m_canvas->scrollOffset()));
-    p.scale(zoom(), zoom());
-    // Difference with white inverts whatever lies below, like an XOR outline;
-    // a drop that would be put back shows in red instead.
-    QPen pen(Qt::white, 1);
-    if (fb.misleads)
-        pen = QPen(QColor(220, 0, 0), 2, Qt::DashLine);
-    else
-        p.setCompositionMode(QPainter::CompositionMode_Difference);
-    pen.setCosmetic(true);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    for (const Rect &r : fb.outlines) p.drawRect(qtRect(r).adjusted(0, 0, -1, -1));
-    if (fb.line.size() >= 2) {
-        const QList<QPoint> line = qtPoints(fb.line);
-        p.drawPolyline(line.constData(), int(line.size()));
-    }
-    p.restore();
+    m_scratch.clear();
+    draw::drawDragFeedback(m_scratch, m_in.feedback(), m_canvas->scrollOffset(), zoom());
+    render::replay(p, m_scratch);
 }
 
 // ------------------------------------------------------------------- input

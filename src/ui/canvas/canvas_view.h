@@ -9,6 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/interaction.h"
+#include "draw/draw_list.h"
 #include "qt_core_types.h"
 
 #include <QAbstractScrollArea>
@@ -153,6 +154,8 @@ private:
     CanvasInteraction m_in;
     Events m_events{this};
     QImage m_buffer;
+    // Reused for the wires, frames and feedback of each repaint.
+    draw::DrawList m_scratch;
     QRegion m_dirty;
     QRect m_feedbackShown;
     bool m_confined = false;

@@ -239,10 +239,10 @@ void replay(QPainter &p, const draw::DrawList &list) {
             for (std::int32_t k = 0; k < n; ++k) {
                 const int kind = r.i();
                 if (kind == 2) {
-                    const qreal a = r.f(), b = r.f(), c = r.f(), d = r.f(), e = r.f(), f = r.f();
+                    const qreal a = r.d(), b = r.d(), c = r.d(), d = r.d(), e = r.d(), f = r.d();
                     path.cubicTo(a, b, c, d, e, f);
                 } else {
-                    const qreal x = r.f(), y = r.f();
+                    const qreal x = r.d(), y = r.d();
                     if (kind == 0)
                         path.moveTo(x, y);
                     else
