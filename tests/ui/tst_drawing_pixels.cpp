@@ -17,6 +17,7 @@
 #include "render/part_painter.h"
 #include "render/render_style.h"
 #include "render/welcome_banner.h"
+#include "sample_traces.h"
 #include "sim/instrument_traces.h"
 
 #include <QDir>
@@ -319,18 +320,7 @@ std::vector<Exhibit> sceneExhibits(int scale) {
 
 std::vector<Exhibit> scopeExhibits() {
     InstrumentTraces t(8);
-    t.startCapture();
-    for (int k = 0; k < 160; ++k) {
-        for (int tr = 0; tr < 8; ++tr) {
-            if (tr == 3 && k >= 40 && k < 60)
-                t.appendGap(tr);
-            else
-                t.appendSample(tr, ((k >> tr) & 1) ? 1.0 : (tr == 5 ? 0.5 : 0.0));
-        }
-        t.recordLine(ProgramLine{});
-        // A tick that recorded nothing: the capture paused and went on.
-        if (k == 100) t.recordLine(ProgramLine{});
-    }
+    fillSampleTraces(t);
     TracePlot plot(t, 8);
     plot.resize(558, 435);
     plot.setLabels({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("PC0"),

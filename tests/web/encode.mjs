@@ -57,7 +57,7 @@ export class ListWriter {
     // elements: [kind, ...coordinates]
     path(elements) {
         this.words.push(Op.Path, elements.length);
-        for (const [kind, ...coords] of elements) this.words.push(kind, ...coords.map(floatWord));
+        for (const [kind, ...coords] of elements) this.words.push(kind, ...coords.flatMap(doubleWords));
         return this;
     }
     textBox(x, y, w, h, flags, text) { return this.op(Op.TextBox, x, y, w, h, flags, this.str(text)); }

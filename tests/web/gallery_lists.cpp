@@ -2,14 +2,18 @@
 // browser test that replays them on a canvas and compares the result with the
 // desktop's reference pictures (tests/ui/reference):
 //   gallery_lists OUT_DIR
-// gives OUT_DIR/<exhibit>.bin and OUT_DIR/manifest.json. Each exhibit is a
-// part as a student places it (every class), at 100% and at 200%, laid out as
-// the reference pictures lay it: the body 12 units from the top-left corner.
+// gives OUT_DIR/<exhibit>.bin and OUT_DIR/manifest.json. The exhibits: a part
+// as a student places it (every class), at 100% and at 200%, laid out as the
+// reference pictures lay it (the body 12 units from the top-left corner), and
+// a scope chart of eight traces, one with a gap, denser than its columns.
 #include "circuit/circuit.h"
 #include "draw/part_drawing.h"
+#include "draw/trace_page.h"
 #include "render/gallery.h"
 #include "render/qt_draw.h"
 #include "render/render_style.h"
+#include "sample_traces.h"
+#include "sim/instrument_traces.h"
 
 #include <QGuiApplication>
 
@@ -71,6 +75,19 @@ std::vector<Exhibit> exhibits() {
     };
 }
 
+// The reference's scope_dense: the sample capture over 1000 points of time in
+// 300 by 200 pixels, the chart's text in the interface face.
+draw::DrawList denseScope() {
+    InstrumentTraces t(8);
+    fillSampleTraces(t);
+    const QFont ui = QGuiApplication::font();
+    const draw::Font font{draw::FontRole::Ui, ui.pointSize() > 0 ? ui.pointSize() : -ui.pixelSize(),
+                          ui.bold()};
+    draw::DrawList l;
+    draw::drawChart(l, Rect(0, 0, 300, 200), t, 8, 0, 1000, font, render::qtTextMetrics());
+    return l;
+}
+
 bool writeList(const std::filesystem::path &file, const draw::DrawList &list) {
     const std::vector<std::uint32_t> words = list.encode();
     std::string bytes;
@@ -125,7 +142,11 @@ int main(int argc, char **argv) {
             first = false;
         }
     }
-    manifest += "\n]\n";
+    if (!writeList(dir / "scope_dense.bin", denseScope())) {
+        std::fprintf(stderr, "gallery_lists: cannot write scope_dense.bin\n");
+        return 1;
+    }
+    manifest += ",\n {\"name\": \"scope_dense\"}\n]\n";
     std::ofstream out(dir / "manifest.json", std::ios::trunc);
     out << manifest;
     return out.flush() ? 0 : 1;

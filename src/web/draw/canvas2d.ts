@@ -736,14 +736,14 @@ class Executor {
             r.need(1);
             const kind = r.i();
             if (kind === 0 || kind === 1) {
-                r.need(2);
-                const x = r.f();
-                const y = r.f();
+                r.need(4);
+                const x = r.d();
+                const y = r.d();
                 if (kind === 0) path.moveTo(x, y);
                 else path.lineTo(x, y);
             } else if (kind === 2) {
-                r.need(6);
-                path.bezierCurveTo(r.f(), r.f(), r.f(), r.f(), r.f(), r.f());
+                r.need(12);
+                path.bezierCurveTo(r.d(), r.d(), r.d(), r.d(), r.d(), r.d());
             } else {
                 throw new ListError(`unknown path element ${kind}`);
             }

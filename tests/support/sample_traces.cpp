@@ -1,0 +1,18 @@
+#include "sample_traces.h"
+
+#include "sim/instrument_traces.h"
+
+void fillSampleTraces(InstrumentTraces &t) {
+    t.startCapture();
+    for (int k = 0; k < 160; ++k) {
+        for (int tr = 0; tr < 8; ++tr) {
+            if (tr == 3 && k >= 40 && k < 60)
+                t.appendGap(tr);
+            else
+                t.appendSample(tr, ((k >> tr) & 1) ? 1.0 : (tr == 5 ? 0.5 : 0.0));
+        }
+        t.recordLine(ProgramLine{});
+        // A tick that recorded nothing: the capture paused and went on.
+        if (k == 100) t.recordLine(ProgramLine{});
+    }
+}
