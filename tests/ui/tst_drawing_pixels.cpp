@@ -11,13 +11,13 @@
 #include "circuit_fixture.h"
 #include "draw/part_drawing.h"
 #include "draw/sample_dots.h"
+#include "drawing_samples.h"
 #include "instruments/trace_plot.h"
 #include "render/gallery.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
 #include "render/render_style.h"
 #include "render/welcome_banner.h"
-#include "sample_traces.h"
 #include "sim/instrument_traces.h"
 
 #include <QDir>
@@ -255,16 +255,7 @@ struct Scene {
 
 Exhibit bannerExhibit() {
     Scene s;
-    CanvasObject *b = s.c.canvas().newObject(10, 10, 600, 120, ShapeRectangle);
-    b->text = "欢迎使用云岫软件";
-    b->backgroundColor = 0xFFFFEBAA;
-    b->hasBackground = true;
-    b->bevel = 1;
-    b->horizontalAlign = 1;
-    b->verticalAlign = 1;
-    b->fontName = "宋体";
-    b->fontBold = true;
-    s.banner = b;
+    s.banner = addSampleBanner(s.c.canvas());
     return {QStringLiteral("banner"), s.grab().copy(0, 0, 640, 160)};
 }
 

@@ -5,14 +5,16 @@
 // gives OUT_DIR/<exhibit>.bin and OUT_DIR/manifest.json. The exhibits: a part
 // as a student places it (every class), at 100% and at 200%, laid out as the
 // reference pictures lay it (the body 12 units from the top-left corner), and
-// a scope chart of eight traces, one with a gap, denser than its columns.
+// a scope chart of eight traces, one with a gap, denser than its columns, and
+// the welcome banner.
 #include "circuit/circuit.h"
+#include "draw/canvas_drawing.h"
 #include "draw/part_drawing.h"
 #include "draw/trace_page.h"
+#include "drawing_samples.h"
 #include "render/gallery.h"
 #include "render/qt_draw.h"
 #include "render/render_style.h"
-#include "sample_traces.h"
 #include "sim/instrument_traces.h"
 
 #include <QGuiApplication>
@@ -88,6 +90,19 @@ draw::DrawList denseScope() {
     return l;
 }
 
+// The reference's banner: the top 640 by 160 pixels of a canvas view showing
+// the sample banner, drawn as the view draws a framed object.
+draw::DrawList banner() {
+    Circuit c;
+    const CanvasObject *b = addSampleBanner(c.canvas());
+    const Rect r = b->boundsRect();
+    draw::DrawList l;
+    l.fillRect(0, 0, 640, 160, c.canvas().color);
+    draw::drawObjectFrame(l, *b, r, c.canvas().color);
+    draw::drawWelcomeBanner(l, *b, r);
+    return l;
+}
+
 bool writeList(const std::filesystem::path &file, const draw::DrawList &list) {
     const std::vector<std::uint32_t> words = list.encode();
     std::string bytes;
@@ -142,11 +157,15 @@ int main(int argc, char **argv) {
             first = false;
         }
     }
-    if (!writeList(dir / "scope_dense.bin", denseScope())) {
-        std::fprintf(stderr, "gallery_lists: cannot write scope_dense.bin\n");
-        return 1;
+    for (const auto &[name, list] :
+         {std::pair{"scope_dense", denseScope()}, {"banner", banner()}}) {
+        if (!writeList(dir / (std::string(name) + ".bin"), list)) {
+            std::fprintf(stderr, "gallery_lists: cannot write %s.bin\n", name);
+            return 1;
+        }
+        manifest += std::string(",\n {\"name\": \"") + name + "\"}";
     }
-    manifest += ",\n {\"name\": \"scope_dense\"}\n]\n";
+    manifest += "\n]\n";
     std::ofstream out(dir / "manifest.json", std::ios::trunc);
     out << manifest;
     return out.flush() ? 0 : 1;

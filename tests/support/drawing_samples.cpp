@@ -1,5 +1,7 @@
-#include "sample_traces.h"
+#include "drawing_samples.h"
 
+#include "canvas/canvas.h"
+#include "draw/canvas_drawing.h"
 #include "sim/instrument_traces.h"
 
 void fillSampleTraces(InstrumentTraces &t) {
@@ -15,4 +17,10 @@ void fillSampleTraces(InstrumentTraces &t) {
         // A tick that recorded nothing: the capture paused and went on.
         if (k == 100) t.recordLine(ProgramLine{});
     }
+}
+
+CanvasObject *addSampleBanner(Canvas &canvas) {
+    CanvasObject *b = canvas.newObject(10, 10, 600, 120, ShapeRectangle);
+    draw::styleWelcomeBanner(*b);
+    return b;
 }
