@@ -1,11 +1,13 @@
 #pragma once
 // The palette's 38 by 38 icons, drawn from the parts' own artwork.
 
+#include "draw/palette_icon.h"
+
 #include <QPixmap>
 
 namespace render {
 
-constexpr int PaletteIconSize = 38;
+using draw::PaletteIconSize;
 
 // The icon with this number in the palette's image list; a null pixmap for a
 // number no palette item uses.
