@@ -96,7 +96,6 @@ type Matrix = [number, number, number, number, number, number];
 interface State {
     matrix: Matrix;
     penColour: string;
-    penAlpha: number;
     penWidth: number;
     penStyle: number;
     penCap: number;
@@ -244,7 +243,6 @@ class Executor {
         this.state = {
             matrix: [dpr, 0, 0, dpr, 0, 0],
             penColour: 'rgb(0,0,0)',
-            penAlpha: 255,
             penWidth: 1,
             penStyle: PenStyle.Solid,
             penCap: 1,
@@ -293,7 +291,6 @@ class Executor {
                 r.need(6);
                 const colour = r.u();
                 s.penColour = cssColour(colour);
-                s.penAlpha = colour >>> 24;
                 s.penWidth = r.f();
                 s.penStyle = r.i();
                 s.penCap = r.i();
@@ -458,7 +455,7 @@ class Executor {
         return Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
     }
 
-    // An integer rectangle's corners in whole device pixels.
+    // A rectangle's corners in whole device pixels.
     private deviceBox(x: number, y: number, w: number, h: number): [number, number, number, number] {
         const m = this.state.matrix;
         const ax = Math.round(m[0] * x + m[2] * y + m[4]);
