@@ -16,6 +16,8 @@
 #   make bench - build and run the benchmarks, then compare each figure with its
 #                budget (bench/budgets.txt); fails when one is over
 #   make wasm-bench - the full-palette tick timed natively and under node
+#   make web-deps - the page's tools (TypeScript, esbuild, playwright-core) as
+#                src/web/package-lock.json pins them
 #   make fuzz [FUZZ_SECONDS=60] - build the fuzz targets with clang and run each
 BUILD ?= build
 WASM_BUILD ?= build-wasm
@@ -25,12 +27,15 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build run test asan install package bench soak fuzz clean format \
-	format-check wasm wasm-bench
+	format-check wasm wasm-bench web-deps
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
+
+web-deps:
+	@./scripts/web-deps.sh
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DVEVUZA_WASM_BUILD_DIR=$(abspath $(WASM_BUILD)) $(CMAKE_FLAGS)

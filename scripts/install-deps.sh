@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages the build, the tests and the program need, and
-# the pugixml source the WebAssembly build compiles (the very version the native
-# build links). Idempotent and silent when everything is present; runs as root
-# or through sudo.
+# Installs the Debian 12 packages the build, the tests and the program need, the
+# pugixml source the WebAssembly build compiles (the very version the native
+# build links) and the page's tools from the npm registry (scripts/web-deps.sh,
+# pinned by src/web/package-lock.json). Idempotent and silent when everything is
+# present; runs as root or through sudo.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev libqt6opengl6-dev \
@@ -12,7 +13,7 @@ fonts-arphic-uming espeak-ng sox xvfb xauth libbenchmark-dev \
 desktop-file-utils appstream sigrok-cli locales \
 pulseaudio pulseaudio-utils qt6-translations-l10n \
 libfmt-dev libpugixml-dev \
-emscripten nodejs dpkg-dev clang-format"
+emscripten nodejs dpkg-dev clang-format chromium"
 
 # Where the pugixml source is unpacked; cmake/wasm.cmake looks here too.
 SOURCE_CACHE=/var/cache/vevuza/pugixml
@@ -39,6 +40,10 @@ for p in $PACKAGES; do
         missing="$missing $p"
     fi
 done
+# A Node.js from elsewhere brings its own npm; Debian's nodejs needs Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+    missing="$missing npm"
+fi
 if [ -n "$missing" ]; then
     echo "install-deps: installing$missing"
     as_root apt-get update -qq
@@ -106,3 +111,5 @@ if ! ls "$target"/pugixml-*/src/pugixml.cpp >/dev/null 2>&1; then
     as_root sh -c "mv '$scratch'/pugixml-*/ '$target'/ && rm -rf '$scratch'"
     as_root chmod -R a+rX "$SOURCE_CACHE"
 fi
+
+"$(dirname "$0")/web-deps.sh"

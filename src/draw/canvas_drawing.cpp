@@ -116,6 +116,17 @@ void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double 
     l.restore();
 }
 
+void styleWelcomeBanner(CanvasObject &o) {
+    o.text = "欢迎使用云岫软件";
+    o.backgroundColor = 0xFFFFEBAA;
+    o.hasBackground = true;
+    o.bevel = 1;
+    o.horizontalAlign = 1;
+    o.verticalAlign = 1;
+    o.fontName = "宋体";
+    o.fontBold = true;
+}
+
 void drawWelcomeBanner(DrawList &l, const CanvasObject &o, const Rect &r) {
     l.save();
     l.fillRect(r.x(), r.y(), r.width(), r.height(), o.backgroundColor);

@@ -39,4 +39,8 @@ void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double 
 // The welcome banner over `r`: a raised plate with the greeting in red.
 void drawWelcomeBanner(DrawList &l, const CanvasObject &o, const Rect &r);
 
+// Gives a framed object the banner's greeting, plate colour and centred bold
+// Song face.
+void styleWelcomeBanner(CanvasObject &o);
+
 } // namespace draw

@@ -11,6 +11,7 @@
 #include "circuit_fixture.h"
 #include "draw/part_drawing.h"
 #include "draw/sample_dots.h"
+#include "drawing_samples.h"
 #include "instruments/trace_plot.h"
 #include "render/gallery.h"
 #include "render/palette_icons.h"
@@ -255,16 +256,7 @@ struct Scene {
 
 Exhibit bannerExhibit() {
     Scene s;
-    CanvasObject *b = s.c.canvas().newObject(10, 10, 600, 120, ShapeRectangle);
-    b->text = "欢迎使用云岫软件";
-    b->backgroundColor = 0xFFFFEBAA;
-    b->hasBackground = true;
-    b->bevel = 1;
-    b->horizontalAlign = 1;
-    b->verticalAlign = 1;
-    b->fontName = "宋体";
-    b->fontBold = true;
-    s.banner = b;
+    s.banner = addSampleBanner(s.c.canvas());
     return {QStringLiteral("banner"), s.grab().copy(0, 0, 640, 160)};
 }
 
@@ -320,18 +312,7 @@ std::vector<Exhibit> sceneExhibits(int scale) {
 
 std::vector<Exhibit> scopeExhibits() {
     InstrumentTraces t(8);
-    t.startCapture();
-    for (int k = 0; k < 160; ++k) {
-        for (int tr = 0; tr < 8; ++tr) {
-            if (tr == 3 && k >= 40 && k < 60)
-                t.appendGap(tr);
-            else
-                t.appendSample(tr, ((k >> tr) & 1) ? 1.0 : (tr == 5 ? 0.5 : 0.0));
-        }
-        t.recordLine(ProgramLine{});
-        // A tick that recorded nothing: the capture paused and went on.
-        if (k == 100) t.recordLine(ProgramLine{});
-    }
+    fillSampleTraces(t);
     TracePlot plot(t, 8);
     plot.resize(558, 435);
     plot.setLabels({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("PC0"),

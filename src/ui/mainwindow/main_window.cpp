@@ -3,6 +3,7 @@
 #include "canvas/canvas_view.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
+#include "draw/canvas_drawing.h"
 #include "instruments/scope_window.h"
 #include "mainwindow/autosave.h"
 #include "mainwindow/findings_list.h"
@@ -301,14 +302,7 @@ void MainWindow::startCalibration() {
     const QSize client = canvasView->viewport()->size();
     m_banner = m_sim.canvas().newObject(10, 10, std::max(1, client.width() - 20),
                                         std::max(1, client.height() - 20), ShapeRectangle);
-    m_banner->text = "欢迎使用云岫软件";
-    m_banner->backgroundColor = 0xFFFFEBAA;
-    m_banner->hasBackground = true;
-    m_banner->bevel = 1;
-    m_banner->horizontalAlign = 1;
-    m_banner->verticalAlign = 1;
-    m_banner->fontName = "宋体";
-    m_banner->fontBold = true;
+    draw::styleWelcomeBanner(*m_banner);
     auto bitmap = std::make_shared<QImage>(client.expandedTo(QSize(1, 1)), QImage::Format_RGB888);
     m_sim.calibrationPainter = [this, bitmap] {
         QPainter p(bitmap.get());

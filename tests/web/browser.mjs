@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every browser test shares: Debian's chromium driven headless by
+// playwright-core, and the page's static files served on the loopback address.
+// A test that cannot run here says "SKIP: " and why; CTest counts it skipped.
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceDir = path.resolve(here, '../..');
+export const webDir = path.join(sourceDir, 'src/web');
+export const chromiumPath = process.env.VEVUZA_CHROMIUM || '/usr/bin/chromium';
+
+export function skip(reason) {
+    console.log(`SKIP: ${reason}`);
+    process.exit(0);
+}
+
+// Skips the test when the browser or the page's tools are not installed; both
+// come with ./scripts/install-deps.sh, which `make test` runs first.
+export async function loadTools() {
+    if (!existsSync(chromiumPath)) skip(`${chromiumPath} is missing (./scripts/install-deps.sh installs chromium)`);
+    const modules = path.join(webDir, 'node_modules');
+    const playwright = path.join(modules, 'playwright-core/index.mjs');
+    const builder = path.join(webDir, 'build.mjs');
+    if (!existsSync(playwright) || !existsSync(path.join(modules, 'esbuild')))
+        skip(`${modules} is missing (make web-deps installs it)`);
+    const { chromium } = await import(pathToFileURL(playwright).href);
+    const { bundle } = await import(pathToFileURL(builder).href);
+    return { chromium, bundle };
+}
+
+const types = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.map': 'application/json',
+    '.json': 'application/json',
+    '.svg': 'image/svg+xml',
+    '.png': 'image/png',
+    '.bin': 'application/octet-stream',
+};
+
+// Serves each folder under its URL prefix ({ '/': page, '/lists/': dir }), on
+// 127.0.0.1 and a port the system picks. Never a file outside those folders.
+export async function serveStatic(mounts) {
+    const entries = Object.entries(mounts).sort((a, b) => b[0].length - a[0].length);
+    const server = createServer((req, res) => {
+        let name;
+        try {
+            name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+        } catch {
+            res.writeHead(400).end();
+            return;
+        }
+        const mount = entries.find(([prefix]) => name.startsWith(prefix));
+        if (mount) {
+            const root = path.resolve(mount[1]);
+            const file = path.resolve(root, '.' + path.posix.normalize('/' + name.slice(mount[0].length)));
+            if (file.startsWith(root + path.sep) && existsSync(file) && statSync(file).isFile()) {
+                const type = types[path.extname(file)] ?? 'application/octet-stream';
+                res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' });
+                res.end(readFileSync(file));
+                return;
+            }
+        }
+        res.writeHead(404).end();
+    });
+    await new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', resolve);
+    });
+    const { port } = server.address();
+    return { origin: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Chromium with a fresh, empty profile that is removed afterwards, and without
+// the background traffic it otherwise keeps sending to hosts a closed network
+// refuses. The sandbox needs user namespaces a root process does not get.
+export async function launch(chromium, { width = 800, height = 600, deviceScaleFactor = 1 } = {}) {
+    const profile = mkdtempSync(path.join(tmpdir(), 'vevuza-chromium-'));
+    const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+    let context;
+    try {
+        context = await chromium.launchPersistentContext(profile, {
+            executablePath: chromiumPath,
+            headless: true,
+            chromiumSandbox: !asRoot,
+            args: [
+                '--disable-background-networking',
+                '--disable-component-update',
+                '--disable-sync',
+                '--disable-quic',
+                '--no-first-run',
+                // Pictures compared by value are read as their bytes say.
+                '--force-color-profile=srgb',
+            ],
+            viewport: { width, height },
+            deviceScaleFactor,
+            timeout: 60000,
+        });
+    } catch (e) {
+        rmSync(profile, { recursive: true, force: true });
+        throw e;
+    }
+    const page = context.pages()[0] ?? (await context.newPage());
+    // What the page prints and throws belongs in the test's log.
+    page.on('console', (m) => console.log(`page: ${m.text()}`));
+    page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+    return {
+        context,
+        page,
+        close: async () => {
+            await context.close();
+            rmSync(profile, { recursive: true, force: true });
+        },
+    };
+}
