@@ -16,6 +16,7 @@
 #include "render/gallery.h"
 #include "render/palette_icons.h"
 #include "render/part_painter.h"
+#include "render/qt_draw.h"
 #include "render/render_style.h"
 #include "render/welcome_banner.h"
 #include "sim/instrument_traces.h"
@@ -397,6 +398,27 @@ private Q_SLOTS:
     void wiresAndSelectionAsBefore() { compareAll(sceneExhibits(1)); }
     void wiresAt200Percent() { compareAll(sceneExhibits(2)); }
     void scopePageAsBefore() { compareAll(scopeExhibits()); }
+
+    // A list that saves more than it restores still leaves the painter's state
+    // as it found it.
+    void unbalancedSavesAreUndone() {
+        draw::DrawList good;
+        good.save();
+        good.translate(5, 5);
+        good.fillRect(0, 0, 2, 2, 0xFFFF0000);
+        draw::DrawList twice = good;
+        twice.append(good);
+        QImage img = whiteImage(QSize(20, 20));
+        QPainter p(&img);
+        const QPen pen(Qt::blue, 3);
+        p.setPen(pen);
+        render::replay(p, twice);
+        QCOMPARE(p.transform(), QTransform());
+        QCOMPARE(p.pen(), pen);
+        QCOMPARE(img.pixel(5, 5), 0xFFFF0000u);
+        QCOMPARE(img.pixel(10, 10), 0xFFFF0000u);
+        p.end();
+    }
 
     // At 200% a one-unit line is two whole pixels of its colour, with no
     // blurred edge: the drawing is replayed, not a bitmap enlarged.
