@@ -115,7 +115,9 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         assert.ok(runs.length >= 6, `the LED changed ${runs.length} times in 400 ticks`);
         for (const r of runs.slice(1)) assert.ok(r === 52 || r === 53, `a run of ${r} ticks`);
         assert.equal(framesWhenUnchanged, 0, 'no frame while nothing changed');
-        assert.notDeepEqual(e.frame(true).list.slice(), firstCopy);
+        // Back to the first tick's look (unlit), the frame is the first one again.
+        assert.equal(ledOf(e).state.Lit, 0);
+        assert.deepEqual(e.frame(true).list.slice(), firstCopy);
 
         e.stop();
         e.tick(1);
