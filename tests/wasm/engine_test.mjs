@@ -15,7 +15,10 @@ if (!enginePath || !existsSync(enginePath)) {
     process.exit(0);
 }
 const { default: createEngineModule } = await import(pathToFileURL(path.resolve(enginePath)).href);
-const module = await createEngineModule();
+// The module is built for the page, which fetches its .wasm; node is handed the bytes.
+const module = await createEngineModule({
+    wasmBinary: readFileSync(enginePath.replace(/\.js$/, '.wasm')),
+});
 
 // A program file's lines as the page's editor would hold them.
 function programLines(file) {
