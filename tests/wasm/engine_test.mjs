@@ -188,6 +188,47 @@ check('selection: a double-click on a part asks to delete it, and deleting is on
     }
 });
 
+check('a part dragged by the pointer moves with its wire, holds the run still, and undoes', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        const original = readFileSync(path.join(examples, 'blink.dps'));
+        e.loadDps(original);
+        const led = ledOf(e);
+        const x = led.x + Math.floor(led.width / 2), y = led.y + Math.floor(led.height / 2);
+        e.pointerDown(x, y, 0, 1, 0);
+        for (let k = 1; k <= 8; ++k) e.pointerMove(x + 5 * k, y - 5 * k, 1, 0);
+        assert.equal(e.advance(100), 0, 'no ticks while a part is dragged');
+        e.pointerUp(x + 40, y - 40, 0, 0, 0);
+        assert.equal(e.refusal(), '');
+        const moved = ledOf(e);
+        assert.deepEqual([moved.x - led.x, moved.y - led.y], [40, -40]);
+        assert.match(new TextDecoder().decode(e.saveDps()), /<SRCI>13<\/SRCI>/, 'the wire stays');
+        assert.ok(e.advance(100) > 0, 'ticks again once dropped');
+        assert.equal(e.undo(), true);
+        assert.deepEqual(Buffer.from(e.saveDps()), original);
+    } finally {
+        e.delete();
+    }
+});
+
+check('Escape gives up a wire whose first pin waits', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const pin = e.parts()[0].pins[0];
+        click(e, pin.x, pin.y);
+        const waiting = e.frame().list.slice();
+        assert.equal(e.key('Escape', 0), true);
+        assert.ok(e.frame(), 'the mark of the waiting pin goes');
+        assert.equal(e.key('Escape', 0), false, 'nothing left to give up');
+        click(e, pin.x, pin.y);
+        assert.deepEqual(e.frame().list.slice(), waiting, 'the first pin waits again, marked as before');
+        assert.doesNotMatch(new TextDecoder().decode(e.saveDps()), /<SRCI>0<\/SRCI>/, 'and no wire was made');
+    } finally {
+        e.delete();
+    }
+});
+
 if (nativeRunner) {
     const names = readdirSync(examples).filter((n) => n.endsWith('.dps')).map((n) => n.slice(0, -4));
     for (const name of names) {
