@@ -229,6 +229,32 @@ check('Escape gives up a wire whose first pin waits', () => {
     }
 });
 
+check('while a program runs, a push button is held by the pointer and a switch thrown by a click', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'button_switch.dps')));
+        e.setProgram(programLines(path.join(examples, 'button_switch.txt')));
+        e.run();
+        e.tick(5);
+        const part = (name) => e.parts().find((p) => p.name === name);
+        const centre = (p) => [p.x + Math.floor(p.width / 2), p.y + Math.floor(p.height / 2)];
+        const [bx, by] = centre(part('S1'));
+        e.pointerDown(bx, by, 0, 1, 0);
+        e.tick(5);
+        assert.equal(part('S1').state.Closed, 1, 'held down');
+        e.pointerUp(bx, by, 0, 0, 0);
+        e.tick(5);
+        assert.equal(part('S1').state.Closed, 0, 'let go');
+        const [sx, sy] = centre(part('K0'));
+        click(e, sx, sy);
+        e.tick(5);
+        assert.equal(part('K0').state.Closed, 1, 'thrown');
+        assert.equal(e.buttons().stop, true, 'the program still runs');
+    } finally {
+        e.delete();
+    }
+});
+
 if (nativeRunner) {
     const names = readdirSync(examples).filter((n) => n.endsWith('.dps')).map((n) => n.slice(0, -4));
     for (const name of names) {
