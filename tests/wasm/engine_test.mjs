@@ -255,6 +255,32 @@ check('while a program runs, a push button is held by the pointer and a switch t
     }
 });
 
+check('zoomed in at a pin, the pin stays under the pointer and still takes a wire', () => {
+    const e = new module.Engine(400, 300);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const pin = () => e.parts()[0].pins[0];
+        const { x, y } = pin();
+        e.zoomAt(2, x, y);
+        assert.equal(e.view().zoom, 2);
+        assert.ok(Math.abs(pin().x - x) <= 1 && Math.abs(pin().y - y) <= 1, JSON.stringify([pin(), x, y]));
+        click(e, pin().x, pin().y);
+        e.zoomAt(10, 0, 0);
+        assert.equal(e.view().zoom, 4, 'clamped');
+        e.scrollTo(-50, 1e9);
+        const v = e.view();
+        assert.equal(v.scrollX, 0);
+        assert.equal(v.scrollY, Math.max(0, v.height - 300));
+        e.zoomAt(1, 0, 0);
+        e.scrollTo(0, 0);
+        click(e, e.parts()[1].pins[0].x, e.parts()[1].pins[0].y);
+        assert.equal(e.refusal(), '');
+        assert.match(new TextDecoder().decode(e.saveDps()), /<SRCI>0<\/SRCI>/, 'wired across zooms');
+    } finally {
+        e.delete();
+    }
+});
+
 if (nativeRunner) {
     const names = readdirSync(examples).filter((n) => n.endsWith('.dps')).map((n) => n.slice(0, -4));
     for (const name of names) {

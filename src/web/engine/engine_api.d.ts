@@ -125,6 +125,16 @@ export interface Engine {
     // when a palette click looks for a free spot).
     resize(width: number, height: number): void;
 
+    // ---- the view
+    // [now] Zoom (clamped to 0.25 .. 4) keeping the canvas point under (x, y)
+    // in place as far as scrolling allows; a drag under way is ended first.
+    zoomAt(zoom: number, x: number, y: number): void;
+    // [now] Scrolls to (x, y) client pixels, clamped to the zoomed diagram.
+    scrollTo(x: number, y: number): void;
+    // [now] Zoom, scroll position and the zoomed diagram's size (what scroll
+    // bars span), all in client pixels.
+    view(): { zoom: number; scrollX: number; scrollY: number; width: number; height: number };
+
     // ---- palette
     // [now] The 43 items in palette order.
     paletteItems(): PaletteItem[];
