@@ -60,6 +60,11 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         const items = e.paletteItems();
         assert.equal(items.length, 43);
         assert.deepEqual(e.groupCaptions().length, 4);
+        for (const item of items) {
+            const icon = e.paletteIcon(item.icon);
+            assert.ok(icon && icon.list[0] === 0x4c575244 && icon.crop.w > 0, `icon of ${item.name}`);
+        }
+        assert.equal(e.paletteIcon(999), null);
         const slot = (name) => items.find((i) => i.name === name).slot;
         assert.equal(e.paletteClick(slot('单片机MCU')), true);
         assert.equal(e.paletteClick(slot('发光二极管LED3')), true);
