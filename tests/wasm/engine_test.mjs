@@ -151,6 +151,25 @@ check('advance runs the ticks the chosen rate owes, holding a stall to 200 ms', 
     }
 });
 
+check('HOUR, MINUTE and SECOND read the time of day the page sets', () => {
+    const e = new module.Engine(640, 480);
+    try {
+        e.paletteClick(e.paletteItems().find((i) => i.name === '单片机MCU').slot);
+        e.setProgram(['0 REM "VAREDUD"', '10 REM "PRINT HOUR"', '20 REM "PRINT MINUTE"',
+            '30 REM "PRINT SECOND"', '40 REM "END"']);
+        e.setTimeOfDay(14, 10, 5);
+        e.run();
+        e.tick(10);
+        assert.deepEqual(e.messages().slice(1, 4), ['> 14 <', '> 10 <', '> 5 <']);
+        e.setTimeOfDay(99, -1, 30);
+        e.run();
+        e.tick(10);
+        assert.deepEqual(e.messages().slice(1, 4), ['> 23 <', '> 0 <', '> 30 <'], 'each part kept in its range');
+    } finally {
+        e.delete();
+    }
+});
+
 check('documents: an example loads and saves byte for byte; a broken one is refused', () => {
     const e = new module.Engine(640, 480);
     try {
