@@ -212,6 +212,26 @@ check('selection: a double-click on a part asks to delete it, and deleting is on
     }
 });
 
+check('a double-click on a wire asks for its style; the answer restyles or deletes it', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const text = () => new TextDecoder().decode(e.saveDps());
+        const before = text();
+        click(e, 300, 301); // on the wire's bend between (393, 301) and (224, 301)
+        assert.equal(e.doubleClick(300, 301, 0), 'wireStyle');
+        e.pointerUp(300, 301, 0, 0, 0);
+        e.applyWireStyle(1, false);
+        assert.notEqual(text(), before, 'restyled');
+        assert.equal(e.undo(), true);
+        assert.equal(text(), before);
+        e.applyWireStyle(0, true);
+        assert.doesNotMatch(text(), /<SRCI>/, 'deleted');
+    } finally {
+        e.delete();
+    }
+});
+
 check('a part dragged by the pointer moves with its wire, holds the run still, and undoes', () => {
     const e = new module.Engine(900, 600);
     try {
