@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's engine: the simulator's core and drawing library compiled to
+// WebAssembly (build-wasm/src/web/engine/vevuza_engine.js, an ES module, and
+// vevuza_engine.wasm beside it, which it fetches; the web build copies both
+// beside the page). The page owns the DOM, the editor and
+// the timers; the engine owns the circuit, the program, the run and what the
+// canvas shows. Every call is synchronous and cheap enough for an event
+// handler; nothing here waits on the wall clock.
+//
+// Status marks: [now] works in this build; [later] declared so the page can be
+// written against it, and until then behaves as its comment's "until then" says.
+//
+// Coordinates are the canvas element's CSS pixels from its top-left corner
+// (event.offsetX/offsetY), the same "client" coordinates the desktop's canvas
+// view hands to the core. Strings are UTF-8 on the C++ side and ordinary JS
+// strings here.
+
+// ------------------------------------------------------------------- loading
+
+export interface EngineModuleOptions {
+    // Where the module finds its .wasm (emscripten's locateFile). The default is
+    // beside the .js file.
+    locateFile?: (path: string, scriptDirectory: string) => string;
+    // The .wasm's bytes, where fetching it is not possible (node in the tests).
+    wasmBinary?: ArrayBuffer | Uint8Array;
+    print?: (text: string) => void;
+    printErr?: (text: string) => void;
+}
+
+// The module factory (emscripten MODULARIZE + EXPORT_ES6, default export).
+export default function createEngineModule(options?: EngineModuleOptions): Promise<EngineModule>;
+
+export interface EngineModule {
+    // [now] A new engine for a canvas of width x height CSS pixels: an empty
+    // circuit, an empty program, nothing running.
+    Engine: new (width: number, height: number) => Engine;
+}
+
+// ------------------------------------------------------------------ values
+
+// Mouse buttons as DOM MouseEvent.button numbers (0 left, 1 middle, 2 right).
+export type PointerButton = 0 | 1 | 2;
+
+// Held buttons as DOM MouseEvent.buttons bits (1 left, 2 right, 4 middle).
+export type PointerButtons = number;
+
+// Modifier bits the page builds from the event's flags: 1 Shift, 2 Control,
+// 4 Alt, 8 Meta (plain numbers: a const enum in a declaration file does not
+// survive esbuild's file-by-file compilation).
+export type Modifiers = number;
+
+export interface PaletteItem {
+    slot: number; // 0 .. 42, palette order
+    group: number; // 0 输入, 1 输出, 2 逻辑, 3 其它 (groupCaptions gives the texts)
+    name: string; // the item's Chinese caption, as the desktop's palette shows it
+    icon: number; // the icon number paletteIcon draws
+    placed: boolean; // the slot's part is on the canvas (a click places nothing)
+}
+
+// One palette icon: the part dressed for its icon, body top-left at the origin.
+// Draw `list` into a width x height canvas, then crop `crop` (body
+// coordinates) and scale it to `size` x `size` pixels.
+export interface PaletteIcon {
+    width: number;
+    height: number;
+    crop: { x: number; y: number; w: number; h: number };
+    size: number;
+    list: Uint32Array; // an encoded draw list (src/draw/draw_list.h), a copy
+}
+
+export interface Finding {
+    line: number; // editor line, from 1
+    severity: 'error' | 'warning';
+    text: string; // the checker's Chinese text, as the desktop lists it
+}
+
+export interface RunButtons {
+    run: boolean;
+    pause: boolean;
+    cont: boolean; // 继续
+    stop: boolean;
+    step: boolean;
+}
+
+// The canvas's picture for one frame.
+export interface Frame {
+    // The whole canvas as one encoded draw list (format in src/draw/draw_list.h:
+    // header, command words, then the string table): hand it to
+    // draw/canvas2d.ts's drawList() as it is. A VIEW into the module's memory:
+    // valid until the next call into the engine; copy it to keep it.
+    list: Uint32Array;
+    // How many frames have been built, counting this one.
+    serial: number;
+}
+
+export interface PartState {
+    index: number; // position in the part list, from 0
+    className: string; // "CathodeLed", "Microcontroller", ...
+    name: string; // the part's name on the canvas
+    x: number; // body rectangle in canvas units
+    y: number;
+    width: number;
+    height: number;
+    // What a student sees on the part, by class: the same fields and values as
+    // the runner's report has under parts/N (for an LED, { Lit: 0 | 1 }).
+    state: Record<string, unknown>;
+    // The part's pins in pin order: label ("PB0") and the pointer position
+    // (client coordinates) that reaches the pin, for wiring by clicks.
+    pins: { label: string; x: number; y: number }[];
+}
+
+export interface LoadResult {
+    ok: boolean;
+    error: string; // the Chinese message for the student when !ok, else ""
+    notice: string; // what a loaded document lost (wires to no pin), else ""
+}
+
+// ------------------------------------------------------------------ engine
+
+export interface Engine {
+    // [now] Frees the engine's memory (embind objects are not garbage collected).
+    delete(): void;
+
+    // [now] The canvas element's new size in CSS pixels (what "visible" means
+    // when a palette click looks for a free spot).
+    resize(width: number, height: number): void;
+
+    // ---- the view
+    // [now] Zoom (clamped to 0.25 .. 4) keeping the canvas point under (x, y)
+    // in place as far as scrolling allows; a drag under way is ended first.
+    zoomAt(zoom: number, x: number, y: number): void;
+    // [now] Scrolls to (x, y) client pixels, clamped to the zoomed diagram.
+    scrollTo(x: number, y: number): void;
+    // [now] Zoom, scroll position and the zoomed diagram's size (what scroll
+    // bars span), all in client pixels.
+    view(): { zoom: number; scrollX: number; scrollY: number; width: number; height: number };
+
+    // ---- palette
+    // [now] The 43 items in palette order.
+    paletteItems(): PaletteItem[];
+    // [now] The four group captions, by group number.
+    groupCaptions(): string[];
+    // [now] The picture of icon `icon`; null for a number no item uses.
+    paletteIcon(icon: number): PaletteIcon | null;
+    // [now] Places the slot's part in a free spot of the visible canvas, as a
+    // click on the desktop's palette does; false when the slot is taken.
+    paletteClick(slot: number): boolean;
+
+    // ---- pointer and keys, forwarded to the core's canvas interaction and
+    // editing as the desktop's canvas view forwards them (one press with its
+    // release is one undo step)
+    // [now]
+    pointerDown(x: number, y: number, button: PointerButton, buttons: PointerButtons, modifiers: Modifiers): void;
+    // [now]
+    pointerMove(x: number, y: number, buttons: PointerButtons, modifiers: Modifiers): void;
+    // [now]
+    pointerUp(x: number, y: number, button: PointerButton, buttons: PointerButtons, modifiers: Modifiers): void;
+    // [now] The second press of a double-click (send it in place of that
+    // pointerDown; its pointerUp follows as usual). The core decides what it
+    // means; the answer says which question the page must ask:
+    //   'nothing', 'wireStyle' (the wire style dialog; answer with
+    //   applyWireStyle), 'deletePart' (the delete dialog; answer with
+    //   deleteSelection when the student agrees).
+    doubleClick(x: number, y: number, modifiers: Modifiers): 'nothing' | 'wireStyle' | 'deletePart';
+    // [now] The wire style dialog's answer for the wire doubleClick named:
+    // style 0 直线, 1 肘形水平, 2 肘形垂直; remove deletes the wire.
+    applyWireStyle(style: number, remove: boolean): void;
+    // [now] A key the canvas handles: DOM KeyboardEvent.key ("Delete",
+    // "ArrowLeft", "Home", "PageUp", "a" with Control for select all ...).
+    // False when the key means nothing to the canvas (let the page use it).
+    key(key: string, modifiers: Modifiers): boolean;
+    // [now] Text a refused drop or wire asks the page to show near the
+    // pointer (a Chinese explanation); "" when the last action was not refused.
+    refusal(): string;
+
+    // ---- editing
+    // [now]
+    undo(): boolean;
+    // [now]
+    redo(): boolean;
+    // [now]
+    canUndo(): boolean;
+    // [now]
+    canRedo(): boolean;
+    // [now] What deleting the selection would remove, as the delete dialog's
+    // title ("删除2个元件和3条连线"), "" when nothing is selected. The page asks
+    // first, then calls deleteSelection.
+    deleteQuestion(): string;
+    // [now] Deletes the selected parts (with their wires) and wires; one undo step.
+    deleteSelection(): void;
+
+    // ---- program
+    // [now] The program editor's lines (no line breaks inside).
+    setProgram(lines: string[]): void;
+    // [now]
+    program(): string[];
+    // [now] The checker's findings for the current lines.
+    checkProgram(): Finding[];
+
+    // ---- run control
+    // [now] 运行: builds the program and starts it (nothing when no
+    // microcontroller is placed); returns the findings the checker made.
+    run(): Finding[];
+    // [now]
+    pause(): void;
+    // [now] 继续
+    resume(): void;
+    // [now] 停止 (the run ends at the next statement).
+    stop(): void;
+    // [now] 单步, while paused.
+    step(): void;
+    // [now]
+    buttons(): RunButtons;
+    // [now] Editor line (from 1) that runs next; 0 when no run is active.
+    nextLine(): number;
+    // [now] Breakpoints by editor line (from 1); a run pauses before them.
+    setBreakpoints(lines: number[]): void;
+    // [now] The message pane's lines ("开始", PRINT output, "结束").
+    messages(): string[];
+
+    // ---- time
+    // [now] Ticks per second (the speed choice); 0 means 1000.
+    setTickRate(perSecond: number): void;
+    // [now] Runs exactly n ticks of 1 ms simulated time each.
+    tick(n: number): void;
+    // [now] `ms` of wall time passed: runs the ticks the chosen rate owes for
+    // it (at most 200 ms' worth, so a stalled tab does not run away); returns
+    // how many ran.
+    advance(ms: number): number;
+    // [now] The time of day HOUR, MINUTE, SECOND and the talking clock read
+    // (each clamped to its range); 12:00:00 until the page sets it, so call it
+    // with the local time when the page starts and as the seconds go by.
+    setTimeOfDay(hour: number, minute: number, second: number): void;
+    // [now] Ticks run since the engine was made.
+    tickCount(): number;
+
+    // ---- drawing
+    // [now] The frame's draw list, or null when nothing changed since the last
+    // frame (pass force to get one regardless, for instance after the canvas
+    // element was cleared).
+    frame(force?: boolean): Frame | null;
+
+    // ---- state for tests and panels
+    // [now] Every part in part-list order.
+    parts(): PartState[];
+
+    // ---- documents
+    // [now] Replaces the circuit with a .dps document's; on failure the old
+    // circuit stays and `error` says why.
+    loadDps(bytes: Uint8Array): LoadResult;
+    // [now] The circuit as .dps bytes (exactly what the desktop writes).
+    saveDps(): Uint8Array;
+
+    // ---- parity
+    // [now] The native runner's JSON report (vevuza-run CIRCUIT PROGRAM
+    // --ticks N) for the current circuit and program, run in a fresh headless
+    // session: this engine's own state is left alone.
+    runnerJson(ticks: number): string;
+}
