@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program editor: CodeMirror with line numbers in the gutter (the "第 N 行"
+// every message speaks of), the program's colours and the checker's marks.
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { EditorState, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
+import {
+    Decoration,
+    EditorView,
+    ViewPlugin,
+    drawSelection,
+    highlightActiveLineGutter,
+    keymap,
+    lineNumbers,
+    type DecorationSet,
+    type ViewUpdate,
+} from '@codemirror/view';
+import { highlightLine, type SpanKind } from './highlight';
+
+const spanMarks: Record<SpanKind, Decoration> = {
+    comment: Decoration.mark({ class: 'vz-comment' }),
+    number: Decoration.mark({ class: 'vz-number' }),
+    rem: Decoration.mark({ class: 'vz-rem' }),
+    quote: Decoration.mark({ class: 'vz-quote' }),
+    keyword: Decoration.mark({ class: 'vz-keyword' }),
+    literal: Decoration.mark({ class: 'vz-literal' }),
+};
+
+function colours(view: EditorView): DecorationSet {
+    const builder = new RangeSetBuilder<Decoration>();
+    for (const { from, to } of view.visibleRanges) {
+        for (let pos = from; pos <= to; ) {
+            const line = view.state.doc.lineAt(pos);
+            for (const s of highlightLine(line.text)) builder.add(line.from + s.from, line.from + s.to, spanMarks[s.kind]);
+            pos = line.to + 1;
+        }
+    }
+    return builder.finish();
+}
+
+const programColours = ViewPlugin.fromClass(
+    class {
+        decorations: DecorationSet;
+        constructor(view: EditorView) {
+            this.decorations = colours(view);
+        }
+        update(u: ViewUpdate) {
+            if (u.docChanged || u.viewportChanged) this.decorations = colours(u.view);
+        }
+    },
+    { decorations: (v) => v.decorations },
+);
+
+// A checker's finding on an editor line (counted from 1).
+export interface LineMark {
+    line: number;
+    error: boolean;
+    text: string;
+}
+
+const setMarks = StateEffect.define<LineMark[]>();
+
+const markField = StateField.define<DecorationSet>({
+    create: () => Decoration.none,
+    update(marks, tr) {
+        marks = marks.map(tr.changes);
+        for (const e of tr.effects) {
+            if (!e.is(setMarks)) continue;
+            const builder = new RangeSetBuilder<Decoration>();
+            const sorted = [...e.value].filter((m) => m.line >= 1 && m.line <= tr.state.doc.lines).sort((a, b) => a.line - b.line);
+            for (const m of sorted) {
+                const line = tr.state.doc.line(m.line);
+                builder.add(line.from, line.from, Decoration.line({ class: m.error ? 'vz-error-line' : 'vz-warning-line', attributes: { title: m.text } }));
+            }
+            marks = builder.finish();
+        }
+        return marks;
+    },
+    provide: (f) => EditorView.decorations.from(f),
+});
+
+export class ProgramEditor {
+    readonly view: EditorView;
+
+    constructor(parent: HTMLElement, onChange: () => void) {
+        const extensions: Extension[] = [
+            lineNumbers(),
+            highlightActiveLineGutter(),
+            history(),
+            drawSelection(),
+            keymap.of([...defaultKeymap, ...historyKeymap]),
+            programColours,
+            markField,
+            EditorView.updateListener.of((u) => {
+                if (u.docChanged) onChange();
+            }),
+        ];
+        this.view = new EditorView({ state: EditorState.create({ doc: '', extensions }), parent });
+    }
+
+    get text(): string {
+        return this.view.state.doc.toString();
+    }
+
+    set text(t: string) {
+        this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: t } });
+    }
+
+    setMarks(marks: LineMark[]): void {
+        this.view.dispatch({ effects: setMarks.of(marks) });
+    }
+
+    // Selects an editor line (from 1) and brings it into view.
+    selectLine(n: number): void {
+        if (n < 1 || n > this.view.state.doc.lines) return;
+        const line = this.view.state.doc.line(n);
+        this.view.dispatch({ selection: { anchor: line.from, head: line.to }, scrollIntoView: true });
+        this.view.focus();
+    }
+}

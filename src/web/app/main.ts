@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page: the desktop window's layout over the wasm engine. The engine owns
+// the circuit, the program and the run; the page forwards the student's input
+// to it and, once per animation frame, draws the canvas when it changed.
+import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
+import type { Engine, EngineModule, Finding } from '../engine/engine_api';
+import { ProgramEditor } from './editor';
+import { Palette } from './palette';
+
+// The speed choice's rates, in the desktop's order; 0 is 标准速度.
+const tickRates = [1, 10, 100, 1000, 0];
+
+function tickRateName(perSecond: number): string {
+    return perSecond <= 0 ? '标准速度' : `每秒 ${perSecond} 拍`;
+}
+
+function byId<T extends HTMLElement>(id: string): T {
+    const e = document.getElementById(id);
+    if (!e) throw new Error(`the page has no #${id}`);
+    return e as T;
+}
+
+function modifiersOf(e: MouseEvent | KeyboardEvent): number {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+}
+
+// Lines as the editor holds them; a file's CR LF ends read as one break.
+function linesOf(text: string): string[] {
+    return text.split(/\r?\n/);
+}
+
+// Hands bytes to the student as a file of that name.
+function download(bytes: Uint8Array, name: string, type: string): void {
+    const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// A program file is UTF-8 when it reads as UTF-8, else GB18030 as older
+// editors on Chinese systems write it.
+export function decodeProgram(bytes: Uint8Array): string {
+    try {
+        return new TextDecoder('utf-8', { fatal: true, ignoreBOM: false }).decode(bytes);
+    } catch {
+        return new TextDecoder('gb18030').decode(bytes);
+    }
+}
+
+function onFile(id: string, f: (file: File) => Promise<void>): void {
+    const input = byId<HTMLInputElement>(id);
+    input.addEventListener('change', () => {
+        const file = input.files?.[0];
+        input.value = '';
+        if (file) void f(file);
+    });
+}
+
+class App {
+    private readonly canvas = byId<HTMLCanvasElement>('circuit');
+    private readonly ctx: CanvasRenderingContext2D;
+    private readonly editor: ProgramEditor;
+    private readonly palette: Palette;
+    private readonly findings = byId<HTMLUListElement>('findings');
+    private readonly messages = byId<HTMLPreElement>('messages');
+    private readonly refusal = byId<HTMLDivElement>('refusal');
+    private checkTimer = 0;
+    private lastTime = 0;
+    private shownMessages = '';
+    private dpr = 1;
+    private fileName = 'circuit.dps';
+    private programName = 'program.txt';
+    // Frames drawn on the canvas, for the tests.
+    framesDrawn = 0;
+
+    engine: Engine;
+
+    constructor(
+        private readonly module: EngineModule,
+        private readonly pictures: PictureMap,
+    ) {
+        const area = byId('canvas-area');
+        this.engine = new module.Engine(Math.max(1, area.clientWidth), Math.max(1, area.clientHeight));
+        const ctx = this.canvas.getContext('2d');
+        if (!ctx) throw new Error('no 2D context for the canvas');
+        this.ctx = ctx;
+        this.editor = new ProgramEditor(byId('editor'), () => this.programChanged());
+        this.palette = new Palette(byId('palette'), () => this.engine, pictures, (slot) => {
+            this.engine.paletteClick(slot);
+            this.afterEdit();
+        });
+        this.wireButtons();
+        this.wireCanvas();
+        this.showFindings([]);
+        new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
+        this.fit();
+        this.afterEdit();
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    private wireButtons(): void {
+        const on = (id: string, f: () => void) => byId(id).addEventListener('click', f);
+        on('run', () => {
+            this.engine.setProgram(linesOf(this.editor.text));
+            this.showFindings(this.engine.run());
+            this.refreshControls();
+        });
+        on('pause', () => this.control(() => this.engine.pause()));
+        on('continue', () => this.control(() => this.engine.resume()));
+        on('stop', () => this.control(() => this.engine.stop()));
+        on('step', () => this.control(() => this.engine.step()));
+        on('undo', () => this.edit(() => this.engine.undo()));
+        on('redo', () => this.edit(() => this.engine.redo()));
+        on('new', () => this.newDocument());
+        on('open', () => byId<HTMLInputElement>('openFile').click());
+        on('save', () => download(this.engine.saveDps(), this.fileName, 'application/octet-stream'));
+        on('saveAs', () => {
+            const name = window.prompt('另存', this.fileName);
+            if (!name) return;
+            this.fileName = name.endsWith('.dps') ? name : `${name}.dps`;
+            download(this.engine.saveDps(), this.fileName, 'application/octet-stream');
+        });
+        on('openProgram', () => byId<HTMLInputElement>('openProgramFile').click());
+        on('saveProgram', () => download(new TextEncoder().encode(this.editor.text), this.programName, 'text/plain;charset=utf-8'));
+        onFile('openFile', async (file) => {
+            const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()));
+            if (!result.ok) {
+                window.alert(result.error);
+                return;
+            }
+            this.fileName = file.name;
+            this.afterEdit();
+            this.draw(true);
+        });
+        onFile('openProgramFile', async (file) => {
+            this.editor.text = decodeProgram(new Uint8Array(await file.arrayBuffer()));
+            this.programName = file.name;
+        });
+        const speed = byId<HTMLSelectElement>('speed');
+        for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
+        speed.addEventListener('change', () => this.engine.setTickRate(Number(speed.value)));
+    }
+
+    // A fresh engine: an empty canvas, an empty program, nothing running.
+    private newDocument(): void {
+        const old = this.engine;
+        this.engine = new this.module.Engine(1, 1);
+        old.delete();
+        this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
+        this.editor.text = '';
+        this.fileName = 'circuit.dps';
+        this.programName = 'program.txt';
+        this.showFindings([]);
+        this.fit();
+        this.afterEdit();
+    }
+
+    private control(f: () => void): void {
+        f();
+        this.refreshControls();
+    }
+
+    private edit(f: () => void): void {
+        f();
+        this.afterEdit();
+    }
+
+    private wireCanvas(): void {
+        const c = this.canvas;
+        c.addEventListener('contextmenu', (e) => e.preventDefault());
+        // Mouse events rather than pointer events: the second press of a
+        // double-click is told by its click count.
+        c.addEventListener('mousedown', (e) => {
+            c.focus();
+            const button = e.button as 0 | 1 | 2;
+            if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
+                const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
+                if (asked === 'deletePart') this.confirmDelete('删除元件');
+            } else {
+                this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
+            }
+            e.preventDefault();
+        });
+        c.addEventListener('mousemove', (e) => this.engine.pointerMove(e.offsetX, e.offsetY, e.buttons, modifiersOf(e)));
+        c.addEventListener('mouseup', (e) => {
+            this.engine.pointerUp(e.offsetX, e.offsetY, e.button as 0 | 1 | 2, e.buttons, modifiersOf(e));
+            this.showRefusal(e.offsetX, e.offsetY);
+            this.afterEdit();
+        });
+        c.addEventListener('keydown', (e) => {
+            if (e.key === 'Delete') {
+                const question = this.engine.deleteQuestion();
+                if (question) this.confirmDelete(question);
+                e.preventDefault();
+                return;
+            }
+            if (this.engine.key(e.key, modifiersOf(e))) {
+                e.preventDefault();
+                this.afterEdit();
+            }
+        });
+    }
+
+    // A delete asks before it acts.
+    private confirmDelete(question: string): void {
+        if (window.confirm(question)) this.edit(() => this.engine.deleteSelection());
+    }
+
+    private showRefusal(x: number, y: number): void {
+        const text = this.engine.refusal();
+        this.refusal.textContent = text;
+        this.refusal.hidden = text === '';
+        if (text) {
+            this.refusal.style.left = `${x + 12}px`;
+            this.refusal.style.top = `${y + 12}px`;
+        }
+    }
+
+    private afterEdit(): void {
+        this.palette.refresh();
+        this.refreshControls();
+    }
+
+    private refreshControls(): void {
+        const b = this.engine.buttons();
+        const set = (id: string, enabled: boolean) => ((byId<HTMLButtonElement>(id)).disabled = !enabled);
+        set('run', b.run);
+        set('pause', b.pause);
+        set('continue', b.cont);
+        set('stop', b.stop);
+        set('step', b.step);
+        set('undo', this.engine.canUndo());
+        set('redo', this.engine.canRedo());
+    }
+
+    // The marks follow the text as it is typed, a moment after the last key.
+    private programChanged(): void {
+        window.clearTimeout(this.checkTimer);
+        this.checkTimer = window.setTimeout(() => {
+            this.engine.setProgram(linesOf(this.editor.text));
+            this.showFindings(this.engine.checkProgram());
+        }, 400);
+    }
+
+    private showFindings(list: Finding[]): void {
+        this.editor.setMarks(list.map((f) => ({ line: f.line, error: f.severity === 'error', text: f.text })));
+        this.findings.replaceChildren();
+        if (list.length === 0) {
+            const none = document.createElement('li');
+            none.className = 'none';
+            none.textContent = '检查结果：没有发现问题';
+            this.findings.append(none);
+            return;
+        }
+        for (const f of list) {
+            const li = document.createElement('li');
+            li.className = f.severity;
+            li.textContent = f.text;
+            li.title = f.text;
+            li.addEventListener('click', () => this.editor.selectLine(f.line));
+            this.findings.append(li);
+        }
+    }
+
+    private fit(): void {
+        const area = byId('canvas-area');
+        const width = Math.max(1, Math.floor(area.clientWidth));
+        const height = Math.max(1, Math.floor(area.clientHeight));
+        this.dpr = window.devicePixelRatio || 1;
+        this.canvas.width = Math.round(width * this.dpr);
+        this.canvas.height = Math.round(height * this.dpr);
+        this.canvas.style.width = `${width}px`;
+        this.canvas.style.height = `${height}px`;
+        this.engine.resize(width, height);
+        this.draw(true);
+    }
+
+    private animate(time: number): void {
+        const elapsed = this.lastTime ? time - this.lastTime : 0;
+        this.lastTime = time;
+        if (this.engine.advance(elapsed) > 0) this.refreshControls();
+        this.draw(false);
+        this.showMessages();
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // Draws the engine's frame when it changed (or always when forced, as
+    // after the canvas was resized and so cleared).
+    private draw(force: boolean): void {
+        const frame = this.engine.frame(force);
+        if (!frame) return;
+        this.ctx.setTransform(1, 0, 0, 1, 0, 0);
+        this.ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        const result = drawList(this.ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
+        if (!result.ok) console.error(`the canvas's list: ${result.error}`);
+        ++this.framesDrawn;
+    }
+
+    private showMessages(): void {
+        const text = this.engine.messages().join('\n');
+        if (text === this.shownMessages) return;
+        this.shownMessages = text;
+        this.messages.textContent = text;
+        this.messages.scrollTop = this.messages.scrollHeight;
+    }
+
+}
+
+declare global {
+    interface Window {
+        // What the browser tests read: the engine's state and the page's.
+        vevuzaPage?: {
+            app: App;
+            engine: () => Engine;
+        };
+    }
+}
+
+async function start(): Promise<void> {
+    const status = byId('status');
+    try {
+        const moduleUrl = new URL('engine/vevuza_engine.js', document.baseURI).href;
+        const { default: createEngineModule } = (await import(moduleUrl)) as {
+            default: () => Promise<EngineModule>;
+        };
+        const [module, pictures] = await Promise.all([createEngineModule(), loadPictures(document.baseURI)]);
+        const app = new App(module, pictures);
+        window.vevuzaPage = { app, engine: () => app.engine };
+        status.hidden = true;
+        document.body.dataset.ready = 'yes';
+    } catch (e) {
+        status.textContent = `无法启动：${e instanceof Error ? e.message : String(e)}`;
+        status.hidden = false;
+        document.body.dataset.ready = 'failed';
+        throw e;
+    }
+}
+
+void start();
