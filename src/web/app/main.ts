@@ -103,7 +103,7 @@ class App {
     private wireButtons(): void {
         const on = (id: string, f: () => void) => byId(id).addEventListener('click', f);
         on('run', () => {
-            this.engine.setProgram(linesOf(this.editor.text));
+            this.engine.setProgram(this.programLines());
             this.showFindings(this.engine.run());
             this.refreshControls();
         });
@@ -239,9 +239,14 @@ class App {
     private programChanged(): void {
         window.clearTimeout(this.checkTimer);
         this.checkTimer = window.setTimeout(() => {
-            this.engine.setProgram(linesOf(this.editor.text));
+            this.engine.setProgram(this.programLines());
             this.showFindings(this.engine.checkProgram());
         }, 400);
+    }
+
+    // The editor's lines, as the engine takes them.
+    programLines(): string[] {
+        return linesOf(this.editor.text);
     }
 
     private showFindings(list: Finding[]): void {

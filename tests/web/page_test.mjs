@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser edition's page in Debian's chromium, used by mouse and keyboard
+// as a student uses it: what it opens with, then the first lesson's own
+// circuit built from the palette, wired, programmed and run.
+//   node page_test.mjs --engine DIR --out DIR
+// --engine names the folder where the WebAssembly build left the engine module.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, test } from 'node:test';
+import { launch, loadTools, serveStatic, skip, webDir } from './browser.mjs';
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+if (!args.engine || !args.out) {
+    console.error('usage: page_test.mjs --engine DIR --out DIR');
+    process.exit(2);
+}
+const { chromium } = await loadTools();
+if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
+const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+
+const out = path.resolve(args.out);
+const pageDir = path.join(out, 'page');
+mkdirSync(out, { recursive: true });
+
+let server;
+let browser;
+let page;
+
+before(async () => {
+    await buildApp({ outdir: pageDir, engineDir: args.engine });
+    server = await serveStatic({ '/': pageDir });
+    browser = await launch(chromium, { width: 1024, height: 768 });
+    page = browser.page;
+    await page.goto(`${server.origin}/index.html`);
+    await page.waitForFunction(() => document.body.dataset.ready);
+    assert.equal(await page.evaluate(() => document.body.dataset.ready), 'yes', await page.textContent('#status'));
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+const hook = (f, arg) => page.evaluate(f, arg);
+const parts = () => hook(() => window.vevuzaPage.engine().parts());
+
+// A palette item by its caption, clicked after opening its group.
+async function place(group, caption) {
+    await page.getByRole('button', { name: group, exact: true }).click();
+    await page.locator('.palette-item', { hasText: caption }).click();
+}
+
+// Canvas units to the page's pixels: the view shows the canvas at 100% from
+// its top-left corner.
+async function canvasPoint(x, y) {
+    const box = await page.locator('#circuit').boundingBox();
+    return { x: box.x + x, y: box.y + y };
+}
+
+test('the page opens with the buttons and the palette in Chinese', async () => {
+    const buttons = await page.locator('#topbar button').allTextContents();
+    assert.deepEqual(buttons, ['运行', '暂停', '继续', '停止', '单步', '撤销', '重做', '新建', '打开', '保存', '另存', '打开 VAREDUD', '保存 VAREDUD']);
+    // Nothing runs yet: only 运行 is offered of the run controls.
+    const enabled = await page.evaluate(() => ['run', 'pause', 'continue', 'stop', 'step'].map((id) => !document.getElementById(id).disabled));
+    assert.deepEqual(enabled, [true, false, false, false, false]);
+    assert.deepEqual(await page.locator('.palette-header').allTextContents(), ['输入元件', '输出元件', '逻辑电路', '其它元件']);
+    assert.equal(await page.locator('.palette-item').count(), 43);
+    assert.deepEqual(await page.locator('#speed option').allTextContents(), ['每秒 1 拍', '每秒 10 拍', '每秒 100 拍', '每秒 1000 拍', '标准速度']);
+    assert.equal(await page.locator('#speed').inputValue(), '0');
+    assert.equal(await page.textContent('#findings'), '检查结果：没有发现问题');
+    // Every icon shows its part: no icon is left blank.
+    const blank = await page.evaluate(() =>
+        [...document.querySelectorAll('.palette-item')]
+            .filter((li) => {
+                const c = li.querySelector('canvas');
+                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                for (let i = 3; i < d.length; i += 4) if (d[i] > 0) return false;
+                return true;
+            })
+            .map((li) => li.textContent),
+    );
+    assert.deepEqual(blank, []);
+});
+
+const blink = ['0 REM "VAREDUD"', '10 REM "DDRB 1"', '20 REM "PORTB 1"', '30 REM "WAIT 50"', '40 REM "PORTB 0"', '50 REM "WAIT 50"', '60 REM "GOTO 20"'];
+
+// Where a pin's end lies on its part's body (the catalog's pin offsets).
+const Pb0 = { x: 43, y: 25 + 16 * 13 };
+const Led3Anode = { x: 24, y: 8 };
+
+// The LED's body in the page's pixels, cut from a screenshot of the canvas.
+async function ledPicture(led, name) {
+    const clip = await canvasPoint(led.x, led.y);
+    const file = path.join(out, name);
+    await page.screenshot({ path: file, clip: { ...clip, width: led.width, height: led.height } });
+    // Strongly red pixels: a lit LED glows red.
+    return page.evaluate(async ([x, y, w, h]) => {
+        const c = document.getElementById('circuit');
+        const dpr = c.width / c.clientWidth;
+        const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
+        let red = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 180 && d[i + 1] < 100 && d[i + 2] < 100) ++red;
+        return red;
+    }, [led.x, led.y, led.width, led.height]);
+}
+
+// Runs until the LED is as wanted, then pauses: the hook and the canvas are
+// then read at the same tick.
+async function pauseWhenLit(lit) {
+    await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
+    await page.click('#pause');
+    const led = (await parts()).find((p) => p.className === 'AnodeLed');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return led;
+}
+
+test('the first lesson: place, wire PB0, type the program, run, and the LED blinks', async () => {
+    await place('其它元件', '单片机MCU');
+    await place('输出元件', '发光二极管LED3');
+    const placed = await parts();
+    assert.deepEqual(placed.map((p) => p.className).sort(), ['AnodeLed', 'Microcontroller']);
+    const mcu = placed.find((p) => p.className === 'Microcontroller');
+    const led = placed.find((p) => p.className === 'AnodeLed');
+
+    // A wire: a click on PB0's end, then one on the LED's.
+    for (const [part, pin] of [[mcu, Pb0], [led, Led3Anode]]) {
+        const at = await canvasPoint(part.x + pin.x, part.y + pin.y);
+        await page.mouse.click(at.x, at.y);
+    }
+    assert.equal(await page.textContent('#refusal'), '');
+
+    await page.click('#editor .cm-content');
+    await page.keyboard.type(blink.join('\n'));
+    assert.deepEqual(await hook(() => window.vevuzaPage.app.programLines()), blink);
+    // A slow speed, so that each state lasts long enough to be caught.
+    await page.selectOption('#speed', '100');
+    await page.click('#run');
+    assert.deepEqual(await hook(() => window.vevuzaPage.engine().program()), blink);
+
+    const lit = await pauseWhenLit(1);
+    const litRed = await ledPicture(lit, 'led_lit.png');
+    await page.screenshot({ path: path.join(out, 'blink_lit.png') });
+    assert.ok(await page.locator('#messages', { hasText: '开始' }).count(), 'the message pane says 开始');
+    await page.click('#continue');
+    const unlit = await pauseWhenLit(0);
+    const unlitRed = await ledPicture(unlit, 'led_unlit.png');
+    await page.screenshot({ path: path.join(out, 'blink_unlit.png') });
+    writeFileSync(path.join(out, 'led_red_pixels.json'), JSON.stringify({ litRed, unlitRed }));
+    assert.ok(litRed > 20 && unlitRed < litRed / 4, `red pixels on the LED: lit ${litRed}, unlit ${unlitRed}`);
+
+    // And lit again: it blinks, not just goes out.
+    await page.click('#continue');
+    await pauseWhenLit(1);
+    await page.click('#stop');
+    await page.waitForFunction(() => !document.getElementById('run').disabled);
+});
