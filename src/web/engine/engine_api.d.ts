@@ -101,11 +101,15 @@ export interface PartState {
     // What a student sees on the part, by class: the same fields and values as
     // the runner's report has under parts/N (for an LED, { Lit: 0 | 1 }).
     state: Record<string, unknown>;
+    // The part's pins in pin order: label ("PB0") and the pointer position
+    // (client coordinates) that reaches the pin, for wiring by clicks.
+    pins: { label: string; x: number; y: number }[];
 }
 
 export interface LoadResult {
     ok: boolean;
     error: string; // the Chinese message for the student when !ok, else ""
+    notice: string; // what a loaded document lost (wires to no pin), else ""
 }
 
 // ------------------------------------------------------------------ engine
@@ -145,9 +149,8 @@ export interface Engine {
     //   applyWireStyle), 'deletePart' (the delete dialog; answer with
     //   deleteSelection when the student agrees).
     doubleClick(x: number, y: number, modifiers: Modifiers): 'nothing' | 'wireStyle' | 'deletePart';
-    // [later] The wire style dialog's answer for the wire doubleClick named:
+    // [now] The wire style dialog's answer for the wire doubleClick named:
     // style 0 直线, 1 肘形水平, 2 肘形垂直; remove deletes the wire.
-    // Until then: does nothing.
     applyWireStyle(style: number, remove: boolean): void;
     // [now] A key the canvas handles: DOM KeyboardEvent.key ("Delete",
     // "ArrowLeft", "Home", "PageUp", "a" with Control for select all ...).
@@ -197,7 +200,7 @@ export interface Engine {
     buttons(): RunButtons;
     // [now] Editor line (from 1) that runs next; 0 when no run is active.
     nextLine(): number;
-    // [later] Breakpoints by editor line. Until then: kept, not acted on.
+    // [now] Breakpoints by editor line (from 1); a run pauses before them.
     setBreakpoints(lines: number[]): void;
     // [now] The message pane's lines ("开始", PRINT output, "结束").
     messages(): string[];

@@ -1,0 +1,542 @@
+#include "engine.h"
+
+#include "canvas/input.h"
+#include "document/dps_reader.h"
+#include "draw/canvas_drawing.h"
+#include "editor/false_contacts.h"
+#include "editor/placement.h"
+#include "node_runner_host.h"
+#include "runner.h"
+#include "runner_report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace web {
+
+namespace {
+
+// The desktop's explanations of a refused edit, word for word.
+const char *const MoveRefusedText =
+    "放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
+    "已放回原处：请换个位置，或改一改导线的走法。";
+const char *const PinOnPinRefusedText =
+    "放在这里，引脚会压在另一个元件的引脚上，看起来像连上了，其实没有。\n"
+    "已放回原处：请换个位置；要相连，请画一条导线。";
+const char *const WireRefusedText =
+    "这样连，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
+    "这条导线没有画出来：请先把挡在中间的元件挪开，再连一次。";
+
+constexpr double TickSeconds = 0.001;
+// A stalled tab owes at most this much; the rest is forgiven, as the desktop's
+// frame clock forgives a stall rather than run it off in one burst.
+constexpr double MaxCatchUpMs = 200;
+constexpr int SelectionGrowth = 3;
+constexpr int PendingRingRadius = 6;
+
+// Until the page measures text in its own fonts: the Song face's proportions
+// (Han characters square, Latin about half as wide), enough for the one part
+// symbol that lays text out.
+class ApproximateMetrics final : public draw::TextMetrics {
+public:
+    static double pixels(const draw::Font &f) {
+        return f.size < 0 ? -f.size : f.size * 96.0 / 72.0;
+    }
+    int height(const draw::Font &f) const override { return int(std::ceil(pixels(f) * 1.17)); }
+    int advance(const draw::Font &f, std::string_view text) const override {
+        double w = 0;
+        for (unsigned char c : text) {
+            if (c < 0x80)
+                w += pixels(f) * 0.55;
+            else if (c >= 0xC0) // a multi-byte sequence's lead byte: a wide character
+                w += pixels(f);
+        }
+        return int(std::ceil(w));
+    }
+};
+
+} // namespace
+
+const draw::TextMetrics &metrics() {
+    static const ApproximateMetrics m;
+    return m;
+}
+
+namespace {
+
+MouseButtons buttonOf(int domButton) {
+    switch (domButton) {
+    case 0: return Button::Left;
+    case 1: return Button::Middle;
+    case 2: return Button::Right;
+    default: return Button::None;
+    }
+}
+
+KeyModifiers modifiersOf(int page) {
+    KeyModifiers m = Modifier::None;
+    if (page & PageShift) m |= Modifier::Shift;
+    if (page & PageControl) m |= Modifier::Control;
+    if (page & PageAlt) m |= Modifier::Alt;
+    if (page & PageMeta) m |= Modifier::Meta;
+    return m;
+}
+
+int keyOf(const std::string &domKey) {
+    static const std::pair<const char *, int> keys[] = {
+        {"Delete", Key::Delete},
+        {"Home", Key::Home},
+        {"End", Key::End},
+        {"ArrowLeft", Key::Left},
+        {"ArrowUp", Key::Up},
+        {"ArrowRight", Key::Right},
+        {"ArrowDown", Key::Down},
+        {"PageUp", Key::PageUp},
+        {"PageDown", Key::PageDown},
+        {"a", Key::A},
+        {"A", Key::A},
+    };
+    for (const auto &[name, code] : keys)
+        if (domKey == name) return code;
+    return 0;
+}
+
+std::vector<EngineFinding> pageFindings(const std::vector<ProgramFinding> &findings) {
+    std::vector<EngineFinding> out;
+    out.reserve(findings.size());
+    for (const ProgramFinding &f : findings)
+        out.push_back({f.editorLine, f.severity == FindingSeverity::Error, formatFinding(f)});
+    return out;
+}
+
+// The runner reading the engine's own circuit and program instead of files.
+class MemoryHost final : public RunnerHost {
+public:
+    MemoryHost(std::string circuit, std::vector<std::string> program)
+        : m_circuit(std::move(circuit)), m_program(std::move(program)) {}
+    bool readFile(const std::string &path, std::string *bytes, std::string *) override {
+        *bytes = path == CircuitName ? m_circuit : std::string();
+        return true;
+    }
+    std::vector<std::string> decodeProgram(const std::string &) override { return m_program; }
+    bool writeOutput(const std::string &, const std::string &, std::string *error) override {
+        *error = "no files in the page";
+        return false;
+    }
+    bool renderAudio(const RunnerSoundEvents &, const std::string &, std::string *error) override {
+        *error = "no files in the page";
+        return false;
+    }
+    std::int64_t clipLengthMs(const std::string &name) override { return clipTableLengthMs(name); }
+    std::optional<std::string> voiceFile(int) override { return std::nullopt; }
+
+    static constexpr const char *CircuitName = "circuit.dps";
+    static constexpr const char *ProgramName = "program.txt";
+
+private:
+    std::string m_circuit;
+    std::vector<std::string> m_program;
+};
+
+} // namespace
+
+Engine::Engine(int width, int height)
+    : m_width(std::max(1, width)), m_height(std::max(1, height)),
+      m_session(std::make_unique<HeadlessSession>(TickSeconds, ClockTime(12, 0, 0),
+                                                  clipTableLengthMs, VoiceFileLookup{})) {
+    Simulator &s = sim();
+    // The page lists the findings on its own; the pane keeps what the program prints.
+    s.setFindingsInPane(false);
+    Canvas &canvas = s.canvas();
+    canvas.resizeHandles = false;
+    canvas.options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;
+    canvas.setRepaintListener(this);
+    m_interaction = std::make_unique<CanvasInteraction>(canvas);
+    m_editing = std::make_unique<Editing>(s.circuit());
+    m_history = std::make_unique<EditHistory>(s.circuit());
+    m_interaction->setListener(this);
+    m_interaction->pinAt = [this](Point client) { return m_editing->pinAtPoint(client); };
+    m_interaction->dropMisleads = [this](const std::vector<CanvasObject *> &moving,
+                                         const Wire *reshaped) {
+        return falseContactsOf(sim().circuit(), moving, reshaped);
+    };
+}
+
+Engine::~Engine() {
+    m_interaction->setListener(nullptr);
+    sim().canvas().setRepaintListener(nullptr);
+}
+
+void Engine::resize(int width, int height) {
+    m_width = std::max(1, width);
+    m_height = std::max(1, height);
+}
+
+// ------------------------------------------------------------------ palette
+
+bool Engine::slotPlaced(int slot) const {
+    return slot >= 0 && slot < PaletteSlotCount && m_session->simulator().circuit().slot(slot);
+}
+
+bool Engine::paletteClick(int slot) {
+    if (slot < 0 || slot >= PaletteSlotCount ||
+        m_interaction->drag() != CanvasInteraction::DragNone)
+        return false;
+    Circuit &c = sim().circuit();
+    m_history->begin();
+    Part *part = c.paletteItemClick(slot);
+    if (part) {
+        const Canvas &canvas = c.canvas();
+        const Point tl = canvas.clientToCanvas(Point(0, 0));
+        const Point br = canvas.clientToCanvas(Point(m_width - 1, m_height - 1));
+        placeWhereFree(c, part, Rect(tl, br));
+    }
+    m_history->end();
+    return part != nullptr;
+}
+
+// ---------------------------------------------------------- pointer and keys
+
+CanvasMouse Engine::mouse(int x, int y, int button, int buttons, int modifiers) const {
+    CanvasMouse m;
+    m.pos = Point(x, y);
+    m.button = buttonOf(button);
+    m.buttons = MouseButtons(buttons) & (Button::Left | Button::Right | Button::Middle);
+    m.modifiers = modifiersOf(modifiers);
+    m.insideClient = x >= 0 && y >= 0 && x < m_width && y < m_height;
+    return m;
+}
+
+void Engine::pointerDown(int x, int y, int button, int buttons, int modifiers) {
+    m_refusal.clear();
+    m_pointer = Point(x, y);
+    m_history->begin();
+    m_interaction->press(mouse(x, y, button, buttons, modifiers));
+}
+
+void Engine::pointerMove(int x, int y, int buttons, int modifiers) {
+    m_pointer = Point(x, y);
+    m_interaction->move(mouse(x, y, -1, buttons, modifiers));
+}
+
+void Engine::pointerUp(int x, int y, int button, int buttons, int modifiers) {
+    m_pointer = Point(x, y);
+    m_interaction->release(mouse(x, y, button, buttons, modifiers));
+    m_history->end();
+}
+
+Engine::DoubleClickAnswer Engine::doubleClick(int x, int y, int modifiers) {
+    m_refusal.clear();
+    m_doubleClick = DoubleClickAnswer::Nothing;
+    m_history->begin();
+    CanvasMouse m = mouse(x, y, 0, Button::Left, modifiers);
+    m.doubleClick = true;
+    m_interaction->press(m);
+    return m_doubleClick;
+}
+
+void Engine::applyWireStyle(int style, bool remove) {
+    Wire *wire = nullptr;
+    Part *part = nullptr;
+    if (m_editing->doubleClickTarget(&wire, &part) != Editing::DoubleClick::WireStyle) return;
+    m_history->begin();
+    m_editing->applyWireDialog(
+        wire, remove ? Editing::WireDialogAnswer::Delete : Editing::WireDialogAnswer::Restyle,
+        style);
+    m_history->end();
+}
+
+bool Engine::key(const std::string &domKey, int modifiers) {
+    if (domKey == "Escape") {
+        // Gives up a wire whose first pin is waiting.
+        if (m_editing->pendingCount() == 0) return false;
+        m_editing->forgetPendingPins();
+        return true;
+    }
+    const int code = keyOf(domKey);
+    if (!code) return false;
+    m_history->begin();
+    const bool used = m_interaction->keyDown(code, modifiersOf(modifiers));
+    // A held arrow key moving the same parts is one step.
+    m_history->end(code);
+    return used;
+}
+
+void Engine::onObjectClick(CanvasObject *item) {
+    // The instrument window the click may schedule comes with the scope panels.
+    m_editing->objectClick(item, m_pointer);
+}
+
+void Engine::onMouseDown(const CanvasMouse &m) {
+    if (m.button != Button::Left ||
+        (m.modifiers & (Modifier::Shift | Modifier::Alt | Modifier::Control)))
+        return;
+    const HitResult &hit = m_interaction->hitTestAt(m.pos);
+    m_editing->mouseDown(m.pos, hit.object, hit.code);
+}
+
+void Engine::onMouseUp(const CanvasMouse &m) {
+    if (m.button != Button::Left ||
+        (m.modifiers & (Modifier::Shift | Modifier::Alt | Modifier::Control)))
+        return;
+    if (!m_editing->mouseUp(m.pos, m_interaction->objectAtPoint(m.pos.x(), m.pos.y())))
+        m_refusal = WireRefusedText;
+}
+
+void Engine::onDoubleClick() {
+    Wire *wire = nullptr;
+    Part *part = nullptr;
+    switch (m_editing->doubleClickTarget(&wire, &part)) {
+    case Editing::DoubleClick::WireStyle: m_doubleClick = DoubleClickAnswer::WireStyle; break;
+    case Editing::DoubleClick::DeletePart: m_doubleClick = DoubleClickAnswer::DeletePart; break;
+    case Editing::DoubleClick::Nothing: m_doubleClick = DoubleClickAnswer::Nothing; break;
+    }
+}
+
+void Engine::onMoveRefused(Point) {
+    m_refusal = anyPinOnPin(m_interaction->lastRefusal()) ? PinOnPinRefusedText : MoveRefusedText;
+}
+
+// ------------------------------------------------------------------ editing
+
+bool Engine::undo() {
+    if (m_interaction->drag() != CanvasInteraction::DragNone || !m_history->undo()) return false;
+    afterHistoryStep();
+    return true;
+}
+
+bool Engine::redo() {
+    if (m_interaction->drag() != CanvasInteraction::DragNone || !m_history->redo()) return false;
+    afterHistoryStep();
+    return true;
+}
+
+void Engine::afterHistoryStep() {
+    // A pin waiting for its second end may be gone or elsewhere now.
+    m_editing->forgetPendingPins();
+}
+
+namespace {
+
+void selectionOf(Circuit &circuit, std::vector<Part *> &parts, std::vector<Wire *> &wires) {
+    const Canvas &canvas = circuit.canvas();
+    for (int i = 0; i < canvas.selectedObjectCount(); ++i)
+        if (Part *p = circuit.partOfBody(canvas.selectedObjects(i))) parts.push_back(p);
+    for (int i = 0; i < canvas.selectedConnectionCount(); ++i)
+        if (canvas.selectedConnections(i)->visible())
+            wires.push_back(canvas.selectedConnections(i));
+}
+
+} // namespace
+
+std::string Engine::deleteQuestion() const {
+    std::vector<Part *> parts;
+    std::vector<Wire *> wires;
+    selectionOf(m_session->simulator().circuit(), parts, wires);
+    if (parts.empty() && wires.empty()) return {};
+    // The desktop's delete dialog: one part asks by the dialog's own title.
+    if (parts.size() == 1 && wires.empty()) return "删除元件";
+    const int going = wiresDeletedWith(parts, wires);
+    if (parts.empty()) return fmt::format("删除{}条连线", going);
+    if (going == 0) return fmt::format("删除{}个元件", parts.size());
+    return fmt::format("删除{}个元件和{}条连线", parts.size(), going);
+}
+
+void Engine::deleteSelection() {
+    if (m_interaction->drag() != CanvasInteraction::DragNone) return;
+    std::vector<Part *> parts;
+    std::vector<Wire *> wires;
+    selectionOf(sim().circuit(), parts, wires);
+    if (parts.empty() && wires.empty()) return;
+    Canvas &canvas = sim().canvas();
+    m_history->begin();
+    for (Wire *w : wires)
+        if (canvas.contains(w)) canvas.removeConnection(w);
+    for (Part *p : parts) m_editing->deletePart(p);
+    m_history->end();
+}
+
+// ---------------------------------------------------------- program and run
+
+std::vector<EngineFinding> Engine::checkProgram() const {
+    return pageFindings(
+        ::checkProgram(m_program, m_session->simulator().circuit().mcu() != nullptr));
+}
+
+std::vector<EngineFinding> Engine::run() {
+    Simulator &s = sim();
+    s.run(m_program);
+    return pageFindings(s.findings());
+}
+
+void Engine::setBreakpoints(const std::vector<int> &lines) {
+    sim().setBreakpoints(std::set<int>(lines.begin(), lines.end()));
+}
+
+std::vector<std::string> Engine::messages() const {
+    return m_session->simulator().messages().lines();
+}
+
+// --------------------------------------------------------------------- time
+
+void Engine::tick(int n) {
+    for (int i = 0; i < n; ++i) m_session->step(++m_ticks);
+}
+
+int Engine::advance(double ms) {
+    // A canvas drag holds the circuit still, as the desktop's does.
+    if (m_dragging || !(ms > 0)) return 0;
+    m_owedTicks += std::min(ms, MaxCatchUpMs) * m_tickRate / 1000.0;
+    const int due = int(m_owedTicks);
+    m_owedTicks -= due;
+    tick(due);
+    return due;
+}
+
+// ------------------------------------------------------------------ drawing
+
+void Engine::buildFrame(draw::DrawList &l) {
+    Canvas &canvas = sim().canvas();
+    Circuit &circuit = sim().circuit();
+    const Point scroll = canvas.scrollOffset();
+    const double z = canvas.zoom();
+    l.fillRect(0, 0, m_width, m_height, canvas.color);
+    const Point tl = canvas.clientToCanvas(Point(0, 0));
+    const Point br = canvas.clientToCanvas(Point(m_width, m_height));
+    const Rect area(tl.x() - 1, tl.y() - 1, br.x() - tl.x() + 2, br.y() - tl.y() + 2);
+
+    l.save();
+    l.translate(-scroll.x(), -scroll.y());
+    l.scale(z, z);
+    auto wires = [&](bool below) {
+        for (int i = 0; i < canvas.connectionCount(); ++i) {
+            const Wire *w = canvas.connectionAt(i);
+            if (w->visible() && w->belowObjects() == below && w->boundsRect().intersects(area))
+                draw::drawWire(l, *w);
+        }
+    };
+    wires(true);
+    for (int i = 0; i < canvas.objectCount(); ++i) {
+        CanvasObject *o = canvas.objectAt(i);
+        if (!o->visible()) continue;
+        const Rect r = o->boundsRect();
+        Rect reach = r;
+        if (o->selected())
+            reach = Rect(r.x() - SelectionGrowth, r.y() - SelectionGrowth,
+                         r.width() + 2 * SelectionGrowth, r.height() + 2 * SelectionGrowth);
+        if (!reach.intersects(area)) continue;
+        if (o->shape() != ShapeNone) draw::drawObjectFrame(l, *o, r, canvas.color);
+        Part *part = circuit.partOfBody(o);
+        if (!part) continue;
+        l.save();
+        l.translate(r.x(), r.y());
+        l.append(m_pictures.of(*part, metrics()));
+        l.restore();
+        if (part->kind == PartClass::Potentiometer)
+            circuit.updateWiperFromKnob(static_cast<Potentiometer *>(part));
+    }
+    wires(false);
+    l.restore();
+
+    std::vector<Point> centres = draw::selectionHandlePoints(canvas);
+    for (Point &c : centres) c = canvas.canvasToClient(c);
+    draw::drawSelectionHandles(l, centres);
+    draw::drawDragFeedback(l, m_interaction->feedback(), scroll, z);
+
+    if (m_editing->pendingCount() > 0) {
+        // The first pin of a wire waits: red and wider than any wire.
+        const CanvasObject *pin = m_editing->pendingPin(0);
+        const Point c = canvas.canvasToClient(Point(pin->left(), pin->top()));
+        l.save();
+        l.setAntialiasing(true);
+        l.setPen(draw::Pen{0xFFDC0000, 2});
+        l.setBrush(0x3CFF0000);
+        l.drawEllipse(c.x() - PendingRingRadius, c.y() - PendingRingRadius, 2 * PendingRingRadius,
+                      2 * PendingRingRadius);
+        l.restore();
+    }
+}
+
+const std::vector<std::uint32_t> *Engine::frame(bool force) {
+    draw::DrawList l;
+    buildFrame(l);
+    std::vector<std::uint32_t> words = l.encode();
+    // Comparing whole lists rather than trusting repaint requests: a list for a
+    // few dozen parts is built in microseconds, and no change can be missed.
+    if (!force && m_serial > 0 && words == m_frame) return nullptr;
+    m_frame = std::move(words);
+    ++m_serial;
+    return &m_frame;
+}
+
+// -------------------------------------------------------------------- state
+
+std::string Engine::partsJson() {
+    JsonValue parts = JsonValue::array();
+    Circuit &c = sim().circuit();
+    for (int i = 0; i < c.partCount(); ++i) {
+        Part *p = c.partAt(i);
+        const Rect r = c.parts()[i].body->boundsRect();
+        JsonValue j = JsonValue::object();
+        j["index"] = i;
+        j["className"] = classInfo(p->kind).className;
+        j["name"] = p->name;
+        j["x"] = r.x();
+        j["y"] = r.y();
+        j["width"] = r.width();
+        j["height"] = r.height();
+        j["state"] = partStateJson(sim(), p);
+        // Where a click reaches each pin: the page's pointer coordinates.
+        const auto pinTable = classInfo(p->kind).pins;
+        JsonValue pins = JsonValue::array();
+        for (std::size_t k = 0; k < p->pins.size(); ++k) {
+            const Point at =
+                c.canvas().canvasToClient(Point(p->pins[k]->left(), p->pins[k]->top()));
+            JsonValue pin = JsonValue::object();
+            pin["label"] = k < pinTable.size() ? pinTable[k].label : "";
+            pin["x"] = at.x();
+            pin["y"] = at.y();
+            pins.append(pin);
+        }
+        j["pins"] = pins;
+        parts.append(j);
+    }
+    return parts.toJson();
+}
+
+// ---------------------------------------------------------------- documents
+
+EngineLoad Engine::loadDps(const std::string &bytes) {
+    Simulator &s = sim();
+    const DpsReadResult r = readDocument(bytes, s.circuit(), {}, [&s] {
+        // As the desktop replaces a circuit: the run ends, then the old parts go.
+        if (s.runState().running) s.finishRun();
+        s.circuit().removeAll();
+        s.circuit().clearSlots();
+    });
+    if (!r.ok()) return {false, r.error, {}};
+    m_declaration = r.declaration;
+    m_history->clear();
+    m_editing->forgetPendingPins();
+    s.messages().clear();
+    return {true, {}, r.notice()};
+}
+
+std::string Engine::saveDps() const {
+    return writeDocument(m_session->simulator().circuit(), m_declaration);
+}
+
+std::string Engine::runnerJson(std::int64_t ticks) const {
+    MemoryHost host(saveDps(), m_program);
+    RunnerOptions o;
+    o.circuit = MemoryHost::CircuitName;
+    if (!m_program.empty()) o.program = MemoryHost::ProgramName;
+    o.ticks = std::max<std::int64_t>(0, ticks);
+    const RunnerResult r = runRunner(o, host);
+    return r.exitCode == 0 ? r.json : std::string();
+}
+
+} // namespace web

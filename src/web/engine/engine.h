@@ -1,0 +1,151 @@
+#pragma once
+// The page's engine: one circuit, its program and its run, driven by the page's
+// events and drawn into one list per frame. It does for the page what the
+// desktop's main window and canvas view do with the core (the same calls in the
+// same order), in standard C++ so that a native test can drive it as the wasm
+// module's bindings do.
+//
+// Time is simulated as in the headless runner: every tick lasts 1 ms, and the
+// page's wall clock only decides how many ticks are due. So a run in the page
+// and the runner's run of the same circuit reach the same state at each tick.
+
+#include "canvas/interaction.h"
+#include "document/dps_writer.h"
+#include "draw/draw_list.h"
+#include "draw/part_drawing.h"
+#include "editor/edit_history.h"
+#include "editor/editing.h"
+#include "sim/headless_session.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace web {
+
+// Modifier bits as the page sends them.
+enum PageModifier : int { PageShift = 1, PageControl = 2, PageAlt = 4, PageMeta = 8 };
+
+// Text measured as the page's Song face sets it (until the page measures its
+// own fonts: the proportions of that face).
+const draw::TextMetrics &metrics();
+
+struct EngineFinding {
+    int line = 0;
+    bool error = false;
+    std::string text;
+};
+
+struct EngineLoad {
+    bool ok = false;
+    std::string error;  // why the document was refused
+    std::string notice; // what was left out of a document that loaded (dropped wires)
+};
+
+class Engine : private CanvasListener, private RepaintListener {
+public:
+    Engine(int width, int height);
+    ~Engine() override;
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    void resize(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // ---- palette
+    bool paletteClick(int slot);
+    bool slotPlaced(int slot) const;
+
+    // ---- pointer and keys (client coordinates, DOM button numbers)
+    void pointerDown(int x, int y, int button, int buttons, int modifiers);
+    void pointerMove(int x, int y, int buttons, int modifiers);
+    void pointerUp(int x, int y, int button, int buttons, int modifiers);
+    enum class DoubleClickAnswer { Nothing, WireStyle, DeletePart };
+    DoubleClickAnswer doubleClick(int x, int y, int modifiers);
+    // The wire style dialog's answer for the wire the double-click chose.
+    void applyWireStyle(int style, bool remove);
+    bool key(const std::string &domKey, int modifiers);
+    const std::string &refusal() const { return m_refusal; }
+
+    // ---- editing
+    bool undo();
+    bool redo();
+    bool canUndo() const { return m_history->canUndo(); }
+    bool canRedo() const { return m_history->canRedo(); }
+    std::string deleteQuestion() const;
+    void deleteSelection();
+
+    // ---- program and run
+    void setProgram(std::vector<std::string> lines) { m_program = std::move(lines); }
+    const std::vector<std::string> &program() const { return m_program; }
+    std::vector<EngineFinding> checkProgram() const;
+    std::vector<EngineFinding> run();
+    void pause() { sim().pause(); }
+    void resume() { sim().resume(); }
+    void stop() { sim().stop(); }
+    void step() { sim().step(); }
+    const RunButtons &buttons() const { return m_session->simulator().buttons(); }
+    int nextLine() const { return m_session->simulator().nextEditorLine(); }
+    void setBreakpoints(const std::vector<int> &lines);
+    std::vector<std::string> messages() const;
+
+    // ---- time
+    void setTickRate(int perSecond) { m_tickRate = perSecond > 0 ? perSecond : 1000; }
+    void tick(int n);
+    int advance(double ms);
+    std::int64_t tickCount() const { return m_ticks; }
+
+    // ---- drawing: the whole canvas, or null when it looks as the last one did
+    const std::vector<std::uint32_t> *frame(bool force);
+    std::uint32_t frameSerial() const { return m_serial; }
+
+    // ---- state
+    Simulator &sim() { return m_session->simulator(); }
+    // Every part as the runner reports it, with the body's rectangle: a JSON array.
+    std::string partsJson();
+
+    // ---- documents
+    EngineLoad loadDps(const std::string &bytes);
+    std::string saveDps() const;
+    // The runner's report for the current circuit and program after `ticks`.
+    std::string runnerJson(std::int64_t ticks) const;
+
+private:
+    // CanvasListener
+    void onObjectClick(CanvasObject *item) override;
+    void onMouseDown(const CanvasMouse &m) override;
+    void onMouseUp(const CanvasMouse &m) override;
+    void onDoubleClick() override;
+    void onDragStart() override { m_dragging = true; }
+    void onDragEnd() override { m_dragging = false; }
+    void onMoveRefused(Point client) override;
+    // RepaintListener: the frame compares whole lists, so requests need no record.
+    void canvasRepaintRect(const Rect &) override {}
+    void canvasRepaintAll() override {}
+
+    CanvasMouse mouse(int x, int y, int button, int buttons, int modifiers) const;
+    void afterHistoryStep();
+    void buildFrame(draw::DrawList &l);
+
+    int m_width, m_height;
+    std::unique_ptr<HeadlessSession> m_session;
+    std::unique_ptr<CanvasInteraction> m_interaction;
+    std::unique_ptr<Editing> m_editing;
+    std::unique_ptr<EditHistory> m_history;
+    std::vector<std::string> m_program;
+    XmlDeclaration m_declaration;
+    std::string m_refusal;
+    Point m_pointer;
+    DoubleClickAnswer m_doubleClick = DoubleClickAnswer::Nothing;
+    bool m_dragging = false;
+    int m_tickRate = 1000;
+    double m_owedTicks = 0;
+    std::int64_t m_ticks = 0;
+    draw::PartPictures m_pictures;
+    std::vector<std::uint32_t> m_frame;
+    std::uint32_t m_serial = 0;
+};
+
+} // namespace web

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's engine under node, driven as the page drives it: the blink lesson
+// by palette clicks and pointer events, documents in and out, and every
+// example's run against the native runner's report.
+//   node engine_test.mjs ENGINE.js EXAMPLES_DIR [NATIVE_RUNNER]
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [enginePath, examples, nativeRunner] = process.argv.slice(2);
+if (!enginePath || !existsSync(enginePath)) {
+    console.log(`SKIP: ${enginePath} is not built (make wasm)`);
+    process.exit(0);
+}
+const { default: createEngineModule } = await import(pathToFileURL(path.resolve(enginePath)).href);
+const module = await createEngineModule();
+
+// A program file's lines as the page's editor would hold them.
+function programLines(file) {
+    const bytes = readFileSync(file);
+    let text;
+    try {
+        text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch {
+        text = new TextDecoder('gb18030').decode(bytes);
+    }
+    const lines = text.split(/\r\n|\n|\r/);
+    if (lines.length && lines[lines.length - 1] === '') lines.pop();
+    return lines;
+}
+
+const failures = [];
+function check(name, fn) {
+    try {
+        fn();
+        console.log(`ok   ${name}`);
+    } catch (e) {
+        failures.push(name);
+        console.log(`FAIL ${name}\n${e.stack ?? e}`);
+    }
+}
+
+function click(engine, x, y) {
+    engine.pointerDown(x, y, 0, 1, 0);
+    engine.pointerUp(x, y, 0, 0, 0);
+}
+
+function ledOf(engine) {
+    return engine.parts().find((p) => p.className === 'AnodeLed');
+}
+
+check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        const items = e.paletteItems();
+        assert.equal(items.length, 43);
+        assert.deepEqual(e.groupCaptions().length, 4);
+        const slot = (name) => items.find((i) => i.name === name).slot;
+        assert.equal(e.paletteClick(slot('单片机MCU')), true);
+        assert.equal(e.paletteClick(slot('发光二极管LED3')), true);
+        assert.equal(e.paletteClick(slot('单片机MCU')), false, 'a taken slot places nothing');
+        assert.equal(e.paletteItems()[slot('单片机MCU')].placed, true);
+
+        const [mcu, led] = e.parts();
+        assert.equal(mcu.className, 'Microcontroller');
+        for (const p of [mcu, led]) {
+            assert.ok(p.x >= 0 && p.y >= 0 && p.x + p.width <= 900 && p.y + p.height <= 600,
+                `${p.className} placed in view: ${JSON.stringify(p)}`);
+        }
+        const pb0 = mcu.pins.find((p) => p.label === 'PB0');
+        assert.ok(pb0, 'the microcontroller has a PB0 pin');
+        click(e, pb0.x, pb0.y);
+        click(e, led.pins[0].x, led.pins[0].y);
+        assert.equal(e.refusal(), '');
+        const wired = new TextDecoder().decode(e.saveDps());
+        assert.match(wired, /<SRCT>0<\/SRCT>\r\n\s*<SRCI>13<\/SRCI>\r\n\s*<DSTT>1<\/DSTT>\r\n\s*<DSTI>0<\/DSTI>/);
+
+        // The wire is one undo step; redo brings it back.
+        assert.equal(e.undo(), true);
+        assert.doesNotMatch(new TextDecoder().decode(e.saveDps()), /<SRCI>/);
+        assert.equal(e.redo(), true);
+        assert.equal(new TextDecoder().decode(e.saveDps()), wired);
+
+        e.setProgram(programLines(path.join(examples, 'blink.txt')));
+        assert.deepEqual(e.checkProgram().filter((f) => f.severity === 'error'), []);
+        e.run();
+        assert.deepEqual(e.buttons(), { run: false, pause: true, cont: false, stop: true, step: false });
+        assert.deepEqual(e.messages(), ['开始']);
+
+        const first = e.frame();
+        assert.ok(first, 'a first frame');
+        assert.equal(first.list[0], 0x4c575244);
+        const firstCopy = first.list.slice();
+        // Lit and unlit in turn, 52 or 53 ticks each as PB0 is high or low.
+        let lit = ledOf(e).state.Lit;
+        const runs = [];
+        let run = 0;
+        let framesWhenUnchanged = 0;
+        for (let t = 0; t < 400; ++t) {
+            e.tick(1);
+            const now = ledOf(e).state.Lit;
+            const frame = e.frame();
+            if (now !== lit) {
+                assert.ok(frame, `the LED's change at tick ${e.tickCount()} gives a new frame`);
+                runs.push(run);
+                run = 0;
+                lit = now;
+            } else if (frame) {
+                ++framesWhenUnchanged;
+            }
+            ++run;
+        }
+        assert.ok(runs.length >= 6, `the LED changed ${runs.length} times in 400 ticks`);
+        for (const r of runs.slice(1)) assert.ok(r === 52 || r === 53, `a run of ${r} ticks`);
+        assert.equal(framesWhenUnchanged, 0, 'no frame while nothing changed');
+        assert.notDeepEqual(e.frame(true).list.slice(), firstCopy);
+
+        e.stop();
+        e.tick(1);
+        assert.equal(e.buttons().run, true);
+        assert.deepEqual(e.messages(), ['开始', '结束']);
+    } finally {
+        e.delete();
+    }
+});
+
+check('advance runs the ticks the chosen rate owes, holding a stall to 200 ms', () => {
+    const e = new module.Engine(640, 480);
+    try {
+        e.setTickRate(100);
+        assert.equal(e.advance(16), 1);
+        assert.equal(e.advance(16), 2); // 0.6 owed from before
+        assert.equal(e.advance(60000), 20);
+        e.setTickRate(0);
+        assert.equal(e.advance(10), 10);
+        assert.equal(e.tickCount(), 33);
+    } finally {
+        e.delete();
+    }
+});
+
+check('documents: an example loads and saves byte for byte; a broken one is refused', () => {
+    const e = new module.Engine(640, 480);
+    try {
+        const bytes = readFileSync(path.join(examples, 'blink.dps'));
+        const r = e.loadDps(bytes);
+        assert.deepEqual(r, { ok: true, error: '', notice: '' });
+        assert.deepEqual(Buffer.from(e.saveDps()), bytes);
+        assert.equal(e.parts().length, 2);
+        assert.equal(e.canUndo(), false, 'a loaded document starts a fresh history');
+
+        for (const broken of ['<VEVUZA><COMP>', 'not a document', '']) {
+            const refused = e.loadDps(new TextEncoder().encode(broken));
+            assert.equal(refused.ok, false, `${JSON.stringify(broken)} refused`);
+            assert.notEqual(refused.error, '');
+            assert.equal(e.parts().length, 2, 'the circuit stays as it was');
+        }
+    } finally {
+        e.delete();
+    }
+});
+
+check('selection: a double-click on a part asks to delete it, and deleting is one step', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const led = ledOf(e);
+        const x = led.x + Math.floor(led.width / 2), y = led.y + Math.floor(led.height / 2);
+        click(e, x, y);
+        assert.equal(e.doubleClick(x, y, 0), 'deletePart');
+        e.pointerUp(x, y, 0, 0, 0);
+        assert.equal(e.deleteQuestion(), '删除元件');
+        e.deleteSelection();
+        assert.equal(e.parts().length, 1);
+        assert.doesNotMatch(new TextDecoder().decode(e.saveDps()), /<SRCI>/, 'its wire went with it');
+        e.undo();
+        assert.equal(e.parts().length, 2);
+        assert.deepEqual(Buffer.from(e.saveDps()), readFileSync(path.join(examples, 'blink.dps')));
+    } finally {
+        e.delete();
+    }
+});
+
+if (nativeRunner) {
+    const names = readdirSync(examples).filter((n) => n.endsWith('.dps')).map((n) => n.slice(0, -4));
+    for (const name of names) {
+        const dps = path.join(examples, `${name}.dps`);
+        const txt = path.join(examples, `${name}.txt`);
+        if (!existsSync(txt)) continue;
+        check(`example ${name}: the report at tick 3000 is the native runner's`, () => {
+            const native = spawnSync(nativeRunner, [dps, txt, '--ticks', '3000'], {
+                encoding: 'utf8',
+                maxBuffer: 64 << 20,
+            });
+            assert.equal(native.status, 0, native.stderr);
+            const e = new module.Engine(900, 600);
+            try {
+                assert.equal(e.loadDps(readFileSync(dps)).ok, true);
+                e.setProgram(programLines(txt));
+                assert.equal(e.runnerJson(3000), native.stdout);
+                assert.equal(e.tickCount(), 0, "the engine's own run is left alone");
+            } finally {
+                e.delete();
+            }
+        });
+    }
+}
+
+if (failures.length) {
+    console.log(`${failures.length} failed: ${failures.join('; ')}`);
+    process.exit(1);
+}
