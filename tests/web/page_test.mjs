@@ -87,22 +87,18 @@ test('the page opens with the buttons and the palette in Chinese', async () => {
 
 const blink = ['0 REM "VAREDUD"', '10 REM "DDRB 1"', '20 REM "PORTB 1"', '30 REM "WAIT 50"', '40 REM "PORTB 0"', '50 REM "WAIT 50"', '60 REM "GOTO 20"'];
 
-// Where a pin's end lies on its part's body (the catalog's pin offsets).
-const Pb0 = { x: 43, y: 25 + 16 * 13 };
-const Led3Anode = { x: 24, y: 8 };
-
 // The LED's body in the page's pixels, cut from a screenshot of the canvas.
 async function ledPicture(led, name) {
     const clip = await canvasPoint(led.x, led.y);
     const file = path.join(out, name);
     await page.screenshot({ path: file, clip: { ...clip, width: led.width, height: led.height } });
-    // Strongly red pixels: a lit LED glows red.
+    // Bright, saturated red pixels: a lit LED glows; an unlit one is a dull red.
     return page.evaluate(async ([x, y, w, h]) => {
         const c = document.getElementById('circuit');
         const dpr = c.width / c.clientWidth;
         const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
         let red = 0;
-        for (let i = 0; i < d.length; i += 4) if (d[i] > 180 && d[i + 1] < 100 && d[i + 2] < 100) ++red;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 230 && d[i + 1] < 40 && d[i + 2] < 40) ++red;
         return red;
     }, [led.x, led.y, led.width, led.height]);
 }
@@ -126,8 +122,8 @@ test('the first lesson: place, wire PB0, type the program, run, and the LED blin
     const led = placed.find((p) => p.className === 'AnodeLed');
 
     // A wire: a click on PB0's end, then one on the LED's.
-    for (const [part, pin] of [[mcu, Pb0], [led, Led3Anode]]) {
-        const at = await canvasPoint(part.x + pin.x, part.y + pin.y);
+    for (const pin of [mcu.pins.find((p) => p.label === 'PB0'), led.pins[0]]) {
+        const at = await canvasPoint(pin.x, pin.y);
         await page.mouse.click(at.x, at.y);
     }
     assert.equal(await page.textContent('#refusal'), '');
@@ -149,7 +145,7 @@ test('the first lesson: place, wire PB0, type the program, run, and the LED blin
     const unlitRed = await ledPicture(unlit, 'led_unlit.png');
     await page.screenshot({ path: path.join(out, 'blink_unlit.png') });
     writeFileSync(path.join(out, 'led_red_pixels.json'), JSON.stringify({ litRed, unlitRed }));
-    assert.ok(litRed > 20 && unlitRed < litRed / 4, `red pixels on the LED: lit ${litRed}, unlit ${unlitRed}`);
+    assert.ok(litRed > 200 && unlitRed < 20, `red pixels on the LED: lit ${litRed}, unlit ${unlitRed}`);
 
     // And lit again: it blinks, not just goes out.
     await page.click('#continue');
