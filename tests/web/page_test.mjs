@@ -153,3 +153,36 @@ test('the first lesson: place, wire PB0, type the program, run, and the LED blin
     await page.click('#stop');
     await page.waitForFunction(() => !document.getElementById('run').disabled);
 });
+
+// The answer to the page's question, and the question it was.
+async function answer(button) {
+    const dialog = page.locator('dialog.question');
+    await dialog.waitFor();
+    const asked = { title: await dialog.locator('h1').textContent(), text: await dialog.locator('p').textContent() };
+    await dialog.getByRole('button', { name: button, exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+    return asked;
+}
+
+test('work is not lost: 新建 asks first, and a file that is no circuit changes nothing', async () => {
+    const before = (await parts()).length;
+    assert.ok(before > 0);
+    await page.click('#new');
+    assert.deepEqual(await answer('取消'), { title: '云岫单片机仿真 V2.0版', text: '单片机仿真文件和VAREDUD程序的内容都已经被更改,\n是否保存更改?' });
+    assert.equal((await parts()).length, before);
+    assert.deepEqual(await hook(() => window.vevuzaPage.app.programLines()), blink);
+
+    await page.setInputFiles('#openFile', { name: 'broken.dps', mimeType: 'application/octet-stream', buffer: Buffer.from('这不是电路') });
+    const told = await answer('确定');
+    assert.equal(told.title, '云岫单片机仿真 V2.0版');
+    assert.match(told.text, /[\u4e00-\u9fff]/, 'the student is told why, in Chinese');
+    assert.equal((await parts()).length, before);
+
+    await page.click('#new');
+    await answer('否');
+    assert.deepEqual(await parts(), []);
+    assert.deepEqual(await hook(() => window.vevuzaPage.app.programLines()), ['']);
+    // Nothing left to lose: a second 新建 asks nothing.
+    await page.click('#new');
+    assert.equal(await page.locator('dialog.question').count(), 0);
+});

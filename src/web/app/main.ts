@@ -4,6 +4,7 @@
 // to it and, once per animation frame, draws the canvas when it changed.
 import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
 import type { Engine, EngineModule, Finding } from '../engine/engine_api';
+import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
 import { Palette } from './palette';
 
@@ -70,8 +71,12 @@ class App {
     private lastTime = 0;
     private shownMessages = '';
     private dpr = 1;
-    private fileName = 'circuit.dps';
+    // The circuit file's name once opened or saved under one, else "".
+    private currentFile = '';
     private programName = 'program.txt';
+    // The circuit and the program as last opened or saved.
+    private savedCircuit: Uint8Array;
+    private savedProgram = '';
     // Frames drawn on the canvas, for the tests.
     framesDrawn = 0;
 
@@ -91,6 +96,7 @@ class App {
             this.engine.paletteClick(slot);
             this.afterEdit();
         });
+        this.savedCircuit = this.engine.saveDps();
         this.wireButtons();
         this.wireCanvas();
         this.showFindings([]);
@@ -113,45 +119,89 @@ class App {
         on('step', () => this.control(() => this.engine.step()));
         on('undo', () => this.edit(() => this.engine.undo()));
         on('redo', () => this.edit(() => this.engine.redo()));
-        on('new', () => this.newDocument());
+        on('new', () => void this.newDocument());
         on('open', () => byId<HTMLInputElement>('openFile').click());
-        on('save', () => download(this.engine.saveDps(), this.fileName, 'application/octet-stream'));
-        on('saveAs', () => {
-            const name = window.prompt('另存', this.fileName);
-            if (!name) return;
-            this.fileName = name.endsWith('.dps') ? name : `${name}.dps`;
-            download(this.engine.saveDps(), this.fileName, 'application/octet-stream');
-        });
+        on('save', () => (this.currentFile ? this.saveCircuit() : this.saveCircuitAs()));
+        on('saveAs', () => this.saveCircuitAs());
         on('openProgram', () => byId<HTMLInputElement>('openProgramFile').click());
-        on('saveProgram', () => download(new TextEncoder().encode(this.editor.text), this.programName, 'text/plain;charset=utf-8'));
+        on('saveProgram', () => this.saveProgram());
         onFile('openFile', async (file) => {
             const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()));
             if (!result.ok) {
-                window.alert(result.error);
+                await tell(result.error);
                 return;
             }
-            this.fileName = file.name;
+            this.currentFile = file.name;
+            this.savedCircuit = this.engine.saveDps();
             this.afterEdit();
             this.draw(true);
+            if (result.notice) await tell(result.notice);
         });
         onFile('openProgramFile', async (file) => {
             this.editor.text = decodeProgram(new Uint8Array(await file.arrayBuffer()));
             this.programName = file.name;
+            this.savedProgram = this.editor.text;
         });
         const speed = byId<HTMLSelectElement>('speed');
         for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
         speed.addEventListener('change', () => this.engine.setTickRate(Number(speed.value)));
     }
 
-    // A fresh engine: an empty canvas, an empty program, nothing running.
-    private newDocument(): void {
+    private saveCircuit(): void {
+        const bytes = this.engine.saveDps();
+        download(bytes, this.currentFile || 'circuit.dps', 'application/octet-stream');
+        this.savedCircuit = bytes;
+    }
+
+    // The download's name is asked for; the browser puts the file where its
+    // downloads go.
+    private saveCircuitAs(): void {
+        const name = window.prompt('单片机仿真文件(*.dps)', this.currentFile || 'circuit.dps')?.trim();
+        if (!name) return;
+        this.currentFile = name.toLowerCase().endsWith('.dps') ? name : `${name}.dps`;
+        this.saveCircuit();
+    }
+
+    private saveProgram(): void {
+        download(new TextEncoder().encode(this.editor.text), this.programName, 'text/plain;charset=utf-8');
+        this.savedProgram = this.editor.text;
+    }
+
+    // What differs from the files last opened or saved (the empty document
+    // and program at first), as the desktop's question names it; "" when
+    // nothing would be lost.
+    private saveChangesText(): string {
+        const now = this.engine.saveDps();
+        const circuit = now.length !== this.savedCircuit.length || now.some((b, i) => b !== this.savedCircuit[i]);
+        const program = this.editor.text !== this.savedProgram;
+        const file = this.currentFile;
+        if (circuit && program) return `单片机仿真文件${file}和VAREDUD程序的内容都已经被更改,\n是否保存更改?`;
+        if (circuit) return `单片机仿真文件${file}的内容已经被更改,\n是否保存更改?`;
+        if (program) return 'VAREDUD程序的内容已经被更改,\n是否保存更改?';
+        return '';
+    }
+
+    // A fresh engine: an empty canvas, an empty program, nothing running;
+    // unsaved work is offered for saving first.
+    private async newDocument(): Promise<void> {
+        const question = this.saveChangesText();
+        if (question) {
+            const answer = await ask(ApplicationTitle, question, ['是', '否', '取消'], '取消', '是');
+            if (answer === '取消') return;
+            if (answer === '是') {
+                this.saveCircuit();
+                if (this.editor.text !== this.savedProgram) this.saveProgram();
+            }
+        }
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
         old.delete();
         this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
         this.editor.text = '';
-        this.fileName = 'circuit.dps';
+        this.currentFile = '';
         this.programName = 'program.txt';
+        this.savedCircuit = this.engine.saveDps();
+        this.savedProgram = '';
         this.showFindings([]);
         this.fit();
         this.afterEdit();
@@ -177,7 +227,7 @@ class App {
             const button = e.button as 0 | 1 | 2;
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
                 const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
-                if (asked === 'deletePart') this.confirmDelete('删除元件');
+                if (asked === 'deletePart') void this.confirmDelete('删除元件');
             } else {
                 this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
             }
@@ -192,7 +242,7 @@ class App {
         c.addEventListener('keydown', (e) => {
             if (e.key === 'Delete') {
                 const question = this.engine.deleteQuestion();
-                if (question) this.confirmDelete(question);
+                if (question) void this.confirmDelete(question);
                 e.preventDefault();
                 return;
             }
@@ -204,8 +254,8 @@ class App {
     }
 
     // A delete asks before it acts.
-    private confirmDelete(question: string): void {
-        if (window.confirm(question)) this.edit(() => this.engine.deleteSelection());
+    private async confirmDelete(question: string): Promise<void> {
+        if ((await ask(question, '', ['取消', '删除'], '取消')) === '删除') this.edit(() => this.engine.deleteSelection());
     }
 
     private showRefusal(x: number, y: number): void {
