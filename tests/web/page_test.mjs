@@ -186,3 +186,23 @@ test('work is not lost: 新建 asks first, and a file that is no circuit changes
     await page.click('#new');
     assert.equal(await page.locator('dialog.question').count(), 0);
 });
+
+test('the checker marks a faulty line as it is typed, and its finding leads to the line', async () => {
+    await page.click('#editor .cm-content');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(['0 REM "VAREDUD"', '10 REM "DDRB 1"', '40 rem "PORTB 0"'].join('\n'));
+    // The canvas is empty now: the checker says so too, before the line's finding.
+    const finding = page.locator('#findings li.error', { hasText: /^第 3 行：/ });
+    await finding.waitFor();
+    // The marked line is the third, and only it.
+    const marked = await page.evaluate(() => [...document.querySelectorAll('#editor .cm-line')].map((l) => l.classList.contains('vz-error-line')));
+    assert.deepEqual(marked, [false, false, true]);
+    // The editor gives the line the desktop's colours: the lowercase word is not REM's.
+    assert.deepEqual(await page.locator('#editor .cm-line >> nth=2 >> .vz-keyword').allTextContents(), ['PORTB']);
+
+    await page.click('#editor .cm-line >> nth=0');
+    await finding.click();
+    const selected = await page.evaluate(() => getSelection().toString());
+    assert.equal(selected, '40 rem "PORTB 0"');
+    await page.screenshot({ path: path.join(out, 'checker.png') });
+});
