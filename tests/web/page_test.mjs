@@ -206,3 +206,15 @@ test('the checker marks a faulty line as it is typed, and its finding leads to t
     assert.equal(selected, '40 rem "PORTB 0"');
     await page.screenshot({ path: path.join(out, 'checker.png') });
 });
+
+test('a program file opens in the editor whether it is UTF-8 or GB18030', async (t) => {
+    const lines = ['0 REM "VAREDUD"', '说明', '10 REM "DDRB 1"'];
+    // 说明 in GB18030, as an older editor on a Chinese system saves it.
+    const gb18030 = Buffer.concat([Buffer.from(`${lines[0]}\r\n`), Buffer.from([0xcb, 0xb5, 0xc3, 0xf7]), Buffer.from(`\r\n${lines[2]}\r\n`)]);
+    for (const [name, buffer] of [['utf8.txt', Buffer.from(`${lines.join('\n')}\n`)], ['gb18030.txt', gb18030]]) {
+        await t.test(name, async () => {
+            await page.setInputFiles('#openProgramFile', { name, mimeType: 'text/plain', buffer });
+            await page.waitForFunction((want) => window.vevuzaPage.app.programLines().join('\n') === want, [...lines, ''].join('\n'));
+        });
+    }
+});
