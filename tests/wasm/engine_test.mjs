@@ -15,7 +15,10 @@ if (!enginePath || !existsSync(enginePath)) {
     process.exit(0);
 }
 const { default: createEngineModule } = await import(pathToFileURL(path.resolve(enginePath)).href);
-const module = await createEngineModule();
+// The module is built for the page, which fetches its .wasm; node is handed the bytes.
+const module = await createEngineModule({
+    wasmBinary: readFileSync(enginePath.replace(/\.js$/, '.wasm')),
+});
 
 // A program file's lines as the page's editor would hold them.
 function programLines(file) {
@@ -57,6 +60,11 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         const items = e.paletteItems();
         assert.equal(items.length, 43);
         assert.deepEqual(e.groupCaptions().length, 4);
+        for (const item of items) {
+            const icon = e.paletteIcon(item.icon);
+            assert.ok(icon && icon.list[0] === 0x4c575244 && icon.crop.w > 0, `icon of ${item.name}`);
+        }
+        assert.equal(e.paletteIcon(999), null);
         const slot = (name) => items.find((i) => i.name === name).slot;
         assert.equal(e.paletteClick(slot('单片机MCU')), true);
         assert.equal(e.paletteClick(slot('发光二极管LED3')), true);
@@ -115,7 +123,9 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         assert.ok(runs.length >= 6, `the LED changed ${runs.length} times in 400 ticks`);
         for (const r of runs.slice(1)) assert.ok(r === 52 || r === 53, `a run of ${r} ticks`);
         assert.equal(framesWhenUnchanged, 0, 'no frame while nothing changed');
-        assert.notDeepEqual(e.frame(true).list.slice(), firstCopy);
+        // Back to the first tick's look (unlit), the frame is the first one again.
+        assert.equal(ledOf(e).state.Lit, 0);
+        assert.deepEqual(e.frame(true).list.slice(), firstCopy);
 
         e.stop();
         e.tick(1);
@@ -178,6 +188,99 @@ check('selection: a double-click on a part asks to delete it, and deleting is on
         e.undo();
         assert.equal(e.parts().length, 2);
         assert.deepEqual(Buffer.from(e.saveDps()), readFileSync(path.join(examples, 'blink.dps')));
+    } finally {
+        e.delete();
+    }
+});
+
+check('a part dragged by the pointer moves with its wire, holds the run still, and undoes', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        const original = readFileSync(path.join(examples, 'blink.dps'));
+        e.loadDps(original);
+        const led = ledOf(e);
+        const x = led.x + Math.floor(led.width / 2), y = led.y + Math.floor(led.height / 2);
+        e.pointerDown(x, y, 0, 1, 0);
+        for (let k = 1; k <= 8; ++k) e.pointerMove(x + 5 * k, y - 5 * k, 1, 0);
+        assert.equal(e.advance(100), 0, 'no ticks while a part is dragged');
+        e.pointerUp(x + 40, y - 40, 0, 0, 0);
+        assert.equal(e.refusal(), '');
+        const moved = ledOf(e);
+        assert.deepEqual([moved.x - led.x, moved.y - led.y], [40, -40]);
+        assert.match(new TextDecoder().decode(e.saveDps()), /<SRCI>13<\/SRCI>/, 'the wire stays');
+        assert.ok(e.advance(100) > 0, 'ticks again once dropped');
+        assert.equal(e.undo(), true);
+        assert.deepEqual(Buffer.from(e.saveDps()), original);
+    } finally {
+        e.delete();
+    }
+});
+
+check('Escape gives up a wire whose first pin waits', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const pin = e.parts()[0].pins[0];
+        click(e, pin.x, pin.y);
+        const waiting = e.frame().list.slice();
+        assert.equal(e.key('Escape', 0), true);
+        assert.ok(e.frame(), 'the mark of the waiting pin goes');
+        assert.equal(e.key('Escape', 0), false, 'nothing left to give up');
+        click(e, pin.x, pin.y);
+        assert.deepEqual(e.frame().list.slice(), waiting, 'the first pin waits again, marked as before');
+        assert.doesNotMatch(new TextDecoder().decode(e.saveDps()), /<SRCI>0<\/SRCI>/, 'and no wire was made');
+    } finally {
+        e.delete();
+    }
+});
+
+check('while a program runs, a push button is held by the pointer and a switch thrown by a click', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'button_switch.dps')));
+        e.setProgram(programLines(path.join(examples, 'button_switch.txt')));
+        e.run();
+        e.tick(5);
+        const part = (name) => e.parts().find((p) => p.name === name);
+        const centre = (p) => [p.x + Math.floor(p.width / 2), p.y + Math.floor(p.height / 2)];
+        const [bx, by] = centre(part('S1'));
+        e.pointerDown(bx, by, 0, 1, 0);
+        e.tick(5);
+        assert.equal(part('S1').state.Closed, 1, 'held down');
+        e.pointerUp(bx, by, 0, 0, 0);
+        e.tick(5);
+        assert.equal(part('S1').state.Closed, 0, 'let go');
+        const [sx, sy] = centre(part('K0'));
+        click(e, sx, sy);
+        e.tick(5);
+        assert.equal(part('K0').state.Closed, 1, 'thrown');
+        assert.equal(e.buttons().stop, true, 'the program still runs');
+    } finally {
+        e.delete();
+    }
+});
+
+check('zoomed in at a pin, the pin stays under the pointer and still takes a wire', () => {
+    const e = new module.Engine(400, 300);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const pin = () => e.parts()[0].pins[0];
+        const { x, y } = pin();
+        e.zoomAt(2, x, y);
+        assert.equal(e.view().zoom, 2);
+        assert.ok(Math.abs(pin().x - x) <= 1 && Math.abs(pin().y - y) <= 1, JSON.stringify([pin(), x, y]));
+        click(e, pin().x, pin().y);
+        e.zoomAt(10, 0, 0);
+        assert.equal(e.view().zoom, 4, 'clamped');
+        e.scrollTo(-50, 1e9);
+        const v = e.view();
+        assert.equal(v.scrollX, 0);
+        assert.equal(v.scrollY, Math.max(0, v.height - 300));
+        e.zoomAt(1, 0, 0);
+        e.scrollTo(0, 0);
+        click(e, e.parts()[1].pins[0].x, e.parts()[1].pins[0].y);
+        assert.equal(e.refusal(), '');
+        assert.match(new TextDecoder().decode(e.saveDps()), /<SRCI>0<\/SRCI>/, 'wired across zooms');
     } finally {
         e.delete();
     }

@@ -36,6 +36,9 @@ constexpr double TickSeconds = 0.001;
 constexpr double MaxCatchUpMs = 200;
 constexpr int SelectionGrowth = 3;
 constexpr int PendingRingRadius = 6;
+// Pixels within which a wire counts as hit at 100%: the desktop's figure for a
+// 1280-pixel-wide screen.
+constexpr int BaseLineTolerance = 5;
 
 // Until the page measures text in its own fonts: the Song face's proportions
 // (Han characters square, Latin about half as wide), enough for the one part
@@ -158,6 +161,7 @@ Engine::Engine(int width, int height)
     m_editing = std::make_unique<Editing>(s.circuit());
     m_history = std::make_unique<EditHistory>(s.circuit());
     m_interaction->setListener(this);
+    m_interaction->lineTolerance = BaseLineTolerance;
     m_interaction->pinAt = [this](Point client) { return m_editing->pinAtPoint(client); };
     m_interaction->dropMisleads = [this](const std::vector<CanvasObject *> &moving,
                                          const Wire *reshaped) {
@@ -173,6 +177,36 @@ Engine::~Engine() {
 void Engine::resize(int width, int height) {
     m_width = std::max(1, width);
     m_height = std::max(1, height);
+}
+
+// ------------------------------------------------------------------ the view
+
+void Engine::zoomAt(double zoom, int x, int y) {
+    Canvas &canvas = sim().canvas();
+    const double z = std::clamp(std::isfinite(zoom) ? zoom : 1.0, MinZoom, MaxZoom);
+    const double old = canvas.zoom();
+    if (z == old) return;
+    // A drag's start point is in client pixels of the old zoom.
+    if (m_interaction->drag() != CanvasInteraction::DragNone) m_interaction->abortDrag();
+    const Point scroll = canvas.scrollOffset();
+    const double underX = (x + scroll.x()) / old, underY = (y + scroll.y()) / old;
+    canvas.setZoom(z);
+    m_interaction->lineTolerance = std::max(1, int(std::lround(BaseLineTolerance / z)));
+    scrollTo(int(std::lround(underX * z - x)), int(std::lround(underY * z - y)));
+}
+
+Size Engine::zoomedExtent() const {
+    const Canvas &canvas = m_session->simulator().canvas();
+    const Rect extent = canvas.diagramExtent();
+    return Size(int(std::ceil(extent.width() * canvas.zoom())),
+                int(std::ceil(extent.height() * canvas.zoom())));
+}
+
+void Engine::scrollTo(int x, int y) {
+    const Size extent = zoomedExtent();
+    sim().canvas().setScrollOffset(
+        Point(std::clamp(x, 0, std::max(0, extent.width() - m_width)),
+              std::clamp(y, 0, std::max(0, extent.height() - m_height))));
 }
 
 // ------------------------------------------------------------------ palette

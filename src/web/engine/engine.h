@@ -54,6 +54,16 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
+    // ---- the view: zoom and scrolling, in client pixels
+    static constexpr double MinZoom = 0.25, MaxZoom = 4.0;
+    // Clamped to MinZoom..MaxZoom; the canvas point under (x, y) stays there
+    // as far as the scroll range allows.
+    void zoomAt(double zoom, int x, int y);
+    // Clamped to the range scroll bars over the zoomed diagram would have.
+    void scrollTo(int x, int y);
+    // The zoomed diagram's size in client pixels (what scroll bars span).
+    Size zoomedExtent() const;
+
     // ---- palette
     bool paletteClick(int slot);
     bool slotPlaced(int slot) const;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's engine: the simulator's core and drawing library compiled to
-// WebAssembly (build-wasm/src/web/engine/vevuza_engine.js, an ES module the
-// web build copies beside the page). The page owns the DOM, the editor and
+// WebAssembly (build-wasm/src/web/engine/vevuza_engine.js, an ES module, and
+// vevuza_engine.wasm beside it, which it fetches; the web build copies both
+// beside the page). The page owns the DOM, the editor and
 // the timers; the engine owns the circuit, the program, the run and what the
 // canvas shows. Every call is synchronous and cheap enough for an event
 // handler; nothing here waits on the wall clock.
@@ -20,6 +21,8 @@ export interface EngineModuleOptions {
     // Where the module finds its .wasm (emscripten's locateFile). The default is
     // beside the .js file.
     locateFile?: (path: string, scriptDirectory: string) => string;
+    // The .wasm's bytes, where fetching it is not possible (node in the tests).
+    wasmBinary?: ArrayBuffer | Uint8Array;
     print?: (text: string) => void;
     printErr?: (text: string) => void;
 }
@@ -121,6 +124,16 @@ export interface Engine {
     // [now] The canvas element's new size in CSS pixels (what "visible" means
     // when a palette click looks for a free spot).
     resize(width: number, height: number): void;
+
+    // ---- the view
+    // [now] Zoom (clamped to 0.25 .. 4) keeping the canvas point under (x, y)
+    // in place as far as scrolling allows; a drag under way is ended first.
+    zoomAt(zoom: number, x: number, y: number): void;
+    // [now] Scrolls to (x, y) client pixels, clamped to the zoomed diagram.
+    scrollTo(x: number, y: number): void;
+    // [now] Zoom, scroll position and the zoomed diagram's size (what scroll
+    // bars span), all in client pixels.
+    view(): { zoom: number; scrollX: number; scrollY: number; width: number; height: number };
 
     // ---- palette
     // [now] The 43 items in palette order.

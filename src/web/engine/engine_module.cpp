@@ -172,6 +172,18 @@ std::string runnerJson(web::Engine &e, double ticks) {
     return e.runnerJson(std::int64_t(ticks));
 }
 
+val view(web::Engine &e) {
+    const Canvas &canvas = e.sim().canvas();
+    const Size extent = e.zoomedExtent();
+    val o = val::object();
+    o.set("zoom", canvas.zoom());
+    o.set("scrollX", canvas.scrollOffset().x());
+    o.set("scrollY", canvas.scrollOffset().y());
+    o.set("width", extent.width());
+    o.set("height", extent.height());
+    return o;
+}
+
 } // namespace js
 
 EMSCRIPTEN_BINDINGS(vevuza_engine) {
@@ -179,6 +191,9 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
     emscripten::class_<Engine>("Engine")
         .constructor<int, int>()
         .function("resize", &Engine::resize)
+        .function("zoomAt", &Engine::zoomAt)
+        .function("scrollTo", &Engine::scrollTo)
+        .function("view", &js::view)
         .function("paletteItems", &js::paletteItems)
         .function("groupCaptions", &js::groupCaptions)
         .function("paletteIcon", &js::paletteIcon)
