@@ -283,6 +283,7 @@ class App {
         set('step', b.step);
         set('undo', this.engine.canUndo());
         set('redo', this.engine.canRedo());
+        this.showMessages();
     }
 
     // The marks follow the text as it is typed, a moment after the last key.
@@ -335,9 +336,10 @@ class App {
     private animate(time: number): void {
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
+        // The buttons and the pane change only as ticks run (or by the
+        // student's own actions, which refresh them at once).
         if (this.engine.advance(elapsed) > 0) this.refreshControls();
         this.draw(false);
-        this.showMessages();
         requestAnimationFrame((t) => this.animate(t));
     }
 
