@@ -218,3 +218,21 @@ test('a program file opens in the editor whether it is UTF-8 or GB18030', async 
         });
     }
 });
+
+test('the canvas zooms by Ctrl and the wheel or keys, in the desktop\'s steps, and redraws', async () => {
+    const zoom = () => hook(() => window.vevuzaPage.engine().view().zoom);
+    const drawn = () => hook(() => window.vevuzaPage.app.framesDrawn);
+    const box = await page.locator('#circuit').boundingBox();
+    await page.mouse.click(box.x + box.width - 20, box.y + box.height - 20);
+    const before = await drawn();
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.keyboard.down('Control');
+    await page.mouse.wheel(0, -100);
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => window.vevuzaPage.engine().view().zoom === 1.25);
+    await page.waitForFunction((n) => window.vevuzaPage.app.framesDrawn > n, before);
+    for (const [key, want] of [['Control+-', 1], ['Control+-', 0.75], ['Control+=', 1], ['Control+0', 1], ['Control+-', 0.75], ['Control+0', 1]]) {
+        await page.keyboard.press(key);
+        assert.equal(await zoom(), want, key);
+    }
+});

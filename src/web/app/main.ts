@@ -8,6 +8,15 @@ import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
 import { Palette } from './palette';
 
+// The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
+const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
+
+export function steppedZoom(zoom: number, steps: number): number {
+    for (; steps > 0; --steps) zoom = zoomSteps.find((z) => z > zoom + 1e-6) ?? zoom;
+    for (; steps < 0; ++steps) zoom = [...zoomSteps].reverse().find((z) => z < zoom - 1e-6) ?? zoom;
+    return zoom;
+}
+
 // The speed choice's rates, in the desktop's order; 0 is 标准速度.
 const tickRates = [1, 10, 100, 1000, 0];
 
@@ -239,7 +248,29 @@ class App {
             this.showRefusal(e.offsetX, e.offsetY);
             this.afterEdit();
         });
+        c.addEventListener(
+            'wheel',
+            (e) => {
+                e.preventDefault();
+                // Scrolling under a drag would shift its client coordinates.
+                if (e.buttons !== 0) return;
+                if (e.ctrlKey) {
+                    if (e.deltaY !== 0) this.zoomStep(e.deltaY < 0 ? 1 : -1, e.offsetX, e.offsetY);
+                    return;
+                }
+                const v = this.engine.view();
+                this.engine.scrollTo(v.scrollX + e.deltaX, v.scrollY + e.deltaY);
+            },
+            { passive: false },
+        );
         c.addEventListener('keydown', (e) => {
+            if (e.ctrlKey && ['=', '+', '-', '0'].includes(e.key)) {
+                const middle = [c.clientWidth / 2, c.clientHeight / 2] as const;
+                if (e.key === '0') this.engine.zoomAt(1, ...middle);
+                else this.zoomStep(e.key === '-' ? -1 : 1, ...middle);
+                e.preventDefault();
+                return;
+            }
             if (e.key === 'Delete') {
                 const question = this.engine.deleteQuestion();
                 if (question) void this.confirmDelete(question);
@@ -251,6 +282,10 @@ class App {
                 this.afterEdit();
             }
         });
+    }
+
+    private zoomStep(steps: number, x: number, y: number): void {
+        this.engine.zoomAt(steppedZoom(this.engine.view().zoom, steps), x, y);
     }
 
     // A delete asks before it acts.
