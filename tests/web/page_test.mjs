@@ -236,3 +236,34 @@ test('the canvas zooms by Ctrl and the wheel or keys, in the desktop\'s steps, a
         assert.equal(await zoom(), want, key);
     }
 });
+
+test('a breakpoint set in the gutter pauses the run before its line, and 单步 moves on one line', async () => {
+    await page.click('#new');
+    if (await page.locator('dialog.question').count()) await answer('否');
+    await place('其它元件', '单片机MCU');
+    await page.click('#editor .cm-content');
+    await page.keyboard.type(blink.join('\n'));
+    await page.selectOption('#speed', '1000');
+    // Line 5 is 40 REM "PORTB 0".
+    const gutter = page.locator('.vz-breakpoints .cm-gutterElement');
+    const line5 = await page.locator('#editor .cm-line >> nth=4').boundingBox();
+    const gutterBox = await page.locator('.vz-breakpoints').boundingBox();
+    await page.mouse.click(gutterBox.x + gutterBox.width / 2, line5.y + line5.height / 2);
+    assert.equal(await gutter.filter({ hasText: '●', visible: true }).count(), 1);
+    await page.click('#run');
+    await page.waitForFunction(() => !document.getElementById('continue').disabled);
+    const shown = () =>
+        page.evaluate(() => ({
+            next: window.vevuzaPage.engine().nextLine(),
+            marked: [...document.querySelectorAll('#editor .cm-line')].findIndex((l) => l.classList.contains('vz-next-line')) + 1,
+        }));
+    assert.deepEqual(await shown(), { next: 5, marked: 5 });
+    await page.locator('#messages', { hasText: '第 5 行' }).waitFor();
+    await page.click('#step');
+    await page.waitForFunction(() => window.vevuzaPage.engine().nextLine() === 6);
+    assert.deepEqual(await shown(), { next: 6, marked: 6 });
+    await page.screenshot({ path: path.join(out, 'breakpoint.png') });
+    await page.click('#stop');
+    await page.waitForFunction(() => !document.getElementById('run').disabled);
+    assert.equal((await shown()).marked, 0);
+});

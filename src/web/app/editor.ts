@@ -2,11 +2,13 @@
 // The program editor: CodeMirror with line numbers in the gutter (the "第 N 行"
 // every message speaks of), the program's colours and the checker's marks.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { EditorState, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
+import { EditorState, RangeSet, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
 import {
     Decoration,
     EditorView,
+    GutterMarker,
     ViewPlugin,
+    gutter,
     drawSelection,
     highlightActiveLineGutter,
     keymap,
@@ -78,11 +80,69 @@ const markField = StateField.define<DecorationSet>({
     provide: (f) => EditorView.decorations.from(f),
 });
 
+// Breakpoints sit on lines and move with them as text is typed above.
+class BreakpointMarker extends GutterMarker {
+    override toDOM() {
+        const dot = document.createElement('span');
+        dot.className = 'vz-breakpoint';
+        dot.textContent = '●';
+        return dot;
+    }
+}
+const breakpointMarker = new BreakpointMarker();
+const toggleBreakpoint = StateEffect.define<number>();
+
+const breakpointField = StateField.define<RangeSet<GutterMarker>>({
+    create: () => RangeSet.empty,
+    update(set, tr) {
+        set = set.map(tr.changes);
+        for (const e of tr.effects) {
+            if (!e.is(toggleBreakpoint)) continue;
+            let present = false;
+            set.between(e.value, e.value, () => {
+                present = true;
+            });
+            set = present ? set.update({ filter: (from) => from !== e.value }) : set.update({ add: [breakpointMarker.range(e.value)] });
+        }
+        return set;
+    },
+});
+
+// The line that runs next, while a run is paused.
+const setNextLine = StateEffect.define<number>();
+const nextLineField = StateField.define<DecorationSet>({
+    create: () => Decoration.none,
+    update(deco, tr) {
+        deco = deco.map(tr.changes);
+        for (const e of tr.effects) {
+            if (!e.is(setNextLine)) continue;
+            if (e.value < 1 || e.value > tr.state.doc.lines) deco = Decoration.none;
+            else deco = Decoration.set([Decoration.line({ class: 'vz-next-line' }).range(tr.state.doc.line(e.value).from)]);
+        }
+        return deco;
+    },
+    provide: (f) => EditorView.decorations.from(f),
+});
+
 export class ProgramEditor {
     readonly view: EditorView;
 
-    constructor(parent: HTMLElement, onChange: () => void) {
+    constructor(parent: HTMLElement, onChange: () => void, onBreakpoints: () => void) {
         const extensions: Extension[] = [
+            breakpointField,
+            nextLineField,
+            gutter({
+                class: 'vz-breakpoints',
+                markers: (v) => v.state.field(breakpointField),
+                initialSpacer: () => breakpointMarker,
+                domEventHandlers: {
+                    mousedown(view, line) {
+                        view.dispatch({ effects: toggleBreakpoint.of(line.from) });
+                        onBreakpoints();
+                        return true;
+                    },
+                },
+            }),
             lineNumbers(),
             highlightActiveLineGutter(),
             history(),
@@ -91,7 +151,10 @@ export class ProgramEditor {
             programColours,
             markField,
             EditorView.updateListener.of((u) => {
-                if (u.docChanged) onChange();
+                if (u.docChanged) {
+                    onChange();
+                    onBreakpoints();
+                }
             }),
         ];
         this.view = new EditorView({ state: EditorState.create({ doc: '', extensions }), parent });
@@ -103,6 +166,21 @@ export class ProgramEditor {
 
     set text(t: string) {
         this.view.dispatch({ changes: { from: 0, to: this.view.state.doc.length, insert: t } });
+    }
+
+    // The editor lines (from 1) that hold a breakpoint.
+    breakpoints(): number[] {
+        const lines: number[] = [];
+        const doc = this.view.state.doc;
+        this.view.state.field(breakpointField).between(0, doc.length, (from) => {
+            lines.push(doc.lineAt(from).number);
+        });
+        return [...new Set(lines)];
+    }
+
+    // Marks editor line `n` (from 1) as the one that runs next; 0 clears it.
+    showNextLine(n: number): void {
+        this.view.dispatch({ effects: setNextLine.of(n) });
     }
 
     setMarks(marks: LineMark[]): void {

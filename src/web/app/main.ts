@@ -79,6 +79,7 @@ class App {
     private checkTimer = 0;
     private lastTime = 0;
     private shownMessages = '';
+    private shownNextLine = 0;
     private dpr = 1;
     // The circuit file's name once opened or saved under one, else "".
     private currentFile = '';
@@ -100,7 +101,11 @@ class App {
         const ctx = this.canvas.getContext('2d');
         if (!ctx) throw new Error('no 2D context for the canvas');
         this.ctx = ctx;
-        this.editor = new ProgramEditor(byId('editor'), () => this.programChanged());
+        this.editor = new ProgramEditor(
+            byId('editor'),
+            () => this.programChanged(),
+            () => this.engine.setBreakpoints(this.editor.breakpoints()),
+        );
         this.palette = new Palette(byId('palette'), () => this.engine, pictures, (slot) => {
             this.engine.paletteClick(slot);
             this.afterEdit();
@@ -319,6 +324,12 @@ class App {
         set('undo', this.engine.canUndo());
         set('redo', this.engine.canRedo());
         this.showMessages();
+        // The next line shows while the run stands still, as the desktop's does.
+        const next = b.cont ? this.engine.nextLine() : 0;
+        if (next !== this.shownNextLine) {
+            this.shownNextLine = next;
+            this.editor.showNextLine(next);
+        }
     }
 
     // The marks follow the text as it is typed, a moment after the last key.
