@@ -2,7 +2,7 @@
 // The program editor: CodeMirror with line numbers in the gutter (the "第 N 行"
 // every message speaks of), the program's colours and the checker's marks.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { EditorState, RangeSet, RangeSetBuilder, StateEffect, StateField, type Extension } from '@codemirror/state';
+import { EditorState, RangeSet, RangeSetBuilder, StateEffect, StateField, type Extension, type StateEffectType, type Text } from '@codemirror/state';
 import {
     Decoration,
     EditorView,
@@ -59,25 +59,32 @@ export interface LineMark {
     text: string;
 }
 
+// Decorations on whole lines, replaced by each `effect` and moved with the
+// text in between.
+function lineDecorations<T>(effect: StateEffectType<T>, build: (value: T, doc: Text) => DecorationSet) {
+    return StateField.define<DecorationSet>({
+        create: () => Decoration.none,
+        update(deco, tr) {
+            deco = deco.map(tr.changes);
+            for (const e of tr.effects) if (e.is(effect)) deco = build(e.value, tr.state.doc);
+            return deco;
+        },
+        provide: (f) => EditorView.decorations.from(f),
+    });
+}
+
 const setMarks = StateEffect.define<LineMark[]>();
 
-const markField = StateField.define<DecorationSet>({
-    create: () => Decoration.none,
-    update(marks, tr) {
-        marks = marks.map(tr.changes);
-        for (const e of tr.effects) {
-            if (!e.is(setMarks)) continue;
-            const builder = new RangeSetBuilder<Decoration>();
-            const sorted = [...e.value].filter((m) => m.line >= 1 && m.line <= tr.state.doc.lines).sort((a, b) => a.line - b.line);
-            for (const m of sorted) {
-                const line = tr.state.doc.line(m.line);
-                builder.add(line.from, line.from, Decoration.line({ class: m.error ? 'vz-error-line' : 'vz-warning-line', attributes: { title: m.text } }));
-            }
-            marks = builder.finish();
-        }
-        return marks;
-    },
-    provide: (f) => EditorView.decorations.from(f),
+const markField = lineDecorations(setMarks, (marks, doc) => {
+    const builder = new RangeSetBuilder<Decoration>();
+    const sorted = [...marks].filter((m) => m.line >= 1 && m.line <= doc.lines).sort((a, b) => a.line - b.line);
+    for (const m of sorted)
+        builder.add(
+            doc.line(m.line).from,
+            doc.line(m.line).from,
+            Decoration.line({ class: m.error ? 'vz-error-line' : 'vz-warning-line', attributes: { title: m.text } }),
+        );
+    return builder.finish();
 });
 
 // Breakpoints sit on lines and move with them as text is typed above.
@@ -110,19 +117,9 @@ const breakpointField = StateField.define<RangeSet<GutterMarker>>({
 
 // The line that runs next, while a run is paused.
 const setNextLine = StateEffect.define<number>();
-const nextLineField = StateField.define<DecorationSet>({
-    create: () => Decoration.none,
-    update(deco, tr) {
-        deco = deco.map(tr.changes);
-        for (const e of tr.effects) {
-            if (!e.is(setNextLine)) continue;
-            if (e.value < 1 || e.value > tr.state.doc.lines) deco = Decoration.none;
-            else deco = Decoration.set([Decoration.line({ class: 'vz-next-line' }).range(tr.state.doc.line(e.value).from)]);
-        }
-        return deco;
-    },
-    provide: (f) => EditorView.decorations.from(f),
-});
+const nextLineField = lineDecorations(setNextLine, (n, doc) =>
+    n < 1 || n > doc.lines ? Decoration.none : Decoration.set([Decoration.line({ class: 'vz-next-line' }).range(doc.line(n).from)]),
+);
 
 export class ProgramEditor {
     readonly view: EditorView;
