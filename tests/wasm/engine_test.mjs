@@ -151,6 +151,25 @@ check('advance runs the ticks the chosen rate owes, holding a stall to 200 ms', 
     }
 });
 
+check('HOUR, MINUTE and SECOND read the time of day the page sets', () => {
+    const e = new module.Engine(640, 480);
+    try {
+        e.paletteClick(e.paletteItems().find((i) => i.name === '单片机MCU').slot);
+        e.setProgram(['0 REM "VAREDUD"', '10 REM "PRINT HOUR"', '20 REM "PRINT MINUTE"',
+            '30 REM "PRINT SECOND"', '40 REM "END"']);
+        e.setTimeOfDay(14, 10, 5);
+        e.run();
+        e.tick(10);
+        assert.deepEqual(e.messages().slice(1, 4), ['> 14 <', '> 10 <', '> 5 <']);
+        e.setTimeOfDay(99, -1, 30);
+        e.run();
+        e.tick(10);
+        assert.deepEqual(e.messages().slice(1, 4), ['> 23 <', '> 0 <', '> 30 <'], 'each part kept in its range');
+    } finally {
+        e.delete();
+    }
+});
+
 check('documents: an example loads and saves byte for byte; a broken one is refused', () => {
     const e = new module.Engine(640, 480);
     try {
@@ -188,6 +207,26 @@ check('selection: a double-click on a part asks to delete it, and deleting is on
         e.undo();
         assert.equal(e.parts().length, 2);
         assert.deepEqual(Buffer.from(e.saveDps()), readFileSync(path.join(examples, 'blink.dps')));
+    } finally {
+        e.delete();
+    }
+});
+
+check('a double-click on a wire asks for its style; the answer restyles or deletes it', () => {
+    const e = new module.Engine(900, 600);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const text = () => new TextDecoder().decode(e.saveDps());
+        const before = text();
+        click(e, 300, 301); // on the wire's bend between (393, 301) and (224, 301)
+        assert.equal(e.doubleClick(300, 301, 0), 'wireStyle');
+        e.pointerUp(300, 301, 0, 0, 0);
+        e.applyWireStyle(1, false);
+        assert.notEqual(text(), before, 'restyled');
+        assert.equal(e.undo(), true);
+        assert.equal(text(), before);
+        e.applyWireStyle(0, true);
+        assert.doesNotMatch(text(), /<SRCI>/, 'deleted');
     } finally {
         e.delete();
     }

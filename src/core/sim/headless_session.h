@@ -32,6 +32,9 @@ public:
     HeadlessSession &operator=(const HeadlessSession &) = delete;
 
     Simulator &simulator() { return m_sim; }
+    // A front end that shows the run live (the page) keeps the time of day
+    // its clock reads in step with the wall clock.
+    void setTimeOfDay(SessionTimeOfDay t) { m_clock.time = t; }
     const SoundEventLog &soundLog() const { return m_log; }
     double deltaTime() const { return m_deltaTime; }
 

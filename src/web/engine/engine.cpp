@@ -416,6 +416,11 @@ std::vector<std::string> Engine::messages() const {
 
 // --------------------------------------------------------------------- time
 
+void Engine::setTimeOfDay(int hour, int minute, int second) {
+    m_session->setTimeOfDay(
+        ClockTime(std::clamp(hour, 0, 23), std::clamp(minute, 0, 59), std::clamp(second, 0, 59)));
+}
+
 void Engine::tick(int n) {
     for (int i = 0; i < n; ++i) m_session->step(++m_ticks);
 }

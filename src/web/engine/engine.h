@@ -102,6 +102,8 @@ public:
     std::vector<std::string> messages() const;
 
     // ---- time
+    // What HOUR, MINUTE, SECOND and the talking clock read; noon until set.
+    void setTimeOfDay(int hour, int minute, int second);
     void setTickRate(int perSecond) { m_tickRate = perSecond > 0 ? perSecond : 1000; }
     void tick(int n);
     int advance(double ms);

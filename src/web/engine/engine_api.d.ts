@@ -227,6 +227,10 @@ export interface Engine {
     // it (at most 200 ms' worth, so a stalled tab does not run away); returns
     // how many ran.
     advance(ms: number): number;
+    // [now] The time of day HOUR, MINUTE, SECOND and the talking clock read
+    // (each clamped to its range); 12:00:00 until the page sets it, so call it
+    // with the local time when the page starts and as the seconds go by.
+    setTimeOfDay(hour: number, minute: number, second: number): void;
     // [now] Ticks run since the engine was made.
     tickCount(): number;
 

@@ -224,6 +224,7 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("setBreakpoints", &js::setBreakpoints)
         .function("messages", &js::messages)
         .function("setTickRate", &Engine::setTickRate)
+        .function("setTimeOfDay", &Engine::setTimeOfDay)
         .function("tick", &Engine::tick)
         .function("advance", &Engine::advance)
         .function("tickCount", &js::tickCount)
