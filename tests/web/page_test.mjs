@@ -267,3 +267,16 @@ test('a breakpoint set in the gutter pauses the run before its line, and 单步 
     await page.waitForFunction(() => !document.getElementById('run').disabled);
     assert.equal((await shown()).marked, 0);
 });
+
+test('HOUR and MINUTE read the computer\'s local time', async () => {
+    await page.clock.setFixedTime(new Date(2026, 11, 16, 7, 8, 9));
+    await page.click('#new');
+    if (await page.locator('dialog.question').count()) await answer('否');
+    await place('其它元件', '单片机MCU');
+    await page.click('#editor .cm-content');
+    await page.keyboard.type(['0 REM "VAREDUD"', '10 REM "A = HOUR"', '20 REM "PRINT A"', '30 REM "A = MINUTE"', '40 REM "PRINT A"', '50 REM "END"'].join('\n'));
+    await page.click('#run');
+    await page.locator('#messages', { hasText: '结束' }).waitFor();
+    const printed = (await page.textContent('#messages')).split('\n').filter((l) => l.startsWith('>'));
+    assert.deepEqual(printed, ['> 7 <', '> 8 <']);
+});

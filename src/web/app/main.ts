@@ -80,6 +80,7 @@ class App {
     private lastTime = 0;
     private shownMessages = '';
     private shownNextLine = 0;
+    private clockSecond = 0;
     private dpr = 1;
     // The circuit file's name once opened or saved under one, else "".
     private currentFile = '';
@@ -210,6 +211,7 @@ class App {
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
         old.delete();
+        this.clockSecond = 0;
         this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
         this.editor.text = '';
         this.currentFile = '';
@@ -382,11 +384,22 @@ class App {
     private animate(time: number): void {
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
+        this.followClock();
         // The buttons and the pane change only as ticks run (or by the
         // student's own actions, which refresh them at once).
         if (this.engine.advance(elapsed) > 0) this.refreshControls();
         this.draw(false);
         requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // HOUR, MINUTE, SECOND and the talking clock read this computer's local
+    // time, handed over as each second begins.
+    private followClock(): void {
+        const now = new Date();
+        const second = Math.floor(now.getTime() / 1000);
+        if (second === this.clockSecond) return;
+        this.clockSecond = second;
+        this.engine.setTimeOfDay(now.getHours(), now.getMinutes(), now.getSeconds());
     }
 
     // Draws the engine's frame when it changed (or always when forced, as
