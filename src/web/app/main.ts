@@ -160,6 +160,7 @@ class App {
         const speed = byId<HTMLSelectElement>('speed');
         for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
         speed.addEventListener('change', () => this.engine.setTickRate(Number(speed.value)));
+        this.engine.setTickRate(Number(speed.value));
     }
 
     private saveCircuit(): void {
