@@ -18,6 +18,8 @@
 #   make wasm-bench - the full-palette tick timed natively and under node
 #   make web-deps - the page's tools (TypeScript, esbuild, playwright-core) as
 #                src/web/package-lock.json pins them
+#   make web   - the browser edition as a folder of static files: $(WEB_BUILD)
+#   make web-serve [WEB_PORT=8000] - make web, then serve it on 127.0.0.1
 #   make fuzz [FUZZ_SECONDS=60] - build the fuzz targets with clang and run each
 BUILD ?= build
 WASM_BUILD ?= build-wasm
@@ -25,9 +27,11 @@ ASAN_BUILD ?= build-asan
 JOBS  ?= 2
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 
 .PHONY: all deps configure build run test asan install package bench soak fuzz clean format \
-	format-check wasm wasm-bench web-deps
+	format-check wasm wasm-bench web-deps web web-serve
 
 all: build
 
@@ -56,6 +60,15 @@ $(WASM_BUILD)/build.ninja:
 
 wasm: deps $(WASM_BUILD)/build.ninja
 	$(EMCC_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+
+# The page's engine comes from the WebAssembly build; the page itself is
+# bundled by the tools web-deps installs.
+web: wasm web-deps
+	node src/web/build.mjs --app --minify --engine $(WASM_BUILD)/src/web/engine --outdir $(WEB_BUILD)
+
+web-serve: web
+	@echo "The browser edition: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops it)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 test: format-check build wasm
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -125,4 +138,4 @@ format-check:
 	@./scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(WASM_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(WASM_BUILD) $(ASAN_BUILD) $(WEB_BUILD)

@@ -3,8 +3,11 @@
 // beside it, so the output folder is static files any web server can serve.
 //   node build.mjs --outdir DIR [--minify] ENTRY.ts...
 // Each entry becomes DIR/<name>.js; the pictures go to DIR/pictures/.
+//   node build.mjs --app --engine DIR --outdir DIR [--minify]
+// The whole page: app/ bundled with its HTML and style, and the engine module
+// the WebAssembly build made in the --engine folder, under DIR/engine/.
 import { build as esbuild } from 'esbuild';
-import { copyFile, mkdir, readdir, writeFile } from 'node:fs/promises';
+import { access, copyFile, mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -42,11 +45,55 @@ export async function bundle({ outdir, entries, minify = false }) {
     await copyPictures(outdir);
 }
 
+// The engine module's files as the WebAssembly build names them.
+export const engineFiles = ['vevuza_engine.js', 'vevuza_engine.wasm'];
+
+const builtMark = '.vevuza-web';
+
+// Empties a folder an earlier build made; any other folder that holds files
+// is left alone, so a mistyped --outdir never deletes someone's work.
+async function clearOutput(outdir) {
+    let names;
+    try {
+        names = await readdir(outdir);
+    } catch {
+        return;
+    }
+    if (names.length > 0 && !names.includes(builtMark))
+        throw new Error(`${outdir} holds files this build did not make: choose an empty or new folder`);
+    await rm(outdir, { recursive: true, force: true });
+}
+
+// The page ready to serve. The folder is made anew, so nothing of an older
+// build lingers in it; a missing engine stops the build before it starts.
+export async function buildApp({ outdir, engineDir, minify = false }) {
+    if (!outdir) throw new Error('no output folder given');
+    if (!engineDir) throw new Error('no engine folder given (--engine)');
+    const present = [];
+    for (const name of engineFiles) {
+        try {
+            await access(path.join(engineDir, name));
+            present.push(name);
+        } catch {
+            if (name.endsWith('.js')) throw new Error(`${path.join(engineDir, name)} is missing: run make wasm`);
+        }
+    }
+    await clearOutput(outdir);
+    await bundle({ outdir, entries: [path.join(here, 'app/main.ts')], minify });
+    const app = path.join(here, 'app');
+    await Promise.all(['index.html', 'style.css'].map((n) => copyFile(path.join(app, n), path.join(outdir, n))));
+    await mkdir(path.join(outdir, 'engine'), { recursive: true });
+    await Promise.all(present.map((n) => copyFile(path.join(engineDir, n), path.join(outdir, 'engine', n))));
+    await writeFile(path.join(outdir, builtMark), '');
+}
+
 function parseArgs(argv) {
     const options = { entries: [], minify: false };
     for (let i = 0; i < argv.length; ++i) {
         const a = argv[i];
         if (a === '--outdir') options.outdir = argv[++i];
+        else if (a === '--engine') options.engineDir = argv[++i];
+        else if (a === '--app') options.app = true;
         else if (a === '--minify') options.minify = true;
         else if (a.startsWith('-')) throw new Error(`unknown option ${a}`);
         else options.entries.push(a);
@@ -56,7 +103,9 @@ function parseArgs(argv) {
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
     try {
-        await bundle(parseArgs(process.argv.slice(2)));
+        const options = parseArgs(process.argv.slice(2));
+        if (options.app) await buildApp(options);
+        else await bundle(options);
     } catch (e) {
         console.error(`build.mjs: ${e.message}`);
         process.exit(1);

@@ -34,6 +34,8 @@ export async function loadTools() {
 
 const types = {
     '.html': 'text/html; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
+    '.wasm': 'application/wasm',
     '.js': 'text/javascript; charset=utf-8',
     '.map': 'application/json',
     '.json': 'application/json',

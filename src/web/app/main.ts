@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page: the desktop window's layout over the wasm engine. The engine owns
+// the circuit, the program and the run; the page forwards the student's input
+// to it and, once per animation frame, draws the canvas when it changed.
+import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
+import type { Engine, EngineModule, Finding } from '../engine/engine_api';
+import { ApplicationTitle, ask, tell } from './dialog';
+import { ProgramEditor } from './editor';
+import { Palette } from './palette';
+
+// The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
+const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
+
+export function steppedZoom(zoom: number, steps: number): number {
+    for (; steps > 0; --steps) zoom = zoomSteps.find((z) => z > zoom + 1e-6) ?? zoom;
+    for (; steps < 0; ++steps) zoom = [...zoomSteps].reverse().find((z) => z < zoom - 1e-6) ?? zoom;
+    return zoom;
+}
+
+// The speed choice's rates, in the desktop's order; 0 is 标准速度.
+const tickRates = [1, 10, 100, 1000, 0];
+
+function tickRateName(perSecond: number): string {
+    return perSecond <= 0 ? '标准速度' : `每秒 ${perSecond} 拍`;
+}
+
+function byId<T extends HTMLElement>(id: string): T {
+    const e = document.getElementById(id);
+    if (!e) throw new Error(`the page has no #${id}`);
+    return e as T;
+}
+
+function modifiersOf(e: MouseEvent | KeyboardEvent): number {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+}
+
+// Lines as the editor holds them; a file's CR LF ends read as one break.
+function linesOf(text: string): string[] {
+    return text.split(/\r?\n/);
+}
+
+// Hands bytes to the student as a file of that name.
+function download(bytes: Uint8Array, name: string, type: string): void {
+    const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// A program file is UTF-8 when it reads as UTF-8, else GB18030 as older
+// editors on Chinese systems write it.
+export function decodeProgram(bytes: Uint8Array): string {
+    try {
+        return new TextDecoder('utf-8', { fatal: true, ignoreBOM: false }).decode(bytes);
+    } catch {
+        return new TextDecoder('gb18030').decode(bytes);
+    }
+}
+
+function onFile(id: string, f: (file: File) => Promise<void>): void {
+    const input = byId<HTMLInputElement>(id);
+    input.addEventListener('change', () => {
+        const file = input.files?.[0];
+        input.value = '';
+        if (file) void f(file);
+    });
+}
+
+class App {
+    private readonly canvas = byId<HTMLCanvasElement>('circuit');
+    private readonly ctx: CanvasRenderingContext2D;
+    private readonly editor: ProgramEditor;
+    private readonly palette: Palette;
+    private readonly findings = byId<HTMLUListElement>('findings');
+    private readonly messages = byId<HTMLPreElement>('messages');
+    private readonly refusal = byId<HTMLDivElement>('refusal');
+    private checkTimer = 0;
+    private lastTime = 0;
+    private shownMessages = '';
+    private shownNextLine = 0;
+    private clockSecond = 0;
+    private dpr = 1;
+    // The circuit file's name once opened or saved under one, else "".
+    private currentFile = '';
+    private programName = 'program.txt';
+    // The circuit and the program as last opened or saved.
+    private savedCircuit: Uint8Array;
+    private savedProgram = '';
+    // Frames drawn on the canvas, for the tests.
+    framesDrawn = 0;
+
+    engine: Engine;
+
+    constructor(
+        private readonly module: EngineModule,
+        private readonly pictures: PictureMap,
+    ) {
+        const area = byId('canvas-area');
+        this.engine = new module.Engine(Math.max(1, area.clientWidth), Math.max(1, area.clientHeight));
+        const ctx = this.canvas.getContext('2d');
+        if (!ctx) throw new Error('no 2D context for the canvas');
+        this.ctx = ctx;
+        this.editor = new ProgramEditor(
+            byId('editor'),
+            () => this.programChanged(),
+            () => this.engine.setBreakpoints(this.editor.breakpoints()),
+        );
+        this.palette = new Palette(byId('palette'), () => this.engine, pictures, (slot) => {
+            this.engine.paletteClick(slot);
+            this.afterEdit();
+        });
+        this.savedCircuit = this.engine.saveDps();
+        this.wireButtons();
+        this.wireCanvas();
+        this.showFindings([]);
+        new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
+        this.fit();
+        this.afterEdit();
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    private wireButtons(): void {
+        const on = (id: string, f: () => void) => byId(id).addEventListener('click', f);
+        on('run', () => {
+            this.engine.setProgram(this.programLines());
+            this.showFindings(this.engine.run());
+            this.refreshControls();
+        });
+        on('pause', () => this.control(() => this.engine.pause()));
+        on('continue', () => this.control(() => this.engine.resume()));
+        on('stop', () => this.control(() => this.engine.stop()));
+        on('step', () => this.control(() => this.engine.step()));
+        on('undo', () => this.edit(() => this.engine.undo()));
+        on('redo', () => this.edit(() => this.engine.redo()));
+        on('new', () => void this.newDocument());
+        on('open', () => byId<HTMLInputElement>('openFile').click());
+        on('save', () => (this.currentFile ? this.saveCircuit() : this.saveCircuitAs()));
+        on('saveAs', () => this.saveCircuitAs());
+        on('openProgram', () => byId<HTMLInputElement>('openProgramFile').click());
+        on('saveProgram', () => this.saveProgram());
+        onFile('openFile', async (file) => {
+            const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()));
+            if (!result.ok) {
+                await tell(result.error);
+                return;
+            }
+            this.currentFile = file.name;
+            this.savedCircuit = this.engine.saveDps();
+            this.afterEdit();
+            this.draw(true);
+            if (result.notice) await tell(result.notice);
+        });
+        onFile('openProgramFile', async (file) => {
+            this.editor.text = decodeProgram(new Uint8Array(await file.arrayBuffer()));
+            this.programName = file.name;
+            this.savedProgram = this.editor.text;
+        });
+        const speed = byId<HTMLSelectElement>('speed');
+        for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
+        speed.addEventListener('change', () => this.engine.setTickRate(Number(speed.value)));
+        this.engine.setTickRate(Number(speed.value));
+    }
+
+    private saveCircuit(): void {
+        const bytes = this.engine.saveDps();
+        download(bytes, this.currentFile || 'circuit.dps', 'application/octet-stream');
+        this.savedCircuit = bytes;
+    }
+
+    // The download's name is asked for; the browser puts the file where its
+    // downloads go.
+    private saveCircuitAs(): void {
+        const name = window.prompt('单片机仿真文件(*.dps)', this.currentFile || 'circuit.dps')?.trim();
+        if (!name) return;
+        this.currentFile = name.toLowerCase().endsWith('.dps') ? name : `${name}.dps`;
+        this.saveCircuit();
+    }
+
+    private saveProgram(): void {
+        download(new TextEncoder().encode(this.editor.text), this.programName, 'text/plain;charset=utf-8');
+        this.savedProgram = this.editor.text;
+    }
+
+    // What differs from the files last opened or saved (the empty document
+    // and program at first), as the desktop's question names it; "" when
+    // nothing would be lost.
+    private saveChangesText(): string {
+        const now = this.engine.saveDps();
+        const circuit = now.length !== this.savedCircuit.length || now.some((b, i) => b !== this.savedCircuit[i]);
+        const program = this.editor.text !== this.savedProgram;
+        const file = this.currentFile;
+        if (circuit && program) return `单片机仿真文件${file}和VAREDUD程序的内容都已经被更改,\n是否保存更改?`;
+        if (circuit) return `单片机仿真文件${file}的内容已经被更改,\n是否保存更改?`;
+        if (program) return 'VAREDUD程序的内容已经被更改,\n是否保存更改?';
+        return '';
+    }
+
+    // A fresh engine: an empty canvas, an empty program, nothing running;
+    // unsaved work is offered for saving first.
+    private async newDocument(): Promise<void> {
+        const question = this.saveChangesText();
+        if (question) {
+            const answer = await ask(ApplicationTitle, question, ['是', '否', '取消'], '取消', '是');
+            if (answer === '取消') return;
+            if (answer === '是') {
+                this.saveCircuit();
+                if (this.editor.text !== this.savedProgram) this.saveProgram();
+            }
+        }
+        const old = this.engine;
+        this.engine = new this.module.Engine(1, 1);
+        old.delete();
+        this.clockSecond = 0;
+        this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
+        this.editor.text = '';
+        this.currentFile = '';
+        this.programName = 'program.txt';
+        this.savedCircuit = this.engine.saveDps();
+        this.savedProgram = '';
+        this.showFindings([]);
+        this.fit();
+        this.afterEdit();
+    }
+
+    private control(f: () => void): void {
+        f();
+        this.refreshControls();
+    }
+
+    private edit(f: () => void): void {
+        f();
+        this.afterEdit();
+    }
+
+    private wireCanvas(): void {
+        const c = this.canvas;
+        c.addEventListener('contextmenu', (e) => e.preventDefault());
+        // Mouse events rather than pointer events: the second press of a
+        // double-click is told by its click count.
+        c.addEventListener('mousedown', (e) => {
+            c.focus();
+            const button = e.button as 0 | 1 | 2;
+            if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
+                const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
+                if (asked === 'deletePart') void this.confirmDelete('删除元件');
+            } else {
+                this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
+            }
+            e.preventDefault();
+        });
+        c.addEventListener('mousemove', (e) => this.engine.pointerMove(e.offsetX, e.offsetY, e.buttons, modifiersOf(e)));
+        c.addEventListener('mouseup', (e) => {
+            this.engine.pointerUp(e.offsetX, e.offsetY, e.button as 0 | 1 | 2, e.buttons, modifiersOf(e));
+            this.showRefusal(e.offsetX, e.offsetY);
+            this.afterEdit();
+        });
+        c.addEventListener(
+            'wheel',
+            (e) => {
+                e.preventDefault();
+                // Scrolling under a drag would shift its client coordinates.
+                if (e.buttons !== 0) return;
+                if (e.ctrlKey) {
+                    if (e.deltaY !== 0) this.zoomStep(e.deltaY < 0 ? 1 : -1, e.offsetX, e.offsetY);
+                    return;
+                }
+                const v = this.engine.view();
+                this.engine.scrollTo(v.scrollX + e.deltaX, v.scrollY + e.deltaY);
+            },
+            { passive: false },
+        );
+        c.addEventListener('keydown', (e) => {
+            if (e.ctrlKey && ['=', '+', '-', '0'].includes(e.key)) {
+                const middle = [c.clientWidth / 2, c.clientHeight / 2] as const;
+                if (e.key === '0') this.engine.zoomAt(1, ...middle);
+                else this.zoomStep(e.key === '-' ? -1 : 1, ...middle);
+                e.preventDefault();
+                return;
+            }
+            if (e.key === 'Delete') {
+                const question = this.engine.deleteQuestion();
+                if (question) void this.confirmDelete(question);
+                e.preventDefault();
+                return;
+            }
+            if (this.engine.key(e.key, modifiersOf(e))) {
+                e.preventDefault();
+                this.afterEdit();
+            }
+        });
+    }
+
+    private zoomStep(steps: number, x: number, y: number): void {
+        this.engine.zoomAt(steppedZoom(this.engine.view().zoom, steps), x, y);
+    }
+
+    // A delete asks before it acts.
+    private async confirmDelete(question: string): Promise<void> {
+        if ((await ask(question, '', ['取消', '删除'], '取消')) === '删除') this.edit(() => this.engine.deleteSelection());
+    }
+
+    private showRefusal(x: number, y: number): void {
+        const text = this.engine.refusal();
+        this.refusal.textContent = text;
+        this.refusal.hidden = text === '';
+        if (text) {
+            this.refusal.style.left = `${x + 12}px`;
+            this.refusal.style.top = `${y + 12}px`;
+        }
+    }
+
+    private afterEdit(): void {
+        this.palette.refresh();
+        this.refreshControls();
+    }
+
+    private refreshControls(): void {
+        const b = this.engine.buttons();
+        const set = (id: string, enabled: boolean) => ((byId<HTMLButtonElement>(id)).disabled = !enabled);
+        set('run', b.run);
+        set('pause', b.pause);
+        set('continue', b.cont);
+        set('stop', b.stop);
+        set('step', b.step);
+        set('undo', this.engine.canUndo());
+        set('redo', this.engine.canRedo());
+        this.showMessages();
+        // The next line shows while the run stands still, as the desktop's does.
+        const next = b.cont ? this.engine.nextLine() : 0;
+        if (next !== this.shownNextLine) {
+            this.shownNextLine = next;
+            this.editor.showNextLine(next);
+        }
+    }
+
+    // The marks follow the text as it is typed, a moment after the last key.
+    private programChanged(): void {
+        window.clearTimeout(this.checkTimer);
+        this.checkTimer = window.setTimeout(() => {
+            this.engine.setProgram(this.programLines());
+            this.showFindings(this.engine.checkProgram());
+        }, 400);
+    }
+
+    // The editor's lines, as the engine takes them.
+    programLines(): string[] {
+        return linesOf(this.editor.text);
+    }
+
+    private showFindings(list: Finding[]): void {
+        this.editor.setMarks(list.map((f) => ({ line: f.line, error: f.severity === 'error', text: f.text })));
+        this.findings.replaceChildren();
+        if (list.length === 0) {
+            const none = document.createElement('li');
+            none.className = 'none';
+            none.textContent = '检查结果：没有发现问题';
+            this.findings.append(none);
+            return;
+        }
+        for (const f of list) {
+            const li = document.createElement('li');
+            li.className = f.severity;
+            li.textContent = f.text;
+            li.title = f.text;
+            li.addEventListener('click', () => this.editor.selectLine(f.line));
+            this.findings.append(li);
+        }
+    }
+
+    private fit(): void {
+        const area = byId('canvas-area');
+        const width = Math.max(1, Math.floor(area.clientWidth));
+        const height = Math.max(1, Math.floor(area.clientHeight));
+        this.dpr = window.devicePixelRatio || 1;
+        this.canvas.width = Math.round(width * this.dpr);
+        this.canvas.height = Math.round(height * this.dpr);
+        this.canvas.style.width = `${width}px`;
+        this.canvas.style.height = `${height}px`;
+        this.engine.resize(width, height);
+        this.draw(true);
+    }
+
+    private animate(time: number): void {
+        const elapsed = this.lastTime ? time - this.lastTime : 0;
+        this.lastTime = time;
+        this.followClock();
+        // The buttons and the pane change only as ticks run (or by the
+        // student's own actions, which refresh them at once).
+        if (this.engine.advance(elapsed) > 0) this.refreshControls();
+        this.draw(false);
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // HOUR, MINUTE, SECOND and the talking clock read this computer's local
+    // time, handed over as each second begins.
+    private followClock(): void {
+        const now = new Date();
+        const second = Math.floor(now.getTime() / 1000);
+        if (second === this.clockSecond) return;
+        this.clockSecond = second;
+        this.engine.setTimeOfDay(now.getHours(), now.getMinutes(), now.getSeconds());
+    }
+
+    // Draws the engine's frame when it changed (or always when forced, as
+    // after the canvas was resized and so cleared).
+    private draw(force: boolean): void {
+        const frame = this.engine.frame(force);
+        if (!frame) return;
+        this.ctx.setTransform(1, 0, 0, 1, 0, 0);
+        this.ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        const result = drawList(this.ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
+        if (!result.ok) console.error(`the canvas's list: ${result.error}`);
+        ++this.framesDrawn;
+    }
+
+    private showMessages(): void {
+        const text = this.engine.messages().join('\n');
+        if (text === this.shownMessages) return;
+        this.shownMessages = text;
+        this.messages.textContent = text;
+        this.messages.scrollTop = this.messages.scrollHeight;
+    }
+
+}
+
+declare global {
+    interface Window {
+        // What the browser tests read: the engine's state and the page's.
+        vevuzaPage?: {
+            app: App;
+            engine: () => Engine;
+        };
+    }
+}
+
+async function start(): Promise<void> {
+    const status = byId('status');
+    try {
+        const moduleUrl = new URL('engine/vevuza_engine.js', document.baseURI).href;
+        const { default: createEngineModule } = (await import(moduleUrl)) as {
+            default: () => Promise<EngineModule>;
+        };
+        const [module, pictures] = await Promise.all([createEngineModule(), loadPictures(document.baseURI)]);
+        const app = new App(module, pictures);
+        window.vevuzaPage = { app, engine: () => app.engine };
+        status.hidden = true;
+        document.body.dataset.ready = 'yes';
+    } catch (e) {
+        status.textContent = `无法启动：${e instanceof Error ? e.message : String(e)}`;
+        status.hidden = false;
+        document.body.dataset.ready = 'failed';
+        throw e;
+    }
+}
+
+void start();
