@@ -16,6 +16,7 @@
 // The stack lives here, beside the commands, because the core uses no toolkit:
 // it builds for the desktop and the browser alike.
 
+#include "base/observers.h"
 #include "circuit/circuit.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ public:
     int index() const { return m_index; }
 
     // After every change of the stack or its position.
-    std::function<void()> onChanged;
+    Observers<> changed;
 
     static constexpr int MaxSteps = 500;
 
@@ -98,7 +99,7 @@ private:
     static std::string describe(const Step &s);
     bool tryMerge(const Step &s);
     bool apply(const Step &s, bool forward);
-    void changed();
+    void tellChanged();
 
     Circuit &m_circuit;
     std::vector<Step> m_steps;

@@ -47,11 +47,9 @@ Autosave::Autosave(MainWindow *window)
     for (QPushButton *b :
          {window->saveButton, window->saveAsButton, window->newButton, window->openButton})
         connect(b, &QPushButton::clicked, this, [this] { update(); });
-    window->document().onProgramFileDone = [this] { update(); };
+    m_programFileDone = window->document().programFileDone.add([this] { update(); });
 }
 
-// The window's document state is gone by the time its children are deleted,
-// and its callback with it: nothing to detach here.
 Autosave::~Autosave() = default;
 
 QString Autosave::defaultFolder() {

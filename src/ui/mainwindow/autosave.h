@@ -5,6 +5,7 @@
 // the window offers back the work of a session that crashed or was killed.
 // The files themselves are the core's RecoveryFolder.
 
+#include "base/observers.h"
 #include "document/recovery_folder.h"
 
 #include <QObject>
@@ -47,4 +48,5 @@ private:
 
     MainWindow *m_window;
     std::unique_ptr<RecoveryFolder> m_folder;
+    Subscription m_programFileDone;
 };

@@ -237,14 +237,15 @@ void MainWindow::connectCanvas() {
 void MainWindow::resetSession() {
     m_document->setCurrentFile({});
     setWindowTitle(qtText(m_document->caption()));
-    m_document->onCaptionChanged = [this] { setWindowTitle(qtText(m_document->caption())); };
+    m_subscriptions.push_back(
+        m_document->captionChanged.add([this] { setWindowTitle(qtText(m_document->caption())); }));
     m_sim.runState().minimized = false;
     m_sim.runState().paused = false;
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     messageView->clear();
     programEditor->clear();
     m_messageSync->attach();
-    m_sim.onButtonsChanged = [this] { refreshButtons(); };
+    m_subscriptions.push_back(m_sim.buttonsChanged.add([this] { refreshButtons(); }));
     refreshButtons();
     openProgramButton->setText(QStringLiteral("打开\nVAREDUD"));
     saveProgramButton->setText(QStringLiteral("保存\nVAREDUD"));

@@ -208,4 +208,5 @@ private:
     bool m_stepAsked = false;
     QSettings *m_tickRateSettings = nullptr;
     bool m_shownPaused = false;
+    std::vector<Subscription> m_subscriptions; // first to go
 };

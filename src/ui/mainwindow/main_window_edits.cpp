@@ -61,11 +61,11 @@ void MainWindow::setUpEditing() {
         const bool onPin = anyPinOnPin(canvasView->Interaction().lastRefusal());
         explainRefusal(QPoint(x, y), onPin ? PinOnPinRefusedText : MoveRefusedText);
     };
-    m_history.onChanged = [this] { refreshUndoButtons(); };
-    m_document->onCircuitReplaced = [this] {
+    m_subscriptions.push_back(m_history.changed.add([this] { refreshUndoButtons(); }));
+    m_subscriptions.push_back(m_document->circuitReplaced.add([this] {
         m_history.clear();
         canvasView->showCircuit();
-    };
+    }));
     refreshUndoButtons();
 }
 
