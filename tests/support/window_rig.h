@@ -9,6 +9,7 @@
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/main_window.h"
 #include "qt_core_types.h"
+#include "window_widgets.h"
 
 #include <QTest>
 
@@ -47,10 +48,10 @@ struct WindowRig {
         wireStyle = std::make_unique<WireStyleDialog>(w.get());
         deletePart = std::make_unique<DeletePartDialog>(w.get());
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
-        w->runModal = [](QDialog *) { return 2; };
+        w->edits().runModal = [](QDialog *) { return 2; };
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) return false;
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         return true;
     }
     void close() {
@@ -61,7 +62,7 @@ struct WindowRig {
         w.reset();
     }
 
-    QWidget *view() const { return w->canvasView->viewport(); }
+    QWidget *view() const { return canvasView(w)->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) const {
         return qtPoint(
