@@ -38,6 +38,23 @@ public:
     bool end(int mergeKey = 0);
     bool inAction() const { return m_open; }
 
+    // One action from its making to its end, whichever way the code that makes
+    // it leaves (a return, an exception): `EditHistory::Scope edit(history);`.
+    class Scope {
+    public:
+        explicit Scope(EditHistory &history, int mergeKey = 0)
+            : m_history(history), m_mergeKey(mergeKey) {
+            m_history.begin();
+        }
+        ~Scope() { m_history.end(m_mergeKey); }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        EditHistory &m_history;
+        int m_mergeKey;
+    };
+
     bool canUndo() const { return m_index > 0; }
     bool canRedo() const { return m_index < int(m_steps.size()); }
     // What the next undo or redo would do ("移动", "删除元件", ...); empty when none.

@@ -89,11 +89,11 @@ void EditController::refreshUndoButtons() {
     m_redoButton->setToolTip(QStringLiteral("重做%1 (Ctrl+Y)").arg(qtText(m_history.redoText())));
 }
 
-void EditController::beginEdit() {
+void EditController::actionBegan() {
     m_history.begin();
 }
 
-void EditController::endEdit(int mergeKey) {
+void EditController::actionEnded(int mergeKey) {
     m_history.end(mergeKey);
 }
 
@@ -143,27 +143,24 @@ void EditController::deleteSelection() {
     m_deletePartDialog->setWindowTitle(title);
     if (answer != DeletePartDialog::ResultDelete) return;
 
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     for (Wire *w : wires)
         if (canvas.contains(w)) canvas.removeConnection(w);
     for (Part *p : parts) emit instrumentPartDeleted(m_editing.deletePart(p));
-    endEdit();
 }
 
 // ---------------------------------------------------------- new parts
 
 void EditController::paletteItemClicked(int slot) {
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     placeNewPart(m_circuit.paletteItemClick(slot));
-    endEdit();
 }
 
 void EditController::paletteItemDropped(int slot, QPoint client) {
     // A filled slot places nothing, as its click does.
     if (m_circuit.slot(slot)) return;
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     placeNewPart(m_circuit.paletteItemClick(slot), &client);
-    endEdit();
 }
 
 void EditController::placeNewPart(Part *part, const QPoint *dropClient) {
@@ -182,23 +179,20 @@ void EditController::placeNewPart(Part *part, const QPoint *dropClient) {
 
 void EditController::deletePart(Part *part) {
     if (m_circuit.indexOfPart(part) < 0) return;
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     emit instrumentPartDeleted(m_editing.deletePart(part));
-    endEdit();
 }
 
 void EditController::restyleWire(Wire *wire, int radio) {
     if (!canvasHolds(m_circuit.canvas(), wire)) return;
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     m_editing.applyWireDialog(wire, Editing::WireDialogAnswer::Restyle, radio);
-    endEdit();
 }
 
 void EditController::deleteWire(Wire *wire) {
     if (!canvasHolds(m_circuit.canvas(), wire)) return;
-    beginEdit();
+    const EditHistory::Scope edit(m_history);
     m_editing.applyWireDialog(wire, Editing::WireDialogAnswer::Delete, -1);
-    endEdit();
 }
 
 // ------------------------------------------------------- canvas input

@@ -3,8 +3,8 @@
 // editing rules, undo and redo with their buttons and keys, select all,
 // deleting the selection, the wire style and delete questions of a double
 // click, the context menu's edits, placing parts from the palette, and the hint
-// shown where an edit was refused. Every change to the circuit goes between
-// beginEdit and endEdit, so that it can be undone.
+// shown where an edit was refused. Every change to the circuit is made inside
+// an EditHistory::Scope (or the canvas's own bracket), so that it can be undone.
 
 #include "base/observers.h"
 #include "canvas/canvas.h"
@@ -43,8 +43,10 @@ public:
     // How modal dialogs run; tests answer them without an event loop of their own.
     std::function<int(QDialog *)> runModal;
 
-    void beginEdit();
-    void endEdit(int mergeKey = 0);
+    // The canvas's own bracket around each press with its release and each key:
+    // the interaction begins and ends it across separate events.
+    void actionBegan();
+    void actionEnded(int mergeKey);
     void undo();
     void redo();
     void selectAll();

@@ -285,8 +285,8 @@ void MainWindow::wireUp() {
     };
     // Each press with its release, and each key, is one action; a held arrow key
     // moving the same parts is one step.
-    canvas->OnActionBegin = [this](CanvasView *) { m_edits->beginEdit(); };
-    canvas->OnActionEnd = [this](CanvasView *, int key) { m_edits->endEdit(key ? 1 : 0); };
+    canvas->OnActionBegin = [this](CanvasView *) { m_edits->actionBegan(); };
+    canvas->OnActionEnd = [this](CanvasView *, int key) { m_edits->actionEnded(key ? 1 : 0); };
     canvas->Interaction().pinAt = [this](Point client) { return m_editing.pinAtPoint(client); };
     canvas->Interaction().dropMisleads = [this](const std::vector<CanvasObject *> &moving,
                                                 const Wire *reshaped) {
