@@ -5,6 +5,7 @@
 
 #include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
+#include "dialog_answers.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/main_window.h"
@@ -41,6 +42,7 @@ struct WindowRig {
     std::unique_ptr<DeletePartDialog> deletePart;
     std::unique_ptr<QWidget> scopes = std::make_unique<QWidget>();
     std::unique_ptr<QWidget> audio = std::make_unique<QWidget>();
+    DialogAnswers dialogs; // cancels unless told otherwise
 
     // Shown, calibrated, dialogs cancelled.
     bool open() {
@@ -48,7 +50,9 @@ struct WindowRig {
         wireStyle = std::make_unique<WireStyleDialog>(w.get());
         deletePart = std::make_unique<DeletePartDialog>(w.get());
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
-        w->edits().runModal = [](QDialog *) { return 2; };
+        dialogs.asked.clear();
+        dialogs.watch(wireStyle.get());
+        dialogs.watch(deletePart.get());
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) return false;
         w->runControl().calibrationTimeout();

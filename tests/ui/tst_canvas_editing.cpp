@@ -26,8 +26,8 @@ class TestCanvasEditing : public QObject {
     WindowRig rig;
     QuietUi &ui = rig.ui;
     std::unique_ptr<MainWindow> &w = rig.w;
-    QStringList asked; // titles of the modal dialogs shown
-    int answer = DeletePartDialog::ResultDelete;
+    QStringList &asked = rig.dialogs.asked; // titles of the dialogs shown
+    int &answer = rig.dialogs.answer;
 
     QWidget *view() { return rig.view(); }
     Circuit &circuit() { return rig.circuit(); }
@@ -57,6 +57,7 @@ class TestCanvasEditing : public QObject {
     }
     void key(int k, Qt::KeyboardModifiers mods = {}) {
         QTest::keyClick(canvasView(w), Qt::Key(k), mods);
+        rig.dialogs.settle(); // a question the key raised is asked and answered
     }
     QByteArray text() { return QByteArray::fromStdString(writeDocument(circuit())); }
 
@@ -66,11 +67,7 @@ private Q_SLOTS:
     void init() {
         ui = QuietUi();
         QVERIFY(rig.open());
-        asked.clear();
-        w->edits().runModal = [this](QDialog *d) {
-            asked << d->windowTitle();
-            return answer;
-        };
+        answer = DeletePartDialog::ResultDelete;
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         canvasView(w)->setFocus();
@@ -202,6 +199,68 @@ private Q_SLOTS:
 
     // The question named only the wires chosen and then deleted the ones on
     // the chosen parts' pins as well.
+    // A double click's question comes after the press has been handled: the
+    // canvas's input returns with nothing asked and nothing changed, the dialog
+    // then shows window-modal without an event loop of its own, and its button
+    // acts when clicked, as one step to undo.
+    void doubleClickAsksOnceThePressIsDone_data() {
+        QTest::addColumn<bool>("onWire");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("wires");
+        QTest::addColumn<int>("style");
+        QTest::newRow("wire restyled") << true << "确定" << 2 << 1 << int(WireElbowVertical);
+        QTest::newRow("wire deleted") << true << "删除" << 2 << 0 << -1;
+        QTest::newRow("wire kept") << true << "取消" << 2 << 1 << int(WireStraight);
+        QTest::newRow("part deleted") << false << "删除" << 1 << 0 << -1;
+        QTest::newRow("part kept") << false << "取消" << 2 << 1 << int(WireStraight);
+    }
+    void doubleClickAsksOnceThePressIsDone() {
+        QFETCH(bool, onWire);
+        QFETCH(QString, button);
+        QFETCH(int, parts);
+        QFETCH(int, wires);
+        QFETCH(int, style);
+        rig.dialogs.answering = false;
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        circuit().movePartTo(vcc->body, 40, 100);
+        circuit().movePartTo(led->body, 300, 100);
+        Wire *wired = wire(circuit(), vcc, 0, led, 0);
+        w->history().clear();
+        const QPoint a = at(vcc->pins[0], 2, 2), b = at(led->pins[0], 2, 2);
+        const QPoint target = onWire ? (a + b) / 2 : middle(vcc);
+        QDialog *dialog = onWire ? static_cast<QDialog *>(rig.wireStyle.get())
+                                 : static_cast<QDialog *>(rig.deletePart.get());
+        const QByteArray before = text();
+
+        QTest::mouseDClick(view(), Qt::LeftButton, {}, target);
+        QVERIFY(!dialog->isVisible()); // the press returned first
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(text(), before);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(text(), before); // nothing acts before the answer
+
+        if (onWire) rig.wireStyle->checkRadio(2);
+        QPushButton *answer = nullptr;
+        for (QPushButton *p : dialog->findChildren<QPushButton *>())
+            if (p->text() == button) answer = p;
+        QVERIFY(answer);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(circuit().partCount(), parts);
+        QCOMPARE(canvas().connectionCount(), wires);
+        if (style >= 0) QCOMPARE(int(wired->style()), style);
+        // A change is one step, undone whole; an answer that changes nothing is none.
+        QCOMPARE(w->history().count(), text() == before ? 0 : 1);
+        if (w->history().canUndo()) {
+            QVERIFY(w->history().undo());
+            QCOMPARE(text(), before);
+        }
+    }
+
     void theDeleteQuestionCountsTheWiresThatGo() {
         Part *k0 = place("开关K0");
         Part *k1 = place("开关K1");

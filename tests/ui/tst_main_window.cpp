@@ -2,6 +2,7 @@
 // and the buttons, with modal dialogs and document questions answered by the test.
 #include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
+#include "dialog_answers.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "instruments/scope_window.h"
@@ -66,8 +67,7 @@ class TestMainWindow : public QObject {
     std::unique_ptr<WireStyleDialog> wireStyle;
     std::unique_ptr<DeletePartDialog> deletePart;
     std::unique_ptr<QWidget> scopes, audio;
-    QStringList modalShown;
-    int modalAnswer = 2;
+    DialogAnswers dialogs; // the wire style and delete questions
 
     QWidget *view() { return canvasView(w)->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
@@ -103,11 +103,9 @@ private Q_SLOTS:
         scopes = std::make_unique<QWidget>();
         audio = std::make_unique<QWidget>();
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
-        modalShown.clear();
-        w->edits().runModal = [this](QDialog *d) {
-            modalShown << d->windowTitle();
-            return modalAnswer;
-        };
+        dialogs.asked.clear();
+        dialogs.watch(wireStyle.get());
+        dialogs.watch(deletePart.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -216,16 +214,18 @@ private Q_SLOTS:
         QTest::mouseClick(view(), Qt::LeftButton, {}, mid);
         QVERIFY(
             doubleClickTimer(w)->isActive()); // the window would open after the double-click time
-        modalAnswer = DeletePartDialog::ResultCancel;
+        dialogs.answer = DeletePartDialog::ResultCancel;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
-        QCOMPARE(modalShown, QStringList{"删除元件"});
+        dialogs.settle();
+        QCOMPARE(dialogs.asked, QStringList{"删除元件"});
         QVERIFY(!doubleClickTimer(w)->isActive());
         QCOMPARE(circuit().partCount(), 2);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(!scopes->isVisible());
 
-        modalAnswer = DeletePartDialog::ResultDelete;
+        dialogs.answer = DeletePartDialog::ResultDelete;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
+        dialogs.settle();
         QCOMPARE(circuit().partCount(), 1);
         QCOMPARE(circuit().canvas().connectionCount(), 0);
         QVERIFY(circuit().paletteItemClick(slotOf("示波器")));

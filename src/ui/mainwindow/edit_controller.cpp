@@ -41,7 +41,6 @@ EditController::EditController(Circuit &circuit, Editing &editing, EditHistory &
       m_document(document), m_canvasView(canvas), m_undoButton(undoButton),
       m_redoButton(redoButton) {
     setObjectName(QStringLiteral("editController"));
-    runModal = [](QDialog *d) { return d->exec(); };
     connect(m_undoButton, &QPushButton::clicked, this, [this] { undo(); });
     connect(m_redoButton, &QPushButton::clicked, this, [this] { redo(); });
 
@@ -129,9 +128,14 @@ void EditController::deleteSelection() {
         if (canvas.selectedConnections(i)->visible())
             wires.push_back(canvas.selectedConnections(i));
     if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
+    QMetaObject::invokeMethod(
+        this, [this, parts, wires] { askDeleteSelection(parts, wires); }, Qt::QueuedConnection);
+}
 
+void EditController::askDeleteSelection(std::vector<Part *> parts, std::vector<Wire *> wires) {
     // One part asks as the double-click does; anything more names what goes,
     // the wires on the parts' pins included.
+    if (m_deletePartDialog->isVisible()) return;
     const QString title = m_deletePartDialog->windowTitle();
     const int going = wiresDeletedWith(parts, wires);
     if (parts.size() != 1 || !wires.empty())
@@ -139,14 +143,22 @@ void EditController::deleteSelection() {
             parts.empty() ? QStringLiteral("删除%1条连线").arg(going)
             : going == 0  ? QStringLiteral("删除%1个元件").arg(parts.size())
                          : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(going));
-    const int answer = runModal(m_deletePartDialog);
-    m_deletePartDialog->setWindowTitle(title);
-    if (answer != DeletePartDialog::ResultDelete) return;
+    ask(m_deletePartDialog, [this, title, parts, wires](int answer) {
+        m_deletePartDialog->setWindowTitle(title);
+        if (answer != DeletePartDialog::ResultDelete) return;
+        // Whatever went while the question was open is not deleted twice.
+        Canvas &canvas = m_circuit.canvas();
+        const EditHistory::Scope edit(m_history);
+        for (Wire *w : wires)
+            if (canvas.contains(w)) canvas.removeConnection(w);
+        for (Part *p : parts)
+            if (m_circuit.indexOfPart(p) >= 0) emit instrumentPartDeleted(m_editing.deletePart(p));
+    });
+}
 
-    const EditHistory::Scope edit(m_history);
-    for (Wire *w : wires)
-        if (canvas.contains(w)) canvas.removeConnection(w);
-    for (Part *p : parts) emit instrumentPartDeleted(m_editing.deletePart(p));
+void EditController::ask(QDialog *dialog, std::function<void(int result)> answered) {
+    connect(dialog, &QDialog::finished, this, std::move(answered), Qt::SingleShotConnection);
+    dialog->open();
 }
 
 // ---------------------------------------------------------- new parts
@@ -217,24 +229,39 @@ void EditController::canvasDoubleClicked() {
     Wire *wire = nullptr;
     Part *part = nullptr;
     switch (m_editing.doubleClickTarget(&wire, &part)) {
-    case Editing::DoubleClick::WireStyle: {
+    case Editing::DoubleClick::WireStyle:
         if (!m_wireStyleDialog) return;
-        m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->style()));
-        const int r = runModal(m_wireStyleDialog);
+        // Asked once the press has been handled: no dialog inside the canvas's input.
+        QMetaObject::invokeMethod(
+            this, [this, wire] { askWireStyle(wire); }, Qt::QueuedConnection);
+        return;
+    case Editing::DoubleClick::DeletePart:
+        emit partDoubleClicked();
+        if (!m_deletePartDialog) return;
+        QMetaObject::invokeMethod(
+            this, [this, part] { askDeletePart(part); }, Qt::QueuedConnection);
+        return;
+    case Editing::DoubleClick::Nothing: return;
+    }
+}
+
+void EditController::askWireStyle(Wire *wire) {
+    if (!canvasHolds(m_circuit.canvas(), wire) || m_wireStyleDialog->isVisible()) return;
+    m_wireStyleDialog->checkRadio(Editing::radioForStyle(wire->style()));
+    ask(m_wireStyleDialog, [this, wire](int r) {
+        if (!canvasHolds(m_circuit.canvas(), wire)) return;
         const auto answer = r == WireStyleDialog::ResultOk ? Editing::WireDialogAnswer::Restyle
                             : r == WireStyleDialog::ResultDelete
                                 ? Editing::WireDialogAnswer::Delete
                                 : Editing::WireDialogAnswer::Cancel;
+        const EditHistory::Scope edit(m_history);
         m_editing.applyWireDialog(wire, answer, m_wireStyleDialog->chosenStyle());
-        return;
-    }
-    case Editing::DoubleClick::DeletePart: {
-        emit partDoubleClicked();
-        if (!m_deletePartDialog) return;
-        if (runModal(m_deletePartDialog) != DeletePartDialog::ResultDelete) return;
-        emit instrumentPartDeleted(m_editing.deletePart(part));
-        return;
-    }
-    case Editing::DoubleClick::Nothing: return;
-    }
+    });
+}
+
+void EditController::askDeletePart(Part *part) {
+    if (m_circuit.indexOfPart(part) < 0 || m_deletePartDialog->isVisible()) return;
+    ask(m_deletePartDialog, [this, part](int answer) {
+        if (answer == DeletePartDialog::ResultDelete) deletePart(part);
+    });
 }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CanvasView;
 class DeletePartDialog;
@@ -39,9 +40,10 @@ public:
     // part's pin; and when a new wire is not made because it would cross a pin.
     static const QString MoveRefusedText, PinOnPinRefusedText, WireRefusedText;
 
+    // The questions of a double click and of Delete. Each is asked once the
+    // input that raised it has been handled, window-modal without an event loop
+    // of its own, and its answer is acted on when the dialog finishes.
     void setDialogs(WireStyleDialog *wireStyle, DeletePartDialog *deletePart);
-    // How modal dialogs run; tests answer them without an event loop of their own.
-    std::function<int(QDialog *)> runModal;
 
     // The canvas's own bracket around each press with its release and each key:
     // the interaction begins and ends it across separate events.
@@ -81,6 +83,11 @@ signals:
     void wiringStepChanged();
 
 private:
+    void askWireStyle(Wire *wire);
+    void askDeletePart(Part *part);
+    void askDeleteSelection(std::vector<Part *> parts, std::vector<Wire *> wires);
+    // Shows `dialog` and calls `answered` with its result when it finishes.
+    void ask(QDialog *dialog, std::function<void(int result)> answered);
     void refreshUndoButtons();
     void afterHistoryStep();
     void explainRefusal(QPoint client, const QString &why);
