@@ -3,7 +3,7 @@
 // user's click would: each dialog shown is noted by its title and finished
 // with `answer` once the event loop runs again. Header only.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -22,11 +22,16 @@ public:
     // its window take the keys again.
     void settle() {
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-        // The platform hands the activation back to the window; offscreen, the test does.
-        if (m_window) {
-            m_window->activateWindow();
-            QTest::qWaitForWindowActive(m_window, 1000);
-        }
+        if (!m_window) return;
+        // The platform hands the activation back to the window; offscreen,
+        // the test does, once the question has gone.
+        QTest::qWaitFor(
+            [this] {
+                if (!m_window || QApplication::activeModalWidget()) return false;
+                if (QApplication::activeWindow() != m_window) m_window->activateWindow();
+                return QApplication::activeWindow() == m_window;
+            },
+            3000);
         m_window = nullptr;
     }
 

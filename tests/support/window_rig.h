@@ -51,6 +51,8 @@ struct WindowRig {
         deletePart = std::make_unique<DeletePartDialog>(w.get());
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
         dialogs.asked.clear();
+        dialogs.answer = 2;
+        dialogs.answering = true;
         dialogs.watch(wireStyle.get());
         dialogs.watch(deletePart.get());
         w->show();
