@@ -4,6 +4,7 @@
 // editor. No sound back end is attached (bench_ui_idle_sound covers that).
 #include "mainwindow/main_window.h"
 #include "ui_bench_main.h"
+#include "window_widgets.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -18,14 +19,14 @@ static void BM_IdleMainWindow(benchmark::State &state) {
     MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
-    w.calibrationTimeout();
+    w.runControl().calibrationTimeout();
     if (state.range(0) == 1) {
         const std::string examples = VEVUZA_SOURCE_DIR "/examples/";
         if (!w.document().loadFrom(examples + "blink.dps") ||
             !w.document().loadProgramFrom(examples + "blink.txt"))
             state.SkipWithError("the blink example cannot be read");
         // Ran once and stopped, as a lesson leaves it.
-        w.run();
+        w.runControl().run();
         QTest::qWait(500);
         w.simulator().stop();
     }

@@ -12,6 +12,7 @@
 #include "render/render_style.h"
 #include "talking_clock_worker.h"
 #include "ui_bench_main.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ static void BM_IdleWindowWithSound(benchmark::State &state) {
     MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
-    w.calibrationTimeout();
+    w.runControl().calibrationTimeout();
     FluidSoundOutput out;
     NoteGenerator midi(&out);
     midi.setSustain(true);

@@ -6,6 +6,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/variables_panel.h"
 #include "ui_bench_main.h"
+#include "window_widgets.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,7 +31,7 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
     MainWindow w;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
-    w.calibrationTimeout(); // end calibration now
+    w.runControl().calibrationTimeout(); // end calibration now
     Circuit &c = w.simulator().circuit();
     for (int s = 0; s < PaletteSlotCount; ++s) c.paletteItemClick(s);
     for (int i = 0; i < c.partCount(); ++i)
@@ -39,13 +40,13 @@ static void BM_RunningBlinkFullCircuit(benchmark::State &state) {
     for (int i = 0; i < c.partCount(); ++i)
         if (auto *led = partAs<AnodeLed>(c.partAt(i)))
             c.canvas().newConnection(mcu->pins[McuPin::PB0], led->pins[0], 0, 0);
-    w.programEditor->setPlainText(
+    programEditor(w)->setPlainText(
         QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"DDRB 1\"\n20 REM \"PORTB 1\"\n"
                        "30 REM \"WAIT 50\"\n40 REM \"PORTB 0\"\n50 REM \"WAIT 50\"\n"
                        "60 REM \"GOTO 20\""));
-    if (state.range(0) == 0) w.variablesPanel->hide();
-    w.run();
-    w.frameTimer->setInterval(1);
+    if (state.range(0) == 0) variablesPanel(w)->hide();
+    w.runControl().run();
+    frameTimer(w)->setInterval(1);
     for (auto _ : state) {
         const quint64 ticks0 = w.simulator().tickCount();
         const double cpu0 = cpuSeconds();

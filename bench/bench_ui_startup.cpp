@@ -2,6 +2,7 @@
 // offscreen. The process's own start (loading Qt) comes on top; README records both.
 #include "mainwindow/main_window.h"
 #include "render/render_style.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

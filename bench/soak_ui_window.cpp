@@ -13,6 +13,7 @@
 #include "mainwindow/main_window.h"
 #include "soak_support.h"
 #include "ui_bench_main.h"
+#include "window_widgets.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,7 +36,7 @@ void BM_SoakWindow(benchmark::State &state) {
         MainWindow w;
         w.show();
         if (!QTest::qWaitForWindowExposed(&w)) state.SkipWithError("window never exposed");
-        w.calibrationTimeout();
+        w.runControl().calibrationTimeout();
         Simulator &sim = w.simulator();
         bench::buildFullPalette(sim);
         Circuit &c = sim.circuit();
@@ -45,9 +46,9 @@ void BM_SoakWindow(benchmark::State &state) {
         AudioAnalyserWindow audio(sim);
         scope.show();
         audio.show();
-        w.programEditor->setPlainText(bench::FloodProgram.join(u'\n'));
-        w.run();
-        w.frameTimer->setInterval(1);
+        programEditor(w)->setPlainText(bench::FloodProgram.join(u'\n'));
+        w.runControl().run();
+        frameTimer(w)->setInterval(1);
 
         QElapsedTimer wall;
         wall.start();
@@ -89,7 +90,7 @@ void BM_SoakWindow(benchmark::State &state) {
         state.counters["growth_after_1min_MiB"] = end - afterMinute;
         state.counters["recording_growth_after_1min_MiB"] = recordingMiB() - recordingAfterMinute;
         state.counters["lines_printed"] = double(sim.messages().appendedCount());
-        state.counters["memo_lines"] = w.messageView->blockCount();
+        state.counters["memo_lines"] = messageView(w)->blockCount();
         state.counters["running"] = sim.runState().running;
         sim.stop();
         c.removeAll(); // nothing to ask at close

@@ -10,6 +10,7 @@
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/run_controller.h"
 #include "midi/note_generator.h"
 #include "qt_basic_types.h"
 #include "qt_core_types.h"
@@ -79,7 +80,7 @@ int main(int argc, char **argv) {
     AudioAnalyserWindow audioAnalyserWindow(mainWindow.simulator());
     mainWindow.setSecondaryWindows(&wireStyleDialog, &deletePartDialog, &oscilloscopeWindow,
                                    &audioAnalyserWindow);
-    mainWindow.rememberTickRateIn(preferences.get());
+    mainWindow.runControl().rememberTickRateIn(preferences.get());
     mainWindow.show();
     // The circuit first: loading it empties the program editor.
     QTimer::singleShot(0, &mainWindow, [&] {
@@ -88,8 +89,8 @@ int main(int argc, char **argv) {
     });
     // Work left by a crash is offered once the welcome banner has gone.
     QObject::connect(
-        mainWindow.calibrationTimer, &QTimer::timeout, &mainWindow,
-        [&] { mainWindow.autosave->offerRecovery(); }, Qt::SingleShotConnection);
+        &mainWindow.runControl(), &RunController::calibrated, &mainWindow,
+        [&] { mainWindow.autosave().offerRecovery(); }, Qt::SingleShotConnection);
     // Loading the SoundFont takes a moment: do it once the window is up.
     QTimer::singleShot(0, &mainWindow, [&] {
         sound = std::make_unique<LiveSound>();

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 // Object order by owning part and pin: what the canvas order means to nets.
@@ -177,6 +179,38 @@ private Q_SLOTS:
         history.end();
         QVERIFY(!history.canRedo());
         QCOMPARE(history.count(), 1);
+    }
+
+    void aScopeEndsItsActionHoweverItIsLeft() {
+        Simulator sim;
+        Circuit &c = sim.circuit();
+        build(c);
+        EditHistory history(c);
+        const QByteArray start = QByteArray::fromStdString(writeDocument(c));
+        // Left by an exception half way: what was done is still one step.
+        try {
+            const EditHistory::Scope edit(history);
+            c.deletePart(c.partAt(4));
+            throw std::runtime_error("interrupted");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!history.inAction());
+        QCOMPARE(history.count(), 1);
+        // Left by an early return, with the key that joins held-key moves.
+        Part *gate = c.partAt(3);
+        auto nudge = [&](bool stopEarly) {
+            const EditHistory::Scope edit(history, 1);
+            c.movePartTo(gate->body, gate->body->left() + 1, gate->body->top());
+            if (stopEarly) return;
+            c.movePartTo(gate->body, gate->body->left() + 1, gate->body->top());
+        };
+        nudge(true);
+        nudge(false);
+        QVERIFY(!history.inAction());
+        QCOMPARE(history.count(), 2);
+        QVERIFY(history.undo());
+        QVERIFY(history.undo());
+        QCOMPARE(QByteArray::fromStdString(writeDocument(c)), start);
     }
 
     void aChangeBehindItsBackClearsInsteadOfUndoingTheWrongThing() {

@@ -57,7 +57,7 @@ private Q_SLOTS:
         Simulator sim(&clock);
         place(sim.circuit(), "单片机MCU");
         int changes = 0;
-        sim.onButtonsChanged = [&] { ++changes; };
+        const Subscription s = sim.buttonsChanged.add([&] { ++changes; });
         sim.run(stdTexts(blink));
         sim.pause();
         QCOMPARE(sim.buttons(), buttons(false, false, true, true));

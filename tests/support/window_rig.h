@@ -5,10 +5,12 @@
 
 #include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
+#include "dialog_answers.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "mainwindow/main_window.h"
 #include "qt_core_types.h"
+#include "window_widgets.h"
 
 #include <QTest>
 
@@ -40,6 +42,7 @@ struct WindowRig {
     std::unique_ptr<DeletePartDialog> deletePart;
     std::unique_ptr<QWidget> scopes = std::make_unique<QWidget>();
     std::unique_ptr<QWidget> audio = std::make_unique<QWidget>();
+    DialogAnswers dialogs; // cancels unless told otherwise
 
     // Shown, calibrated, dialogs cancelled.
     bool open() {
@@ -47,10 +50,14 @@ struct WindowRig {
         wireStyle = std::make_unique<WireStyleDialog>(w.get());
         deletePart = std::make_unique<DeletePartDialog>(w.get());
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
-        w->runModal = [](QDialog *) { return 2; };
+        dialogs.asked.clear();
+        dialogs.answer = 2;
+        dialogs.answering = true;
+        dialogs.watch(wireStyle.get());
+        dialogs.watch(deletePart.get());
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) return false;
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         return true;
     }
     void close() {
@@ -61,7 +68,7 @@ struct WindowRig {
         w.reset();
     }
 
-    QWidget *view() const { return w->canvasView->viewport(); }
+    QWidget *view() const { return canvasView(w)->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) const {
         return qtPoint(

@@ -8,6 +8,7 @@
 #include "qt_core_types.h"
 #include "render/render_style.h"
 #include "window_rig.h"
+#include "window_widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +68,12 @@ class TestAutosave : public QObject {
     // A fresh start of the window, pointed at the test's recovery folder.
     void start() {
         w = std::make_unique<MainWindow>(&clock, &ui);
-        w->autosave->setFolder(folder());
-        w->autosave->askRestore = [this](const QString &text) {
+        w->autosave().setFolder(folder());
+        w->autosave().askRestore = [this](const QString &text) {
             asked << text;
             return restoreAnswer;
         };
-        w->autosave->showProblem = [this](const QString &text) { problems << text; };
+        w->autosave().showProblem = [this](const QString &text) { problems << text; };
     }
     void leaveBehind(const RecoverySet &s) {
         RecoveryFolder ended(folder());
@@ -101,27 +102,27 @@ private Q_SLOTS:
         const QString original = dir->filePath(QStringLiteral("作业.dps"));
         leaveBehind(leftoverWork(original));
         start();
-        QVERIFY(w->autosave->offerRecovery());
+        QVERIFY(w->autosave().offerRecovery());
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked[0].contains(QStringLiteral("作业.dps")));
         Circuit &c = w->simulator().circuit();
         QCOMPARE(c.partCount(), 2);
         QCOMPARE(w->simulator().canvas().connectionCount(), 1);
         QCOMPARE(qtRect(c.partAt(1)->body->boundsRect()).topLeft(), QPoint(300, 40));
-        QCOMPARE(w->programEditor->toPlainText(), program.join(u'\n'));
+        QCOMPARE(programEditor(w)->toPlainText(), program.join(u'\n'));
         QCOMPARE(qtText(w->document().currentFile()), original);
         QVERIFY(w->windowTitle().contains(QStringLiteral("作业.dps")));
         // Restored work is unsaved work: closing asks, and the copy stays
         // until it is saved.
         QVERIFY(w->document().modifiedTest());
-        QVERIFY(w->autosave->workModified());
+        QVERIFY(w->autosave().workModified());
         QCOMPARE(copies().size(), 1);
-        QVERIFY(w->autosave->folder().hasCopy());
+        QVERIFY(w->autosave().folder().hasCopy());
         // A second start while this one runs offers nothing.
         MainWindow other(&clock, &ui);
-        other.autosave->setFolder(folder());
-        other.autosave->askRestore = [](const QString &) { return true; };
-        QVERIFY(!other.autosave->offerRecovery());
+        other.autosave().setFolder(folder());
+        other.autosave().askRestore = [](const QString &) { return true; };
+        QVERIFY(!other.autosave().offerRecovery());
         QCOMPARE(other.simulator().circuit().partCount(), 0);
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         leaveBehind(leftoverWork(QString()));
         restoreAnswer = false;
         start();
-        QVERIFY(!w->autosave->offerRecovery());
+        QVERIFY(!w->autosave().offerRecovery());
         QCOMPARE(asked.size(), 1);
         QCOMPARE(w->simulator().circuit().partCount(), 0);
         QVERIFY(copies().isEmpty());
@@ -151,7 +152,7 @@ private Q_SLOTS:
         f.write(bytes);
         f.close();
         start();
-        QVERIFY(!w->autosave->offerRecovery());
+        QVERIFY(!w->autosave().offerRecovery());
         QCOMPARE(problems.size(), 1);
         QVERIFY(problems[0].contains(QStringLiteral("损坏")));
         QCOMPARE(w->simulator().circuit().partCount(), 0);
@@ -160,43 +161,43 @@ private Q_SLOTS:
         // Never offered or reported again.
         problems.clear();
         start();
-        QVERIFY(!w->autosave->offerRecovery());
+        QVERIFY(!w->autosave().offerRecovery());
         QVERIFY(problems.isEmpty());
     }
 
     void writtenWhileModifiedRemovedBySaveAndExit() {
         start();
-        QVERIFY(w->autosave->timer->isActive());
-        QCOMPARE(w->autosave->timer->interval(), 60 * 1000);
-        w->autosave->update();
+        QVERIFY(autosaveTimer(w)->isActive());
+        QCOMPARE(autosaveTimer(w)->interval(), 60 * 1000);
+        w->autosave().update();
         QVERIFY(copies().isEmpty()); // nothing to lose yet
         place(w->simulator().circuit(), "电源正VCC");
-        w->autosave->update();
+        w->autosave().update();
         QCOMPARE(copies().size(), 1);
 
         // A save that leaves nothing modified removes the copy.
         ui.saveTo = dir->filePath(QStringLiteral("saved.dps"));
-        w->saveButton->click();
+        saveButton(w)->click();
         QVERIFY(copies().isEmpty());
         // A program edit is work too; saving the program removes it again.
-        w->programEditor->setFocus();
-        QTest::keyClicks(w->programEditor, QStringLiteral("10 REM"));
-        w->autosave->update();
+        programEditor(w)->setFocus();
+        QTest::keyClicks(programEditor(w), QStringLiteral("10 REM"));
+        w->autosave().update();
         QCOMPARE(copies().size(), 1);
         RecoveryFolder reader(folder());
         RecoverySet back;
-        QFile copy(w->autosave->folder().copyPath());
+        QFile copy(w->autosave().folder().copyPath());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QVERIFY(RecoveryFolder::decode(copy.readAll(), &back, nullptr));
         QCOMPARE(back.program, QStringList{QStringLiteral("10 REM")});
         QCOMPARE(back.documentPath, ui.saveTo);
         ui.saveTo = dir->filePath(QStringLiteral("program.txt"));
-        w->saveProgramButton->click();
+        saveProgramButton(w)->click();
         QVERIFY(copies().isEmpty());
 
         // A clean exit removes whatever is left.
-        QTest::keyClicks(w->programEditor, QStringLiteral(" more"));
-        w->autosave->update();
+        QTest::keyClicks(programEditor(w), QStringLiteral(" more"));
+        w->autosave().update();
         QCOMPARE(copies().size(), 1);
         QVERIFY(w->close());
         QVERIFY(copies().isEmpty());
@@ -210,16 +211,16 @@ private Q_SLOTS:
         start();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->programEditor->setFocus();
-        QTest::keyClicks(w->programEditor, QStringLiteral("0 REM \"VAREDUD\""));
-        w->autosave->update();
+        programEditor(w)->setFocus();
+        QTest::keyClicks(programEditor(w), QStringLiteral("0 REM \"VAREDUD\""));
+        w->autosave().update();
         QCOMPARE(copies().size(), 1);
 
         ui.texts.clear();
         ui.answers = {Answer::Cancel};
-        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        QTest::mouseClick(newButton(w), Qt::LeftButton);
         QCOMPARE(ui.texts, QStringList{ProgramQuestion});
-        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("0 REM \"VAREDUD\""));
+        QCOMPARE(programEditor(w)->toPlainText(), QStringLiteral("0 REM \"VAREDUD\""));
         QCOMPARE(copies().size(), 1);
 
         // With a part placed both are named, once; 是 and a cancelled save
@@ -228,12 +229,12 @@ private Q_SLOTS:
         ui.answers = {Answer::Yes};
         ui.saveTo.clear();
         ui.openFrom = dir->filePath(QStringLiteral("other.dps"));
-        QTest::mouseClick(w->openButton, Qt::LeftButton);
+        QTest::mouseClick(openButton(w), Qt::LeftButton);
         QCOMPARE(ui.texts.size(), 2);
         QCOMPARE(ui.texts[1], QStringLiteral("单片机仿真文件和VAREDUD程序的内容都已经被更改,"
                                              "\r\n是否保存更改?"));
         QCOMPARE(w->simulator().circuit().partCount(), 1);
-        QVERIFY(!w->programEditor->toPlainText().isEmpty());
+        QVERIFY(!programEditor(w)->toPlainText().isEmpty());
 
         ui.answers = {Answer::Cancel};
         QVERIFY(!w->close());
@@ -244,7 +245,7 @@ private Q_SLOTS:
         ui.answers = {Answer::Yes};
         ui.saveTo = dir->filePath(QStringLiteral("work.dps"));
         ui.programTo = dir->filePath(QStringLiteral("work.txt"));
-        QTest::mouseClick(w->exitButton, Qt::LeftButton);
+        QTest::mouseClick(exitButton(w), Qt::LeftButton);
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(QFile::exists(ui.saveTo));
         QFile program(ui.programTo);

@@ -10,6 +10,7 @@
 #include "mainwindow/part_palette.h"
 #include "render/render_style.h"
 #include "window_rig.h"
+#include "window_widgets.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,21 +26,21 @@ class TestCanvasEditing : public QObject {
     WindowRig rig;
     QuietUi &ui = rig.ui;
     std::unique_ptr<MainWindow> &w = rig.w;
-    QStringList asked; // titles of the modal dialogs shown
-    int answer = DeletePartDialog::ResultDelete;
+    QStringList &asked = rig.dialogs.asked; // titles of the dialogs shown
+    int &answer = rig.dialogs.answer;
 
     QWidget *view() { return rig.view(); }
     Circuit &circuit() { return rig.circuit(); }
     Canvas &canvas() { return w->simulator().canvas(); }
     QPoint at(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return w->canvasView->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
+        return canvasView(w)->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
     }
     QPoint middle(const Part *p) { return at(p->body, p->width / 2, p->height / 2); }
     Part *place(const char *caption) {
         const int s = slotOf(caption);
-        QListWidgetItem *it = w->partPalette->item(s);
+        QListWidgetItem *it = partPalette(w)->item(s);
         QListWidget *list = it->listWidget();
-        w->partPalette->setCurrentWidget(list);
+        partPalette(w)->setCurrentWidget(list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
         return circuit().slot(s);
     }
@@ -55,7 +56,8 @@ class TestCanvasEditing : public QObject {
         QTest::mouseClick(view(), Qt::LeftButton, mods, p);
     }
     void key(int k, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(w->canvasView, Qt::Key(k), mods);
+        QTest::keyClick(canvasView(w), Qt::Key(k), mods);
+        rig.dialogs.settle(); // a question the key raised is asked and answered
     }
     QByteArray text() { return QByteArray::fromStdString(writeDocument(circuit())); }
 
@@ -65,14 +67,10 @@ private Q_SLOTS:
     void init() {
         ui = QuietUi();
         QVERIFY(rig.open());
-        asked.clear();
-        w->runModal = [this](QDialog *d) {
-            asked << d->windowTitle();
-            return answer;
-        };
+        answer = DeletePartDialog::ResultDelete;
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->canvasView->setFocus();
+        canvasView(w)->setFocus();
     }
     void cleanup() { rig.close(); }
 
@@ -94,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(canvas().connectionCount(), 0);
         const QByteArray done = text();
         QCOMPARE(w->history().count(), 7);
-        QCOMPARE(w->undoButton->toolTip(), QStringLiteral("撤销删除元件 (Ctrl+Z)"));
+        QCOMPARE(undoButton(w)->toolTip(), QStringLiteral("撤销删除元件 (Ctrl+Z)"));
 
         // Back, step by step, with the keys and the button.
         QStringList undone;
@@ -103,14 +101,14 @@ private Q_SLOTS:
             if (undone.size() % 2)
                 key(Qt::Key_Z, Qt::ControlModifier);
             else
-                QTest::mouseClick(w->undoButton, Qt::LeftButton);
+                QTest::mouseClick(undoButton(w), Qt::LeftButton);
         }
         QCOMPARE(undone,
                  (QStringList{"删除元件", "移动", "连线", "移动", "放置元件", "移动", "放置元件"}));
         QCOMPARE(circuit().partCount(), 0);
         QCOMPARE(canvas().objectCount(), 0);
         QCOMPARE(text(), empty);
-        QVERIFY(!w->undoButton->isEnabled());
+        QVERIFY(!undoButton(w)->isEnabled());
         QVERIFY(w->document().askToSave()); // nothing left worth a question
         QCOMPARE(ui.questions, 0);
 
@@ -127,7 +125,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ui.saveTo = ui.openFrom = dir.filePath("u.dps");
         Part *gnd = place("电源负GND");
-        QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
+        QTest::mouseClick(saveAsButton(w), Qt::LeftButton);
         QVERIFY(!w->document().modifiedTest());
         drag(middle(gnd), middle(gnd) + QPoint(50, 50));
         QVERIFY(w->document().modifiedTest());
@@ -135,11 +133,11 @@ private Q_SLOTS:
         QVERIFY(!w->document().modified());
         QVERIFY(!w->document().modifiedTest());
         QVERIFY(w->history().canUndo()); // the placing, from before the save
-        QTest::mouseClick(w->openButton, Qt::LeftButton);
+        QTest::mouseClick(openButton(w), Qt::LeftButton);
         QCOMPARE(circuit().partCount(), 1);
         QVERIFY(!w->history().canUndo() && !w->history().canRedo());
-        QTest::mouseClick(w->newButton, Qt::LeftButton);
-        QVERIFY(!w->undoButton->isEnabled());
+        QTest::mouseClick(newButton(w), Qt::LeftButton);
+        QVERIFY(!undoButton(w)->isEnabled());
     }
 
     void selectionGrowsMovesAndDeletesAsOne() {
@@ -179,8 +177,8 @@ private Q_SLOTS:
         QCOMPARE(canvas().selectedObjectCount(), 0);
         // A band around K1 and K2 selects those two; Ctrl+A everything.
         const QRect around = qtRect(k1->body->boundsRect()).united(qtRect(k2->body->boundsRect()));
-        drag(w->canvasView->canvasToClient(around.topLeft() - QPoint(20, 5)),
-             w->canvasView->canvasToClient(around.bottomRight() + QPoint(5, 5)));
+        drag(canvasView(w)->canvasToClient(around.topLeft() - QPoint(20, 5)),
+             canvasView(w)->canvasToClient(around.bottomRight() + QPoint(5, 5)));
         QCOMPARE(canvas().selectedObjectCount(), 2);
         QVERIFY(k1->body->selected() && k2->body->selected());
         key(Qt::Key_A, Qt::ControlModifier);
@@ -201,6 +199,68 @@ private Q_SLOTS:
 
     // The question named only the wires chosen and then deleted the ones on
     // the chosen parts' pins as well.
+    // A double click's question comes after the press has been handled: the
+    // canvas's input returns with nothing asked and nothing changed, the dialog
+    // then shows window-modal without an event loop of its own, and its button
+    // acts when clicked, as one step to undo.
+    void doubleClickAsksOnceThePressIsDone_data() {
+        QTest::addColumn<bool>("onWire");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("wires");
+        QTest::addColumn<int>("style");
+        QTest::newRow("wire restyled") << true << "确定" << 2 << 1 << int(WireElbowVertical);
+        QTest::newRow("wire deleted") << true << "删除" << 2 << 0 << -1;
+        QTest::newRow("wire kept") << true << "取消" << 2 << 1 << int(WireStraight);
+        QTest::newRow("part deleted") << false << "删除" << 1 << 0 << -1;
+        QTest::newRow("part kept") << false << "取消" << 2 << 1 << int(WireStraight);
+    }
+    void doubleClickAsksOnceThePressIsDone() {
+        QFETCH(bool, onWire);
+        QFETCH(QString, button);
+        QFETCH(int, parts);
+        QFETCH(int, wires);
+        QFETCH(int, style);
+        rig.dialogs.answering = false;
+        Part *vcc = place("电源正VCC");
+        Part *led = place("发光二极管LED3");
+        circuit().movePartTo(vcc->body, 40, 100);
+        circuit().movePartTo(led->body, 300, 100);
+        Wire *wired = wire(circuit(), vcc, 0, led, 0);
+        w->history().clear();
+        const QPoint a = at(vcc->pins[0], 2, 2), b = at(led->pins[0], 2, 2);
+        const QPoint target = onWire ? (a + b) / 2 : middle(vcc);
+        QDialog *dialog = onWire ? static_cast<QDialog *>(rig.wireStyle.get())
+                                 : static_cast<QDialog *>(rig.deletePart.get());
+        const QByteArray before = text();
+
+        QTest::mouseDClick(view(), Qt::LeftButton, {}, target);
+        QVERIFY(!dialog->isVisible()); // the press returned first
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(text(), before);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(text(), before); // nothing acts before the answer
+
+        if (onWire) rig.wireStyle->checkRadio(2);
+        QPushButton *answer = nullptr;
+        for (QPushButton *p : dialog->findChildren<QPushButton *>())
+            if (p->text() == button) answer = p;
+        QVERIFY(answer);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(circuit().partCount(), parts);
+        QCOMPARE(canvas().connectionCount(), wires);
+        if (style >= 0) QCOMPARE(int(wired->style()), style);
+        // A change is one step, undone whole; an answer that changes nothing is none.
+        QCOMPARE(w->history().count(), text() == before ? 0 : 1);
+        if (w->history().canUndo()) {
+            QVERIFY(w->history().undo());
+            QCOMPARE(text(), before);
+        }
+    }
+
     void theDeleteQuestionCountsTheWiresThatGo() {
         Part *k0 = place("开关K0");
         Part *k1 = place("开关K1");
@@ -275,13 +335,13 @@ private Q_SLOTS:
                                 qtRect(led->pins[0]->boundsRect()).topLeft()) /
                                4;
         click(middle(k0));
-        drag(middle(k0), middle(k0) + w->canvasView->canvasToClient(quarter) - at(k0->pins[0]));
+        drag(middle(k0), middle(k0) + canvasView(w)->canvasToClient(quarter) - at(k0->pins[0]));
         QCOMPARE(qtRect(k0->body->boundsRect()), before);
-        QTRY_COMPARE(QToolTip::text(), MainWindow::MoveRefusedText);
+        QTRY_COMPARE(QToolTip::text(), EditController::MoveRefusedText);
         QVERIFY(!w->history().canUndo());
         // Ten units below the wire it moves as always.
         drag(middle(k0),
-             middle(k0) + w->canvasView->canvasToClient(quarter + QPoint(0, 10)) - at(k0->pins[0]));
+             middle(k0) + canvasView(w)->canvasToClient(quarter + QPoint(0, 10)) - at(k0->pins[0]));
         QCOMPARE(qtRect(k0->pins[0]->boundsRect()).topLeft(), quarter + QPoint(0, 10));
         QCOMPARE(qtText(w->history().undoText()), QStringLiteral("移动"));
     }
@@ -306,7 +366,7 @@ private Q_SLOTS:
         click(at(vcc->pins[0]));
         click(at(led->pins[0]));
         QCOMPARE(canvas().connectionCount(), 0);
-        QTRY_COMPARE(QToolTip::text(), MainWindow::WireRefusedText);
+        QTRY_COMPARE(QToolTip::text(), EditController::WireRefusedText);
         QCOMPARE(text(), before);
         QVERIFY(!w->history().canUndo());
 
@@ -315,7 +375,7 @@ private Q_SLOTS:
         click(middle(led));
         drag(middle(led), middle(led) + at(gnd->pins[0]) - at(led->pins[0]));
         QCOMPARE(qtRect(led->body->boundsRect()), home);
-        QTRY_COMPARE(QToolTip::text(), MainWindow::PinOnPinRefusedText);
+        QTRY_COMPARE(QToolTip::text(), EditController::PinOnPinRefusedText);
         QVERIFY(!w->history().canUndo());
 
         // Moved out of the line, the same two clicks make the wire.
@@ -331,13 +391,13 @@ private Q_SLOTS:
     void theProgramEditorKeepsItsOwnKeys() {
         Part *k0 = place("开关K0");
         click(middle(k0));
-        w->programEditor->setFocus();
-        QTest::keyClicks(w->programEditor, QStringLiteral("10 REM"));
-        QTest::keyClick(w->programEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w->programEditor, Qt::Key_Delete);
-        QVERIFY(w->programEditor->toPlainText().isEmpty());
-        QTest::keyClick(w->programEditor, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w->programEditor->toPlainText(), QStringLiteral("10 REM"));
+        programEditor(w)->setFocus();
+        QTest::keyClicks(programEditor(w), QStringLiteral("10 REM"));
+        QTest::keyClick(programEditor(w), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(programEditor(w), Qt::Key_Delete);
+        QVERIFY(programEditor(w)->toPlainText().isEmpty());
+        QTest::keyClick(programEditor(w), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(programEditor(w)->toPlainText(), QStringLiteral("10 REM"));
         QVERIFY(asked.isEmpty());
         QCOMPARE(circuit().partCount(), 1);
         QVERIFY(k0->body->selected());
@@ -346,19 +406,19 @@ private Q_SLOTS:
 
     void newDuringARunStopsTheProgram() {
         place("单片机MCU");
-        w->programEditor->setPlainText(
+        programEditor(w)->setPlainText(
             QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"WAIT 50\"\n20 REM \"GOTO 10\""));
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         QVERIFY(w->simulator().runState().running);
-        w->tick();
-        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        w->runControl().tick();
+        QTest::mouseClick(newButton(w), Qt::LeftButton);
         QCOMPARE(ui.questions, 1);
         QVERIFY(!w->simulator().runState().running);
-        QVERIFY(w->runButton->isEnabled());
-        QVERIFY(!w->stopButton->isEnabled() && !w->pauseButton->isEnabled());
+        QVERIFY(runButton(w)->isEnabled());
+        QVERIFY(!stopButton(w)->isEnabled() && !pauseButton(w)->isEnabled());
         QCOMPARE(circuit().partCount(), 0);
-        for (int i = 0; i < 5; ++i) w->tick();
-        QVERIFY(w->messageView->toPlainText().isEmpty());
+        for (int i = 0; i < 5; ++i) w->runControl().tick();
+        QVERIFY(messageView(w)->toPlainText().isEmpty());
     }
 
     void zoomIsAViewSettingWithExactHits() {
@@ -367,7 +427,7 @@ private Q_SLOTS:
         drag(middle(led), middle(led) + QPoint(160, 40));
         Part *k0 = place("开关K0");
         drag(middle(k0), middle(k0) + QPoint(20, 150));
-        CanvasView *v = w->canvasView;
+        CanvasView *v = canvasView(w);
         key(Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(v->zoom(), 1.25);
         key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
@@ -376,7 +436,7 @@ private Q_SLOTS:
         // Hits at 200%: each of the two pixels of the body's first inner unit is
         // on the LED, the pixel before them (its outline) is not.
         const QPoint inner =
-            w->canvasView->canvasToClient(qtRect(led->body->boundsRect()).topLeft() + QPoint(1, 1));
+            canvasView(w)->canvasToClient(qtRect(led->body->boundsRect()).topLeft() + QPoint(1, 1));
         QVERIFY(v->hitCodeAtPoint(inner.x(), inner.y()) & HitOnObject);
         QVERIFY(v->hitCodeAtPoint(inner.x() + 1, inner.y() + 1) & HitOnObject);
         QVERIFY(!(v->hitCodeAtPoint(inner.x() - 1, inner.y()) & HitOnObject));
@@ -412,7 +472,7 @@ private Q_SLOTS:
         v->fitToWindow();
         QVERIFY(v->zoom() < 1.0);
         const QRect whole = qtRect(canvas().diagramExtent());
-        QVERIFY(view()->rect().contains(w->canvasView->canvasToClient(whole.bottomRight())));
+        QVERIFY(view()->rect().contains(canvasView(w)->canvasToClient(whole.bottomRight())));
         // Zooming is no edit: the history holds only the two wires since the move.
         QCOMPARE(qtText(w->history().undoText()), QStringLiteral("连线"));
         key(Qt::Key_Z, Qt::ControlModifier);

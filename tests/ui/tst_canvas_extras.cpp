@@ -11,6 +11,7 @@
 #include "mainwindow/part_palette.h"
 #include "render/render_style.h"
 #include "window_rig.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -45,9 +46,9 @@ class TestCanvasExtras : public QObject {
     Circuit &circuit() { return rig.circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) { return rig.client(o, dx, dy); }
     QListWidget *showItem(int slot, QRect *rect) {
-        QListWidgetItem *it = w->partPalette->item(slot);
+        QListWidgetItem *it = partPalette(w)->item(slot);
         QListWidget *list = it->listWidget();
-        w->partPalette->setCurrentWidget(list);
+        partPalette(w)->setCurrentWidget(list);
         *rect = list->visualItemRect(it);
         return list;
     }
@@ -73,8 +74,8 @@ class TestCanvasExtras : public QObject {
     }
     QImage exported(const QString &name) {
         const QString path = dir.filePath(name);
-        w->choosePictureFile = [path] { return path; };
-        if (!w->exportPicture()) return QImage();
+        w->canvasTools().choosePictureFile = [path] { return path; };
+        if (!w->canvasTools().exportPicture()) return QImage();
         if (name.endsWith(QStringLiteral(".png"))) return QImage(path);
         QSvgRenderer svg(path);
         if (!svg.isValid()) return QImage();
@@ -126,15 +127,15 @@ private Q_SLOTS:
         QTest::mousePress(lv, Qt::LeftButton, {}, r.center());
         QTest::mouseMove(lv, r.center() + QPoint(15, 0));
         QTest::mouseMove(lv, dropInList);
-        QVERIFY(!w->canvasOverlay->dropOutline().isNull());
-        QVERIFY((w->canvasOverlay->dropOutline().center() - drop).manhattanLength() <= 2);
+        QVERIFY(!canvasOverlay(w)->dropOutline().isNull());
+        QVERIFY((canvasOverlay(w)->dropOutline().center() - drop).manhattanLength() <= 2);
         QTest::mouseRelease(lv, Qt::LeftButton, {}, dropInList);
         Part *led = circuit().slot(slot);
         QVERIFY(led);
         QCOMPARE(circuit().partCount(), 1);
-        const QPoint centre = w->canvasView->clientToCanvas(drop);
+        const QPoint centre = canvasView(w)->clientToCanvas(drop);
         QVERIFY((qtRect(led->body->boundsRect()).center() - centre).manhattanLength() <= 2);
-        QVERIFY(w->canvasOverlay->dropOutline().isNull());
+        QVERIFY(canvasOverlay(w)->dropOutline().isNull());
 
         // Dropped back on the palette: nothing is placed.
         const int other = slotOf("发光二极管LED4");
@@ -195,7 +196,7 @@ private Q_SLOTS:
         // Right-click on the middle of the elbow's first leg.
         const QList<QPoint> route = qtPoints(c->routedPoints());
         QVERIFY(route.size() >= 3);
-        menu = rightClick(w->canvasView->canvasToClient((route[0] + route[1]) / 2));
+        menu = rightClick(canvasView(w)->canvasToClient((route[0] + route[1]) / 2));
         QVERIFY(menu);
         QVERIFY(menu->actions()[2]->isChecked());
         choose(menu, QStringLiteral("删除"));
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(qtPoint(w->simulator().canvas().scrollOffset()), QPoint(0, 0));
 
         const QString path = dir.filePath(QStringLiteral("menu.png"));
-        w->choosePictureFile = [path] { return path; };
+        w->canvasTools().choosePictureFile = [path] { return path; };
         menu = rightClick(QPoint(view()->width() - 20, view()->height() - 20));
         choose(menu, QStringLiteral("导出图片"));
         QVERIFY(!QImage(path).isNull());
@@ -235,12 +236,12 @@ private Q_SLOTS:
         Part *vcc = clickPalette("电源正VCC");
         auto *led = static_cast<AnodeLed *>(clickPalette("发光二极管LED3"));
         wire(circuit(), vcc, 0, led, 0);
-        w->tick(); // the LED lights: the picture shows the look of the moment
+        w->runControl().tick(); // the LED lights: the picture shows the look of the moment
         QCOMPARE(led->lit, quint8(1));
         const QImage plain = exported(QStringLiteral("plain.") + suffix);
         QVERIFY(!plain.isNull());
-        QCOMPARE(plain.size(), canvas_export::pictureRect(*w->canvasView).size());
-        w->selectAll();
+        QCOMPARE(plain.size(), canvas_export::pictureRect(*canvasView(w)).size());
+        w->edits().selectAll();
         const QImage selected = exported(QStringLiteral("selected.") + suffix);
         QCOMPARE(selected, plain);
         // On screen the selection shows its handles, 5 by 5 black squares; the
@@ -254,9 +255,9 @@ private Q_SLOTS:
             return n;
         };
         const QImage screen = view()->grab().toImage();
-        QCOMPARE(blackAround(screen, w->canvasView->canvasToClient(handle)), 25);
+        QCOMPARE(blackAround(screen, canvasView(w)->canvasToClient(handle)), 25);
         QVERIFY(blackAround(selected,
-                            handle - canvas_export::pictureRect(*w->canvasView).topLeft()) < 25);
+                            handle - canvas_export::pictureRect(*canvasView(w)).topLeft()) < 25);
         if (suffix == u"svg") {
             QFile f(dir.filePath(QStringLiteral("plain.svg")));
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -268,23 +269,23 @@ private Q_SLOTS:
         circuit().removeAll();
         const QString empty = dir.filePath(QStringLiteral("empty.") + suffix);
         QString error;
-        QVERIFY(!canvas_export::exportPicture(*w->canvasView, empty, &error));
+        QVERIFY(!canvas_export::exportPicture(*canvasView(w), empty, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(empty));
     }
 
     void tooltipsEverywhere() {
-        for (QPushButton *b : w->topPanel->findChildren<QPushButton *>())
+        for (QPushButton *b : topPanel(w)->findChildren<QPushButton *>())
             QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
         for (int s = 0; s < PaletteSlotCount; ++s) {
-            const QString tip = w->partPalette->item(s)->toolTip();
-            QVERIFY2(tip.count(u'\n') >= 2 && tip.startsWith(w->partPalette->itemCaption(s)),
+            const QString tip = partPalette(w)->item(s)->toolTip();
+            QVERIFY2(tip.count(u'\n') >= 2 && tip.startsWith(partPalette(w)->itemCaption(s)),
                      qPrintable(tip));
         }
         QVERIFY(
-            w->partPalette->item(slotOf("发光二极管LED0"))->toolTip().contains("低电平 0 时点亮"));
+            partPalette(w)->item(slotOf("发光二极管LED0"))->toolTip().contains("低电平 0 时点亮"));
         QVERIFY(
-            w->partPalette->item(slotOf("发光二极管LED4"))->toolTip().contains("高电平 1 时点亮"));
+            partPalette(w)->item(slotOf("发光二极管LED4"))->toolTip().contains("高电平 1 时点亮"));
     }
 
     void pinProbeFollowsTheRun() {
@@ -304,10 +305,10 @@ private Q_SLOTS:
         QTRY_VERIFY2(QToolTip::text().contains(QStringLiteral("高电平 1")),
                      qPrintable(QToolTip::text()));
         QVERIFY(QToolTip::text().endsWith(QStringLiteral("驱动：MCU PB0")));
-        QVERIFY(w->probeTimer->isActive());
+        QVERIFY(probeTimer(w)->isActive());
         // Off the pin, the probe stops.
         QCursor::setPos(view()->mapToGlobal(at + QPoint(40, 40)));
-        QTRY_VERIFY(!w->probeTimer->isActive());
+        QTRY_VERIFY(!probeTimer(w)->isActive());
     }
 
     void waitingPinIsMarked() {
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QTest::mouseClick(view(), Qt::LeftButton, {}, pin);
         QCOMPARE(w->editing().pendingCount(), 1);
         QVERIFY(red());
-        QTest::keyClick(w->canvasView, Qt::Key_Escape);
+        QTest::keyClick(canvasView(w), Qt::Key_Escape);
         QCOMPARE(w->editing().pendingCount(), 0);
         QVERIFY(!red());
     }

@@ -5,6 +5,7 @@
 #include "mainwindow/chinese_reasons.h"
 #include "mainwindow/main_window.h"
 #include "qt_core_types.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QFile>

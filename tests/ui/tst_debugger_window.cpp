@@ -10,6 +10,7 @@
 #include "mainwindow/variables_panel.h"
 #include "qt_core_types.h"
 #include "render/render_style.h"
+#include "window_widgets.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -29,7 +30,7 @@ class TestDebuggerWindow : public QObject {
     std::unique_ptr<MainWindow> w;
     QStringList blink;
 
-    ProgramEditor *editor() { return w->programEditor; }
+    ProgramEditor *editor() { return programEditor(w); }
     // The program line number of the highlighted editor line; 0 for none.
     int highlighted() {
         const int e = editor()->currentLine();
@@ -56,7 +57,7 @@ private Q_SLOTS:
         w = std::make_unique<MainWindow>(&clock);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         Circuit &c = w->simulator().circuit();
         place(c, "单片机MCU");
         wireMcu(c, McuPin::PB0, place(c, "发光二极管LED3"), 0);
@@ -72,25 +73,25 @@ private Q_SLOTS:
         QVERIFY(line10 > 0);
         clickGutter(line10);
         QCOMPARE(w->simulator().breakpoints(), std::set<int>{line10});
-        QVERIFY(!w->stepButton->isEnabled());
+        QVERIFY(!stepButton(w)->isEnabled());
 
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(highlighted(), 10);
         QVERIFY(
-            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line10)));
-        QVERIFY(w->stepButton->isEnabled() && w->continueButton->isEnabled());
-        QVERIFY(!w->pauseButton->isEnabled());
+            messageView(w)->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line10)));
+        QVERIFY(stepButton(w)->isEnabled() && continueButton(w)->isEnabled());
+        QVERIFY(!pauseButton(w)->isEnabled());
 
         QList<int> seen{highlighted()};
         QStringList waits;
         for (int i = 0; i < 4; ++i) {
-            QTest::mouseClick(w->stepButton, Qt::LeftButton);
+            QTest::mouseClick(stepButton(w), Qt::LeftButton);
             QTRY_VERIFY(!w->simulator().stepPending());
             QTRY_VERIFY(w->simulator().pauseReason() == PauseReason::Step);
             seen << highlighted();
             bool changed = false;
-            const QString wait = w->variablesPanel->valueOf(QStringLiteral("等待"), &changed);
+            const QString wait = variablesPanel(w)->valueOf(QStringLiteral("等待"), &changed);
             waits << wait + (changed ? QStringLiteral(" *") : QString());
         }
         QCOMPARE(seen, (QList<int>{10, 20, 30, 30, 30}));
@@ -101,8 +102,8 @@ private Q_SLOTS:
         QCOMPARE(highlighted(), 30);
 
         // Continue runs on; the highlight follows the run.
-        QTest::mouseClick(w->continueButton, Qt::LeftButton);
-        QVERIFY(!w->stepButton->isEnabled());
+        QTest::mouseClick(continueButton(w), Qt::LeftButton);
+        QVERIFY(!stepButton(w)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(highlighted() == 40 || highlighted() == 50, 5000);
 
         // A second click on the gutter takes the breakpoint away; it survives Run.
@@ -114,24 +115,24 @@ private Q_SLOTS:
         const int line20 = editorLineOf("20 REM");
         const int line40 = editorLineOf("40 REM");
         clickGutter(line20);
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(editor()->currentLine(), line20);
         // The student adds a comment line at the top while the run is paused.
         QTextCursor c(editor()->document());
         c.insertText(QStringLiteral("我的说明\n"));
         QCOMPARE(editor()->breakpoints(), std::set<int>{line20 + 1});
-        w->refreshDebugView(true);
+        w->debugger().refresh(true);
         QCOMPARE(editor()->currentLine(), line20 + 1); // still on "20 REM"
         // A breakpoint set on the moved text lands on its statement.
         clickGutter(line40 + 1);
         QCOMPARE(w->simulator().breakpoints(), (std::set<int>{line20, line40}));
-        QTest::mouseClick(w->continueButton, Qt::LeftButton);
+        QTest::mouseClick(continueButton(w), Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QTRY_COMPARE(editor()->currentLine(), line40 + 1);
         // The pane names the row the statement had when Run was pressed.
         QVERIFY(
-            w->messageView->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line40)));
+            messageView(w)->toPlainText().endsWith(QStringLiteral("第 %1 行：断点").arg(line40)));
         // A line typed after Run is no statement of the run: no breakpoint there
         // reaches the simulator. Deleting the highlighted line leaves no highlight.
         clickGutter(1);
@@ -139,11 +140,11 @@ private Q_SLOTS:
         c = QTextCursor(editor()->document()->findBlockByNumber(line40));
         c.select(QTextCursor::BlockUnderCursor);
         c.removeSelectedText();
-        w->refreshDebugView(true);
+        w->debugger().refresh(true);
         QCOMPARE(editor()->currentLine(), 0);
         // After Stop the text is the program again, line for line.
-        QTest::mouseClick(w->continueButton, Qt::LeftButton);
-        QTest::mouseClick(w->stopButton, Qt::LeftButton);
+        QTest::mouseClick(continueButton(w), Qt::LeftButton);
+        QTest::mouseClick(stopButton(w), Qt::LeftButton);
         QTRY_VERIFY(!w->simulator().runState().running);
         QTRY_COMPARE(w->simulator().breakpoints(), editor()->breakpoints());
         QCOMPARE(editor()->breakpoints(), (std::set<int>{1, line20 + 1}));
@@ -156,18 +157,18 @@ private Q_SLOTS:
             "0 REM \"VAREDUD\"\n10 REM \"FOR I = 1 TO 2\"\n20 REM \"GOSUB 100\"\n"
             "30 REM \"NEXT I\"\n40 REM \"END\"\n100 REM \"A = A + I\"\n110 REM \"RETURN\""));
         clickGutter(2);
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         QTRY_VERIFY(w->simulator().runState().paused);
         QSet<QString> namesSeen;
         for (int i = 0; i < 12 && w->simulator().runState().running; ++i) {
-            QTest::mouseClick(w->stepButton, Qt::LeftButton);
+            QTest::mouseClick(stepButton(w), Qt::LeftButton);
             QTRY_VERIFY(!w->simulator().stepPending());
             const std::vector<RegisterRow> rows =
                 registerRows(w->simulator().regs(), w->simulator().registersBeforeStep());
-            QTRY_COMPARE(w->variablesPanel->rowCount(), int(rows.size()));
+            QTRY_COMPARE(variablesPanel(w)->rowCount(), int(rows.size()));
             for (int r = 0; r < int(rows.size()); ++r) {
-                const QTableWidgetItem *name = w->variablesPanel->item(r, 0);
-                const QTableWidgetItem *value = w->variablesPanel->item(r, 1);
+                const QTableWidgetItem *name = variablesPanel(w)->item(r, 0);
+                const QTableWidgetItem *value = variablesPanel(w)->item(r, 1);
                 QCOMPARE(name->text(), qtText(rows[std::size_t(r)].name));
                 QCOMPARE(value->text(), qtText(rows[std::size_t(r)].value));
                 QCOMPARE(value->font().bold(), rows[std::size_t(r)].changed);
@@ -175,7 +176,7 @@ private Q_SLOTS:
                 namesSeen.insert(name->text());
             }
         }
-        QCOMPARE(w->variablesPanel->valueOf(QStringLiteral("A")), QStringLiteral("3"));
+        QCOMPARE(variablesPanel(w)->valueOf(QStringLiteral("A")), QStringLiteral("3"));
         QVERIFY(namesSeen.size() > 30); // the FOR and GOSUB rows came and went
     }
 
@@ -207,24 +208,24 @@ private Q_SLOTS:
         QVERIFY(editor()->findingsAt(3).isEmpty());
         QVERIFY(!editor()->findingsAt(4).isEmpty());
         // Run lists the same findings under the editor; the pane keeps to the run.
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
-        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始"));
-        QCOMPARE(w->findingsList->count(), 2);
-        QVERIFY(w->findingsList->item(0)->text().startsWith(QStringLiteral("第 2 行：")));
-        QVERIFY(w->findingsList->item(1)->text().startsWith(QStringLiteral("第 4 行：")));
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
+        QCOMPARE(messageView(w)->toPlainText(), QStringLiteral("开始"));
+        QCOMPARE(findingsList(w)->count(), 2);
+        QVERIFY(findingsList(w)->item(0)->text().startsWith(QStringLiteral("第 2 行：")));
+        QVERIFY(findingsList(w)->item(1)->text().startsWith(QStringLiteral("第 4 行：")));
     }
 
     void speedControlSetsTheRate() {
-        QComboBox *speed = w->speedBox;
+        QComboBox *speed = speedBox(w);
         QCOMPARE(speed->currentText(), QStringLiteral("标准速度"));
-        QCOMPARE(w->frameTimer->interval(), std::max(0, w->simulator().sleepLength()));
+        QCOMPARE(frameTimer(w)->interval(), std::max(0, w->simulator().sleepLength()));
         speed->setFocus();
         QTest::keyClick(speed, Qt::Key_Home);
         QCOMPARE(speed->currentText(), QStringLiteral("每秒 1 拍"));
         QTest::keyClick(speed, Qt::Key_Down);
         QCOMPARE(speed->currentText(), QStringLiteral("每秒 10 拍"));
         QCOMPARE(w->simulator().tickRate(), 10);
-        QCOMPARE(w->frameTimer->interval(), 100);
+        QCOMPARE(frameTimer(w)->interval(), 100);
         QTest::keyClick(speed, Qt::Key_End);
         QCOMPARE(speed->currentText(), QStringLiteral("标准速度"));
         QCOMPARE(w->simulator().tickRate(), 0);
@@ -248,20 +249,20 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QSettings prefs(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
         if (!kept.isEmpty()) prefs.setValue(QStringLiteral("debugger/ticksPerSecond"), kept);
-        w->rememberTickRateIn(&prefs);
-        QCOMPARE(w->speedBox->currentText(), shown);
+        w->runControl().rememberTickRateIn(&prefs);
+        QCOMPARE(speedBox(w)->currentText(), shown);
         QCOMPARE(w->simulator().tickRate(), rate);
         // A choice is kept for the next start, and the next window shows it.
-        w->speedBox->setFocus();
-        QTest::keyClick(w->speedBox, Qt::Key_Home);
+        speedBox(w)->setFocus();
+        QTest::keyClick(speedBox(w), Qt::Key_Home);
         QCOMPARE(prefs.value(QStringLiteral("debugger/ticksPerSecond")).toInt(), 1);
         MainWindow next(&clock);
-        next.rememberTickRateIn(&prefs);
-        next.calibrationTimeout();
-        QCOMPARE(next.speedBox->currentText(), QStringLiteral("每秒 1 拍"));
+        next.runControl().rememberTickRateIn(&prefs);
+        next.runControl().calibrationTimeout();
+        QCOMPARE(speedBox(next)->currentText(), QStringLiteral("每秒 1 拍"));
         QCOMPARE(next.simulator().tickRate(), 1);
-        QCOMPARE(next.frameTimer->interval(), 1000);
-        w->rememberTickRateIn(nullptr);
+        QCOMPARE(frameTimer(next)->interval(), 1000);
+        w->runControl().rememberTickRateIn(nullptr);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/window_document_ui.h"
 #include "qt_core_types.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(openedIn, canonical(chosen));
 
         answerDialog(&openedIn, QString());
-        main.exportPicture();
+        main.canvasTools().exportPicture();
         QCOMPARE(openedIn, canonical(chosen));
         main.simulator().circuit().removeAll();
     }

@@ -2,6 +2,7 @@
 // and the buttons, with modal dialogs and document questions answered by the test.
 #include "canvas/canvas_view.h"
 #include "circuit_fixture.h"
+#include "dialog_answers.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "instruments/scope_window.h"
@@ -10,6 +11,7 @@
 #include "mainwindow/part_palette.h"
 #include "qt_core_types.h"
 #include "render/render_style.h"
+#include "window_widgets.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -65,19 +67,18 @@ class TestMainWindow : public QObject {
     std::unique_ptr<WireStyleDialog> wireStyle;
     std::unique_ptr<DeletePartDialog> deletePart;
     std::unique_ptr<QWidget> scopes, audio;
-    QStringList modalShown;
-    int modalAnswer = 2;
+    DialogAnswers dialogs; // the wire style and delete questions
 
-    QWidget *view() { return w->canvasView->viewport(); }
+    QWidget *view() { return canvasView(w)->viewport(); }
     Circuit &circuit() { return w->simulator().circuit(); }
     QPoint client(const CanvasObject *o, int dx = 0, int dy = 0) {
-        return w->canvasView->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
+        return canvasView(w)->canvasToClient(QPoint(o->left() + dx, o->top() + dy));
     }
     Part *clickPalette(const char *caption) {
         const int s = slotOf(caption);
-        QListWidgetItem *it = w->partPalette->item(s);
+        QListWidgetItem *it = partPalette(w)->item(s);
         QListWidget *list = it->listWidget();
-        w->partPalette->setCurrentWidget(list);
+        partPalette(w)->setCurrentWidget(list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
         return circuit().slot(s);
     }
@@ -102,11 +103,9 @@ private Q_SLOTS:
         scopes = std::make_unique<QWidget>();
         audio = std::make_unique<QWidget>();
         w->setSecondaryWindows(wireStyle.get(), deletePart.get(), scopes.get(), audio.get());
-        modalShown.clear();
-        w->runModal = [this](QDialog *d) {
-            modalShown << d->windowTitle();
-            return modalAnswer;
-        };
+        dialogs.asked.clear();
+        dialogs.watch(wireStyle.get());
+        dialogs.watch(deletePart.get());
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -120,29 +119,29 @@ private Q_SLOTS:
     void startUpState() {
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版"));
         QCOMPARE(w->size(), QSize(828, 589));
-        QVERIFY(w->runButton->isEnabled());
-        QVERIFY(!w->pauseButton->isEnabled() && !w->continueButton->isEnabled() &&
-                !w->stopButton->isEnabled());
-        QVERIFY(w->programEditor->toPlainText().isEmpty());
-        QVERIFY(w->messageView->toPlainText().isEmpty());
-        QVERIFY(w->messageView->isReadOnly());
-        QCOMPARE(w->openProgramButton->text(), QStringLiteral("打开\nVAREDUD"));
-        QCOMPARE(w->partPalette->count(), 4);
-        QCOMPARE(w->partPalette->itemText(0), QStringLiteral("输入元件"));
-        QCOMPARE(w->partPalette->currentIndex(), 0);
-        QCOMPARE(w->partPalette->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
+        QVERIFY(runButton(w)->isEnabled());
+        QVERIFY(!pauseButton(w)->isEnabled() && !continueButton(w)->isEnabled() &&
+                !stopButton(w)->isEnabled());
+        QVERIFY(programEditor(w)->toPlainText().isEmpty());
+        QVERIFY(messageView(w)->toPlainText().isEmpty());
+        QVERIFY(messageView(w)->isReadOnly());
+        QCOMPARE(openProgramButton(w)->text(), QStringLiteral("打开\nVAREDUD"));
+        QCOMPARE(partPalette(w)->count(), 4);
+        QCOMPARE(partPalette(w)->itemText(0), QStringLiteral("输入元件"));
+        QCOMPARE(partPalette(w)->currentIndex(), 0);
+        QCOMPARE(partPalette(w)->itemCaption(slotOf("音频分析")), QStringLiteral("单通道示波器"));
         // The banner stands on the canvas during calibration, then goes.
-        QVERIFY(w->welcomeBanner());
-        QCOMPARE(qtText(w->welcomeBanner()->text), QStringLiteral("欢迎使用云岫软件"));
-        QVERIFY(w->calibrationTimer->isActive());
-        w->calibrationTimeout();
-        QVERIFY(!w->welcomeBanner());
+        QVERIFY(w->runControl().welcomeBanner());
+        QCOMPARE(qtText(w->runControl().welcomeBanner()->text), QStringLiteral("欢迎使用云岫软件"));
+        QVERIFY(calibrationTimer(w)->isActive());
+        w->runControl().calibrationTimeout();
+        QVERIFY(!w->runControl().welcomeBanner());
         QCOMPARE(w->simulator().canvas().objectCount(), 0);
         QVERIFY(w->simulator().sleepLength() >= 1 && w->simulator().sleepLength() <= 10);
     }
 
     void paletteClickPlacesOnce() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         Part *k1 = clickPalette("开关K1");
         QVERIFY(k1);
         // In sight on the canvas (placing clear of other parts: tst_canvas_extras).
@@ -152,7 +151,7 @@ private Q_SLOTS:
     }
 
     void wiringWithTheMouse() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         Part *vcc = clickPalette("电源正VCC");
         Part *led = clickPalette("发光二极管LED3");
         dragPart(led, QPoint(150, 60));
@@ -177,12 +176,12 @@ private Q_SLOTS:
         QCOMPARE(w->simulator().canvas().connectionCount(), 1);
         QCOMPARE(w->editing().pendingCount(), 0);
         // The LED lights at the ticks that follow.
-        w->tick();
+        w->runControl().tick();
         QCOMPARE(static_cast<AnodeLed *>(led)->lit, quint8(1));
     }
 
     void buttonsKeysAndSwitches() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         auto *s2 = static_cast<PushButton *>(clickPalette("常闭按钮S2"));
         const QPoint mid = client(s2->body, 30, 110);
         QCOMPARE(circuit().readNetLevel(s2->pins[0]), 0);
@@ -206,7 +205,7 @@ private Q_SLOTS:
     }
 
     void doubleClickDeletesInsteadOfOpeningScope() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         Part *scope = clickPalette("示波器");
         Part *vcc = clickPalette("电源正VCC");
         dragPart(vcc, QPoint(200, 150));
@@ -214,28 +213,30 @@ private Q_SLOTS:
         const QPoint mid = client(scope->body, 60, 40);
         QTest::mouseClick(view(), Qt::LeftButton, {}, mid);
         QVERIFY(
-            w->doubleClickTimer->isActive()); // the window would open after the double-click time
-        modalAnswer = DeletePartDialog::ResultCancel;
+            doubleClickTimer(w)->isActive()); // the window would open after the double-click time
+        dialogs.answer = DeletePartDialog::ResultCancel;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
-        QCOMPARE(modalShown, QStringList{"删除元件"});
-        QVERIFY(!w->doubleClickTimer->isActive());
+        dialogs.settle();
+        QCOMPARE(dialogs.asked, QStringList{"删除元件"});
+        QVERIFY(!doubleClickTimer(w)->isActive());
         QCOMPARE(circuit().partCount(), 2);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QVERIFY(!scopes->isVisible());
 
-        modalAnswer = DeletePartDialog::ResultDelete;
+        dialogs.answer = DeletePartDialog::ResultDelete;
         QTest::mouseDClick(view(), Qt::LeftButton, {}, mid);
+        dialogs.settle();
         QCOMPARE(circuit().partCount(), 1);
         QCOMPARE(circuit().canvas().connectionCount(), 0);
         QVERIFY(circuit().paletteItemClick(slotOf("示波器")));
     }
 
     void singleClickOpensScopeWindow() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         Part *scope = clickPalette("示波器");
         QTest::mouseClick(view(), Qt::LeftButton, {}, client(scope->body, 60, 40));
         QTRY_VERIFY_WITH_TIMEOUT(scopes->isVisible(), 3000);
-        QCOMPARE(w->pendingWindow(), 1);
+        QCOMPARE(w->instruments().pendingWindow(), 1);
         // Clicked again while open behind the main window: it comes forward and
         // takes the focus.
         w->activateWindow();
@@ -245,66 +246,66 @@ private Q_SLOTS:
     }
 
     void runButtons() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         clickPalette("单片机MCU");
-        w->programEditor->setPlainText(blinkProgram.join(u'\n'));
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
-        QVERIFY(!w->runButton->isEnabled() && w->pauseButton->isEnabled() &&
-                w->stopButton->isEnabled());
-        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始"));
-        QTest::mouseClick(w->pauseButton, Qt::LeftButton);
-        QVERIFY(w->continueButton->isEnabled() && !w->pauseButton->isEnabled() &&
-                w->stopButton->isEnabled());
-        QTest::mouseClick(w->continueButton, Qt::LeftButton);
-        QTest::mouseClick(w->pauseButton, Qt::LeftButton);
+        programEditor(w)->setPlainText(blinkProgram.join(u'\n'));
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
+        QVERIFY(!runButton(w)->isEnabled() && pauseButton(w)->isEnabled() &&
+                stopButton(w)->isEnabled());
+        QCOMPARE(messageView(w)->toPlainText(), QStringLiteral("开始"));
+        QTest::mouseClick(pauseButton(w), Qt::LeftButton);
+        QVERIFY(continueButton(w)->isEnabled() && !pauseButton(w)->isEnabled() &&
+                stopButton(w)->isEnabled());
+        QTest::mouseClick(continueButton(w), Qt::LeftButton);
+        QTest::mouseClick(pauseButton(w), Qt::LeftButton);
         // Stop works while paused.
-        QTest::mouseClick(w->stopButton, Qt::LeftButton);
-        QVERIFY(!w->runButton->isEnabled() && !w->stopButton->isEnabled());
-        w->tick();
-        QVERIFY(w->runButton->isEnabled());
-        QCOMPARE(w->messageView->toPlainText(), QStringLiteral("开始\n结束"));
+        QTest::mouseClick(stopButton(w), Qt::LeftButton);
+        QVERIFY(!runButton(w)->isEnabled() && !stopButton(w)->isEnabled());
+        w->runControl().tick();
+        QVERIFY(runButton(w)->isEnabled());
+        QCOMPARE(messageView(w)->toPlainText(), QStringLiteral("开始\n结束"));
     }
 
     // A loop printing for a lesson: the memo keeps what the core keeps, the
     // first lines, the note and the newest lines, and no more.
     void printingRunKeepsTheMemoBounded() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         clickPalette("单片机MCU");
-        w->programEditor->setPlainText(
+        programEditor(w)->setPlainText(
             "0 REM \"VAREDUD\"\n10 REM \"A = A + 1\"\n20 REM \"PRINT A\"\n30 REM \"GOTO 10\"");
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         for (int i = 0; i < 3 * 10'500; ++i) {
-            w->tick();
+            w->runControl().tick();
             if (i % 5000 == 0) QTest::qWait(MessageViewSync::FlushInterval + 10);
         }
-        QTest::mouseClick(w->stopButton, Qt::LeftButton);
-        w->tick();
+        QTest::mouseClick(stopButton(w), Qt::LeftButton);
+        w->runControl().tick();
         const QStringList lines = qtTexts(w->simulator().messages().lines());
         QCOMPARE(lines.size(), 100 + 1 + 10'000);
         QCOMPARE(lines.last(), QStringLiteral("结束"));
         QVERIFY(lines.at(100).startsWith(QStringLiteral("……已省略 ")));
-        QCOMPARE(w->messageView->blockCount(), int(lines.size()));
-        QCOMPARE(w->messageView->toPlainText(), lines.join(u'\n'));
+        QCOMPARE(messageView(w)->blockCount(), int(lines.size()));
+        QCOMPARE(messageView(w)->toPlainText(), lines.join(u'\n'));
     }
 
     void documentCommands() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         QTemporaryDir dir;
         clickPalette("电源正VCC");
         // New asks without a file name; "否" discards.
         ui.answer = DocumentUi::Answer::No;
-        QTest::mouseClick(w->newButton, Qt::LeftButton);
+        QTest::mouseClick(newButton(w), Qt::LeftButton);
         QCOMPARE(ui.questions, QStringList{"单片机仿真文件的内容已经被更改,\r\n是否保存更改?"});
         QCOMPARE(circuit().partCount(), 0);
 
         // Save As, then Save with a current file writes without a dialog.
         clickPalette("电源负GND");
         ui.saveTo = dir.filePath("demo.dps");
-        QTest::mouseClick(w->saveAsButton, Qt::LeftButton);
+        QTest::mouseClick(saveAsButton(w), Qt::LeftButton);
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
         ui.calls.clear();
         circuit().movePartTo(circuit().partAt(0)->body, 5, 5);
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(saveButton(w), Qt::LeftButton);
         QVERIFY(ui.calls.isEmpty());
         QFile saved(dir.filePath("demo.dps"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -316,8 +317,8 @@ private Q_SLOTS:
         prog.write("0 REM \"VAREDUD\"\r\n10 REM \"END\"\r\n");
         prog.close();
         ui.openProgram = prog.fileName();
-        QTest::mouseClick(w->openProgramButton, Qt::LeftButton);
-        QCOMPARE(w->programEditor->toPlainText(),
+        QTest::mouseClick(openProgramButton(w), Qt::LeftButton);
+        QCOMPARE(programEditor(w)->toPlainText(),
                  QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
         QCOMPARE(w->windowTitle(), QStringLiteral("云岫单片机仿真 V2.0版 - demo.dps"));
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
 
     // A look at the window with a small circuit running, for the README.
     void screenshotOfBlinkRunning() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         auto *mcu = clickPalette("单片机MCU");
         auto *led = clickPalette("发光二极管LED3");
         auto *vcc = clickPalette("电源正VCC");
@@ -342,9 +343,9 @@ private Q_SLOTS:
         circuit().movePartTo(vcc->body, 40, 30);
         Wire *c = circuit().canvas().newConnection(mcu->pins[McuPin::PB0], led->pins[0], 0, 0);
         c->setStyle(WireElbowVertical);
-        w->programEditor->setPlainText(blinkProgram.join(u'\n'));
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
-        for (int i = 0; i < 10; ++i) w->tick();
+        programEditor(w)->setPlainText(blinkProgram.join(u'\n'));
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
+        for (int i = 0; i < 10; ++i) w->runControl().tick();
         QCOMPARE(static_cast<AnodeLed *>(led)->lit, quint8(1));
         QTest::qWait(50);
         const QString out = QDir(QStringLiteral(VEVUZA_BUILD_DIR)).filePath("main_window.png");
@@ -353,21 +354,21 @@ private Q_SLOTS:
 
     // The oscilloscope recording a counter on port B, for the guide.
     void screenshotOfScope() {
-        w->calibrationTimeout();
+        w->runControl().calibrationTimeout();
         auto *mcu = clickPalette("单片机MCU");
         auto *scope = clickPalette("示波器");
         for (int i = 0; i < 4; ++i)
             circuit().canvas().newConnection(mcu->pins[PortPins[0][i]], scope->pins[i], 0, 0);
         OscilloscopeWindow window(w->simulator());
-        w->programEditor->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
+        programEditor(w)->setPlainText(QStringList{"0 REM \"VAREDUD\"", "10 REM \"DDRB 255\"",
                                                    "20 REM \"A = A + 1\"", "30 REM \"PORTB A\"",
                                                    "40 REM \"GOTO 20\""}
                                            .join(u'\n'));
-        QTest::mouseClick(w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         // Input wakes the frame clock: it is held still after the last click.
-        w->frameTimer->stop();
+        frameTimer(w)->stop();
         w->simulator().scopeTraces().startCapture();
-        for (int i = 0; i < 180; ++i) w->tick();
+        for (int i = 0; i < 180; ++i) w->runControl().tick();
         QCOMPARE(w->simulator().scopeTraces().pointCount(0), 180);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -45,8 +45,8 @@ class TestRunLoop : public QObject {
             for (int x = 10; x + 90 < size.width(); x += 10) {
                 bool empty = true;
                 for (int d = 0; d <= 80 && empty; d += 10)
-                    empty = !rig.w->canvasView->objectAtPoint(x + d, y + d) &&
-                            rig.w->canvasView->hitCodeAtPoint(x + d, y + d) == HitNowhere;
+                    empty = !canvasView(rig.w)->objectAtPoint(x + d, y + d) &&
+                            canvasView(rig.w)->hitCodeAtPoint(x + d, y + d) == HitNowhere;
                 if (empty) return QPoint(x, y);
             }
         return QPoint(-1, -1);
@@ -71,12 +71,12 @@ private Q_SLOTS:
     void blinkKeepsItsSpeedThroughARubberBand() {
         const quint8 *lit = blinkLoaded();
         QVERIFY(lit);
-        QComboBox *speed = rig.w->speedBox;
+        QComboBox *speed = speedBox(rig.w);
         speed->setFocus();
         QTest::keyClick(speed, Qt::Key_End);
         QTest::keyClick(speed, Qt::Key_Up);
         QCOMPARE(speed->currentText(), QStringLiteral("每秒 1000 拍"));
-        QTest::mouseClick(rig.w->runButton, Qt::LeftButton);
+        QTest::mouseClick(runButton(rig.w), Qt::LeftButton);
         // The window has been open a while: the stall after a drag lasted as long.
         QVERIFY(ledChanges(*lit, 1500) >= 10);
 
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QVERIFY2(ledChanges(*lit, 600) >= 5, "the LED stood still after the drag");
         QVERIFY(rig.w->simulator().tickCount() - ticks >= 300);
         // The run answers its buttons.
-        QTest::mouseClick(rig.w->stopButton, Qt::LeftButton);
-        QTRY_VERIFY(rig.w->runButton->isEnabled());
+        QTest::mouseClick(stopButton(rig.w), Qt::LeftButton);
+        QTRY_VERIFY(runButton(rig.w)->isEnabled());
     }
 
     // Stop ends a run paused at a breakpoint inside its loop.
@@ -101,23 +101,23 @@ private Q_SLOTS:
         const int line20 =
             rig.w->programLines().indexOf(QRegularExpression(QStringLiteral("^20 REM.*"))) + 1;
         QVERIFY(line20 > 0);
-        QTest::mouseClick(rig.w->programEditor->gutter(), Qt::LeftButton, {},
-                          rig.w->programEditor->gutterPointOf(line20));
-        QTest::mouseClick(rig.w->runButton, Qt::LeftButton);
+        QTest::mouseClick(programEditor(rig.w)->gutter(), Qt::LeftButton, {},
+                          programEditor(rig.w)->gutterPointOf(line20));
+        QTest::mouseClick(runButton(rig.w), Qt::LeftButton);
         QTRY_VERIFY(rig.w->simulator().pauseReason() == PauseReason::Breakpoint);
-        QTest::mouseClick(rig.w->continueButton, Qt::LeftButton);
+        QTest::mouseClick(continueButton(rig.w), Qt::LeftButton);
         QTRY_VERIFY(rig.w->simulator().pauseReason() == PauseReason::Breakpoint);
-        QVERIFY(rig.w->stopButton->isEnabled());
-        QTest::mouseClick(rig.w->stopButton, Qt::LeftButton);
+        QVERIFY(stopButton(rig.w)->isEnabled());
+        QTest::mouseClick(stopButton(rig.w), Qt::LeftButton);
         QTRY_VERIFY(!rig.w->simulator().runState().running);
-        QVERIFY(rig.w->runButton->isEnabled());
-        QVERIFY(rig.w->messageView->toPlainText().endsWith(QStringLiteral("结束")));
+        QVERIFY(runButton(rig.w)->isEnabled());
+        QVERIFY(messageView(rig.w)->toPlainText().endsWith(QStringLiteral("结束")));
     }
 
     // With nothing to change the frame clock stands still; a press on a
     // button, Run and the end of the run wake it as needed.
     void frameClockRestsUntilInput() {
-        QTRY_VERIFY(!rig.w->frameTimer->isActive());
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive());
         Circuit &c = rig.circuit();
         auto *button = placeAs<PushButton>(c, "常开按钮S1");
         auto *led = placeAs<AnodeLed>(c, "发光二极管LED3");
@@ -126,31 +126,31 @@ private Q_SLOTS:
         c.movePartTo(led->body, 320, 50);
         QTRY_COMPARE(led->lit, quint8(1));
         // The repaints of the new parts wake it for a moment once more.
-        QTRY_VERIFY(!rig.w->frameTimer->isActive());
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive());
         QTest::qWait(100);
-        QTRY_VERIFY(!rig.w->frameTimer->isActive());
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive());
         const quint64 ticks = rig.w->simulator().tickCount();
         QTest::qWait(200);
         QCOMPARE(rig.w->simulator().tickCount(), ticks);
 
         const QPoint press = rig.client(button->body, 30, 110);
         QTest::mousePress(rig.view(), Qt::LeftButton, {}, press);
-        QVERIFY(rig.w->frameTimer->isActive());
+        QVERIFY(frameTimer(rig.w)->isActive());
         QTRY_COMPARE(led->lit, quint8(0));
-        QTRY_VERIFY(!rig.w->frameTimer->isActive()); // held down, and settled
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive()); // held down, and settled
         QTest::mouseRelease(rig.view(), Qt::LeftButton, {}, press);
         QTRY_COMPARE(led->lit, quint8(1));
-        QTRY_VERIFY(!rig.w->frameTimer->isActive());
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive());
 
         // A run keeps it going to its end, however quiet the circuit.
         place(c, "单片机MCU");
-        rig.w->programEditor->setPlainText(
+        programEditor(rig.w)->setPlainText(
             QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"WAIT 300\"\n20 REM \"END\""));
-        rig.w->run();
-        QVERIFY(rig.w->frameTimer->isActive());
+        rig.w->runControl().run();
+        QVERIFY(frameTimer(rig.w)->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.w->simulator().runState().running, 10000);
-        QTRY_VERIFY(!rig.w->frameTimer->isActive());
-        QVERIFY(rig.w->messageView->toPlainText().endsWith(QStringLiteral("结束")));
+        QTRY_VERIFY(!frameTimer(rig.w)->isActive());
+        QVERIFY(messageView(rig.w)->toPlainText().endsWith(QStringLiteral("结束")));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "instruments/trace_plot.h"
 #include "mainwindow/main_window.h"
 #include "qt_core_types.h"
+#include "window_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,7 @@ struct Divider {
         QString error;
         readWholeFile(base + QStringLiteral(".txt"), &bytes, &error);
         program = decodeProgramText(bytes);
-        main.programEditor->setPlainText(program.join(u'\n'));
+        programEditor(main)->setPlainText(program.join(u'\n'));
         main.setSecondaryWindows(nullptr, nullptr, &scope, nullptr);
         scope.show();
         sim.run(stdTexts(program));
@@ -89,14 +90,14 @@ private Q_SLOTS:
         Divider d;
         d.capture(90);
         QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 27));
-        QCOMPARE(d.main.programEditor->textCursor().selectedText(),
+        QCOMPARE(programEditor(d.main)->textCursor().selectedText(),
                  QStringLiteral("20 REM \"PORTB 2\""));
         QVERIFY2(d.scope.readout->text().contains(QStringLiteral("第 27 拍")),
                  qPrintable(d.scope.readout->text()));
         QVERIFY(d.scope.readout->text().contains(QStringLiteral("由第 8 行产生")));
         // The falling edge at 39 was made by PORTB 0.
         QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 39));
-        QCOMPARE(d.main.programEditor->textCursor().selectedText(),
+        QCOMPARE(programEditor(d.main)->textCursor().selectedText(),
                  QStringLiteral("40 REM \"PORTB 0\""));
         // A point away from any edge names the line its own tick ran: the WAIT.
         QTest::mouseClick(d.scope.canvas, Qt::LeftButton, {}, d.at(0, 33));

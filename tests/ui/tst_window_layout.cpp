@@ -52,8 +52,8 @@ class TestWindowLayout : public QObject {
         int canvas, editor, findings, variables;
     };
     Widths widths() const {
-        return {rig.w->canvasView->width(), rig.w->programEditor->width(),
-                rig.w->findingsList->width(), rig.w->variablesPanel->width()};
+        return {canvasView(rig.w)->width(), programEditor(rig.w)->width(),
+                findingsList(rig.w)->width(), variablesPanel(rig.w)->width()};
     }
 
     // Everything the student needs reads whole at the window's current size.
@@ -61,20 +61,20 @@ class TestWindowLayout : public QObject {
         MainWindow &w = *rig.w;
         // The longest program line of the shipped examples but one (a tune).
         const QString line = QStringLiteral("40 REM \"IF PIND AND 4 THEN 30\"  ");
-        const int textWidth = w.programEditor->viewport()->width();
-        QVERIFY2(w.programEditor->fontMetrics().horizontalAdvance(line) <= textWidth,
+        const int textWidth = programEditor(w)->viewport()->width();
+        QVERIFY2(programEditor(w)->fontMetrics().horizontalAdvance(line) <= textWidth,
                  qPrintable(QString::number(textWidth)));
 
         // The speed box shows its longest choice and lies inside the window.
         const int widest =
-            w.speedBox->fontMetrics().horizontalAdvance(QStringLiteral("每秒 1000 拍"));
-        QVERIFY2(w.speedBox->width() >= widest + 20,
-                 qPrintable(QString::number(w.speedBox->width())));
-        QVERIFY(w.rect().contains(inWindow(w.speedBox)));
-        QVERIFY(w.speedBox->isVisible());
+            speedBox(w)->fontMetrics().horizontalAdvance(QStringLiteral("每秒 1000 拍"));
+        QVERIFY2(speedBox(w)->width() >= widest + 20,
+                 qPrintable(QString::number(speedBox(w)->width())));
+        QVERIFY(w.rect().contains(inWindow(speedBox(w))));
+        QVERIFY(speedBox(w)->isVisible());
 
         // The variables panel: whole names, whole wait cells, every listed row.
-        VariablesPanel *p = w.variablesPanel;
+        VariablesPanel *p = variablesPanel(w);
         const QFontMetrics fm = p->fontMetrics();
         QVERIFY(p->columnWidth(0) >= fm.horizontalAdvance(QStringLiteral("GOSUB 返回行")) + 6);
         QVERIFY2(p->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("WAIT，剩 500 拍")) + 6,
@@ -92,7 +92,7 @@ class TestWindowLayout : public QObject {
         QCOMPARE(p->verticalScrollBar()->value(), 0);
 
         // Each finding reads whole: wrapped, never cut at the right.
-        QListWidget *f = w.findingsList;
+        QListWidget *f = findingsList(w);
         QVERIFY(f->isVisible() && f->count() > 0);
         const QRect item = f->visualItemRect(f->item(0));
         QVERIFY(item.width() <= f->viewport()->width());
@@ -104,9 +104,9 @@ class TestWindowLayout : public QObject {
 
         // PRINT output reads on one line; longer run messages wrap rather than
         // hide their end.
-        QVERIFY(w.messageView->viewport()->width() >=
-                w.messageView->fontMetrics().horizontalAdvance(QStringLiteral("> -32768 <")));
-        QCOMPARE(w.messageView->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(messageView(w)->viewport()->width() >=
+                messageView(w)->fontMetrics().horizontalAdvance(QStringLiteral("> -32768 <")));
+        QCOMPARE(messageView(w)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     }
 
 private Q_SLOTS:
@@ -125,18 +125,18 @@ private Q_SLOTS:
         MainWindow &w = *rig.w;
         QCOMPARE(w.size(), QSize(828, 589));
         // A finding to read, on the last line.
-        w.programEditor->setPlainText(Program + QStringLiteral("\n130 REM \"PORTB = 1\""));
-        w.chooseTickRate(1000);
-        QTest::mouseClick(w.runButton, Qt::LeftButton);
+        programEditor(w)->setPlainText(Program + QStringLiteral("\n130 REM \"PORTB = 1\""));
+        w.runControl().chooseTickRate(1000);
+        QTest::mouseClick(runButton(w), Qt::LeftButton);
         QTRY_VERIFY(w.simulator().regs().vars[4] == 5 && w.simulator().regs().waiting);
-        w.refreshDebugView(true);
+        w.debugger().refresh(true);
         checkReadable();
         const Widths small = widths();
         QVERIFY2(small.canvas >= 300, qPrintable(QString::number(small.canvas)));
 
         w.resize(1366, 768);
         QTRY_COMPARE(w.size(), QSize(1366, 768));
-        w.refreshDebugView(true);
+        w.debugger().refresh(true);
         checkReadable();
         const Widths large = widths();
         // Every part of the column takes a share of the new width, as does the canvas.
@@ -148,23 +148,23 @@ private Q_SLOTS:
 
     void clickOnAFindingSelectsItsLine() {
         MainWindow &w = *rig.w;
-        w.programEditor->setPlainText(
+        programEditor(w)->setPlainText(
             QStringLiteral("0 REM \"VAREDUD\"\n说明\n10 REM \"PORTB = 1\"\n20 REM \"END\""));
-        w.checkTimer->setInterval(0);
-        QTRY_COMPARE(w.findingsList->item(0)->data(FindingsList::EditorLineRole).toInt(), 3);
-        QVERIFY(w.findingsList->item(0)->text().startsWith(QStringLiteral("第 3 行：")));
-        w.programEditor->moveCursor(QTextCursor::Start);
-        const QRect r = w.findingsList->visualItemRect(w.findingsList->item(0));
-        QTest::mouseClick(w.findingsList->viewport(), Qt::LeftButton, {}, r.center());
-        QCOMPARE(w.programEditor->textCursor().blockNumber(), 2);
-        QCOMPARE(w.programEditor->textCursor().selectedText(),
+        checkTimer(w)->setInterval(0);
+        QTRY_COMPARE(findingsList(w)->item(0)->data(FindingsList::EditorLineRole).toInt(), 3);
+        QVERIFY(findingsList(w)->item(0)->text().startsWith(QStringLiteral("第 3 行：")));
+        programEditor(w)->moveCursor(QTextCursor::Start);
+        const QRect r = findingsList(w)->visualItemRect(findingsList(w)->item(0));
+        QTest::mouseClick(findingsList(w)->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(programEditor(w)->textCursor().blockNumber(), 2);
+        QCOMPARE(programEditor(w)->textCursor().selectedText(),
                  QStringLiteral("10 REM \"PORTB = 1\""));
-        QVERIFY(w.programEditor->hasFocus());
+        QVERIFY(programEditor(w)->hasFocus());
 
         // A program without faults says so instead of an empty box.
-        w.programEditor->setPlainText(QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
-        QTRY_COMPARE(w.findingsList->item(0)->data(FindingsList::EditorLineRole).toInt(), 0);
-        QCOMPARE(w.findingsList->count(), 1);
+        programEditor(w)->setPlainText(QStringLiteral("0 REM \"VAREDUD\"\n10 REM \"END\""));
+        QTRY_COMPARE(findingsList(w)->item(0)->data(FindingsList::EditorLineRole).toInt(), 0);
+        QCOMPARE(findingsList(w)->count(), 1);
     }
 
     // The first lesson's circuit lies far from the origin and is about as
@@ -173,7 +173,7 @@ private Q_SLOTS:
     void openedCircuitIsInView() {
         MainWindow &w = *rig.w;
         rig.ui.openFrom = QStringLiteral(VEVUZA_SOURCE_DIR "/examples/blink.dps");
-        QTest::mouseClick(w.openButton, Qt::LeftButton);
+        QTest::mouseClick(openButton(w), Qt::LeftButton);
         QCOMPARE(rig.circuit().partCount(), 2);
         const QRect view = rig.view()->rect();
         for (int i = 0; i < rig.circuit().partCount(); ++i) {
@@ -187,9 +187,9 @@ private Q_SLOTS:
             view.contains(QRect(qtPoint(canvas.canvasToClient(corePoint(wire.topLeft()))),
                                 qtPoint(canvas.canvasToClient(corePoint(wire.bottomRight()))))));
         // New shows the empty canvas from its origin again.
-        QTest::mouseClick(w.newButton, Qt::LeftButton);
-        QCOMPARE(w.canvasView->horizontalScrollBar()->value(), 0);
-        QCOMPARE(w.canvasView->verticalScrollBar()->value(), 0);
+        QTest::mouseClick(newButton(w), Qt::LeftButton);
+        QCOMPARE(canvasView(w)->horizontalScrollBar()->value(), 0);
+        QCOMPARE(canvasView(w)->verticalScrollBar()->value(), 0);
     }
 
     // With no room beside the window, the scope opens over the canvas and
@@ -198,19 +198,19 @@ private Q_SLOTS:
         MainWindow &w = *rig.w;
         QSettings().remove(QStringLiteral("oscilloscopeWindow/geometry"));
         OscilloscopeWindow scope(w.simulator());
-        scope.rememberPlaceBeside(&w, w.editorPanel);
+        scope.rememberPlaceBeside(&w, editorPanel(w));
         w.move(w.screen()->availableGeometry().topLeft());
         const QRect screen = w.screen()->availableGeometry();
         QVERIFY(screen.width() < w.frameGeometry().width() + 8 + scope.frameGeometry().width());
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));
-        const int editorLeft = w.editorPanel->mapToGlobal(QPoint(0, 0)).x();
+        const int editorLeft = editorPanel(w)->mapToGlobal(QPoint(0, 0)).x();
         QVERIFY2(
             scope.frameGeometry().right() < editorLeft,
             qPrintable(
                 QStringLiteral("%1 >= %2").arg(scope.frameGeometry().right()).arg(editorLeft)));
         // Below the button row, so the run buttons stay in reach.
-        QVERIFY(scope.geometry().top() >= w.topPanel->mapToGlobal(QPoint(0, 0)).y() + 40);
+        QVERIFY(scope.geometry().top() >= topPanel(w)->mapToGlobal(QPoint(0, 0)).y() + 40);
         scope.hide();
         QSettings().remove(QStringLiteral("oscilloscopeWindow/geometry"));
     }

@@ -17,6 +17,7 @@
 #include "mainwindow/main_window.h"
 #include "qt_core_types.h"
 #include "render/render_style.h"
+#include "window_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ struct Session {
         w.resize(size);
         w.show();
         if (!QTest::qWaitForWindowExposed(&w)) fail(QStringLiteral("the window never showed"));
-        w.calibrationTimeout();
+        w.runControl().calibrationTimeout();
     }
     ~Session() {
         scope.hide();
@@ -89,9 +90,9 @@ struct Session {
     // Lets timers, repaints and queued messages run, but no tick: those come
     // from advance() alone.
     void settle(int ms = 80) {
-        w.frameTimer->stop();
+        frameTimer(w)->stop();
         QTest::qWait(ms);
-        w.frameTimer->stop();
+        frameTimer(w)->stop();
     }
     void click(QWidget *widget, QPoint at = QPoint()) {
         if (!widget) return;
@@ -107,7 +108,7 @@ struct Session {
             now += 0.001;
             sim().tick(0.001, now);
         }
-        w.refreshDebugView(true);
+        w.debugger().refresh(true);
         scope.refresh();
         audio.refresh();
         settle();
@@ -124,7 +125,7 @@ struct Session {
     }
     // The editor row (from 1) whose text starts with `prefix`; 0 when none.
     int editorRowOf(const QString &prefix) const {
-        for (QTextBlock b = w.programEditor->document()->firstBlock(); b.isValid(); b = b.next())
+        for (QTextBlock b = programEditor(w)->document()->firstBlock(); b.isValid(); b = b.next())
             if (b.text().startsWith(prefix)) return b.blockNumber() + 1;
         return 0;
     }
@@ -140,7 +141,7 @@ struct Session {
     bool openInstrument(PartClass cls, ScopeWindow &window) {
         Part *part = firstPart(cls);
         if (!part) return false;
-        click(w.canvasView->viewport(), clientOf(part->body, part->width / 2, part->height / 3));
+        click(canvasView(w)->viewport(), clientOf(part->body, part->width / 2, part->height / 3));
         for (int i = 0; i < 100 && !window.isVisible(); ++i) settle(20);
         if (!window.isVisible()) {
             fail(QStringLiteral("a click on the instrument did not open its window"));
@@ -195,7 +196,7 @@ bool ledLit(Session &s) {
 void blinkRunning() {
     Session s;
     if (!s.open(QStringLiteral("blink"))) return;
-    s.click(s.w.runButton);
+    s.click(runButton(s.w));
     s.advance(120);
     s.advanceUntil([&] { return ledLit(s); }, 200, "the LED to light");
     save(s.w.grab(), "main_window.png");
@@ -207,14 +208,15 @@ void wiringAnLed() {
     Session s;
     for (const char *caption : {"单片机MCU", "发光二极管LED3"})
         for (int slot = 0; slot < PaletteSlotCount; ++slot)
-            if (qstrcmp(PaletteItems[slot].caption, caption) == 0) s.w.paletteItemClicked(slot);
+            if (qstrcmp(PaletteItems[slot].caption, caption) == 0)
+                s.w.edits().paletteItemClicked(slot);
     Part *mcu = s.firstPart(PartClass::Microcontroller);
     if (!mcu) return fail(QStringLiteral("no microcontroller placed"));
     int pb0 = -1;
     for (int i = 0; i < mcu->pinCount(); ++i)
         if (QLatin1String(classInfo(mcu->kind).pins[i].label) == QLatin1String("PB0")) pb0 = i;
     if (pb0 < 0) return fail(QStringLiteral("no PB0"));
-    s.click(s.w.canvasView->viewport(), s.clientOf(mcu->pins[pb0]));
+    s.click(canvasView(s.w)->viewport(), s.clientOf(mcu->pins[pb0]));
     save(s.w.grab(), "lesson_wire.png");
 }
 
@@ -222,13 +224,13 @@ void wiringAnLed() {
 void checkerFindings(QSize size, const char *name) {
     Session s(size);
     if (!s.open(QStringLiteral("blink"))) return;
-    QString text = s.w.programEditor->toPlainText();
+    QString text = programEditor(s.w)->toPlainText();
     text.replace(QStringLiteral("40 REM \"PORTB 0\""), QStringLiteral("40 rem \"PORTB 0\""));
     text.replace(QStringLiteral("50 REM \"WAIT 50\""),
                  QStringLiteral("50 REM \u201cWAIT 50\u201d"));
-    s.w.programEditor->setPlainText(text);
+    programEditor(s.w)->setPlainText(text);
     s.settle(1200); // the marks come a moment after typing stops
-    s.click(s.w.runButton);
+    s.click(runButton(s.w));
     s.advance(5);
     save(s.w.grab(), name);
 }
@@ -239,12 +241,12 @@ void debugger() {
     if (!s.open(QStringLiteral("blink"))) return;
     const int row = s.editorRowOf(QStringLiteral("40 REM"));
     if (row <= 0) return fail(QStringLiteral("blink has no line 40"));
-    s.click(s.w.programEditor->gutter(), s.w.programEditor->gutterPointOf(row));
-    s.click(s.w.runButton);
+    s.click(programEditor(s.w)->gutter(), programEditor(s.w)->gutterPointOf(row));
+    s.click(runButton(s.w));
     s.advanceUntil([&] { return s.sim().runState().paused; }, 500, "the breakpoint");
     // The first step runs PORTB 0; the LED sees it one tick later, at the second.
     for (int i = 0; i < 2; ++i) {
-        s.click(s.w.stepButton);
+        s.click(stepButton(s.w));
         s.advance(1);
     }
     if (ledLit(s)) fail(QStringLiteral("the LED is still lit after two steps"));
@@ -254,7 +256,7 @@ void debugger() {
 // An example run with its oscilloscope recording `ticks` ticks, then stopped.
 bool recordOnScope(Session &s, const char *example, int ticks) {
     if (!s.open(QLatin1String(example))) return false;
-    s.click(s.w.runButton);
+    s.click(runButton(s.w));
     s.openInstrument(PartClass::Oscilloscope, s.scope);
     s.click(s.scope.runButton);
     s.advance(ticks);

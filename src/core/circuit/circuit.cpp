@@ -129,7 +129,7 @@ void Circuit::deletePart(Part *p) {
     m_parts.erase(m_parts.begin() + i);
     unpend(p);
     destroyPart(p);
-    if (onPartsRemoved) onPartsRemoved();
+    partsRemoved.notify();
 }
 
 void Circuit::removeAll() {
@@ -140,7 +140,7 @@ void Circuit::removeAll() {
         unpend(p);
         destroyPart(p);
     }
-    if (any && onPartsRemoved) onPartsRemoved();
+    if (any) partsRemoved.notify();
 }
 
 void Circuit::clearSlots() {

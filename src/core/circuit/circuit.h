@@ -7,6 +7,7 @@
 // Next* fields and listed as pending; CommitPending makes it current at the end
 // of the tick. So every reading in a tick sees what the previous tick left.
 
+#include "base/observers.h"
 #include "canvas/canvas.h"
 #include "circuit/catalog.h"
 #include "circuit/pin.h"
@@ -110,7 +111,7 @@ public:
 
     // Called after parts were removed (one part or all), so that holders of pin
     // references (the wiring step) can forget them.
-    std::function<void()> onPartsRemoved;
+    Observers<> partsRemoved;
 
     // Forget every derived net; the next reading recomputes them.
     void invalidateNets() { m_netGeneration = ~std::uint64_t(0); }

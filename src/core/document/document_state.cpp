@@ -46,7 +46,7 @@ void DocumentState::setCurrentFile(const std::string &path) {
     m_currentFile = path;
     m_caption = path.empty() ? applicationTitle()
                              : fmt::format("{} - {}", applicationTitle(), fileNameOf(path));
-    if (onCaptionChanged) onCaptionChanged();
+    captionChanged.notify();
 }
 
 void DocumentState::discardCircuit() {
@@ -122,7 +122,7 @@ void DocumentState::newDocument() {
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
-    if (onCircuitReplaced) onCircuitReplaced();
+    circuitReplaced.notify();
 }
 
 bool DocumentState::openDocument() {
@@ -152,7 +152,7 @@ bool DocumentState::loadFrom(const std::string &path) {
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
-    if (onCircuitReplaced) onCircuitReplaced();
+    circuitReplaced.notify();
     if (r.droppedWires > 0) m_ui.showNotice(r.notice());
     return true;
 }
@@ -189,7 +189,7 @@ bool DocumentState::closeQuery() {
     m_modified = false;
     clearEditorAndMessages();
     takeSnapshot();
-    if (onCircuitReplaced) onCircuitReplaced();
+    circuitReplaced.notify();
     return true;
 }
 
@@ -216,7 +216,7 @@ bool DocumentState::loadProgramFrom(const std::string &path) {
         return false;
     }
     m_editor.setLines(m_files.decodeProgram(bytes));
-    programFileDone();
+    finishProgramFile();
     return true;
 }
 
@@ -228,11 +228,11 @@ DocumentState::SaveResult DocumentState::saveProgramText() {
         m_ui.showError(fmt::format("无法保存VAREDUD程序文件{}：\n{}", path, error));
         return SaveResult::Failed;
     }
-    programFileDone();
+    finishProgramFile();
     return SaveResult::Written;
 }
 
-void DocumentState::programFileDone() {
+void DocumentState::finishProgramFile() {
     m_editor.setModified(false);
-    if (onProgramFileDone) onProgramFileDone();
+    programFileDone.notify();
 }

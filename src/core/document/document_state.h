@@ -7,6 +7,7 @@
 // through DocumentFiles, which the front end fills with its own file access.
 // The caption is state that the window shows.
 
+#include "base/observers.h"
 #include "document/dps_writer.h"
 
 #include <functional>
@@ -79,12 +80,12 @@ public:
     bool modified() const { return m_modified; }
     const std::string &snapshot() const { return m_snapshot; }
     const XmlDeclaration &fileDeclaration() const { return m_fileDeclaration; }
-    std::function<void()> onCaptionChanged;
+    Observers<> captionChanged;
     // After the program text was read from or written to a file in full.
-    std::function<void()> onProgramFileDone;
+    Observers<> programFileDone;
     // After the circuit was replaced by New, Open or closing: what was done to
     // the old one (its edit history) no longer applies.
-    std::function<void()> onCircuitReplaced;
+    Observers<> circuitReplaced;
 
     // ---- building blocks
     // Writes the circuit afresh and compares it with the snapshot; stores and
@@ -128,7 +129,7 @@ public:
 
 private:
     bool circuitAtRisk();
-    void programFileDone();
+    void finishProgramFile();
     void clearEditorAndMessages();
     // Ends a running program at once, as a served stop does, so it never goes on
     // running against the circuit that replaces its own.

@@ -169,7 +169,7 @@ bool EditHistory::end(int mergeKey) {
         if (int(m_steps.size()) > MaxSteps) m_steps.erase(m_steps.begin());
     }
     m_index = int(m_steps.size());
-    changed();
+    tellChanged();
     return true;
 }
 
@@ -201,7 +201,7 @@ bool EditHistory::undo() {
     if (!canUndo()) return false;
     if (!apply(m_steps[m_index - 1], false)) return false;
     --m_index;
-    changed();
+    tellChanged();
     return true;
 }
 
@@ -210,7 +210,7 @@ bool EditHistory::redo() {
     if (!canRedo()) return false;
     if (!apply(m_steps[m_index], true)) return false;
     ++m_index;
-    changed();
+    tellChanged();
     return true;
 }
 
@@ -219,11 +219,11 @@ void EditHistory::clear() {
     m_index = 0;
     m_open = false;
     m_before = Layout();
-    changed();
+    tellChanged();
 }
 
-void EditHistory::changed() {
-    if (onChanged) onChanged();
+void EditHistory::tellChanged() {
+    changed.notify();
 }
 
 // ----------------------------------------------------------------- replay

@@ -16,6 +16,7 @@
 // The stack lives here, beside the commands, because the core uses no toolkit:
 // it builds for the desktop and the browser alike.
 
+#include "base/observers.h"
 #include "circuit/circuit.h"
 
 #include <functional>
@@ -37,6 +38,23 @@ public:
     bool end(int mergeKey = 0);
     bool inAction() const { return m_open; }
 
+    // One action from its making to its end, whichever way the code that makes
+    // it leaves (a return, an exception): `EditHistory::Scope edit(history);`.
+    class Scope {
+    public:
+        explicit Scope(EditHistory &history, int mergeKey = 0)
+            : m_history(history), m_mergeKey(mergeKey) {
+            m_history.begin();
+        }
+        ~Scope() { m_history.end(m_mergeKey); }
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        EditHistory &m_history;
+        int m_mergeKey;
+    };
+
     bool canUndo() const { return m_index > 0; }
     bool canRedo() const { return m_index < int(m_steps.size()); }
     // What the next undo or redo would do ("移动", "删除元件", ...); empty when none.
@@ -49,7 +67,7 @@ public:
     int index() const { return m_index; }
 
     // After every change of the stack or its position.
-    std::function<void()> onChanged;
+    Observers<> changed;
 
     static constexpr int MaxSteps = 500;
 
@@ -98,7 +116,7 @@ private:
     static std::string describe(const Step &s);
     bool tryMerge(const Step &s);
     bool apply(const Step &s, bool forward);
-    void changed();
+    void tellChanged();
 
     Circuit &m_circuit;
     std::vector<Step> m_steps;

@@ -20,10 +20,8 @@ enum PendingWindow : int { WindowNone = 0, WindowOscilloscope = 1, WindowAudioAn
 
 class Editing {
 public:
-    explicit Editing(Circuit &c) : m_circuit(c) {
-        m_circuit.onPartsRemoved = [this] { forgetPendingPins(); };
-    }
-    ~Editing() { m_circuit.onPartsRemoved = nullptr; }
+    explicit Editing(Circuit &c)
+        : m_circuit(c), m_partsRemoved(c.partsRemoved.add([this] { forgetPendingPins(); })) {}
     Editing(const Editing &) = delete;
     Editing &operator=(const Editing &) = delete;
 
@@ -64,6 +62,7 @@ public:
 
 private:
     Circuit &m_circuit;
+    Subscription m_partsRemoved;
     CanvasObject *m_pending[2] = {nullptr, nullptr};
     int m_pendingCount = 0;
 };

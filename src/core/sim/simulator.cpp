@@ -22,7 +22,7 @@ void Simulator::setButtons(bool run, bool pause, bool cont, bool stop) {
     const RunButtons b{run, pause, cont, stop, cont};
     if (b == m_buttons) return;
     m_buttons = b;
-    if (onButtonsChanged) onButtonsChanged();
+    buttonsChanged.notify();
 }
 
 // ------------------------------------------------------------ run control

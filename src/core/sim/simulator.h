@@ -8,6 +8,7 @@
 // in a tick therefore sees the pin state the previous tick left, and a signal
 // passes one part per tick.
 
+#include "base/observers.h"
 #include "basic/clock.h"
 #include "basic/executor.h"
 #include "basic/message_pane.h"
@@ -81,7 +82,7 @@ public:
     InstrumentTraces &scopeTraces() { return m_scopeTraces; }
     InstrumentTraces &audioTraces() { return m_audioTraces; }
 
-    std::function<void()> onButtonsChanged;
+    Observers<> buttonsChanged;
 
     // ---- run control (the window's Run, Pause, Continue and Stop buttons)
     // Builds the program table from the editor's lines and starts at line 1; does

@@ -1,9 +1,10 @@
 #include "mainwindow/autosave.h"
 
+#include "circuit/circuit.h"
+#include "document/document_state.h"
 #include "document/dps_reader.h"
 #include "document/dps_writer.h"
 #include "mainwindow/chinese_reasons.h"
-#include "mainwindow/main_window.h"
 #include "qt_core_types.h"
 
 #include <QDir>
@@ -18,18 +19,20 @@ namespace {
 constexpr int kIntervalMs = 60 * 1000;
 }
 
-Autosave::Autosave(MainWindow *window)
-    : QObject(window), m_window(window),
+Autosave::Autosave(DocumentState &document, Circuit &circuit, EditorText &program,
+                   QWidget *dialogParent, QObject *parent)
+    : QObject(parent), m_document(document), m_circuit(circuit), m_program(program),
       m_folder(std::make_unique<RecoveryFolder>(defaultFolder())) {
-    timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("autosaveTimer"));
-    timer->setInterval(kIntervalMs);
-    connect(timer, &QTimer::timeout, this, [this] { update(); });
-    timer->start();
+    setObjectName(QStringLiteral("autosave"));
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("autosaveTimer"));
+    m_timer->setInterval(kIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { update(); });
+    m_timer->start();
 
-    askRestore = [window](const QString &text) {
-        QMessageBox box(QMessageBox::Question, MainWindow::applicationTitle(), text,
-                        QMessageBox::NoButton, window);
+    askRestore = [dialogParent](const QString &text) {
+        QMessageBox box(QMessageBox::Question, qtText(DocumentState::applicationTitle()), text,
+                        QMessageBox::NoButton, dialogParent);
         QPushButton *yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
@@ -37,21 +40,15 @@ Autosave::Autosave(MainWindow *window)
         box.exec();
         return box.clickedButton() == yes;
     };
-    showProblem = [window](const QString &text) {
-        QMessageBox::warning(window, MainWindow::applicationTitle(),
+    showProblem = [dialogParent](const QString &text) {
+        QMessageBox::warning(dialogParent, qtText(DocumentState::applicationTitle()),
                              chinese_reasons::translate(text));
     };
 
-    // A document command that went through may leave nothing to recover; these
-    // run after the window's own handlers of the same buttons.
-    for (QPushButton *b :
-         {window->saveButton, window->saveAsButton, window->newButton, window->openButton})
-        connect(b, &QPushButton::clicked, this, [this] { update(); });
-    window->document().onProgramFileDone = [this] { update(); };
+    // A program file read or written may leave nothing to recover.
+    m_programFileDone = m_document.programFileDone.add([this] { update(); });
 }
 
-// The window's document state is gone by the time its children are deleted,
-// and its callback with it: nothing to detach here.
 Autosave::~Autosave() = default;
 
 QString Autosave::defaultFolder() {
@@ -64,11 +61,10 @@ void Autosave::setFolder(const QString &folder) {
 }
 
 bool Autosave::workModified() {
-    DocumentState &doc = m_window->document();
     // An untitled circuit was never saved, so any part at all is work.
-    const bool circuit = doc.currentFile().empty() ? m_window->simulator().circuit().partCount() > 0
-                                                   : doc.modifiedTest();
-    return circuit || m_window->programEditor->document()->isModified();
+    const bool circuit =
+        m_document.currentFile().empty() ? m_circuit.partCount() > 0 : m_document.modifiedTest();
+    return circuit || m_program.modified();
 }
 
 void Autosave::update() {
@@ -77,9 +73,9 @@ void Autosave::update() {
         return;
     }
     RecoverySet set;
-    set.circuit = QByteArray::fromStdString(writeDocument(m_window->simulator().circuit()));
-    set.program = qtTexts(static_cast<const EditorText &>(*m_window).lines());
-    set.documentPath = qtText(m_window->document().currentFile());
+    set.circuit = QByteArray::fromStdString(writeDocument(m_circuit));
+    set.program = qtTexts(m_program.lines());
+    set.documentPath = qtText(m_document.currentFile());
     set.savedAt = QDateTime::currentDateTime();
     QString error;
     // A failed copy is tried again at the next interval; the user's files are
@@ -88,7 +84,7 @@ void Autosave::update() {
 }
 
 void Autosave::discard() {
-    timer->stop();
+    m_timer->stop();
     m_folder->discard();
 }
 
@@ -116,11 +112,10 @@ bool Autosave::offerRecovery() {
 }
 
 bool Autosave::restore(const RecoveryFolder::Leftover &leftover) {
-    DocumentState &doc = m_window->document();
-    Circuit &circuit = m_window->simulator().circuit();
+    DocumentState &doc = m_document;
     doc.discardCircuit();
     const DpsReadResult r =
-        readDocument(leftover.set.circuit.toStdString(), circuit, stdText(leftover.file));
+        readDocument(leftover.set.circuit.toStdString(), m_circuit, stdText(leftover.file));
     if (!r.ok()) {
         doc.discardCircuit();
         const QString moved = m_folder->setAside(leftover.file);
@@ -129,10 +124,10 @@ bool Autosave::restore(const RecoveryFolder::Leftover &leftover) {
         return false;
     }
     doc.setCurrentFile(stdText(leftover.set.documentPath));
-    static_cast<EditorText &>(*m_window).setLines(stdTexts(leftover.set.program));
+    m_program.setLines(stdTexts(leftover.set.program));
     // Restored work is unsaved work: the circuit compares unequal with the
     // start-up snapshot, and the program is marked until saved.
-    m_window->programEditor->document()->setModified(!leftover.set.program.isEmpty());
+    m_program.setModified(!leftover.set.program.isEmpty());
     // This session's copy first, so no moment holds no copy at all.
     update();
     m_folder->removeLeftover(leftover.file);

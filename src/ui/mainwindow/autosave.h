@@ -5,19 +5,25 @@
 // the window offers back the work of a session that crashed or was killed.
 // The files themselves are the core's RecoveryFolder.
 
+#include "base/observers.h"
 #include "document/recovery_folder.h"
 
 #include <QObject>
 
 #include <functional>
 
-class MainWindow;
+class Circuit;
+class DocumentState;
+class EditorText;
 class QTimer;
+class QWidget;
 
 class Autosave : public QObject {
     Q_OBJECT
 public:
-    explicit Autosave(MainWindow *window);
+    // Questions are asked over `dialogParent`.
+    Autosave(DocumentState &document, Circuit &circuit, EditorText &program, QWidget *dialogParent,
+             QObject *parent);
     ~Autosave() override;
 
     // "recovery" in the user's data location.
@@ -26,7 +32,6 @@ public:
     void setFolder(const QString &folder);
     RecoveryFolder &folder() { return *m_folder; }
 
-    QTimer *timer;
     // The questions, answered by tests: true restores.
     std::function<bool(const QString &text)> askRestore;
     std::function<void(const QString &text)> showProblem;
@@ -45,6 +50,10 @@ public:
 private:
     bool restore(const RecoveryFolder::Leftover &leftover);
 
-    MainWindow *m_window;
+    DocumentState &m_document;
+    Circuit &m_circuit;
+    EditorText &m_program;
+    QTimer *m_timer;
     std::unique_ptr<RecoveryFolder> m_folder;
+    Subscription m_programFileDone;
 };
