@@ -3,9 +3,9 @@
 // potentiometer's wiper taking the knob's value when its body is painted.
 #include "circuit_fixture.h"
 #include "draw/part_drawing.h"
+#include "qt_core_types.h"
 #include "render/part_painter.h"
 #include "render/pictures.h"
-#include "qt_core_types.h"
 #include "render/render_style.h"
 
 #include <QFontInfo>

@@ -100,9 +100,12 @@ CanvasTools::CanvasTools(Circuit &circuit, Editing &editing, CanvasView *canvas,
         }
         const PartClassInfo &info = classInfo(PaletteItems[slot].cls);
         const QSize size = QSize(info.width, info.height) * m_canvasView->zoom();
-        m_overlay->setDropOutline(QRect(client - QPoint(size.width() / 2, size.height() / 2), size));
+        m_overlay->setDropOutline(
+            QRect(client - QPoint(size.width() / 2, size.height() / 2), size));
     };
-    m_paletteDrag->onDrop = [this](int slot, QPoint client) { emit paletteItemDropped(slot, client); };
+    m_paletteDrag->onDrop = [this](int slot, QPoint client) {
+        emit paletteItemDropped(slot, client);
+    };
 }
 
 void CanvasTools::wiringStepChanged() {
@@ -150,8 +153,7 @@ void CanvasTools::refreshProbe() {
         m_probeTimer->stop();
         return;
     }
-    QToolTip::showText(m_probeGlobal, qtText(describePin(m_circuit, pin)),
-                       m_canvasView->viewport(),
+    QToolTip::showText(m_probeGlobal, qtText(describePin(m_circuit, pin)), m_canvasView->viewport(),
                        QRect(m_probeClient - QPoint(kProbeReach, kProbeReach),
                              QSize(2 * kProbeReach + 1, 2 * kProbeReach + 1)));
 }
@@ -198,10 +200,10 @@ QMenu *CanvasTools::openCanvasMenu(QPoint client, QPoint global) {
         const std::pair<const char *, int> styles[] = {
             {"直线", 0}, {"肘形水平", 1}, {"肘形垂直", 2}};
         for (const auto &[text, radio] : styles) {
-            QAction *a = menu->addAction(QString::fromUtf8(text), this,
-                                         [this, wire, radio = radio] {
-                                             emit restyleWireAsked(wire, radio);
-                                         });
+            QAction *a =
+                menu->addAction(QString::fromUtf8(text), this, [this, wire, radio = radio] {
+                    emit restyleWireAsked(wire, radio);
+                });
             a->setCheckable(true);
             a->setChecked(Editing::radioForStyle(wire->style()) == radio);
             group->addAction(a);
