@@ -8,6 +8,7 @@
 #include "editor/editing.h"
 #include "editor/false_contacts.h"
 #include "editor/placement.h"
+#include "editor/refusal_texts.h"
 #include "qt_core_types.h"
 
 #include <QCursor>
@@ -16,15 +17,9 @@
 #include <QShortcut>
 #include <QToolTip>
 
-const QString EditController::MoveRefusedText =
-    QStringLiteral("放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
-                   "已放回原处：请换个位置，或改一改导线的走法。");
-const QString EditController::PinOnPinRefusedText =
-    QStringLiteral("放在这里，引脚会压在另一个元件的引脚上，看起来像连上了，其实没有。\n"
-                   "已放回原处：请换个位置；要相连，请画一条导线。");
-const QString EditController::WireRefusedText =
-    QStringLiteral("这样连，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
-                   "这条导线没有画出来：请先把挡在中间的元件挪开，再连一次。");
+const QString EditController::MoveRefusedText = QString::fromUtf8(refusal::MoveText);
+const QString EditController::PinOnPinRefusedText = QString::fromUtf8(refusal::PinOnPinText);
+const QString EditController::WireRefusedText = QString::fromUtf8(refusal::WireText);
 
 namespace {
 bool canvasHolds(const Canvas &c, const Wire *w) {

@@ -5,6 +5,7 @@
 #include "draw/canvas_drawing.h"
 #include "editor/false_contacts.h"
 #include "editor/placement.h"
+#include "editor/refusal_texts.h"
 #include "node_runner_host.h"
 #include "runner.h"
 #include "runner_report.h"
@@ -18,17 +19,6 @@
 namespace web {
 
 namespace {
-
-// The desktop's explanations of a refused edit, word for word.
-const char *const MoveRefusedText =
-    "放在这里，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
-    "已放回原处：请换个位置，或改一改导线的走法。";
-const char *const PinOnPinRefusedText =
-    "放在这里，引脚会压在另一个元件的引脚上，看起来像连上了，其实没有。\n"
-    "已放回原处：请换个位置；要相连，请画一条导线。";
-const char *const WireRefusedText =
-    "这样连，导线会从不相连的引脚上经过，看起来像连上了，其实没有。\n"
-    "这条导线没有画出来：请先把挡在中间的元件挪开，再连一次。";
 
 constexpr double TickSeconds = 0.001;
 // A stalled tab owes at most this much; the rest is forgiven, as the desktop's
@@ -317,7 +307,7 @@ void Engine::onMouseUp(const CanvasMouse &m) {
         (m.modifiers & (Modifier::Shift | Modifier::Alt | Modifier::Control)))
         return;
     if (!m_editing->mouseUp(m.pos, m_interaction->objectAtPoint(m.pos.x(), m.pos.y())))
-        m_refusal = WireRefusedText;
+        m_refusal = refusal::WireText;
 }
 
 void Engine::onDoubleClick() {
@@ -331,7 +321,8 @@ void Engine::onDoubleClick() {
 }
 
 void Engine::onMoveRefused(Point) {
-    m_refusal = anyPinOnPin(m_interaction->lastRefusal()) ? PinOnPinRefusedText : MoveRefusedText;
+    m_refusal =
+        anyPinOnPin(m_interaction->lastRefusal()) ? refusal::PinOnPinText : refusal::MoveText;
 }
 
 // ------------------------------------------------------------------ editing
