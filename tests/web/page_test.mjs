@@ -187,6 +187,21 @@ test('work is not lost: 新建 asks first, and a file that is no circuit changes
     assert.equal(await page.locator('dialog.question').count(), 0);
 });
 
+// The editor lines (from 1) whose gutter row holds a `selector` mark, with the
+// row's tooltip: rows and lines are matched by their height on the page.
+function gutterMarks(selector) {
+    return page.evaluate((selector) => {
+        const lines = [...document.querySelectorAll('#editor .cm-line')].map((l) => l.getBoundingClientRect());
+        return [...document.querySelectorAll('.vz-line-states .cm-gutterElement')]
+            .filter((g) => g.querySelector(selector))
+            .map((g) => {
+                const r = g.getBoundingClientRect();
+                const middle = r.top + r.height / 2;
+                return { line: lines.findIndex((l) => l.top <= middle && middle < l.bottom) + 1, title: g.querySelector('.vz-line-state').title };
+            });
+    }, selector);
+}
+
 test('the checker marks a faulty line as it is typed, and its finding leads to the line', async () => {
     await page.click('#editor .cm-content');
     await page.keyboard.press('Control+A');
@@ -197,6 +212,11 @@ test('the checker marks a faulty line as it is typed, and its finding leads to t
     // The marked line is the third, and only it.
     const marked = await page.evaluate(() => [...document.querySelectorAll('#editor .cm-line')].map((l) => l.classList.contains('vz-error-line')));
     assert.deepEqual(marked, [false, false, true]);
+    // The gutter carries the line's bar, with the finding as its tooltip.
+    const bars = await gutterMarks('.vz-finding-error');
+    assert.equal(bars.length, 1);
+    assert.equal(bars[0].line, 3);
+    assert.match(bars[0].title, /^第 3 行：/);
     // The editor gives the line the desktop's colours: the lowercase word is not REM's.
     assert.deepEqual(await page.locator('#editor .cm-line >> nth=2 >> .vz-keyword').allTextContents(), ['PORTB']);
 
@@ -258,14 +278,17 @@ test('a breakpoint set in the gutter pauses the run before its line, and 单步 
             marked: [...document.querySelectorAll('#editor .cm-line')].findIndex((l) => l.classList.contains('vz-next-line')) + 1,
         }));
     assert.deepEqual(await shown(), { next: 5, marked: 5 });
+    assert.deepEqual((await gutterMarks('.vz-next-arrow')).map((m) => m.line), [5]);
     await page.locator('#messages', { hasText: '第 5 行' }).waitFor();
     await page.click('#step');
     await page.waitForFunction(() => window.vevuzaPage.engine().nextLine() === 6);
     assert.deepEqual(await shown(), { next: 6, marked: 6 });
+    assert.deepEqual((await gutterMarks('.vz-next-arrow')).map((m) => m.line), [6]);
     await page.screenshot({ path: path.join(out, 'breakpoint.png') });
     await page.click('#stop');
     await page.waitForFunction(() => !document.getElementById('run').disabled);
     assert.equal((await shown()).marked, 0);
+    assert.deepEqual(await gutterMarks('.vz-next-arrow'), []);
 });
 
 test('HOUR and MINUTE read the computer\'s local time', async () => {
@@ -279,4 +302,59 @@ test('HOUR and MINUTE read the computer\'s local time', async () => {
     await page.locator('#messages', { hasText: '结束' }).waitFor();
     const printed = (await page.textContent('#messages')).split('\n').filter((l) => l.startsWith('>'));
     assert.deepEqual(printed, ['> 7 <', '> 8 <']);
+});
+
+test('a part dragged from the palette lands where it is dropped, and resting on it or its pin tells what it is', async () => {
+    await page.click('#new');
+    if (await page.locator('dialog.question').count()) await answer('否');
+    await page.getByRole('button', { name: '其它元件', exact: true }).click();
+    const item = page.locator('.palette-item', { hasText: '单片机MCU' });
+    assert.match(await item.getAttribute('title'), /^单片机MCU\n单片机：运行 VAREDUD 程序/);
+    await item.dragTo(page.locator('#circuit'), { targetPosition: { x: 300, y: 220 } });
+    const [mcu] = await parts();
+    assert.equal(mcu?.className, 'Microcontroller');
+    const centre = { x: mcu.x + mcu.width / 2, y: mcu.y + mcu.height / 2 };
+    assert.ok(Math.abs(centre.x - 300) <= 10 && Math.abs(centre.y - 220) <= 10, JSON.stringify(centre));
+
+    // On the body: the palette's caption and what the part does.
+    const tip = page.locator('#hovertip');
+    const body = await canvasPoint(centre.x, centre.y);
+    await page.mouse.move(body.x, body.y);
+    await tip.waitFor({ state: 'visible' });
+    assert.match(await tip.textContent(), /^单片机MCU\n单片机：/);
+    // On a pin: its name and its level, kept current while the program runs.
+    const pb0 = mcu.pins.find((p) => p.label === 'PB0');
+    const at = await canvasPoint(pb0.x, pb0.y);
+    await page.mouse.move(at.x, at.y);
+    await page.waitForFunction(() => document.getElementById('hovertip').textContent.includes('的引脚 PB0'));
+    const idle = await tip.textContent();
+    await page.click('#editor .cm-content');
+    await page.keyboard.type(['0 REM "VAREDUD"', '10 REM "DDRB 1"', '20 REM "PORTB 1"', '30 REM "WAIT 5000"'].join('\n'));
+    await page.mouse.move(at.x, at.y);
+    await page.waitForFunction((before) => {
+        const t = document.getElementById('hovertip');
+        return !t.hidden && t.textContent === before;
+    }, idle);
+    // Started without moving the pointer: the tip follows the level as it stands.
+    await page.evaluate(() => document.getElementById('run').click());
+    await page.waitForFunction((before) => {
+        const t = document.getElementById('hovertip');
+        return !t.hidden && t.textContent.includes('的引脚 PB0') && t.textContent !== before;
+    }, idle);
+    await page.screenshot({ path: path.join(out, 'hover_pin.png') });
+    await page.click('#stop');
+    // Leaving the canvas puts the tip away.
+    assert.equal(await tip.isVisible(), false);
+});
+
+test('the speed chosen is kept for the next visit', async () => {
+    await page.selectOption('#speed', '10');
+    const again = await page.context().newPage();
+    try {
+        await again.goto(page.url());
+        await again.waitForFunction(() => document.body.dataset.ready === 'yes');
+        assert.equal(await again.locator('#speed').inputValue(), '10');
+    } finally {
+        await again.close();
+    }
 });

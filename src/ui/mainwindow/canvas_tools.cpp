@@ -2,6 +2,7 @@
 
 #include "canvas/canvas_export.h"
 #include "canvas/canvas_view.h"
+#include "circuit/part_descriptions.h"
 #include "document/document_state.h"
 #include "editor/editing.h"
 #include "editor/pin_probe.h"
@@ -10,7 +11,6 @@
 #include "mainwindow/dialog_folders.h"
 #include "mainwindow/palette_drag.h"
 #include "mainwindow/part_palette.h"
-#include "mainwindow/part_tooltips.h"
 #include "qt_core_types.h"
 
 #include <QActionGroup>
@@ -132,15 +132,9 @@ bool CanvasTools::canvasToolTip(QPoint client, QPoint global) {
         QToolTip::hideText();
         return true;
     }
-    const int slot = m_circuit.slotOf(part);
-    QToolTip::showText(
-        global,
-        QStringLiteral("%1\n%2").arg(
-            slot >= 0 ? m_palette->itemCaption(slot) : qtText(part->name),
-            partDescription(part->kind, slot >= 0 && PaletteItems[slot].normallyClosed)),
-        m_canvasView->viewport(),
-        QRect(m_canvasView->canvasToClient(qtPoint(o->boundsRect().topLeft())),
-              m_canvasView->canvasToClient(qtPoint(o->boundsRect().bottomRight()))));
+    QToolTip::showText(global, qtText(partToolTip(m_circuit, part)), m_canvasView->viewport(),
+                       QRect(m_canvasView->canvasToClient(qtPoint(o->boundsRect().topLeft())),
+                             m_canvasView->canvasToClient(qtPoint(o->boundsRect().bottomRight()))));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/main_window.h"
 
 #include "canvas/canvas_view.h"
+#include "circuit/part_descriptions.h"
 #include "dialogs/delete_part_dialog.h"
 #include "dialogs/wire_style_dialog.h"
 #include "editor/false_contacts.h"
@@ -235,8 +236,8 @@ void MainWindow::buildLayout() {
         {w.saveProgramButton, "保存 VAREDUD：把编辑器里的程序保存为文本文件（.txt）"},
     };
     for (const auto &[button, tip] : tips) button->setToolTip(QString::fromUtf8(tip));
-    w.partPalette->setItemCaption(paletteSlotOf(PartClass::AudioAnalyser, 0),
-                                  QStringLiteral("单通道示波器"));
+    const int analyser = paletteSlotOf(PartClass::AudioAnalyser, 0);
+    w.partPalette->setItemCaption(analyser, QString::fromStdString(paletteCaption(analyser)));
     for (int s = 0; s < PaletteSlotCount; ++s)
         w.partPalette->item(s)->setToolTip(paletteToolTip(s, w.partPalette->itemCaption(s)));
 }

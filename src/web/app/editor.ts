@@ -121,6 +121,65 @@ const nextLineField = lineDecorations(setNextLine, (n, doc) =>
     n < 1 || n > doc.lines ? Decoration.none : Decoration.set([Decoration.line({ class: 'vz-next-line' }).range(doc.line(n).from)]),
 );
 
+// The gutter beside the line numbers: a bar on a line with findings (its
+// texts as the tooltip) and the arrow of the line that runs next, so both
+// show even where the line itself is scrolled sideways out of view.
+class LineStateMarker extends GutterMarker {
+    constructor(
+        private readonly severity: 'error' | 'warning' | '',
+        private readonly next: boolean,
+        private readonly texts: string,
+    ) {
+        super();
+    }
+    override eq(other: GutterMarker): boolean {
+        return other instanceof LineStateMarker && other.severity === this.severity && other.next === this.next && other.texts === this.texts;
+    }
+    override toDOM() {
+        const box = document.createElement('span');
+        box.className = 'vz-line-state';
+        if (this.next) {
+            const arrow = document.createElement('span');
+            arrow.className = 'vz-next-arrow';
+            box.append(arrow);
+        }
+        if (this.severity) {
+            const bar = document.createElement('span');
+            bar.className = `vz-finding-bar vz-finding-${this.severity}`;
+            box.append(bar);
+            box.title = this.texts;
+        }
+        return box;
+    }
+}
+const lineStateSpacer = new LineStateMarker('', false, '');
+
+function lineStateMarkers(state: EditorState): RangeSet<GutterMarker> {
+    const doc = state.doc;
+    const byLine = new Map<number, { severity: 'error' | 'warning' | ''; next: boolean; texts: string[] }>();
+    const entry = (line: number) => {
+        let e = byLine.get(line);
+        if (!e) byLine.set(line, (e = { severity: '', next: false, texts: [] }));
+        return e;
+    };
+    state.field(markField).between(0, doc.length, (from, _to, deco) => {
+        const e = entry(doc.lineAt(from).number);
+        const error = deco.spec.class === 'vz-error-line';
+        // An error outranks a warning on the same line, as in the list.
+        if (error || e.severity === '') e.severity = error ? 'error' : 'warning';
+        e.texts.push(String(deco.spec.attributes?.title ?? ''));
+    });
+    state.field(nextLineField).between(0, doc.length, (from) => {
+        entry(doc.lineAt(from).number).next = true;
+    });
+    const builder = new RangeSetBuilder<GutterMarker>();
+    for (const line of [...byLine.keys()].sort((a, b) => a - b)) {
+        const e = byLine.get(line)!;
+        builder.add(doc.line(line).from, doc.line(line).from, new LineStateMarker(e.severity, e.next, e.texts.join('\n')));
+    }
+    return builder.finish();
+}
+
 export class ProgramEditor {
     readonly view: EditorView;
 
@@ -141,6 +200,11 @@ export class ProgramEditor {
                 },
             }),
             lineNumbers(),
+            gutter({
+                class: 'vz-line-states',
+                markers: (v) => lineStateMarkers(v.state),
+                initialSpacer: () => lineStateSpacer,
+            }),
             highlightActiveLineGutter(),
             history(),
             drawSelection(),
@@ -176,8 +240,12 @@ export class ProgramEditor {
     }
 
     // Marks editor line `n` (from 1) as the one that runs next; 0 clears it.
+    // The line is scrolled into view when it is off screen, without moving
+    // the student's cursor.
     showNextLine(n: number): void {
-        this.view.dispatch({ effects: setNextLine.of(n) });
+        const doc = this.view.state.doc;
+        const reveal = n >= 1 && n <= doc.lines ? [EditorView.scrollIntoView(doc.line(n).from, { y: 'nearest' })] : [];
+        this.view.dispatch({ effects: [setNextLine.of(n), ...reveal] });
     }
 
     setMarks(marks: LineMark[]): void {

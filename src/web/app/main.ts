@@ -6,7 +6,8 @@ import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
 import type { Engine, EngineModule, Finding } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
-import { Palette } from './palette';
+import { CanvasHover } from './hover';
+import { Palette, paletteSlotType } from './palette';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -19,6 +20,26 @@ export function steppedZoom(zoom: number, steps: number): number {
 
 // The speed choice's rates, in the desktop's order; 0 is 标准速度.
 const tickRates = [1, 10, 100, 1000, 0];
+
+const speedSetting = 'vevuza.speed';
+
+// The browser's storage for a setting; a page where storage is refused keeps
+// working with the defaults.
+function readSetting(key: string): string | null {
+    try {
+        return window.localStorage.getItem(key);
+    } catch {
+        return null;
+    }
+}
+
+function writeSetting(key: string, value: string): void {
+    try {
+        window.localStorage.setItem(key, value);
+    } catch {
+        // Not kept: the next visit starts at the default speed.
+    }
+}
 
 function tickRateName(perSecond: number): string {
     return perSecond <= 0 ? '标准速度' : `每秒 ${perSecond} 拍`;
@@ -114,6 +135,7 @@ class App {
         this.savedCircuit = this.engine.saveDps();
         this.wireButtons();
         this.wireCanvas();
+        new CanvasHover(this.canvas, byId('hovertip'), () => this.engine);
         this.showFindings([]);
         new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
         this.fit();
@@ -159,7 +181,13 @@ class App {
         });
         const speed = byId<HTMLSelectElement>('speed');
         for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
-        speed.addEventListener('change', () => this.engine.setTickRate(Number(speed.value)));
+        // The choice is kept for the next visit, as the desktop keeps it.
+        const kept = readSetting(speedSetting);
+        if (kept !== null && tickRates.includes(Number(kept))) speed.value = kept;
+        speed.addEventListener('change', () => {
+            this.engine.setTickRate(Number(speed.value));
+            writeSetting(speedSetting, speed.value);
+        });
         this.engine.setTickRate(Number(speed.value));
     }
 
@@ -237,6 +265,17 @@ class App {
     private wireCanvas(): void {
         const c = this.canvas;
         c.addEventListener('contextmenu', (e) => e.preventDefault());
+        c.addEventListener('dragover', (e) => {
+            if (!e.dataTransfer?.types.includes(paletteSlotType)) return;
+            e.preventDefault();
+            e.dataTransfer.dropEffect = 'copy';
+        });
+        c.addEventListener('drop', (e) => {
+            const slot = e.dataTransfer?.getData(paletteSlotType);
+            if (!slot) return;
+            e.preventDefault();
+            this.edit(() => this.engine.paletteDrop(Number(slot), e.offsetX, e.offsetY));
+        });
         // Mouse events rather than pointer events: the second press of a
         // double-click is told by its click count.
         c.addEventListener('mousedown', (e) => {

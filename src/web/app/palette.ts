@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part palette: four groups, one open at a time, each item a picture of
-// its part beside its caption. A click places the part.
+// its part beside its caption. A click places the part in a free spot; a drag
+// puts it where it is dropped.
 import { drawList, type PictureMap } from '../draw/canvas2d';
 import type { Engine, PaletteIcon, PaletteItem } from '../engine/engine_api';
 
@@ -62,6 +63,9 @@ export function iconCanvas(icon: PaletteIcon, pictures: PictureMap): HTMLCanvasE
     return out;
 }
 
+// What a palette item carries while it is dragged: its slot number.
+export const paletteSlotType = 'application/x-vevuza-slot';
+
 export class Palette {
     private readonly items = new Map<number, HTMLElement>();
 
@@ -104,7 +108,13 @@ export class Palette {
         const li = document.createElement('li');
         li.className = 'palette-item';
         li.dataset.slot = String(item.slot);
-        li.title = item.name;
+        li.title = item.tip;
+        // Dragged onto the canvas, the part lands where it is dropped.
+        li.draggable = true;
+        li.addEventListener('dragstart', (e) => {
+            e.dataTransfer?.setData(paletteSlotType, String(item.slot));
+            if (e.dataTransfer) e.dataTransfer.effectAllowed = 'copy';
+        });
         const picture = document.createElement('canvas');
         picture.className = 'palette-icon';
         picture.width = icon?.width ?? 38;

@@ -1,9 +1,11 @@
 #include "engine.h"
 
 #include "canvas/input.h"
+#include "circuit/part_descriptions.h"
 #include "document/dps_reader.h"
 #include "draw/canvas_drawing.h"
 #include "editor/false_contacts.h"
+#include "editor/pin_probe.h"
 #include "editor/placement.h"
 #include "editor/refusal_texts.h"
 #include "node_runner_host.h"
@@ -222,6 +224,17 @@ bool Engine::paletteClick(int slot) {
     return part != nullptr;
 }
 
+bool Engine::paletteDrop(int slot, int x, int y) {
+    if (slot < 0 || slot >= PaletteSlotCount ||
+        m_interaction->drag() != CanvasInteraction::DragNone || slotPlaced(slot))
+        return false;
+    Circuit &c = sim().circuit();
+    const EditHistory::Scope edit(*m_history);
+    Part *part = c.paletteItemClick(slot);
+    if (part) placeCentredAt(c, part, c.canvas().clientToCanvas(Point(x, y)));
+    return part != nullptr;
+}
+
 // ---------------------------------------------------------- pointer and keys
 
 CanvasMouse Engine::mouse(int x, int y, int button, int buttons, int modifiers) const {
@@ -356,6 +369,14 @@ void selectionOf(Circuit &circuit, std::vector<Part *> &parts, std::vector<Wire 
 }
 
 } // namespace
+
+std::string Engine::hoverText(int x, int y) {
+    Circuit &circuit = sim().circuit();
+    if (CanvasObject *pin = m_editing->pinAtPoint(Point(x, y))) return describePin(circuit, pin);
+    const CanvasObject *o = m_interaction->objectAtPoint(x, y);
+    const Part *part = o ? circuit.partOfBody(o) : nullptr;
+    return part ? partToolTip(circuit, part) : std::string();
+}
 
 std::string Engine::deleteQuestion() const {
     std::vector<Part *> parts;

@@ -66,6 +66,9 @@ public:
 
     // ---- palette
     bool paletteClick(int slot);
+    // The slot's part dragged from the palette and dropped centred at (x, y);
+    // false when the slot is taken.
+    bool paletteDrop(int slot, int x, int y);
     bool slotPlaced(int slot) const;
 
     // ---- pointer and keys (client coordinates, DOM button numbers)
@@ -78,6 +81,9 @@ public:
     void applyWireStyle(int style, bool remove);
     bool key(const std::string &domKey, int modifiers);
     const std::string &refusal() const { return m_refusal; }
+    // What resting the pointer at (x, y) tells: over a pin its name, its net's
+    // level and drivers now; over a part its caption and what it does; "" elsewhere.
+    std::string hoverText(int x, int y);
 
     // ---- editing
     bool undo();

@@ -53,6 +53,7 @@ export interface PaletteItem {
     slot: number; // 0 .. 42, palette order
     group: number; // 0 输入, 1 输出, 2 逻辑, 3 其它 (groupCaptions gives the texts)
     name: string; // the item's Chinese caption, as the desktop's palette shows it
+    tip: string; // its tooltip: caption, what the part does, how to place it
     icon: number; // the icon number paletteIcon draws
     placed: boolean; // the slot's part is on the canvas (a click places nothing)
 }
@@ -145,6 +146,9 @@ export interface Engine {
     // [now] Places the slot's part in a free spot of the visible canvas, as a
     // click on the desktop's palette does; false when the slot is taken.
     paletteClick(slot: number): boolean;
+    // [now] Places the slot's part centred at (x, y), where the student
+    // dropped it after dragging it from the palette; false when the slot is taken.
+    paletteDrop(slot: number, x: number, y: number): boolean;
 
     // ---- pointer and keys, forwarded to the core's canvas interaction and
     // editing as the desktop's canvas view forwards them (one press with its
@@ -172,6 +176,10 @@ export interface Engine {
     // [now] Text a refused drop or wire asks the page to show near the
     // pointer (a Chinese explanation); "" when the last action was not refused.
     refusal(): string;
+    // [now] What resting the pointer at (x, y) tells, as the desktop's
+    // tooltip: over a pin its name, its net's level now and what drives it;
+    // over a part its palette caption and what it does; "" over nothing.
+    hoverText(x: number, y: number): string;
 
     // ---- editing
     // [now]

@@ -3,6 +3,7 @@
 // JavaScript values without hand-written marshalling, and a frame's list is
 // handed over as a view on the module's memory, not copied word by word.
 #include "circuit/catalog.h"
+#include "circuit/part_descriptions.h"
 #include "draw/palette_icon.h"
 #include "engine.h"
 
@@ -47,13 +48,6 @@ std::string bytesOf(const val &array) {
     return bytes;
 }
 
-// The desktop's palette names this item by what it shows rather than by the
-// class's own caption.
-std::string paletteCaption(int slot) {
-    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0)) return "单通道示波器";
-    return PaletteItems[slot].caption;
-}
-
 val paletteItems(web::Engine &e) {
     val a = val::array();
     for (int s = 0; s < PaletteSlotCount; ++s) {
@@ -61,6 +55,7 @@ val paletteItems(web::Engine &e) {
         o.set("slot", s);
         o.set("group", int(PaletteItems[s].group));
         o.set("name", paletteCaption(s));
+        o.set("tip", paletteToolTip(s, paletteCaption(s)));
         o.set("icon", PaletteItems[s].icon);
         o.set("placed", e.slotPlaced(s));
         a.call<void>("push", o);
@@ -205,6 +200,8 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("applyWireStyle", &Engine::applyWireStyle)
         .function("key", &Engine::key)
         .function("refusal", &Engine::refusal)
+        .function("hoverText", &Engine::hoverText)
+        .function("paletteDrop", &Engine::paletteDrop)
         .function("undo", &Engine::undo)
         .function("redo", &Engine::redo)
         .function("canUndo", &Engine::canUndo)
