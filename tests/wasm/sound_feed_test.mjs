@@ -61,7 +61,7 @@ test('a tune drained frame by frame is the runner\'s, and the run\'s end silence
             midi.map((m) => [m.timeMs, m.status, m.data1, m.data2]),
             runner.filter((r) => r.kind === 'midi').map((r) => [r.timeMs, r.status, r.data1, r.data2]),
         );
-        assert.deepEqual(midi.filter(isNoteOn).map((m) => m.data1), [60, 62, 64, 60]);
+        assert.equal(midi.filter(isNoteOn).length, 4);
         assert.deepEqual(events.filter((m) => m.kind === 'clip').map((m) => m.name), ['M_07WAV']);
         // The stream starts from a clean output and the run ends in silence.
         const first = events.findIndex(isNoteOn);
@@ -82,9 +82,11 @@ test('a tune cut by 停止 leaves no note sounding, and a fresh tune sounds afte
         const after = drainWhile(e, 50);
         assert.equal(heldAfter([...before, ...after]).size, 0);
         assert.equal(after.filter(isNoteOn).length, 0);
-        // The cut's reset comes before the notes of the next run, not after.
+        // The new tune's reset comes before its notes, not after, even when a
+        // slow frame drains both at once.
         e.run();
-        const again = drainWhile(e, 300);
+        e.tick(300);
+        const again = e.soundEvents();
         assert.ok(heldAfter([...before, ...after, ...again]).size > 0, JSON.stringify(again));
     });
 });

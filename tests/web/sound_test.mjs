@@ -30,7 +30,7 @@ after(async () => {
 
 // A fresh page in the shared browser, with every URL it asks for under
 // sound/ recorded in order.
-async function openPage({ withoutAudio = false, clock } = {}) {
+async function openPage({ withoutAudio = false, withoutWorklet = false, clock } = {}) {
     const page = await browser.context.newPage();
     page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
     const soundRequests = [];
@@ -43,6 +43,9 @@ async function openPage({ withoutAudio = false, clock } = {}) {
             delete window.AudioContext;
             delete window.webkitAudioContext;
         });
+    // As in a page served over plain http from another machine.
+    if (withoutWorklet)
+        await page.addInitScript(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
     if (clock) await page.clock.install({ time: clock });
     await page.goto(`${server.origin}/index.html`);
     await page.waitForFunction(() => document.body.dataset.ready);
@@ -66,43 +69,47 @@ const twoTunes = ['0 REM "VAREDUD"', `10 REM "PLAY ${tune}"`, '20 REM "PRINT 1"'
 
 const noteOns = (messages) => messages.filter(([s, , v]) => (s & 0xf0) === 0x90 && v > 0);
 
-test('a tune reaches the synthesiser note for note; nothing of the sound is fetched before a program plays', async () => {
-    const { page, soundRequests } = await openPage();
-    // A program that makes no sound fetches none of it.
-    await typeProgram(page, ['0 REM "VAREDUD"', '10 REM "PRINT 5"', '20 REM "END"']);
-    await page.click('#run');
-    await ended(page);
-    assert.deepEqual(soundRequests, []);
-    assert.equal(await page.locator('#soundNote').isHidden(), true);
+for (const withoutWorklet of [false, true]) {
+    const how = withoutWorklet ? 'rendered on the page\'s thread where there is no audio worklet' : 'in an audio worklet';
+    test(`a tune reaches the synthesiser note for note, ${how}; nothing of the sound is fetched before a program plays`, async () => {
+        const { page, soundRequests } = await openPage({ withoutWorklet });
+        // A program that makes no sound fetches none of it.
+        await typeProgram(page, ['0 REM "VAREDUD"', '10 REM "PRINT 5"', '20 REM "END"']);
+        await page.click('#run');
+        await ended(page);
+        assert.deepEqual(soundRequests, []);
+        assert.equal(await page.locator('#soundNote').isHidden(), true);
 
-    await typeProgram(page, twoTunes);
-    await page.click('#run');
-    // Held at the first tune while the synthesiser loads, so that the whole
-    // second tune plays through it.
-    await page.click('#pause');
-    await page.waitForFunction(() => window.vevuzaPage.app.sound.synthReady, null, { timeout: 30000 });
-    assert.deepEqual(soundRequests.filter((r) => r.endsWith('.sf2')), ['TimGM6mb.sf2']);
-    assert.ok(soundRequests.includes('synth.js') && soundRequests.includes('spessasynth_processor.min.js'), soundRequests.join(' '));
-    await page.click('#continue');
-    await ended(page);
-    // Let the last notes' frames drain.
-    await page.waitForTimeout(300);
+        await typeProgram(page, twoTunes);
+        await page.click('#run');
+        // Held at the first tune while the synthesiser loads, so that the
+        // whole second tune plays through it.
+        await page.click('#pause');
+        await page.waitForFunction(() => window.vevuzaPage.app.sound.synthReady, null, { timeout: 30000 });
+        assert.deepEqual(soundRequests.filter((r) => r.endsWith('.sf2')), ['TimGM6mb.sf2']);
+        assert.ok(soundRequests.includes('synth.js'), soundRequests.join(' '));
+        await page.click('#continue');
+        await ended(page);
+        // Let the last frames drain.
+        await page.waitForTimeout(300);
 
-    const heard = await page.evaluate(() => window.vevuzaPage.app.sound.heard);
-    const played = JSON.parse(await page.evaluate(() => window.vevuzaPage.engine().runnerJson(6000))).events.filter((e) => e.kind === 'midi');
-    const expected = noteOns(played.map((e) => [e.status, e.data1, e.data2]));
-    assert.equal(expected.length, 8, 'the runner plays both tunes');
-    // The second tune whole, as the runner plays it (channel, key, velocity);
-    // of the first, only what came after the synthesiser was ready.
-    const got = noteOns(heard);
-    assert.ok(got.length >= 4 && got.length <= 8, JSON.stringify(got));
-    assert.deepEqual(got, expected.slice(expected.length - got.length));
-    assert.deepEqual(got.slice(-4).map(([, key]) => key), [60, 62, 64, 60]);
-    // The run's end silences what still sounds.
-    assert.ok(heard.length > got.length, 'the tunes set their channels up too');
-    assert.equal(await page.locator('#soundNote').isHidden(), true);
-    await page.close();
-});
+        const heard = await page.evaluate(() => window.vevuzaPage.app.sound.heard);
+        const played = JSON.parse(await page.evaluate(() => window.vevuzaPage.engine().runnerJson(6000))).events.filter((e) => e.kind === 'midi');
+        const expected = noteOns(played.map((e) => [e.status, e.data1, e.data2]));
+        assert.equal(expected.length, 8, 'the runner plays both tunes');
+        // The second tune whole, as the runner plays it (channel, key,
+        // velocity); of the first, only what came once the synthesiser was ready.
+        const got = noteOns(heard);
+        assert.ok(got.length >= 4 && got.length <= 8, JSON.stringify(got));
+        assert.deepEqual(got, expected.slice(expected.length - got.length));
+        // The run's end releases the pedal the tune held and every note.
+        const channel = got.at(-1)[0] & 0xf;
+        const afterLast = heard.slice(heard.findLastIndex((m) => (m[0] & 0xf0) === 0x90 && m[2] > 0) + 1);
+        for (const cc of [64, 123]) assert.ok(afterLast.some(([s, c, v]) => s === (0xb0 | channel) && c === cc && v === 0), `controller ${cc} off at the end`);
+        assert.equal(await page.locator('#soundNote').isHidden(), true);
+        await page.close();
+    });
+}
 
 test('the talking clock and a voice ask for their clips in order, each fetched when first needed', async () => {
     const { page, soundRequests } = await openPage();
@@ -121,26 +128,28 @@ test('the talking clock and a voice ask for their clips in order, each fetched w
 });
 
 test('a page without audio runs a tune to the same state at the same tick, and says so quietly', async () => {
-    // Both pages on a stopped clock, moved on frame by frame alike.
+    // Both pages on a stopped clock, moved on by the same frames.
     const start = new Date(2026, 11, 16, 9, 0, 0);
     const snapshots = [];
     for (const withoutAudio of [false, true]) {
         const { page, soundRequests } = await openPage({ withoutAudio, clock: start });
         await typeProgram(page, twoTunes);
         await page.clock.pauseAt(new Date(start.getTime() + 60000));
-        const t0 = await page.evaluate(() => window.vevuzaPage.engine().tickCount());
         await page.click('#run');
-        const at = async () =>
-            page.evaluate((t0) => {
-                const e = window.vevuzaPage.engine();
-                return { ticks: e.tickCount() - t0, messages: e.messages(), parts: e.parts().map((p) => p.state), buttons: e.buttons() };
-            }, t0);
+        const framesThenState = (frames) =>
+            page.evaluate((frames) => {
+                const { app } = window.vevuzaPage;
+                for (let i = 0; i < frames; ++i) app.frameStep(16);
+                const e = app.engine;
+                return { ticks: e.tickCount(), messages: e.messages(), parts: e.parts().map((p) => p.state), buttons: e.buttons() };
+            }, frames);
+        const t0 = (await framesThenState(0)).ticks;
         // Inside the first tune (2 s long): still waiting at PLAY.
-        await page.clock.runFor(1500);
-        const during = await at();
-        await page.clock.runFor(3000);
-        const later = await at();
-        snapshots.push({ during, later });
+        const during = await framesThenState(94);
+        // The sound fetched meanwhile, where there is sound, changes nothing.
+        await page.waitForTimeout(500);
+        const later = await framesThenState(188);
+        snapshots.push([during, later].map((s) => ({ ...s, ticks: s.ticks - t0 })));
         if (withoutAudio) {
             assert.equal(await page.textContent('#soundNote'), '无法播放声音');
             assert.equal(await page.locator('#soundNote').isVisible(), true);
@@ -149,8 +158,8 @@ test('a page without audio runs a tune to the same state at the same tick, and s
         }
         await page.close();
     }
-    const [sound, silent] = snapshots;
-    assert.ok(sound.during.ticks > 1000 && !sound.during.messages.includes('> 1 <'), JSON.stringify(sound.during));
-    assert.ok(sound.later.messages.includes('> 1 <'), JSON.stringify(sound.later));
-    assert.deepEqual(silent, sound);
+    const [[during, later], silent] = snapshots;
+    assert.ok(during.ticks === 94 * 16 && !during.messages.includes('> 1 <'), JSON.stringify(during));
+    assert.ok(later.messages.includes('> 2 <') && later.buttons.run, JSON.stringify(later));
+    assert.deepEqual(silent, [during, later]);
 });

@@ -394,6 +394,13 @@ class App {
     private animate(time: number): void {
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
+        this.frameStep(elapsed);
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // One frame's work after `elapsed` ms of wall time (the tests drive it
+    // frame by frame on a stopped clock).
+    frameStep(elapsed: number): void {
         this.followClock();
         // The buttons and the pane change only as ticks run (or by the
         // student's own actions, which refresh them at once).
@@ -401,7 +408,6 @@ class App {
         const rate = Number(byId<HTMLSelectElement>('speed').value);
         this.sound.follow(this.engine, rate > 0 ? 1000 / rate : 1);
         this.draw(false);
-        requestAnimationFrame((t) => this.animate(t));
     }
 
     // HOUR, MINUTE, SECOND and the talking clock read this computer's local

@@ -37,11 +37,22 @@ function keepLast<T>(list: T[], item: T): void {
     if (list.length > 4096) list.splice(0, list.length - 4096);
 }
 
+const AllNotesOff = 123;
+const Sustain = 64;
+
+// Every note on every channel released; with the pedal released too.
+function notesOff(pedalToo: boolean): number[][] {
+    const messages: number[][] = [];
+    for (let ch = 0; ch < 16; ++ch) {
+        if (pedalToo) messages.push([0xb0 | ch, Sustain, 0]);
+        messages.push([0xb0 | ch, AllNotesOff, 0]);
+    }
+    return messages;
+}
+
 type Stage = 'idle' | 'loading' | 'ready' | 'failed';
 
-interface SynthModule {
-    createSynth(ctx: AudioContext, base: string, soundFont: ArrayBuffer): Promise<Synth>;
-}
+type SynthModule = typeof import('./synth');
 
 export class PageSound {
     // What reached the synthesiser and the clip channel, newest last, for the tests.
@@ -92,7 +103,9 @@ export class PageSound {
         const events = engine.soundEvents();
         const startMs = this.lastMs;
         this.lastMs = engine.tickCount();
-        if (events.length === 0) return;
+        // A run's end resets the output whether or not it played anything:
+        // only a note or a clip wants sound.
+        if (!this.ctx && !events.some((e) => e.kind === 'midi' || e.kind === 'clip')) return;
         const ctx = this.context();
         if (!ctx) return;
         if (ctx.state !== 'running') {
@@ -107,7 +120,7 @@ export class PageSound {
         for (const e of events) {
             if (e.kind === 'midi') this.midi(ctx, [e.status, e.data1, e.data2], at(e));
             else if (e.kind === 'clip') this.clip(ctx, e.name, at(e));
-            else this.synth?.notesOff(at(e), e.kind === 'silence');
+            else for (const m of notesOff(e.kind === 'silence')) this.send(m, at(e));
         }
     }
 
@@ -117,7 +130,7 @@ export class PageSound {
         this.lastMs = 0;
         this.waiting = [];
         if (!this.ctx) return;
-        this.synth?.notesOff(this.ctx.currentTime, true);
+        for (const m of notesOff(true)) this.send(m, this.ctx.currentTime);
         this.cutClip(this.ctx.currentTime);
     }
 
@@ -142,12 +155,16 @@ export class PageSound {
 
     private midi(ctx: AudioContext, message: number[], time: number): void {
         this.loadSynth(ctx);
-        if (this.synth) {
-            this.synth.send(message, time);
-            keepLast(this.heard, message);
-        } else if (this.stage === 'loading' && setsChannel(message[0] ?? 0)) {
+        if (this.synth) this.send(message, time);
+        else if (this.stage === 'loading' && setsChannel(message[0] ?? 0)) {
             this.waiting.push(message);
         }
+    }
+
+    private send(message: number[], time: number): void {
+        if (!this.synth) return;
+        this.synth.send(message, time);
+        keepLast(this.heard, message);
     }
 
     private loadSynth(ctx: AudioContext): void {
@@ -167,7 +184,7 @@ export class PageSound {
             (synth) => {
                 this.synth = synth;
                 this.stage = 'ready';
-                for (const m of this.waiting) synth.send(m, ctx.currentTime);
+                for (const m of this.waiting) this.send(m, ctx.currentTime);
                 this.waiting = [];
                 this.showState();
             },
