@@ -46,6 +46,23 @@ async function openPage({ withoutAudio = false, withoutWorklet = false, clock } 
     // As in a page served over plain http from another machine.
     if (withoutWorklet)
         await page.addInitScript(() => Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined }));
+    // Whatever reaches the loudspeaker is also measured: its loudest sample.
+    await page.addInitScript(() => {
+        const connect = AudioNode.prototype.connect;
+        window.loudest = 0;
+        AudioNode.prototype.connect = function (to, ...rest) {
+            if (to instanceof AudioDestinationNode) {
+                const meter = this.context.createAnalyser();
+                connect.call(this, meter, ...rest);
+                const samples = new Float32Array(meter.fftSize);
+                setInterval(() => {
+                    meter.getFloatTimeDomainData(samples);
+                    for (const v of samples) window.loudest = Math.max(window.loudest, Math.abs(v));
+                }, 10);
+            }
+            return connect.call(this, to, ...rest);
+        };
+    });
     if (clock) await page.clock.install({ time: clock });
     await page.goto(`${server.origin}/index.html`);
     await page.waitForFunction(() => document.body.dataset.ready);
@@ -106,6 +123,8 @@ for (const withoutWorklet of [false, true]) {
         const channel = got.at(-1)[0] & 0xf;
         const afterLast = heard.slice(heard.findLastIndex((m) => (m[0] & 0xf0) === 0x90 && m[2] > 0) + 1);
         for (const cc of [64, 123]) assert.ok(afterLast.some(([s, c, v]) => s === (0xb0 | channel) && c === cc && v === 0), `controller ${cc} off at the end`);
+        // And it is heard: well above the noise floor.
+        assert.ok((await page.evaluate(() => window.loudest)) > 0.02);
         assert.equal(await page.locator('#soundNote').isHidden(), true);
         await page.close();
     });
