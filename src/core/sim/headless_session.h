@@ -37,6 +37,9 @@ public:
     // its clock reads in step with the wall clock.
     void setTimeOfDay(SessionTimeOfDay t) { m_clock.time = t; }
     const SoundEventLog &soundLog() const { return m_log; }
+    // A front end that plays the log as it grows (the page) forgets what it
+    // has played, so a long lesson does not keep every note it ever heard.
+    void forgetSoundLog() { m_log.clear(); }
     // Resets and silences of the MIDI output, which the log does not keep.
     void setMidiResetListener(std::function<void(std::int64_t timeMs, bool silence)> f) {
         m_port.onReset = std::move(f);

@@ -8,7 +8,8 @@
 import type { Engine, SoundEvent } from '../engine/engine_api';
 import type { Synth } from './synth';
 
-// What the student is told, once, when the page cannot play sound.
+// What the student is told, quietly beside the speed choice, while the page
+// cannot play sound (no audio, none allowed yet, or the synthesiser failed).
 export const NoSoundNote = '无法播放声音';
 
 // How far ahead of the audio clock a frame's events are placed: enough that a

@@ -3,7 +3,7 @@
 namespace web {
 
 SoundFeed::SoundFeed(HeadlessSession &session) : m_session(session) {
-    m_cursor = session.soundLog().events().size();
+    session.forgetSoundLog();
     session.setMidiResetListener([this](std::int64_t timeMs, bool silence) {
         m_resets.push_back({m_session.soundLog().events().size(), timeMs, silence});
     });
@@ -16,7 +16,7 @@ SoundFeed::~SoundFeed() {
 std::vector<PageSoundEvent> SoundFeed::drain() {
     const std::vector<SoundEvent> &log = m_session.soundLog().events();
     std::vector<PageSoundEvent> out;
-    out.reserve(log.size() - m_cursor + m_resets.size());
+    out.reserve(log.size() + m_resets.size());
     std::size_t r = 0;
     // A reset goes where it happened among the messages: a note begun after it
     // must sound, one begun before it must stop.
@@ -27,17 +27,18 @@ std::vector<PageSoundEvent> SoundFeed::drain() {
                            0,
                            {}});
     };
-    for (; m_cursor < log.size(); ++m_cursor) {
-        resetsUpTo(m_cursor);
-        const SoundEvent &e = log[m_cursor];
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        resetsUpTo(i);
+        const SoundEvent &e = log[i];
         // Voice files beside the desktop's program have no counterpart here.
         if (e.kind == SoundEvent::File) continue;
         out.push_back({e.timeMs,
                        e.kind == SoundEvent::Midi ? PageSoundEvent::Midi : PageSoundEvent::Clip,
                        e.message, e.kind == SoundEvent::Clip ? e.name : std::string()});
     }
-    resetsUpTo(m_cursor);
+    resetsUpTo(log.size());
     m_resets.clear();
+    m_session.forgetSoundLog();
     return out;
 }
 

@@ -27,7 +27,8 @@ public:
     SoundFeed(const SoundFeed &) = delete;
     SoundFeed &operator=(const SoundFeed &) = delete;
 
-    // Everything played since the last call, in the order it happened.
+    // Everything played since the last call, in the order it happened; the
+    // session's log is emptied, so it only ever holds one frame's sound.
     std::vector<PageSoundEvent> drain();
 
 private:
@@ -37,7 +38,6 @@ private:
         bool silence;
     };
     HeadlessSession &m_session;
-    std::size_t m_cursor = 0;
     std::vector<Reset> m_resets;
 };
 
