@@ -30,7 +30,7 @@ after(async () => {
 
 // A fresh page in the shared browser, with every URL it asks for under
 // sound/ recorded in order.
-async function openPage({ withoutAudio = false, withoutWorklet = false, clock } = {}) {
+async function openPage({ audio = 'yes', withoutWorklet = false, clock } = {}) {
     const page = await browser.context.newPage();
     page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
     const soundRequests = [];
@@ -38,10 +38,22 @@ async function openPage({ withoutAudio = false, withoutWorklet = false, clock } 
         const p = new URL(r.url()).pathname;
         if (p.startsWith('/sound/')) soundRequests.push(p.slice('/sound/'.length));
     });
-    if (withoutAudio)
+    if (audio === 'none')
         await page.addInitScript(() => {
             delete window.AudioContext;
             delete window.webkitAudioContext;
+        });
+    // As a browser keeps audio before the student pressed anything, here for good.
+    if (audio === 'suspended')
+        await page.addInitScript(() => {
+            window.AudioContext = class extends window.AudioContext {
+                get state() {
+                    return 'suspended';
+                }
+                resume() {
+                    return Promise.resolve();
+                }
+            };
         });
     // As in a page served over plain http from another machine.
     if (withoutWorklet)
@@ -146,12 +158,12 @@ test('the talking clock and a voice ask for their clips in order, each fetched w
     await page.close();
 });
 
-test('a page without audio runs a tune to the same state at the same tick, and says so quietly', async () => {
+test('a page without audio, or with audio not allowed, runs a tune to the same state at the same tick, and says so quietly', async () => {
     // Both pages on a stopped clock, moved on by the same frames.
     const start = new Date(2026, 11, 16, 9, 0, 0);
     const snapshots = [];
-    for (const withoutAudio of [false, true]) {
-        const { page, soundRequests } = await openPage({ withoutAudio, clock: start });
+    for (const audio of ['yes', 'none', 'suspended']) {
+        const { page, soundRequests } = await openPage({ audio, clock: start });
         await typeProgram(page, twoTunes);
         await page.clock.pauseAt(new Date(start.getTime() + 60000));
         await page.click('#run');
@@ -169,16 +181,19 @@ test('a page without audio runs a tune to the same state at the same tick, and s
         await page.waitForTimeout(500);
         const later = await framesThenState(188);
         snapshots.push([during, later].map((s) => ({ ...s, ticks: s.ticks - t0 })));
-        if (withoutAudio) {
+        if (audio !== 'yes') {
             assert.equal(await page.textContent('#soundNote'), '无法播放声音');
             assert.equal(await page.locator('#soundNote').isVisible(), true);
-            assert.ok(!soundRequests.some((r) => r.endsWith('.sf2')), 'no synthesiser is fetched where nothing can play');
-            await page.screenshot({ path: path.join(out, 'no-audio.png') });
+            // Nothing saved up to burst out once audio is allowed.
+            assert.deepEqual(await page.evaluate(() => window.vevuzaPage.app.sound.heard), []);
+            await page.screenshot({ path: path.join(out, `audio-${audio}.png`) });
         }
+        if (audio === 'none') assert.ok(!soundRequests.some((r) => r.endsWith('.sf2')), 'no synthesiser is fetched where nothing can play');
         await page.close();
     }
-    const [[during, later], silent] = snapshots;
+    const [[during, later], silent, suspended] = snapshots;
     assert.ok(during.ticks === 94 * 16 && !during.messages.includes('> 1 <'), JSON.stringify(during));
     assert.ok(later.messages.includes('> 2 <') && later.buttons.run, JSON.stringify(later));
     assert.deepEqual(silent, [during, later]);
+    assert.deepEqual(suspended, [during, later]);
 });
