@@ -5,7 +5,9 @@
 // Each entry becomes DIR/<name>.js; the pictures go to DIR/pictures/.
 //   node build.mjs --app --engine DIR --outdir DIR [--minify]
 // The whole page: app/ bundled with its HTML and style, and the engine module
-// the WebAssembly build made in the --engine folder, under DIR/engine/.
+// the WebAssembly build made in the --engine folder, under DIR/engine/, and the
+// sound under DIR/sound/ (the speech clips from --voice DIR, by default where
+// that build speaks them).
 import { build as esbuild } from 'esbuild';
 import { access, copyFile, mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -45,6 +47,42 @@ export async function bundle({ outdir, entries, minify = false }) {
     await copyPictures(outdir);
 }
 
+// The sound, under DIR/sound/ and fetched only when a program first plays:
+// the synthesiser's code apart from the page's, its worklet, Debian's General
+// MIDI SoundFont and the speech clips the WebAssembly build spoke.
+export const soundFontPath = process.env.VEVUZA_SOUNDFONT || '/usr/share/sounds/sf2/TimGM6mb.sf2';
+const processorFile = 'spessasynth_processor.min.js';
+
+export async function layOutSound({ outdir, voiceDir, minify = false }) {
+    const target = path.join(outdir, 'sound');
+    await mkdir(path.join(target, 'voice'), { recursive: true });
+    await esbuild({
+        entryPoints: [path.join(here, 'app/synth.ts')],
+        outdir: target,
+        bundle: true,
+        format: 'esm',
+        platform: 'browser',
+        target: 'es2022',
+        minify,
+        logLevel: 'warning',
+    });
+    await copyFile(path.join(here, 'node_modules/spessasynth_lib/dist', processorFile), path.join(target, processorFile));
+    // Without them the page still runs every program; it only tells the
+    // student that it cannot play sound.
+    try {
+        await copyFile(soundFontPath, path.join(target, 'TimGM6mb.sf2'));
+    } catch {
+        console.warn(`build.mjs: ${soundFontPath} is missing (the timgm6mb-soundfont package): the page will play no notes`);
+    }
+    let clips = [];
+    try {
+        clips = (await readdir(voiceDir)).filter((n) => n.endsWith('.wav'));
+    } catch {
+        console.warn(`build.mjs: no speech clips in ${voiceDir}: the page will speak nothing`);
+    }
+    await Promise.all(clips.map((n) => copyFile(path.join(voiceDir, n), path.join(target, 'voice', n))));
+}
+
 // The engine module's files as the WebAssembly build names them.
 export const engineFiles = ['vevuza_engine.js', 'vevuza_engine.wasm'];
 
@@ -66,7 +104,7 @@ async function clearOutput(outdir) {
 
 // The page ready to serve. The folder is made anew, so nothing of an older
 // build lingers in it; a missing engine stops the build before it starts.
-export async function buildApp({ outdir, engineDir, minify = false }) {
+export async function buildApp({ outdir, engineDir, voiceDir, minify = false }) {
     if (!outdir) throw new Error('no output folder given');
     if (!engineDir) throw new Error('no engine folder given (--engine)');
     const present = [];
@@ -84,6 +122,8 @@ export async function buildApp({ outdir, engineDir, minify = false }) {
     await Promise.all(['index.html', 'style.css'].map((n) => copyFile(path.join(app, n), path.join(outdir, n))));
     await mkdir(path.join(outdir, 'engine'), { recursive: true });
     await Promise.all(present.map((n) => copyFile(path.join(engineDir, n), path.join(outdir, 'engine', n))));
+    // The WebAssembly build speaks the clips beside the engine's own folder.
+    await layOutSound({ outdir, voiceDir: voiceDir ?? path.resolve(engineDir, '../../wasm/voice'), minify });
     await writeFile(path.join(outdir, builtMark), '');
 }
 
@@ -93,6 +133,7 @@ function parseArgs(argv) {
         const a = argv[i];
         if (a === '--outdir') options.outdir = argv[++i];
         else if (a === '--engine') options.engineDir = argv[++i];
+        else if (a === '--voice') options.voiceDir = argv[++i];
         else if (a === '--app') options.app = true;
         else if (a === '--minify') options.minify = true;
         else if (a.startsWith('-')) throw new Error(`unknown option ${a}`);

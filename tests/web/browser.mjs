@@ -2,7 +2,7 @@
 // What every browser test shares: Debian's chromium driven headless by
 // playwright-core, and the page's static files served on the loopback address.
 // A test that cannot run here says "SKIP: " and why; CTest counts it skipped.
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -30,6 +30,25 @@ export async function loadTools() {
     const { chromium } = await import(pathToFileURL(playwright).href);
     const { bundle } = await import(pathToFileURL(builder).href);
     return { chromium, bundle };
+}
+
+// What a test of the whole page starts with: `--engine DIR --out DIR` read
+// (the folder where the WebAssembly build left the engine module, and where
+// the test lays out the page and its pictures), the tools loaded, and the
+// page's builder. Skips while the engine is not built.
+export async function pageTestSetup(script) {
+    const args = {};
+    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+    if (!args.engine || !args.out) {
+        console.error(`usage: ${script} --engine DIR --out DIR`);
+        process.exit(2);
+    }
+    const { chromium } = await loadTools();
+    if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
+    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+    const out = path.resolve(args.out);
+    mkdirSync(out, { recursive: true });
+    return { chromium, buildApp, engineDir: args.engine, out, pageDir: path.join(out, 'page') };
 }
 
 const types = {

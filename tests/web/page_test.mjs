@@ -5,32 +5,19 @@
 //   node page_test.mjs --engine DIR --out DIR
 // --engine names the folder where the WebAssembly build left the engine module.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, loadTools, serveStatic, skip, webDir } from './browser.mjs';
+import { launch, pageTestSetup, serveStatic } from './browser.mjs';
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-if (!args.engine || !args.out) {
-    console.error('usage: page_test.mjs --engine DIR --out DIR');
-    process.exit(2);
-}
-const { chromium } = await loadTools();
-if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
-const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
-
-const out = path.resolve(args.out);
-const pageDir = path.join(out, 'page');
-mkdirSync(out, { recursive: true });
+const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup('page_test.mjs');
 
 let server;
 let browser;
 let page;
 
 before(async () => {
-    await buildApp({ outdir: pageDir, engineDir: args.engine });
+    await buildApp({ outdir: pageDir, engineDir });
     server = await serveStatic({ '/': pageDir });
     browser = await launch(chromium, { width: 1024, height: 768 });
     page = browser.page;

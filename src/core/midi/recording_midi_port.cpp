@@ -24,7 +24,12 @@ void RecordingMidiPort::closeStream() {
 }
 
 bool RecordingMidiPort::resetOutput() {
+    if (onReset) onReset(m_nowMs, false);
     return m_open;
+}
+
+void RecordingMidiPort::silenceAll() {
+    if (onReset) onReset(m_nowMs, true);
 }
 
 bool RecordingMidiPort::setTimeDivision(int ticksPerQuarter) {

@@ -8,6 +8,7 @@
 #include "midi/sound_event_log.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class RecordingMidiPort final : public MidiPort {
@@ -34,6 +35,10 @@ public:
     int opened = 0;
     int closed = 0;
     SoundEventLog *log = nullptr;
+    // Told when the output is reset (notes off) or silenced (sustain released
+    // too), with the time: a front end that plays the log live must cut what
+    // still sounds there, since the log itself keeps only the messages.
+    std::function<void(std::int64_t timeMs, bool silence)> onReset;
 
     // Plays everything due up to and including timeMs.
     void advanceTo(std::int64_t timeMs);
@@ -52,6 +57,7 @@ public:
     bool queueBuffer(const std::vector<MidiStreamRecord> &records) override;
     bool restartStream() override;
     bool stopStream() override;
+    void silenceAll() override;
 
 private:
     std::int64_t streamSpanMs() const;

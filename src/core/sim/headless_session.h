@@ -14,6 +14,7 @@
 #include "sim/simulator.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,13 @@ public:
     // its clock reads in step with the wall clock.
     void setTimeOfDay(SessionTimeOfDay t) { m_clock.time = t; }
     const SoundEventLog &soundLog() const { return m_log; }
+    // A front end that plays the log as it grows (the page) forgets what it
+    // has played, so a long lesson does not keep every note it ever heard.
+    void forgetSoundLog() { m_log.clear(); }
+    // Resets and silences of the MIDI output, which the log does not keep.
+    void setMidiResetListener(std::function<void(std::int64_t timeMs, bool silence)> f) {
+        m_port.onReset = std::move(f);
+    }
     double deltaTime() const { return m_deltaTime; }
 
     // The scripted actions (any order; several at one tick keep their order) and

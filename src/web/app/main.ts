@@ -8,6 +8,7 @@ import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
 import { CanvasHover } from './hover';
 import { Palette, paletteSlotType } from './palette';
+import { PageSound } from './sound';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -113,6 +114,12 @@ class App {
     framesDrawn = 0;
 
     engine: Engine;
+    // What the run plays, through WebAudio once a program first makes a sound.
+    readonly sound = new PageSound(new URL('sound/', document.baseURI).href, (text) => {
+        const note = byId('soundNote');
+        note.textContent = text;
+        note.hidden = text === '';
+    });
 
     constructor(
         private readonly module: EngineModule,
@@ -147,6 +154,7 @@ class App {
         const on = (id: string, f: () => void) => byId(id).addEventListener('click', f);
         on('run', () => {
             this.engine.setProgram(this.programLines());
+            this.sound.prepare(this.editor.text);
             this.showFindings(this.engine.run());
             this.refreshControls();
         });
@@ -240,6 +248,7 @@ class App {
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
         old.delete();
+        this.sound.reset();
         this.clockSecond = 0;
         this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
         this.editor.text = '';
@@ -424,12 +433,20 @@ class App {
     private animate(time: number): void {
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
+        this.frameStep(elapsed);
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // One frame's work after `elapsed` ms of wall time (the tests drive it
+    // frame by frame on a stopped clock).
+    frameStep(elapsed: number): void {
         this.followClock();
         // The buttons and the pane change only as ticks run (or by the
         // student's own actions, which refresh them at once).
         if (this.engine.advance(elapsed) > 0) this.refreshControls();
+        const rate = Number(byId<HTMLSelectElement>('speed').value);
+        this.sound.follow(this.engine, rate > 0 ? 1000 / rate : 1);
         this.draw(false);
-        requestAnimationFrame((t) => this.animate(t));
     }
 
     // HOUR, MINUTE, SECOND and the talking clock read this computer's local

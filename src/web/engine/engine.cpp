@@ -141,7 +141,8 @@ private:
 Engine::Engine(int width, int height)
     : m_width(std::max(1, width)), m_height(std::max(1, height)),
       m_session(std::make_unique<HeadlessSession>(TickSeconds, ClockTime(12, 0, 0),
-                                                  clipTableLengthMs, VoiceFileLookup{})) {
+                                                  clipTableLengthMs, VoiceFileLookup{})),
+      m_sound(std::make_unique<SoundFeed>(*m_session)) {
     Simulator &s = sim();
     // The page lists the findings on its own; the pane keeps what the program prints.
     s.setFindingsInPane(false);

@@ -15,6 +15,7 @@
 #include "draw/part_drawing.h"
 #include "editor/edit_history.h"
 #include "editor/editing.h"
+#include "engine_sound.h"
 #include "sim/headless_session.h"
 
 #include <cstdint>
@@ -124,6 +125,9 @@ public:
     // Every part as the runner reports it, with the body's rectangle: a JSON array.
     std::string partsJson();
 
+    // ---- sound: what the run played since the last call, for the page to play
+    std::vector<PageSoundEvent> soundEvents() { return m_sound->drain(); }
+
     // ---- documents
     EngineLoad loadDps(const std::string &bytes);
     std::string saveDps() const;
@@ -149,6 +153,7 @@ private:
 
     int m_width, m_height;
     std::unique_ptr<HeadlessSession> m_session;
+    std::unique_ptr<SoundFeed> m_sound;
     std::unique_ptr<CanvasInteraction> m_interaction;
     std::unique_ptr<Editing> m_editing;
     std::unique_ptr<EditHistory> m_history;

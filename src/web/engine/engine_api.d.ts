@@ -116,6 +116,20 @@ export interface LoadResult {
     notice: string; // what a loaded document lost (wires to no pin), else ""
 }
 
+// What the run made audible, in the order it happened. timeMs is simulated
+// time (1 ms a tick) since the engine was made: the run times every tune and
+// clip itself, so the page's sound only follows and never holds a run up.
+export type SoundEvent =
+    // A MIDI message as the desktop's synthesiser would get it (note on/off,
+    // program, controller, pitch bend; the channel in the status's low bits).
+    | { kind: 'midi'; timeMs: number; status: number; data1: number; data2: number }
+    // A speech clip by its name ("M_07WAV", "F_12WAV", "BS_XZWAV"): one channel,
+    // a new clip cuts the one playing.
+    | { kind: 'clip'; timeMs: number; name: string }
+    // Every note off ('notesOff'), or that and the sustain pedal released too
+    // ('silence', when a run ends).
+    | { kind: 'notesOff' | 'silence'; timeMs: number };
+
 // ------------------------------------------------------------------ engine
 
 export interface Engine {
@@ -264,4 +278,8 @@ export interface Engine {
     // --ticks N) for the current circuit and program, run in a fresh headless
     // session: this engine's own state is left alone.
     runnerJson(ticks: number): string;
+
+    // ---- sound
+    // [now] Everything the run played since the last call (drain it once a frame).
+    soundEvents(): SoundEvent[];
 }

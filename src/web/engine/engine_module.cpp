@@ -179,6 +179,31 @@ val view(web::Engine &e) {
     return o;
 }
 
+// ---- sound
+val soundEvents(web::Engine &e) {
+    val a = val::array();
+    for (const web::PageSoundEvent &s : e.soundEvents()) {
+        val o = val::object();
+        o.set("timeMs", double(s.timeMs));
+        switch (s.kind) {
+        case web::PageSoundEvent::Midi:
+            o.set("kind", std::string("midi"));
+            o.set("status", int(s.message & 0xFF));
+            o.set("data1", int((s.message >> 8) & 0xFF));
+            o.set("data2", int((s.message >> 16) & 0xFF));
+            break;
+        case web::PageSoundEvent::Clip:
+            o.set("kind", std::string("clip"));
+            o.set("name", s.name);
+            break;
+        case web::PageSoundEvent::NotesOff: o.set("kind", std::string("notesOff")); break;
+        case web::PageSoundEvent::Silence: o.set("kind", std::string("silence")); break;
+        }
+        a.call<void>("push", o);
+    }
+    return a;
+}
+
 } // namespace js
 
 EMSCRIPTEN_BINDINGS(vevuza_engine) {
@@ -230,5 +255,7 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("parts", &js::parts)
         .function("loadDps", &js::loadDps)
         .function("saveDps", &js::saveDps)
-        .function("runnerJson", &js::runnerJson);
+        .function("runnerJson", &js::runnerJson)
+        // sound
+        .function("soundEvents", &js::soundEvents);
 }
