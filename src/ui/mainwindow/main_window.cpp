@@ -19,6 +19,7 @@
 #include "mainwindow/variables_panel.h"
 #include "mainwindow/window_document_ui.h"
 #include "render/palette_icons.h"
+#include "sim/scope_readout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -236,7 +237,7 @@ void MainWindow::buildLayout() {
     };
     for (const auto &[button, tip] : tips) button->setToolTip(QString::fromUtf8(tip));
     w.partPalette->setItemCaption(paletteSlotOf(PartClass::AudioAnalyser, 0),
-                                  QStringLiteral("单通道示波器"));
+                                  qtText(scope_readout::AudioAnalyserCaption));
     for (int s = 0; s < PaletteSlotCount; ++s)
         w.partPalette->item(s)->setToolTip(paletteToolTip(s, w.partPalette->itemCaption(s)));
 }

@@ -7,6 +7,8 @@ import type { Engine, EngineModule, Finding } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
 import { Palette } from './palette';
+import { Scopes } from './scopes';
+import { VariablesPanel } from './variables';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -73,6 +75,8 @@ class App {
     private readonly ctx: CanvasRenderingContext2D;
     private readonly editor: ProgramEditor;
     private readonly palette: Palette;
+    readonly scopes: Scopes;
+    private readonly variables: VariablesPanel;
     private readonly findings = byId<HTMLUListElement>('findings');
     private readonly messages = byId<HTMLPreElement>('messages');
     private readonly refusal = byId<HTMLDivElement>('refusal');
@@ -111,6 +115,8 @@ class App {
             this.engine.paletteClick(slot);
             this.afterEdit();
         });
+        this.scopes = new Scopes(module, () => this.engine, pictures, download, (line) => this.editor.selectLine(line), byId('scope-openers'));
+        this.variables = new VariablesPanel(byId<HTMLTableElement>('variables'), () => this.engine);
         this.savedCircuit = this.engine.saveDps();
         this.wireButtons();
         this.wireCanvas();
@@ -209,6 +215,7 @@ class App {
                 if (this.editor.text !== this.savedProgram) this.saveProgram();
             }
         }
+        this.scopes.closeAll();
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
         old.delete();
@@ -244,6 +251,7 @@ class App {
             const button = e.button as 0 | 1 | 2;
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
                 const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
+                this.scopes.cancelAsked();
                 if (asked === 'deletePart') void this.confirmDelete('删除元件');
             } else {
                 this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
@@ -254,6 +262,7 @@ class App {
         c.addEventListener('mouseup', (e) => {
             this.engine.pointerUp(e.offsetX, e.offsetY, e.button as 0 | 1 | 2, e.buttons, modifiersOf(e));
             this.showRefusal(e.offsetX, e.offsetY);
+            this.scopes.afterClick();
             this.afterEdit();
         });
         c.addEventListener(
@@ -313,6 +322,7 @@ class App {
 
     private afterEdit(): void {
         this.palette.refresh();
+        this.scopes.refreshOpeners();
         this.refreshControls();
     }
 
@@ -390,6 +400,8 @@ class App {
         // student's own actions, which refresh them at once).
         if (this.engine.advance(elapsed) > 0) this.refreshControls();
         this.draw(false);
+        this.scopes.refresh();
+        this.variables.refresh();
         requestAnimationFrame((t) => this.animate(t));
     }
 

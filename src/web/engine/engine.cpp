@@ -259,6 +259,8 @@ Engine::DoubleClickAnswer Engine::doubleClick(int x, int y, int modifiers) {
     CanvasMouse m = mouse(x, y, 0, Button::Left, modifiers);
     m.doubleClick = true;
     m_interaction->press(m);
+    // A double-click asks its own question; it opens no panel.
+    m_scopeAsked = -1;
     return m_doubleClick;
 }
 
@@ -290,8 +292,14 @@ bool Engine::key(const std::string &domKey, int modifiers) {
 }
 
 void Engine::onObjectClick(CanvasObject *item) {
-    // The instrument window the click may schedule comes with the scope panels.
-    m_editing->objectClick(item, m_pointer);
+    const PendingWindow w = m_editing->objectClick(item, m_pointer);
+    if (w != WindowNone) m_scopeAsked = w == WindowOscilloscope ? 0 : 1;
+}
+
+int Engine::takeScopeAsked() {
+    const int asked = m_scopeAsked;
+    m_scopeAsked = -1;
+    return asked;
 }
 
 void Engine::onMouseDown(const CanvasMouse &m) {

@@ -5,6 +5,7 @@
 #include "circuit/catalog.h"
 #include "draw/palette_icon.h"
 #include "engine.h"
+#include "sim/scope_readout.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -50,7 +51,8 @@ std::string bytesOf(const val &array) {
 // The desktop's palette names this item by what it shows rather than by the
 // class's own caption.
 std::string paletteCaption(int slot) {
-    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0)) return "单通道示波器";
+    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0))
+        return scope_readout::AudioAnalyserCaption;
     return PaletteItems[slot].caption;
 }
 
@@ -184,6 +186,9 @@ val view(web::Engine &e) {
     return o;
 }
 
+// engine_scopes_module.cpp
+val variables(web::Engine &e);
+
 } // namespace js
 
 EMSCRIPTEN_BINDINGS(vevuza_engine) {
@@ -233,5 +238,8 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("parts", &js::parts)
         .function("loadDps", &js::loadDps)
         .function("saveDps", &js::saveDps)
-        .function("runnerJson", &js::runnerJson);
+        .function("runnerJson", &js::runnerJson)
+        // ---- scopes and variables (engine_scopes_module.cpp)
+        .function("takeScopeAsked", &Engine::takeScopeAsked)
+        .function("variables", &js::variables);
 }
