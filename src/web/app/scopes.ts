@@ -89,10 +89,15 @@ class Panel {
         chartBox.append(this.chart);
         this.scroll.type = 'range';
         this.scroll.step = '1';
-        this.scroll.addEventListener('input', () => {
+        // While stopped, any use of the bar shows the page its thumb stands
+        // for, even when the thumb cannot move: Stop may leave the view on
+        // the empty page past the last point.
+        const scrolled = () => {
+            if (Number(this.scroll.value) === panel.range().minimum) return;
             panel.scrollTo(Number(this.scroll.value));
             this.refresh(true);
-        });
+        };
+        for (const event of ['input', 'keyup', 'pointerup']) this.scroll.addEventListener(event, scrolled);
         this.readout.textContent = panel.readout();
         const head = this.table.createTHead().insertRow();
         head.append(element('th'));
@@ -342,8 +347,14 @@ export class Scopes {
         let p = this.panels[which];
         if (!p) {
             p = new Panel(which, new this.module.ScopePanel(this.engine(), which), this.pictures, this.download, this.chooseLine, () => this.close(which));
-            p.root.style.left = `${160 + 24 * which}px`;
-            p.root.style.top = `${56 + 24 * which}px`;
+            // Over the circuit, never over the program editor, whose line a
+            // click on an edge selects; the student moves and sizes it after.
+            const area = document.getElementById('canvas-area')!.getBoundingClientRect();
+            const offset = 24 * which;
+            p.root.style.left = `${area.left + offset}px`;
+            p.root.style.top = `${area.top + offset}px`;
+            p.root.style.width = `${Math.max(360, Math.min(700, area.width - offset))}px`;
+            p.root.style.height = `${Math.max(300, Math.min(560, area.height - offset))}px`;
             this.panels[which] = p;
         }
         return p;

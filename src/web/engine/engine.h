@@ -158,6 +158,7 @@ private:
     Point m_pointer;
     DoubleClickAnswer m_doubleClick = DoubleClickAnswer::Nothing;
     int m_scopeAsked = -1;
+    bool m_doublePress = false;
     bool m_dragging = false;
     int m_tickRate = 1000;
     double m_owedTicks = 0;

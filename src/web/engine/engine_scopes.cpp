@@ -142,6 +142,12 @@ void ScopePanel::scrollTo(std::int64_t minimum) {
 
 std::uint64_t ScopePanel::update() {
     m_view.update();
+    // Rewiring a probe renames its band while nothing is recorded.
+    std::vector<std::string> names = labels();
+    if (names != m_labels) {
+        m_labels = std::move(names);
+        ++m_looks;
+    }
     return traces().revision() * 4096 + m_looks;
 }
 

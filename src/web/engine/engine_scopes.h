@@ -106,6 +106,7 @@ private:
     std::string m_readout;
     int m_chosenLine = 0;
     std::uint64_t m_looks = 0;
+    std::vector<std::string> m_labels;
     scope_readout::MeasureTable m_table;
     std::vector<std::uint32_t> m_chart;
 };
