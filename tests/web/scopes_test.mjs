@@ -205,6 +205,32 @@ test('the recording exports as CSV and VCD, and sigrok-cli reads the VCD back wi
     assert.deepEqual(fromVcd, fromCsv);
 });
 
+test('a single trigger on B\'s rising edge stops the capture once its page is full, the edge a tenth in', async () => {
+    const panel = page.locator('.scope-panel[data-scope="0"]');
+    await panel.locator('.scope-clear').click();
+    assert.equal((await panelState()).range.count, 0);
+    await panel.locator('.scope-tools select >> nth=2').selectOption('1');
+    await panel.locator('.scope-check', { hasText: '单次' }).locator('input').check();
+    await panel.locator('.scope-check', { hasText: '触发' }).locator('input').check();
+    assert.deepEqual(await hook(() => window.vevuzaPage.app.scopes.panel(0).trigger()), { enabled: true, trace: 1, kind: 0, level: 0.5, single: true });
+    await panel.locator('.scope-run').click();
+    await page.click('#run');
+    await page.waitForFunction(() => window.vevuzaPage.app.scopes.panel(0).buttons().run, null, { timeout: 20000 });
+    await page.click('#stop');
+    const s = await panelState();
+    assert.equal(s.range.maximum - s.range.minimum, 100);
+    assert.ok(s.range.count >= s.range.maximum, 'the triggered page is full');
+    const b = await hook(() => {
+        const rows = new TextDecoder().decode(window.vevuzaPage.app.scopes.panel(0).exportCsv()).trim().split('\n').slice(1);
+        return Object.fromEntries(rows.map((r) => r.split(',')).map((r) => [r[0], r[3]]));
+    });
+    const at = s.range.minimum + 10;
+    assert.deepEqual([b[at - 1], b[at]], ['0', '1'], `B around the trigger at ${at}`);
+    // Nothing after the first B edge fired it: before it, B never rose.
+    assert.ok(Object.entries(b).every(([t, v], i, all) => Number(t) >= at || i === 0 || !(all[i - 1][1] === '0' && v === '1')));
+    await page.screenshot({ path: path.join(out, 'scope_trigger.png') });
+});
+
 test('the variables panel shows a variable after each 单步, the changed one marked', async () => {
     const program = ['0 REM "VAREDUD"', '10 REM "A = 7"', '20 REM "A = A + 5"', '30 REM "GOTO 20"'];
     await page.setInputFiles('#openProgramFile', { name: 'vars.txt', mimeType: 'text/plain', buffer: Buffer.from(program.join('\n')) });
@@ -217,12 +243,12 @@ test('the variables panel shows a variable after each 单步, the changed one ma
         page.evaluate(() =>
             Object.fromEntries([...document.querySelectorAll('#variables tbody tr')].map((tr) => [tr.cells[0].textContent, { value: tr.cells[1].textContent, changed: tr.classList.contains('changed') }])),
         );
-    // A step runs at the next tick; the panel follows without being asked,
-    // by the next frame.
+    // A step has run once the next line moves on; the panel follows without
+    // being asked, by the next frame.
     const step = async () => {
-        const ticks = await hook(() => window.vevuzaPage.engine().tickCount());
+        const next = await hook(() => window.vevuzaPage.engine().nextLine());
         await page.click('#step');
-        await page.waitForFunction((t) => window.vevuzaPage.engine().tickCount() > t, ticks);
+        await page.waitForFunction((n) => window.vevuzaPage.engine().nextLine() !== n, next);
         await hook(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
         return rows();
     };
