@@ -271,3 +271,30 @@ test('the variables panel shows a variable after each 单步, the changed one ma
     await page.screenshot({ path: path.join(out, 'variables.png') });
     await page.click('#stop');
 });
+
+test('the single-channel oscilloscope opens by its button and records the DAC\'s staircase as a real', async () => {
+    await page.setInputFiles('#openFile', path.join(examples, 'dac_staircase.dps'));
+    await page.setInputFiles('#openProgramFile', path.join(examples, 'dac_staircase.txt'));
+    await page.waitForFunction(() => window.vevuzaPage.app.programLines().some((l) => l.includes('PORTD I * 17')));
+    // The divider's oscilloscope is gone with its circuit: so is its panel.
+    await page.locator('.scope-panel[data-scope="0"]').waitFor({ state: 'detached' });
+    const opener = page.locator('#scope-openers button[data-scope="1"]');
+    assert.equal(await opener.textContent(), '单通道示波器');
+    await opener.click();
+    const panel = page.locator('.scope-panel[data-scope="1"]');
+    assert.equal(await panel.locator('.scope-title span').textContent(), '单通道示波器');
+    assert.equal(await panel.locator('tbody tr').count(), 1);
+    await panel.locator('.scope-run').click();
+    await page.selectOption('#speed', '1000');
+    await page.click('#run');
+    await page.waitForFunction(() => window.vevuzaPage.app.scopes.panel(1).range().count > 400, null, { timeout: 20000 });
+    await panel.locator('.scope-stop').click();
+    await page.click('#stop');
+    // 全部记录: the staircase runs from 0 up to the full output.
+    await panel.locator('.scope-tools select >> nth=1').selectOption('1');
+    const cells = await panel.locator('tbody tr >> nth=0').locator('td').allTextContents();
+    assert.deepEqual([cells[9], cells[10]], ['0', '1']);
+    const vcd = await hook(() => new TextDecoder().decode(window.vevuzaPage.app.scopes.panel(1).exportVcd()));
+    assert.match(vcd, /\$var real 64 \S+ A:_/);
+    await page.screenshot({ path: path.join(out, 'audio_scope.png') });
+});
