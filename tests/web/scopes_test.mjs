@@ -120,6 +120,17 @@ test('the oscilloscope opens by a click on it, records the divider, and its curs
     assert.ok(recorded.limeColumns > recorded.width * 0.8, `the traces cover ${recorded.limeColumns} of ${recorded.width} columns`);
     await page.screenshot({ path: path.join(out, 'scope_recorded.png') });
 
+    // A click on A's trace names the point and the program line that made
+    // it, and the editor selects that line.
+    const plot = await panel.locator('.scope-chart').boundingBox();
+    await page.mouse.click(plot.x + plot.width / 2, plot.y + 12);
+    const told = await panel.locator('.scope-readout').textContent();
+    const made = told.match(/^第 \d+ 拍 \(.+\)  A: PB1 = [01]  (?:这个跳变由|此拍执行)第 (\d+) 行/);
+    assert.ok(made, told);
+    const lines = await hook(() => window.vevuzaPage.app.programLines());
+    assert.equal(await page.evaluate(() => getSelection().toString()), lines[Number(made[1]) - 1]);
+    assert.match(lines[Number(made[1]) - 1], /PORTB|WAIT|GOTO/);
+
     // 光标: two cursors come out at a third and two thirds of the page and
     // the table measures between them.
     await panel.locator('.scope-check', { hasText: '光标' }).locator('input').check();

@@ -219,11 +219,16 @@ class Panel {
         const c = this.chart;
         c.addEventListener('pointerdown', (e) => {
             if (e.button !== 0) return;
-            if (!this.panel.pointerDown(e.offsetX, e.offsetY)) return;
-            this.dragging = true;
-            c.setPointerCapture(e.pointerId);
-            const line = this.panel.chosenLine();
-            if (line > 0 && !this.panel.cursorsShown()) this.chooseLine(line);
+            const took = this.panel.pointerDown(e.offsetX, e.offsetY);
+            if (took === 'cursor') {
+                this.dragging = true;
+                c.setPointerCapture(e.pointerId);
+            } else if (took === 'point') {
+                // The editor shows the line that made the point, as the
+                // desktop's window asks its editor to.
+                const line = this.panel.chosenLine();
+                if (line > 0) this.chooseLine(line);
+            }
             this.refresh(true);
         });
         c.addEventListener('pointermove', (e) => {

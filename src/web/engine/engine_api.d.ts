@@ -352,9 +352,10 @@ export interface ScopePanel {
     // draw list for draw/canvas2d.ts: a VIEW, valid until the next call.
     chart(width: number, height: number): Uint32Array;
     // [now] A press on the chart (CSS pixels of the last chart's size): takes
-    // a cursor within 4 pixels, else chooses the point (an edge within 4
-    // pixels) under it; false when it met no band.
-    pointerDown(x: number, y: number): boolean;
+    // a cursor within 4 pixels ('cursor'), else chooses the point (an edge
+    // within 4 pixels) under it ('point': chosenLine names its line), else
+    // 'nothing' (no band there).
+    pointerDown(x: number, y: number): 'point' | 'cursor' | 'nothing';
     // [now] Drags the cursor taken; true when it moved.
     pointerMove(x: number): boolean;
     // [now]

@@ -180,18 +180,18 @@ std::int64_t ScopePanel::positionAt(int x) const {
     return std::int64_t(std::floor(g.minimum + double(x - g.plot.left()) / g.pixelsPerPoint()));
 }
 
-bool ScopePanel::pointerDown(int x, int y) {
+ScopePanel::Press ScopePanel::pointerDown(int x, int y) {
     const draw::ChartGeometry g = geometry();
     if (m_view.cursorsShown())
         for (int i = 0; i < 2; ++i)
             if (std::abs(g.xFor(double(m_view.cursor(i))) - x) <= CursorReach) {
                 m_dragging = i;
-                return true;
+                return Press::Cursor;
             }
     int band = -1;
     for (int b = 0; b < g.bands; ++b)
         if (y >= g.bandTop(b) && y <= g.bandBottom(b)) band = b;
-    if (band < 0) return false;
+    if (band < 0) return Press::Nothing;
     const std::vector<std::string> names = labels();
     const scope_readout::ChosenPoint c = scope_readout::choosePoint(
         traces(), band, positionAt(x), x, [&g](std::int64_t p) { return g.xFor(double(p)); },
@@ -201,7 +201,7 @@ bool ScopePanel::pointerDown(int x, int y) {
     m_readout = c.text;
     m_chosenLine = c.line.valid() ? c.line.row + 1 : 0;
     ++m_looks;
-    return true;
+    return Press::Point;
 }
 
 bool ScopePanel::pointerMove(int x) {

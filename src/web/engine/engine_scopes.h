@@ -74,7 +74,8 @@ public:
     const std::vector<std::uint32_t> &chart(int width, int height);
     // A press at (x, y) on that chart: takes a cursor within reach, else
     // chooses the point under it; a move drags the cursor taken.
-    bool pointerDown(int x, int y);
+    enum class Press { Nothing, Point, Cursor };
+    Press pointerDown(int x, int y);
     bool pointerMove(int x);
     void pointerUp() { m_dragging = -1; }
 

@@ -131,6 +131,15 @@ val chart(web::ScopePanel &p, int width, int height) {
     return val(emscripten::typed_memory_view(words.size(), words.data()));
 }
 
+std::string pointerDown(web::ScopePanel &p, int x, int y) {
+    switch (p.pointerDown(x, y)) {
+    case web::ScopePanel::Press::Point: return "point";
+    case web::ScopePanel::Press::Cursor: return "cursor";
+    case web::ScopePanel::Press::Nothing: break;
+    }
+    return "nothing";
+}
+
 val measurements(web::ScopePanel &p) {
     val rows = val::array();
     for (const std::vector<std::string> &r : p.measurements()) rows.call<void>("push", strings(r));
@@ -192,7 +201,7 @@ EMSCRIPTEN_BINDINGS(vevuza_scopes) {
         .function("scrollTo", &js_scopes::scrollTo)
         .function("update", &js_scopes::update)
         .function("chart", &js_scopes::chart)
-        .function("pointerDown", &ScopePanel::pointerDown)
+        .function("pointerDown", &js_scopes::pointerDown)
         .function("pointerMove", &ScopePanel::pointerMove)
         .function("pointerUp", &ScopePanel::pointerUp)
         .function("readout", &ScopePanel::readout)
