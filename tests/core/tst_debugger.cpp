@@ -203,6 +203,33 @@ private Q_SLOTS:
                  (QStringList{"第 4 行：断点", "第 4 行：除数为零", "结束"}));
     }
 
+    // The panel lists the letters a program names; a letter inside a longer
+    // word, in quoted text or on a line that is no statement is no variable.
+    void variablesThePanelLists_data() {
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("sorted, once each")
+            << QStringList{"10 REM \"Z = A + 1\"", "20 REM \"A = Z\""} << "AZ";
+        QTest::newRow("keywords and port names")
+            << QStringList{"10 REM \"FOR I = 1 TO 10\"", "20 REM \"X = ADC0\"",
+                           "30 REM \"PORTB X\""}
+            << "IX";
+        QTest::newRow("not a statement") << QStringList{"说明 A 和 B", "A = 1"} << "";
+        QTest::newRow("full-width letters fold") << QStringList{"10 REM \"Ｑ ＝ Ｑ ＋ 1\""} << "Q";
+        QTest::newRow("lower case") << QStringList{"10 REM \"n = n + 1\""} << "N";
+    }
+    void variablesThePanelLists() {
+        QFETCH(QStringList, program);
+        QFETCH(QString, listed);
+        QCOMPARE(qtText(variablesIn(stdTexts(program))), listed);
+        // A letter the program never names shows only once it is not 0; the
+        // rows about the run always show.
+        QVERIFY(!rowListed({"B", "0", false}, "A"));
+        QVERIFY(rowListed({"B", "3", false}, "A"));
+        QVERIFY(rowListed({"A", "0", false}, "A"));
+        QVERIFY(rowListed({"等待", "无", false}, ""));
+    }
+
     void tickRateDefaultsToCalibrated() {
         Rig r;
         QCOMPARE(r.sim.tickRate(), 0);

@@ -138,3 +138,39 @@ export async function launch(chromium, { width = 800, height = 600, deviceScaleF
         },
     };
 }
+
+// `--name value` pairs of a page test's command line; exits with the usage
+// line unless every name in `required` is given.
+export function testArgs(usage, required) {
+    const args = {};
+    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+    if (required.some((name) => !args[name])) {
+        console.error(`usage: ${usage}`);
+        process.exit(2);
+    }
+    return args;
+}
+
+// The page built into `outdir` over the engine module in `engineDir`, served
+// and opened in chromium; resolves once the page has started (and throws
+// with the page's own message when it could not).
+export async function openPage(chromium, { engineDir, outdir, width = 1024, height = 768 }) {
+    if (!existsSync(path.join(engineDir, 'vevuza_engine.js'))) skip(`${engineDir}/vevuza_engine.js is missing (make wasm builds it)`);
+    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+    await buildApp({ outdir, engineDir });
+    const server = await serveStatic({ '/': outdir });
+    const browser = await launch(chromium, { width, height });
+    const { page } = browser;
+    const close = async () => {
+        await browser.close();
+        await server.close();
+    };
+    await page.goto(`${server.origin}/index.html`);
+    await page.waitForFunction(() => document.body.dataset.ready);
+    if ((await page.evaluate(() => document.body.dataset.ready)) !== 'yes') {
+        const status = await page.textContent('#status');
+        await close();
+        throw new Error(`the page did not start: ${status}`);
+    }
+    return { page, close };
+}

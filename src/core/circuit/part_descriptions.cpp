@@ -1,6 +1,7 @@
 #include "circuit/part_descriptions.h"
 
 #include "circuit/circuit.h"
+#include "sim/scope_readout.h"
 
 #include <algorithm>
 #include <iterator>
@@ -82,7 +83,8 @@ std::string partDescription(PartClass cls, bool normallyClosed) {
 }
 
 std::string paletteCaption(int slot) {
-    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0)) return "单通道示波器";
+    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0))
+        return scope_readout::AudioAnalyserCaption;
     return PaletteItems[slot].caption;
 }
 

@@ -1,5 +1,8 @@
 #include "sim/debugger.h"
 
+#include "base/text.h"
+#include "basic/program_table.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -52,4 +55,39 @@ std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
         rows.push_back({std::string(1, char('A' + i)), std::to_string(now.vars[i]),
                         now.vars[i] != before.vars[i]});
     return rows;
+}
+
+namespace {
+// A letter glued to another letter or digit is part of a longer word (a
+// keyword, a port name, ADC0); full-width forms are folded before this, and
+// Chinese text next to a letter counts as a word's part as a letter would.
+bool wordChar(char32_t c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return !isSpaceChar(c) && !(c >= 0x3000 && c <= 0x303F);
+}
+} // namespace
+
+std::string variablesIn(const std::vector<std::string> &editorLines) {
+    std::string letters;
+    for (const std::string &line : editorLines) {
+        std::string written;
+        if (ProgramTable::parseProgramLine(ProgramTable::foldFullWidth(line), nullptr, &written) !=
+            LineValid)
+            continue;
+        const std::u32string s = toUtf32(toUpperAscii(ProgramTable::dequote(written)));
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char32_t c = s[i];
+            if (c < 'A' || c > 'Z') continue;
+            const bool before = i > 0 && wordChar(s[i - 1]);
+            const bool after = i + 1 < s.size() && wordChar(s[i + 1]);
+            if (!before && !after && letters.find(char(c)) == std::string::npos) letters += char(c);
+        }
+    }
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
+bool rowListed(const RegisterRow &row, const std::string &listed) {
+    const bool variable = row.name.size() == 1 && row.name[0] >= 'A' && row.name[0] <= 'Z';
+    return !variable || row.value != "0" || listed.find(row.name[0]) != std::string::npos;
 }

@@ -42,3 +42,10 @@ struct RegisterRow {
 // offset, each marked when it differs from `before`.
 std::vector<RegisterRow> registerRows(const InterpreterRegisters &now,
                                       const InterpreterRegisters &before);
+
+// The variables (letters A..Z, in order) a program's editor lines name. The
+// panel lists only these and any other that is not 0, so the rows a program
+// uses stand together instead of below 26 mostly idle ones.
+std::string variablesIn(const std::vector<std::string> &editorLines);
+// Whether the panel shows the row when the program names `listed`.
+bool rowListed(const RegisterRow &row, const std::string &listed);

@@ -1,7 +1,9 @@
 #include "instruments/scope_window.h"
 
 #include "instruments/trace_plot.h"
+#include "qt_core_types.h"
 #include "sim/instrument_traces.h"
+#include "sim/scope_readout.h"
 #include "sim/simulator.h"
 
 #include <QLabel>
@@ -78,7 +80,7 @@ ScopeWindow::ScopeWindow(InstrumentTraces &traces, int bands, const QString &cap
             [this](int band, qint64 position, int x) { choosePoint(band, position, x); });
     connect(canvas, &TracePlot::cursorMoved, this, [this](int which, qint64 position) {
         m_view.setCursor(which, position);
-        m_measuredRevision = ~quint64(0);
+        m_table.invalidate();
         updateMeasurements();
     });
 
@@ -270,13 +272,13 @@ void ScopeWindow::resizeEvent(QResizeEvent *e) {
 }
 
 OscilloscopeWindow::OscilloscopeWindow(Simulator &sim, QWidget *parent)
-    : ScopeWindow(sim.scopeTraces(), 8, QStringLiteral("示波器"), parent) {
+    : ScopeWindow(sim.scopeTraces(), 8, qtText(scope_readout::OscilloscopeCaption), parent) {
     setObjectName(QStringLiteral("oscilloscopeWindow"));
     setSource(&sim, PartClass::Oscilloscope);
 }
 
 AudioAnalyserWindow::AudioAnalyserWindow(Simulator &sim, QWidget *parent)
-    : ScopeWindow(sim.audioTraces(), 1, QStringLiteral("单通道示波器"), parent) {
+    : ScopeWindow(sim.audioTraces(), 1, qtText(scope_readout::AudioAnalyserCaption), parent) {
     setObjectName(QStringLiteral("audioAnalyserWindow"));
     setSource(&sim, PartClass::AudioAnalyser);
 }

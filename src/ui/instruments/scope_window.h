@@ -9,7 +9,8 @@
 // happened), so the tick never waits on a repaint.
 
 #include "instruments/scope_scroll.h"
-#include "instruments/scope_view.h"
+#include "sim/scope_readout.h"
+#include "sim/scope_view.h"
 #include "sim/trace_export.h"
 #include "sim/trace_measure.h"
 
@@ -56,7 +57,7 @@ public:
     void setTickSeconds(double s) { m_tickSeconds = s; }
 
     // What the measurement table covers.
-    enum class Range { Page, Whole, Cursors };
+    using Range = scope_readout::MeasureRange;
     void setMeasureRange(Range r);
     void setPageWidth(qint64 width);
     void setRollMode(bool on);
@@ -133,10 +134,7 @@ private:
     QWidget *m_keepClear = nullptr;
     QWidget *m_anchor = nullptr;
     bool m_placed = false;
-    // The table is measured again only when something it shows changed.
-    quint64 m_measuredRevision = ~quint64(0);
-    qint64 m_measuredFrom = -1, m_measuredTo = -1;
-    std::vector<TraceMeasurer> m_measurers;
+    scope_readout::MeasureTable m_table;
     ScopeScrollModel m_scroll;
     QWidget *m_panel = nullptr;
     QTimer m_poll;

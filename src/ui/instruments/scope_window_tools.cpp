@@ -9,6 +9,7 @@
 #include "qt_trace_export.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
+#include "sim/scope_readout.h"
 #include "sim/simulator.h"
 #include "sim/trace_measure.h"
 
@@ -45,8 +46,9 @@ void ScopeWindow::buildTools(int bands) {
     box->addWidget(new QLabel(QStringLiteral("每页点数"), tools));
     zoomBox = new QComboBox(tools);
     zoomBox->setObjectName(QStringLiteral("zoomBox"));
-    for (qint64 w : ZoomSteps) zoomBox->addItem(w ? QString::number(w) : QStringLiteral("全部"), w);
-    zoomBox->setCurrentIndex(zoomBox->findData(ScopeView::DefaultWidth));
+    for (qint64 w : scope_readout::ZoomSteps)
+        zoomBox->addItem(qtText(scope_readout::zoomName(w)), w);
+    zoomBox->setCurrentIndex(zoomBox->findData(qint64(ScopeView::DefaultWidth)));
     connect(zoomBox, &QComboBox::activated, this,
             [this] { setPageWidth(zoomBox->currentData().toLongLong()); });
     box->addWidget(zoomBox);
@@ -64,8 +66,7 @@ void ScopeWindow::buildTools(int bands) {
     box->addWidget(new QLabel(QStringLiteral("测量范围"), tools));
     rangeBox = new QComboBox(tools);
     rangeBox->setObjectName(QStringLiteral("rangeBox"));
-    rangeBox->addItems(
-        {QStringLiteral("当前页"), QStringLiteral("全部记录"), QStringLiteral("光标之间")});
+    rangeBox->addItems(qtTexts(scope_readout::rangeNames()));
     connect(rangeBox, &QComboBox::activated, this, [this](int i) { setMeasureRange(Range(i)); });
     box->addWidget(rangeBox);
 
@@ -76,8 +77,7 @@ void ScopeWindow::buildTools(int bands) {
     for (int i = 0; i < bands; ++i) triggerTrace->addItem(QString(QChar(u'A' + i)));
     box->addWidget(triggerTrace);
     triggerKind = new QComboBox(tools);
-    triggerKind->addItems({QStringLiteral("上升沿"), QStringLiteral("下降沿"),
-                           QStringLiteral("向上越过"), QStringLiteral("向下越过")});
+    triggerKind->addItems(qtTexts(scope_readout::triggerKindNames()));
     box->addWidget(triggerKind);
     triggerLevel = new QDoubleSpinBox(tools);
     triggerLevel->setRange(0.0, 1.0);
@@ -107,7 +107,7 @@ void ScopeWindow::buildTools(int bands) {
     readout->setObjectName(QStringLiteral("readout"));
     readout->setWordWrap(true);
     readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    readout->setText(QStringLiteral("点击波形上的一点，可看到它的拍数、时间和产生它的程序行。"));
+    readout->setText(qtText(scope_readout::ChooseHint));
     measureTable = new QTableWidget(bands, int(readout::tableHeaders().size()), this);
     measureTable->setObjectName(QStringLiteral("measureTable"));
     measureTable->setHorizontalHeaderLabels(readout::tableHeaders());
@@ -139,15 +139,15 @@ void ScopeWindow::setMeasureRange(Range r) {
     m_range = r;
     rangeBox->setCurrentIndex(int(r));
     if (r == Range::Cursors && !m_view.cursorsShown()) showCursors(true);
-    m_measuredRevision = ~quint64(0);
+    m_table.invalidate();
     updateMeasurements();
 }
 
 void ScopeWindow::setPageWidth(qint64 width) {
     m_view.setPageWidth(width);
-    zoomBox->setCurrentIndex(std::max(0, zoomBox->findData(m_view.pageWidth())));
+    zoomBox->setCurrentIndex(std::max(0, zoomBox->findData(qint64(m_view.pageWidth()))));
     recomputeScrollBar();
-    m_measuredRevision = ~quint64(0);
+    m_table.invalidate();
     refresh();
 }
 
@@ -168,7 +168,7 @@ void ScopeWindow::showCursors(bool on) {
         setMeasureRange(on ? Range::Cursors : Range::Page);
         return;
     }
-    m_measuredRevision = ~quint64(0);
+    m_table.invalidate();
     updateMeasurements();
 }
 
@@ -184,71 +184,24 @@ void ScopeWindow::applyTrigger() {
 }
 
 void ScopeWindow::updateMeasurements() {
-    const bool cursors = m_view.cursorsShown();
-    const qint64 a = std::min(m_view.cursor(0), m_view.cursor(1));
-    const qint64 b = std::max(m_view.cursor(0), m_view.cursor(1));
-    qint64 from = m_traces.axisMinimum(), to = m_traces.axisMaximum();
-    if (m_range == Range::Whole) from = 0, to = std::numeric_limits<int>::max();
-    // Both cursors' own points belong to the range, and so do edges that land
-    // on them: two cursors on neighbouring rising edges measure one period.
-    if (m_range == Range::Cursors && cursors) from = a - 1, to = b + 1;
-    if (m_measuredRevision == m_traces.revision() && from == m_measuredFrom && to == m_measuredTo)
-        return;
-    const qint64 previousTo = m_measuredTo;
-    m_measuredRevision = m_traces.revision();
-    m_measuredFrom = from;
-    m_measuredTo = to;
-    m_measurers.resize(std::size_t(m_bands));
+    if (!m_table.update(m_traces, m_bands, m_range, m_view, m_tickSeconds)) return;
+    const std::vector<std::vector<std::string>> &rows = m_table.rows();
     for (int t = 0; t < m_bands; ++t) {
-        // Recorded points never change, so a measurement that ran to the end of
-        // the recording goes on from there; anything else starts afresh.
-        TraceMeasurer &m = m_measurers[std::size_t(t)];
-        const qint64 first = std::max<qint64>(from, m_traces.firstKept());
-        const bool resume = m.first() == first && m.end() < previousTo && to >= m.end() &&
-                            m_traces.pointCount(t) >= m.end() && m.end() > m.first();
-        if (!resume) m.start(first);
-        m.extendTo(m_traces, t, to);
-        const TraceStats s = m.stats();
-        const QStringList cells = readout::tableRow(
-            s, m_tickSeconds, cursors ? readout::level(m_traces, t, m_view.cursor(0)) : QString(),
-            cursors ? readout::level(m_traces, t, m_view.cursor(1)) : QString());
-        for (int c = 0; c < cells.size(); ++c) measureTable->item(t, c)->setText(cells[c]);
+        const std::vector<std::string> &cells = rows[std::size_t(t)];
+        for (int c = 0; c < int(cells.size()); ++c)
+            measureTable->item(t, c)->setText(qtText(cells[std::size_t(c)]));
     }
-    if (cursors)
+    if (m_view.cursorsShown())
         readout->setText(readout::cursors(m_view.cursor(0), m_view.cursor(1), m_tickSeconds));
 }
 
 void ScopeWindow::choosePoint(int band, qint64 position, int x) {
-    // A click within a few pixels of an edge means the edge.
-    const qint64 after = findEdge(m_traces, band, position, EdgeKind::Either, true);
-    const qint64 before = findEdge(m_traces, band, position + 1, EdgeKind::Either, false);
-    qint64 edge = -1;
-    int best = EdgeReach + 1;
-    for (qint64 e : {before, after}) {
-        if (e < 0) continue;
-        const int d = x >= 0 ? std::abs(canvas->xOf(e) - x)
-                             : int(std::min<qint64>(std::abs(e - position), 1 << 20));
-        if (d < best) best = d, edge = e;
-    }
-    if (x < 0 && edge != position) edge = -1;
-    const qint64 point = edge >= 0 ? edge : position;
-    canvas->setMarker(band, point);
-    // The point of an edge shows what the tick before it staged, so that
-    // tick's line made the edge; any other point is named by its own tick.
-    const ProgramLine line = m_traces.lineAt(int(edge >= 0 ? edge - 1 : point));
-    QString text = readout::position(point, m_tickSeconds) + QStringLiteral("  ") +
-                   canvas->labels().value(band) + QStringLiteral(" = ") +
-                   readout::level(m_traces, band, point);
-    if (m_traces.isBreak(point))
-        text += QStringLiteral("  这里有一段时间没有采集，前后两段并不相连");
-    else if (line.valid())
-        text += (edge >= 0 ? QStringLiteral("  这个跳变由第 %1 行产生")
-                           : QStringLiteral("  此拍执行第 %1 行"))
-                    .arg(line.row + 1);
-    else
-        text += QStringLiteral("  (没有程序行)");
-    readout->setText(text);
-    if (line.valid()) emit lineChosen(line.row);
+    const scope_readout::ChosenPoint c = scope_readout::choosePoint(
+        m_traces, band, position, x, [this](std::int64_t p) { return canvas->xOf(p); },
+        stdText(canvas->labels().value(band)), m_tickSeconds);
+    canvas->setMarker(band, c.point);
+    readout->setText(qtText(c.text));
+    if (c.line.valid()) emit lineChosen(c.line.row);
 }
 
 ExportSource ScopeWindow::exportSource() const {

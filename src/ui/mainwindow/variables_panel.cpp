@@ -1,6 +1,5 @@
 #include "mainwindow/variables_panel.h"
 
-#include "basic/program_table.h"
 #include "qt_core_types.h"
 
 #include <QHeaderView>
@@ -33,25 +32,7 @@ QSize VariablesPanel::minimumSizeHint() const {
 }
 
 QString VariablesPanel::variablesIn(const QStringList &editorLines) {
-    QString letters;
-    for (const QString &line : editorLines) {
-        std::string written;
-        if (ProgramTable::parseProgramLine(ProgramTable::foldFullWidth(stdText(line)), nullptr,
-                                           &written) != LineValid)
-            continue;
-        // A variable is a letter standing alone; keywords and port names are
-        // longer words, and a letter glued to digits (ADC0) is part of a name.
-        const QString s = qtText(ProgramTable::dequote(written)).toUpper();
-        for (int i = 0; i < s.size(); ++i) {
-            const QChar c = s[i];
-            if (c < u'A' || c > u'Z') continue;
-            const bool before = i > 0 && s[i - 1].isLetterOrNumber();
-            const bool after = i + 1 < s.size() && s[i + 1].isLetterOrNumber();
-            if (!before && !after && !letters.contains(c)) letters += c;
-        }
-    }
-    std::sort(letters.begin(), letters.end());
-    return letters;
+    return qtText(::variablesIn(stdTexts(editorLines)));
 }
 
 void VariablesPanel::setListedVariables(const QString &letters) {
@@ -60,11 +41,9 @@ void VariablesPanel::setListedVariables(const QString &letters) {
 }
 
 void VariablesPanel::updateHiddenRows() {
-    for (int i = 0; i < int(m_shown.size()); ++i) {
-        const RegisterRow &r = m_shown[std::size_t(i)];
-        const bool variable = r.name.size() == 1 && r.name[0] >= 'A' && r.name[0] <= 'Z';
-        setRowHidden(i, variable && r.value == "0" && !m_listed.contains(QLatin1Char(r.name[0])));
-    }
+    const std::string listed = stdText(m_listed);
+    for (int i = 0; i < int(m_shown.size()); ++i)
+        setRowHidden(i, !rowListed(m_shown[std::size_t(i)], listed));
 }
 
 void VariablesPanel::showRows(const std::vector<RegisterRow> &rows) {

@@ -9,6 +9,8 @@ import { ProgramEditor } from './editor';
 import { CanvasHover } from './hover';
 import { Palette, paletteSlotType } from './palette';
 import { PageSound } from './sound';
+import { Scopes } from './scopes';
+import { VariablesPanel } from './variables';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -95,6 +97,8 @@ class App {
     private readonly ctx: CanvasRenderingContext2D;
     private readonly editor: ProgramEditor;
     private readonly palette: Palette;
+    readonly scopes: Scopes;
+    private readonly variables: VariablesPanel;
     private readonly findings = byId<HTMLUListElement>('findings');
     private readonly messages = byId<HTMLPreElement>('messages');
     private readonly refusal = byId<HTMLDivElement>('refusal');
@@ -139,6 +143,8 @@ class App {
             this.engine.paletteClick(slot);
             this.afterEdit();
         });
+        this.scopes = new Scopes(module, () => this.engine, pictures, download, (line) => this.editor.selectLine(line), byId('scope-openers'));
+        this.variables = new VariablesPanel(byId<HTMLTableElement>('variables'), () => this.engine);
         this.savedCircuit = this.engine.saveDps();
         this.wireButtons();
         this.wireCanvas();
@@ -245,6 +251,7 @@ class App {
                 if (this.editor.text !== this.savedProgram) this.saveProgram();
             }
         }
+        this.scopes.closeAll();
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
         old.delete();
@@ -292,6 +299,7 @@ class App {
             const button = e.button as 0 | 1 | 2;
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
                 const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
+                this.scopes.cancelAsked();
                 if (asked === 'deletePart') void this.confirmDelete('删除元件');
             } else {
                 this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
@@ -302,6 +310,7 @@ class App {
         c.addEventListener('mouseup', (e) => {
             this.engine.pointerUp(e.offsetX, e.offsetY, e.button as 0 | 1 | 2, e.buttons, modifiersOf(e));
             this.showRefusal(e.offsetX, e.offsetY);
+            this.scopes.afterClick();
             this.afterEdit();
         });
         c.addEventListener(
@@ -361,6 +370,7 @@ class App {
 
     private afterEdit(): void {
         this.palette.refresh();
+        this.scopes.refreshOpeners();
         this.refreshControls();
     }
 
@@ -447,6 +457,8 @@ class App {
         const rate = Number(byId<HTMLSelectElement>('speed').value);
         this.sound.follow(this.engine, rate > 0 ? 1000 / rate : 1);
         this.draw(false);
+        this.scopes.refresh();
+        this.variables.refresh();
     }
 
     // HOUR, MINUTE, SECOND and the talking clock read this computer's local

@@ -251,6 +251,8 @@ CanvasMouse Engine::mouse(int x, int y, int button, int buttons, int modifiers) 
 void Engine::pointerDown(int x, int y, int button, int buttons, int modifiers) {
     m_refusal.clear();
     m_pointer = Point(x, y);
+    // The double-click's release may never have come: its dialog took it.
+    m_doublePress = false;
     m_history->begin();
     m_interaction->press(mouse(x, y, button, buttons, modifiers));
 }
@@ -273,6 +275,13 @@ Engine::DoubleClickAnswer Engine::doubleClick(int x, int y, int modifiers) {
     CanvasMouse m = mouse(x, y, 0, Button::Left, modifiers);
     m.doubleClick = true;
     m_interaction->press(m);
+    // A double-click that asks a question opens no panel and toggles no
+    // switch, not even at its release: the desktop's dialog takes that
+    // release from the canvas.
+    if (m_doubleClick != DoubleClickAnswer::Nothing) {
+        m_scopeAsked = -1;
+        m_doublePress = true;
+    }
     return m_doubleClick;
 }
 
@@ -304,8 +313,15 @@ bool Engine::key(const std::string &domKey, int modifiers) {
 }
 
 void Engine::onObjectClick(CanvasObject *item) {
-    // The instrument window the click may schedule comes with the scope panels.
-    m_editing->objectClick(item, m_pointer);
+    if (m_doublePress) return;
+    const PendingWindow w = m_editing->objectClick(item, m_pointer);
+    if (w != WindowNone) m_scopeAsked = w == WindowOscilloscope ? 0 : 1;
+}
+
+int Engine::takeScopeAsked() {
+    const int asked = m_scopeAsked;
+    m_scopeAsked = -1;
+    return asked;
 }
 
 void Engine::onMouseDown(const CanvasMouse &m) {

@@ -122,6 +122,12 @@ public:
 
     // ---- state
     Simulator &sim() { return m_session->simulator(); }
+    double tickSeconds() const { return m_session->deltaTime(); }
+
+    // ---- scope panels: the panel a click on an instrument's body asks for
+    // (0 oscilloscope, 1 audio analyser; -1 none), once. The page opens it
+    // after the double-click time unless a double-click came first.
+    int takeScopeAsked();
     // Every part as the runner reports it, with the body's rectangle: a JSON array.
     std::string partsJson();
 
@@ -162,6 +168,8 @@ private:
     std::string m_refusal;
     Point m_pointer;
     DoubleClickAnswer m_doubleClick = DoubleClickAnswer::Nothing;
+    int m_scopeAsked = -1;
+    bool m_doublePress = false;
     bool m_dragging = false;
     int m_tickRate = 1000;
     double m_owedTicks = 0;

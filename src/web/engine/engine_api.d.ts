@@ -283,3 +283,117 @@ export interface Engine {
     // [now] Everything the run played since the last call (drain it once a frame).
     soundEvents(): SoundEvent[];
 }
+
+// ------------------------------------------------------- scopes and variables
+// The two recording instruments as panels of the page, and the variables
+// panel: the desktop's scope windows and debugger panel, with their texts.
+
+export interface EngineModule {
+    // [now] The panel of one instrument (0 示波器, 8 bands; 1 单通道示波器,
+    // 1 band) over `engine`'s recording. Delete every panel before its engine.
+    ScopePanel: new (engine: Engine, which: 0 | 1) => ScopePanel;
+}
+
+export interface Engine {
+    // [now] The panel a click on an instrument's body asked for since the
+    // last call (0 or 1), else -1. The desktop opens it once the double-click
+    // time has passed without a second click: the page does the same.
+    takeScopeAsked(): number;
+    // [now] The variables panel's rows as the desktop's shows them: 等待, FOR
+    // limits in use, GOSUB 层数 and 返回行, KEY 移调, then the letters the
+    // program names or that are not 0. `changed`: the last step changed it.
+    variables(): { name: string; value: string; changed: boolean }[];
+}
+
+export interface ScopeChoices {
+    zoom: { points: number; name: string }[]; // 每页点数; 0 is 全部
+    ranges: string[]; // 测量范围, by ScopePanel.measureRange's number
+    triggerKinds: string[]; // by ScopeTrigger.kind
+    headers: string[]; // the measurement table's columns
+}
+
+export interface ScopeTrigger {
+    enabled: boolean;
+    trace: number; // band, from 0
+    kind: number; // 0 上升沿, 1 下降沿, 2 向上越过, 3 向下越过
+    level: number; // 0 .. 1, for the crossings
+    single: boolean; // 单次: the capture stops once the triggered page is full
+}
+
+export interface ScopePanel {
+    // [now]
+    delete(): void;
+    // [now] 示波器 or 单通道示波器.
+    caption(): string;
+    // [now]
+    bands(): number;
+    // [now] "A: PB1", ... after what each probe is wired to.
+    labels(): string[];
+    // [now] The instrument's part is on the canvas.
+    placed(): boolean;
+    // [now] The texts of the panel's tools.
+    choices(): ScopeChoices;
+    // [now] 运行, 停止, 清除 of the recording, and which may be pressed.
+    startCapture(): void;
+    // [now]
+    stopCapture(): void;
+    // [now]
+    clearCapture(): void;
+    // [now]
+    buttons(): { run: boolean; stop: boolean; clear: boolean };
+    // [now] The note that a long recording dropped its oldest points, else "".
+    dropped(): string;
+    // [now] Points per page (at least 20), or 0 for the whole recording.
+    setPageWidth(points: number): void;
+    // [now]
+    pageWidth(): number;
+    // [now] 滚动显示.
+    setRoll(on: boolean): void;
+    // [now]
+    roll(): boolean;
+    // [now] 光标: showing them measures between them.
+    showCursors(on: boolean): void;
+    // [now]
+    cursorsShown(): boolean;
+    // [now] The two cursors' positions (ticks).
+    cursors(): [number, number];
+    // [now] 0 当前页, 1 全部记录, 2 光标之间.
+    setMeasureRange(range: number): void;
+    // [now]
+    measureRange(): number;
+    // [now] Armed from the next point on.
+    setTrigger(trigger: ScopeTrigger): void;
+    // [now]
+    trigger(): ScopeTrigger;
+    // [now] The visible range [minimum, maximum) and the kept points
+    // [first, count), in ticks.
+    range(): { minimum: number; maximum: number; first: number; count: number };
+    // [now] While stopped, shows the page from `minimum` (held within the recording).
+    scrollTo(minimum: number): void;
+    // [now] Call at every look (a few times a second while shown): places the
+    // visible range as the zoom, roll and trigger ask; returns a number that
+    // changes whenever the chart or the read-outs may have changed.
+    update(): number;
+    // [now] The chart for a canvas of width x height CSS pixels, an encoded
+    // draw list for draw/canvas2d.ts: a VIEW, valid until the next call.
+    chart(width: number, height: number): Uint32Array;
+    // [now] A press on the chart (CSS pixels of the last chart's size): takes
+    // a cursor within 4 pixels ('cursor'), else chooses the point (an edge
+    // within 4 pixels) under it ('point': chosenLine names its line), else
+    // 'nothing' (no band there).
+    pointerDown(x: number, y: number): 'point' | 'cursor' | 'nothing';
+    // [now] Drags the cursor taken; true when it moved.
+    pointerMove(x: number): boolean;
+    // [now]
+    pointerUp(): void;
+    // [now] The read-out line: the chosen point and its program line, or the cursors.
+    readout(): string;
+    // [now] The editor line (from 1) that made the chosen point; 0 none.
+    chosenLine(): number;
+    // [now] A row per band, cells under choices().headers.
+    measurements(): string[][];
+    // [now] The recording as the desktop's 导出 CSV / 导出 VCD writes it.
+    exportCsv(): Uint8Array;
+    // [now]
+    exportVcd(): Uint8Array;
+}

@@ -204,6 +204,9 @@ val soundEvents(web::Engine &e) {
     return a;
 }
 
+// engine_scopes_module.cpp
+val variables(web::Engine &e);
+
 } // namespace js
 
 EMSCRIPTEN_BINDINGS(vevuza_engine) {
@@ -257,5 +260,8 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("saveDps", &js::saveDps)
         .function("runnerJson", &js::runnerJson)
         // sound
-        .function("soundEvents", &js::soundEvents);
+        .function("soundEvents", &js::soundEvents)
+        // ---- scopes and variables (engine_scopes_module.cpp)
+        .function("takeScopeAsked", &Engine::takeScopeAsked)
+        .function("variables", &js::variables);
 }

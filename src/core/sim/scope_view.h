@@ -6,15 +6,15 @@
 // every 100 points. Any other zoom, roll mode or an armed trigger hands the
 // visible range to this class, which places it at every look of the window.
 
-#include <QtGlobal>
+#include <cstdint>
 
 class InstrumentTraces;
 
 class ScopeView {
 public:
-    static constexpr qint64 DefaultWidth = 100;
-    static constexpr qint64 SmallestWidth = 20;
-    static constexpr qint64 Whole = 0; // a page width that shows the whole recording
+    static constexpr std::int64_t DefaultWidth = 100;
+    static constexpr std::int64_t SmallestWidth = 20;
+    static constexpr std::int64_t Whole = 0; // a page width that shows the whole recording
 
     enum class Follow { Pages, Roll };
     enum class TriggerKind { Rising, Falling, CrossUp, CrossDown };
@@ -28,16 +28,16 @@ public:
 
     explicit ScopeView(InstrumentTraces &traces);
 
-    qint64 pageWidth() const { return m_width; }
+    std::int64_t pageWidth() const { return m_width; }
     // Whole or from SmallestWidth up; while stopped the range keeps its centre.
-    void setPageWidth(qint64 width);
+    void setPageWidth(std::int64_t width);
     Follow follow() const { return m_follow; }
     void setFollow(Follow f);
     const Trigger &trigger() const { return m_trigger; }
     // Arms the trigger from the next point on.
     void setTrigger(const Trigger &t);
     // Where the trigger last fired, -1 before it did.
-    qint64 triggeredAt() const { return m_triggeredAt; }
+    std::int64_t triggeredAt() const { return m_triggeredAt; }
 
     // Places the visible range while capturing; a single trigger whose page is
     // full stops the capture. Called at every look of the window.
@@ -48,26 +48,26 @@ public:
     // within the recording.
     void stepPage(int pages);
     // The width the visible range has now (the whole recording while it grows).
-    qint64 currentWidth() const;
+    std::int64_t currentWidth() const;
 
     // ---- cursors, in point positions
     bool cursorsShown() const { return m_cursorsShown; }
     void showCursors(bool on);
-    qint64 cursor(int i) const { return m_cursor[i & 1]; }
-    void setCursor(int i, qint64 position) { m_cursor[i & 1] = position; }
+    std::int64_t cursor(int i) const { return m_cursor[i & 1]; }
+    void setCursor(int i, std::int64_t position) { m_cursor[i & 1] = position; }
 
 private:
     bool ownsRange() const;
-    void place(qint64 minimum, qint64 width);
-    qint64 findTrigger(qint64 from) const;
+    void place(std::int64_t minimum, std::int64_t width);
+    std::int64_t findTrigger(std::int64_t from) const;
 
     InstrumentTraces &m_traces;
-    qint64 m_width = DefaultWidth;
+    std::int64_t m_width = DefaultWidth;
     Follow m_follow = Follow::Pages;
     Trigger m_trigger;
     bool m_armed = false;
-    qint64 m_searchFrom = 0;
-    qint64 m_triggeredAt = -1;
+    std::int64_t m_searchFrom = 0;
+    std::int64_t m_triggeredAt = -1;
     bool m_cursorsShown = false;
-    qint64 m_cursor[2] = {0, 0};
+    std::int64_t m_cursor[2] = {0, 0};
 };

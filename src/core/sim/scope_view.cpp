@@ -1,4 +1,4 @@
-#include "instruments/scope_view.h"
+#include "sim/scope_view.h"
 
 #include "sim/instrument_traces.h"
 #include "sim/trace_measure.h"
@@ -11,17 +11,17 @@ bool ScopeView::ownsRange() const {
     return m_width != DefaultWidth || m_follow != Follow::Pages || m_trigger.enabled;
 }
 
-qint64 ScopeView::currentWidth() const {
+std::int64_t ScopeView::currentWidth() const {
     if (m_width != Whole) return m_width;
-    return std::max<qint64>(DefaultWidth, m_traces.pointCount(0) - m_traces.firstKept());
+    return std::max<std::int64_t>(DefaultWidth, m_traces.pointCount(0) - m_traces.firstKept());
 }
 
-void ScopeView::place(qint64 minimum, qint64 width) {
+void ScopeView::place(std::int64_t minimum, std::int64_t width) {
     if (minimum != m_traces.axisMinimum() || minimum + width != m_traces.axisMaximum())
         m_traces.setVisibleRange(minimum, minimum + width);
 }
 
-void ScopeView::setPageWidth(qint64 width) {
+void ScopeView::setPageWidth(std::int64_t width) {
     m_width = width == Whole ? Whole : std::max(SmallestWidth, width);
     m_traces.setRangeHeld(ownsRange());
     if (m_traces.capturing()) {
@@ -34,10 +34,10 @@ void ScopeView::setPageWidth(qint64 width) {
     }
     // Zoomed in, the page keeps the middle of what it showed of the recording;
     // either way it stays on the recording, never on an empty page beside it.
-    const qint64 lo = m_traces.axisMinimum(), hi = m_traces.axisMaximum();
-    const qint64 first = m_traces.firstKept(), end = m_traces.pointCount(0);
-    const qint64 a = std::max(lo, first), b = std::min(hi, end);
-    const qint64 centre = a < b ? (a + b) / 2 : (lo + hi) / 2;
+    const std::int64_t lo = m_traces.axisMinimum(), hi = m_traces.axisMaximum();
+    const std::int64_t first = m_traces.firstKept(), end = m_traces.pointCount(0);
+    const std::int64_t a = std::max(lo, first), b = std::min(hi, end);
+    const std::int64_t centre = a < b ? (a + b) / 2 : (lo + hi) / 2;
     place(std::clamp(centre - m_width / 2, first, std::max(first, end - m_width)), m_width);
 }
 
@@ -60,7 +60,7 @@ void ScopeView::started() {
     if (ownsRange()) update();
 }
 
-qint64 ScopeView::findTrigger(qint64 from) const {
+std::int64_t ScopeView::findTrigger(std::int64_t from) const {
     const int t = m_trigger.trace;
     switch (m_trigger.kind) {
     case TriggerKind::Rising: return findEdge(m_traces, t, from, EdgeKind::Rising);
@@ -73,11 +73,11 @@ qint64 ScopeView::findTrigger(qint64 from) const {
 
 void ScopeView::update() {
     if (!m_traces.capturing() || !ownsRange()) return;
-    const qint64 count = m_traces.pointCount(0);
-    const qint64 width = currentWidth();
+    const std::int64_t count = m_traces.pointCount(0);
+    const std::int64_t width = currentWidth();
     if (m_trigger.enabled) {
         if (m_armed) {
-            const qint64 at = findTrigger(m_searchFrom);
+            const std::int64_t at = findTrigger(m_searchFrom);
             // Nothing found: the next look starts where this one ended.
             if (at >= 0) {
                 m_triggeredAt = at;
@@ -88,7 +88,7 @@ void ScopeView::update() {
         }
         if (m_triggeredAt >= 0) {
             // The trigger point stands a tenth into the page.
-            const qint64 start = m_triggeredAt - width / 10;
+            const std::int64_t start = m_triggeredAt - width / 10;
             place(start, width);
             if (!m_armed && count >= start + width) {
                 if (m_trigger.single) {
@@ -104,22 +104,22 @@ void ScopeView::update() {
     if (m_width == Whole) {
         place(m_traces.firstKept(), width);
     } else if (m_follow == Follow::Roll) {
-        place(std::max<qint64>(0, count - width), width);
+        place(std::max<std::int64_t>(0, count - width), width);
     } else {
         place(count / width * width, width);
     }
 }
 
 void ScopeView::stepPage(int pages) {
-    const qint64 width = m_traces.axisMaximum() - m_traces.axisMinimum();
-    const qint64 first = m_traces.firstKept();
-    const qint64 last = std::max(first, qint64(m_traces.pointCount(0)) - width);
+    const std::int64_t width = m_traces.axisMaximum() - m_traces.axisMinimum();
+    const std::int64_t first = m_traces.firstKept();
+    const std::int64_t last = std::max(first, std::int64_t(m_traces.pointCount(0)) - width);
     place(std::clamp(m_traces.axisMinimum() + pages * width, first, std::max(first, last)), width);
 }
 
 void ScopeView::showCursors(bool on) {
     if (on && !m_cursorsShown) {
-        const qint64 a = m_traces.axisMinimum(), w = m_traces.axisMaximum() - a;
+        const std::int64_t a = m_traces.axisMinimum(), w = m_traces.axisMaximum() - a;
         m_cursor[0] = a + w / 3;
         m_cursor[1] = a + 2 * w / 3;
     }
