@@ -1,7 +1,6 @@
 #include "circuit/part_descriptions.h"
 
 #include "circuit/circuit.h"
-#include "sim/scope_readout.h"
 
 #include <algorithm>
 #include <iterator>
@@ -83,8 +82,7 @@ std::string partDescription(PartClass cls, bool normallyClosed) {
 }
 
 std::string paletteCaption(int slot) {
-    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0))
-        return scope_readout::AudioAnalyserCaption;
+    if (slot == paletteSlotOf(PartClass::AudioAnalyser, 0)) return AudioAnalyserCaption;
     return PaletteItems[slot].caption;
 }
 

@@ -7,6 +7,10 @@
 #include <string>
 
 std::string partDescription(PartClass cls, bool normallyClosed = false);
+// The audio analyser presents itself as a single-channel oscilloscope: its
+// palette item, its window and its panel are captioned so.
+inline constexpr const char *AudioAnalyserCaption = "单通道示波器";
+
 // The caption a palette slot shows: the item's own, except where the palette
 // names an item by what it shows.
 std::string paletteCaption(int slot);

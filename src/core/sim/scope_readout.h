@@ -3,6 +3,7 @@
 // the choices of its tools, the cursors' line, the measurement table and the
 // line about a chosen point, from the core's measurements.
 
+#include "circuit/part_descriptions.h"
 #include "sim/line_history.h"
 #include "sim/trace_measure.h"
 
@@ -17,8 +18,7 @@ class ScopeView;
 namespace scope_readout {
 
 inline constexpr const char *OscilloscopeCaption = "示波器";
-// The audio analyser presents itself as a single-channel oscilloscope.
-inline constexpr const char *AudioAnalyserCaption = "单通道示波器";
+using ::AudioAnalyserCaption;
 
 // Points per page the zoom offers; 0 (全部) shows the whole recording.
 inline constexpr std::int64_t ZoomSteps[] = {20,   50,   100,   200,    500,     1000,
