@@ -7,6 +7,10 @@ import type { Engine, EngineModule, Finding } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
 import { Palette } from './palette';
+import { followKeyboard, installLayoutSwitch } from './layout';
+import { CanvasTouch, type DoubleClickAnswer } from './touch';
+import { askWireStyle } from './wirestyle';
+import { ZoomButtons } from './zoom';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -76,6 +80,9 @@ class App {
     private readonly findings = byId<HTMLUListElement>('findings');
     private readonly messages = byId<HTMLPreElement>('messages');
     private readonly refusal = byId<HTMLDivElement>('refusal');
+    private readonly zoomButtons: ZoomButtons;
+    // What the double click's press asked, put once its button is up.
+    private doubleClickAnswer: DoubleClickAnswer = 'nothing';
     private checkTimer = 0;
     private lastTime = 0;
     private shownMessages = '';
@@ -114,6 +121,18 @@ class App {
         this.savedCircuit = this.engine.saveDps();
         this.wireButtons();
         this.wireCanvas();
+        new CanvasTouch(this.canvas, {
+            engine: () => this.engine,
+            afterEdit: () => this.afterEdit(),
+            released: (x, y) => this.showRefusal(x, y),
+            doubleClicked: (answer) => this.doubleClicked(answer),
+        });
+        this.zoomButtons = new ZoomButtons(byId('canvas-area'), this.canvas, {
+            engine: () => this.engine,
+            step: (steps, x, y) => this.zoomStep(steps, x, y),
+        });
+        installLayoutSwitch(byId('topbar'));
+        followKeyboard(this.editor.view);
         this.showFindings([]);
         new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
         this.fit();
@@ -243,8 +262,7 @@ class App {
             c.focus();
             const button = e.button as 0 | 1 | 2;
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
-                const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
-                if (asked === 'deletePart') void this.confirmDelete('删除元件');
+                this.doubleClickAnswer = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
             } else {
                 this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
             }
@@ -255,6 +273,10 @@ class App {
             this.engine.pointerUp(e.offsetX, e.offsetY, e.button as 0 | 1 | 2, e.buttons, modifiersOf(e));
             this.showRefusal(e.offsetX, e.offsetY);
             this.afterEdit();
+            // Asked only now: a dialog opened under the press would take its release.
+            const answer = this.doubleClickAnswer;
+            this.doubleClickAnswer = 'nothing';
+            this.doubleClicked(answer);
         });
         c.addEventListener(
             'wheel',
@@ -294,6 +316,17 @@ class App {
 
     private zoomStep(steps: number, x: number, y: number): void {
         this.engine.zoomAt(steppedZoom(this.engine.view().zoom, steps), x, y);
+    }
+
+    private doubleClicked(answer: DoubleClickAnswer): void {
+        if (answer === 'deletePart') void this.confirmDelete('删除元件');
+        else if (answer === 'wireStyle') void this.restyleWire();
+    }
+
+    // The wire style dialog's answer is one undo step.
+    private async restyleWire(): Promise<void> {
+        const answer = await askWireStyle(this.engine.wireStyleChoice());
+        if (answer) this.edit(() => this.engine.applyWireStyle(answer.style, answer.remove));
     }
 
     // A delete asks before it acts.
@@ -413,6 +446,7 @@ class App {
         const result = drawList(this.ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
         if (!result.ok) console.error(`the canvas's list: ${result.error}`);
         ++this.framesDrawn;
+        this.zoomButtons.refresh();
     }
 
     private showMessages(): void {

@@ -273,6 +273,13 @@ void Engine::applyWireStyle(int style, bool remove) {
     m_history->end();
 }
 
+int Engine::wireStyleChoice() const {
+    Wire *wire = nullptr;
+    Part *part = nullptr;
+    if (m_editing->doubleClickTarget(&wire, &part) != Editing::DoubleClick::WireStyle) return -1;
+    return Editing::radioForStyle(wire->style());
+}
+
 bool Engine::key(const std::string &domKey, int modifiers) {
     if (domKey == "Escape") {
         // Gives up a wire whose first pin is waiting.

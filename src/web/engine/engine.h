@@ -76,6 +76,9 @@ public:
     DoubleClickAnswer doubleClick(int x, int y, int modifiers);
     // The wire style dialog's answer for the wire the double-click chose.
     void applyWireStyle(int style, bool remove);
+    // The radio button the wire style dialog opens with: the double-clicked
+    // wire's style (0 直线, 1 肘形水平, 2 肘形垂直), -1 when no wire is asked about.
+    int wireStyleChoice() const;
     bool key(const std::string &domKey, int modifiers);
     const std::string &refusal() const { return m_refusal; }
 

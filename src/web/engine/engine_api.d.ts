@@ -165,6 +165,9 @@ export interface Engine {
     // [now] The wire style dialog's answer for the wire doubleClick named:
     // style 0 直线, 1 肘形水平, 2 肘形垂直; remove deletes the wire.
     applyWireStyle(style: number, remove: boolean): void;
+    // [now] The radio button the wire style dialog opens with: the style of
+    // the wire doubleClick named (0, 1 or 2 as above), -1 when it named none.
+    wireStyleChoice(): number;
     // [now] A key the canvas handles: DOM KeyboardEvent.key ("Delete",
     // "ArrowLeft", "Home", "PageUp", "a" with Control for select all ...).
     // False when the key means nothing to the canvas (let the page use it).

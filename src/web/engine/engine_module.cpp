@@ -203,6 +203,7 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("pointerUp", &Engine::pointerUp)
         .function("doubleClick", &js::doubleClick)
         .function("applyWireStyle", &Engine::applyWireStyle)
+        .function("wireStyleChoice", &Engine::wireStyleChoice)
         .function("key", &Engine::key)
         .function("refusal", &Engine::refusal)
         .function("undo", &Engine::undo)

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page on a tablet: chromium emulating a touch screen at 1024x768, used by
+// fingers (taps, drags, pinches, long presses as the browser's touch input
+// delivers them), then on a narrow screen. The wire style dialog is used by
+// mouse here too, being the page's and not the touch screen's.
+//   node touch_test.mjs --engine DIR --out DIR
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pageTest, redPixels } from './browser.mjs';
+
+const { out, open } = await pageTest('touch_test.mjs');
+
+let opened;
+let page;
+let cdp;
+
+before(async () => {
+    opened = await open({ width: 1024, height: 768, hasTouch: true, isMobile: true });
+    page = opened.page;
+    cdp = await opened.browser.context.newCDPSession(page);
+});
+
+after(async () => {
+    await opened?.close();
+});
+
+const hook = (f, arg) => page.evaluate(f, arg);
+const parts = () => hook(() => window.vevuzaPage.engine().parts());
+const view = () => hook(() => window.vevuzaPage.engine().view());
+const circuitText = () => hook(() => new TextDecoder().decode(window.vevuzaPage.engine().saveDps()));
+
+// Fingers as the touch screen reports them, in the page's pixels: each call
+// is one event with every finger then down.
+const touch = (type, fingers) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: fingers.map((p, id) => ({ x: p.x, y: p.y, id })) });
+const between = (a, b, t) => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t });
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Fingers that go down at `from`, slide to `to` in steps, and lift.
+async function slide(from, to, steps = 10) {
+    await touch('touchStart', from);
+    for (let i = 1; i <= steps; ++i) await touch('touchMove', from.map((a, k) => between(a, to[k], i / steps)));
+    await touch('touchEnd', []);
+}
+
+async function tap(locator) {
+    const box = await locator.boundingBox();
+    assert.ok(box, 'the target is on the screen');
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// Canvas client coordinates (the engine's) to the page's pixels.
+async function onCanvas(p) {
+    const box = await page.locator('#circuit').boundingBox();
+    return { x: box.x + p.x, y: box.y + p.y };
+}
+
+async function place(group, caption) {
+    await tap(page.getByRole('button', { name: group, exact: true }));
+    await tap(page.locator('.palette-item', { hasText: caption }));
+}
+
+const blink = ['0 REM "VAREDUD"', '10 REM "DDRB 1"', '20 REM "PORTB 1"', '30 REM "WAIT 50"', '40 REM "PORTB 0"', '50 REM "WAIT 50"', '60 REM "GOTO 20"'];
+const ledOf = async () => (await parts()).find((p) => p.className === 'AnodeLed');
+
+// Runs until the LED is as wanted, pauses by a tap, and counts its red pixels
+// once the canvas has caught up.
+async function redWhenLit(lit) {
+    await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
+    await tap(page.locator('#pause'));
+    await hook(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return redPixels(page, await ledOf());
+}
+
+test('the first lesson by touch: tap the palette, drag a part and a wire, tap 运行, the LED blinks', async () => {
+    assert.equal(await hook(() => matchMedia('(pointer: coarse)').matches), true, 'the page sees a touch screen');
+    await place('其它元件', '单片机MCU');
+    await place('输出元件', '发光二极管LED3');
+    assert.deepEqual((await parts()).map((p) => p.className).sort(), ['AnodeLed', 'Microcontroller']);
+
+    // A finger on the LED's body carries it down the canvas.
+    const led = await ledOf();
+    const grip = await onCanvas({ x: led.x + led.width / 2, y: led.y + led.height / 2 });
+    await slide([grip], [{ x: grip.x, y: grip.y + 80 }]);
+    const moved = await ledOf();
+    assert.ok(Math.abs(moved.y - led.y - 80) <= 10 && Math.abs(moved.x - led.x) <= 10, `moved from ${led.x},${led.y} to ${moved.x},${moved.y}`);
+
+    // A finger drawn from PB0 to the LED's pin lays the wire.
+    const mcu = (await parts()).find((p) => p.className === 'Microcontroller');
+    const from = await onCanvas(mcu.pins.find((p) => p.label === 'PB0'));
+    const to = await onCanvas(moved.pins[0]);
+    const unwired = await circuitText();
+    await slide([from], [to]);
+    assert.equal(await page.textContent('#refusal'), '');
+    assert.notEqual(await circuitText(), unwired, 'a wire was laid');
+
+    await tap(page.locator('#editor .cm-content'));
+    await page.keyboard.type(blink.join('\n'));
+    assert.deepEqual(await hook(() => window.vevuzaPage.app.programLines()), blink);
+    await page.selectOption('#speed', '100');
+    await tap(page.locator('#run'));
+
+    const lit = await redWhenLit(1);
+    await page.screenshot({ path: path.join(out, 'touch_blink_lit.png') });
+    await tap(page.locator('#continue'));
+    const unlit = await redWhenLit(0);
+    assert.ok(lit > 200 && unlit < 20, `red pixels on the LED: lit ${lit}, unlit ${unlit}`);
+    await tap(page.locator('#stop'));
+    await page.waitForFunction(() => !document.getElementById('run').disabled);
+});
+
+// The wire the first test laid runs straight from PB0 to the LED's pin; its
+// middle is on it.
+async function wireMiddle() {
+    const all = await parts();
+    const a = all.find((p) => p.className === 'Microcontroller').pins.find((p) => p.label === 'PB0');
+    const b = all.find((p) => p.className === 'AnodeLed').pins[0];
+    return onCanvas(between(a, b, 0.5));
+}
+
+const wireDialog = () => page.locator('dialog.wire-style');
+
+async function shownWireDialog() {
+    const d = wireDialog();
+    await d.waitFor();
+    return {
+        title: await d.locator('h1').textContent(),
+        legend: await d.locator('legend').textContent(),
+        choices: await d.locator('label').allTextContents(),
+        checked: await d.locator('input[type=radio]').evaluateAll((rs) => rs.findIndex((r) => r.checked)),
+        buttons: await d.locator('button').allTextContents(),
+    };
+}
+
+async function closeWireDialog(button) {
+    await wireDialog().getByRole('button', { name: button, exact: true }).click();
+    await wireDialog().waitFor({ state: 'detached' });
+}
+
+test('a double click on a wire opens the wire style dialog; its answer is one undo step', async () => {
+    const original = await circuitText();
+    const middle = await wireMiddle();
+    await page.mouse.dblclick(middle.x, middle.y);
+    assert.deepEqual(await shownWireDialog(), {
+        title: '连接线',
+        legend: '请选择',
+        choices: ['直线', '肘形水平', '肘形垂直'],
+        checked: 0,
+        buttons: ['确定', '取消', '删除'],
+    });
+    await closeWireDialog('取消');
+    assert.equal(await circuitText(), original, '取消 changes nothing');
+
+    await page.mouse.dblclick(middle.x, middle.y);
+    await wireDialog().getByText('肘形垂直').click();
+    await closeWireDialog('确定');
+    const restyled = await circuitText();
+    assert.notEqual(restyled, original);
+    await page.screenshot({ path: path.join(out, 'wire_restyled.png') });
+    // The dialog opens on the wire's style now.
+    await page.mouse.dblclick(middle.x, middle.y);
+    assert.equal((await shownWireDialog()).checked, 2);
+    await closeWireDialog('取消');
+    await page.click('#undo');
+    assert.equal(await circuitText(), original, 'one 撤销 takes the restyle back');
+
+    // By touch: a long press on the wire asks the same, and 删除 removes it.
+    await touch('touchStart', [middle]);
+    await pause(800);
+    assert.equal((await shownWireDialog()).checked, 0);
+    await touch('touchEnd', []);
+    await closeWireDialog('删除');
+    assert.notEqual(await circuitText(), original);
+    assert.equal(await page.locator('dialog').count(), 0, 'the wire dialog is the only question');
+    await tap(page.locator('#undo'));
+    assert.equal(await circuitText(), original, 'one 撤销 brings the wire back');
+});
+
+test('a double tap on a part asks before deleting it', async () => {
+    const mcu = (await parts()).find((p) => p.className === 'Microcontroller');
+    const body = await onCanvas({ x: mcu.x + mcu.width / 2, y: mcu.y + mcu.height / 2 });
+    const question = page.locator('dialog.question');
+    for (const answer of ['取消', '删除']) {
+        await touch('touchStart', [body]);
+        await touch('touchEnd', []);
+        await touch('touchStart', [body]);
+        await touch('touchEnd', []);
+        await question.waitFor();
+        assert.equal(await question.locator('h1').textContent(), '删除元件');
+        await question.getByRole('button', { name: answer, exact: true }).click();
+        await question.waitFor({ state: 'detached' });
+        assert.equal((await parts()).length, answer === '取消' ? 2 : 1, answer);
+    }
+    await tap(page.locator('#undo'));
+    assert.equal((await parts()).length, 2);
+});
+
+test('two fingers pinch the zoom and pan the view, and the page itself never zooms', async () => {
+    const box = await page.locator('#circuit').boundingBox();
+    const c = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    assert.equal((await view()).zoom, 1);
+    // Apart from 100 to 200 pixels: twice the zoom.
+    await slide([{ x: c.x - 50, y: c.y }, { x: c.x + 50, y: c.y }], [{ x: c.x - 100, y: c.y }, { x: c.x + 100, y: c.y }]);
+    const zoomed = await view();
+    assert.ok(Math.abs(zoomed.zoom - 2) < 0.05, `zoom ${zoomed.zoom}`);
+    assert.equal(await hook(() => window.visualViewport.scale), 1);
+    // Both fingers 60 pixels to the left: the diagram follows them.
+    await slide([{ x: c.x - 50, y: c.y }, { x: c.x + 50, y: c.y }], [{ x: c.x - 110, y: c.y }, { x: c.x - 10, y: c.y }]);
+    const panned = await view();
+    assert.equal(panned.zoom, zoomed.zoom);
+    assert.ok(Math.abs(panned.scrollX - zoomed.scrollX - 60) <= 2, `scrolled from ${zoomed.scrollX} to ${panned.scrollX}`);
+    await page.screenshot({ path: path.join(out, 'pinched.png') });
+
+    // The zoom buttons: the middle one shows the zoom and takes it back to 100%.
+    const zoomButton = (n) => page.locator(`#zoom button >> nth=${n}`);
+    assert.deepEqual(await page.locator('#zoom button').allTextContents(), ['缩小', `${Math.round(panned.zoom * 100)}%`, '放大', '适合窗口']);
+    await tap(zoomButton(1));
+    assert.equal((await view()).zoom, 1);
+    for (const [n, want] of [[2, 1.25], [2, 1.5], [0, 1.25], [0, 1], [0, 0.75]]) {
+        await tap(zoomButton(n));
+        assert.equal((await view()).zoom, want);
+        assert.equal(await zoomButton(1).textContent(), `${want * 100}%`);
+    }
+    // 适合窗口: the diagram fits at no more than 100%, seen from its corner.
+    await tap(zoomButton(3));
+    const fitted = await view();
+    assert.ok(fitted.zoom <= 1 && fitted.width <= box.width && fitted.height <= box.height, JSON.stringify(fitted));
+    assert.deepEqual([fitted.scrollX, fitted.scrollY], [0, 0]);
+    await tap(zoomButton(1));
+});
+
+test('every target a finger needs is at least 40 pixels across', async () => {
+    await tap(page.getByRole('button', { name: '输入元件', exact: true }));
+    const small = await hook(() =>
+        [...document.querySelectorAll('#topbar button, .palette-header, .palette-group.open .palette-item, #zoom button')]
+            .map((e) => ({ text: e.textContent, box: e.getBoundingClientRect() }))
+            .filter(({ box }) => box.height < 40 || box.width < 40)
+            .map(({ text, box }) => `${text}: ${box.width}x${box.height}`),
+    );
+    assert.deepEqual(small, []);
+    // A screen this wide needs no circuit / program switch.
+    assert.equal(await page.locator('#layout').isVisible(), false);
+    await page.screenshot({ path: path.join(out, 'tablet.png') });
+});
+
+test('a narrow screen stacks the circuit over the program, and the switch shows either or both', async () => {
+    await page.setViewportSize({ width: 600, height: 900 });
+    const layout = page.locator('#layout');
+    await layout.waitFor();
+    assert.deepEqual(await layout.locator('button').allTextContents(), ['电路', '程序', '两者']);
+    const boxes = () =>
+        hook(() => Object.fromEntries(['canvas-area', 'palette', 'editor'].map((id) => [id, document.getElementById(id).getBoundingClientRect().toJSON()])));
+    const shown = (b) => Object.entries(b).filter(([, r]) => r.width > 0 && r.height > 0).map(([id]) => id);
+
+    const both = await boxes();
+    assert.deepEqual(shown(both), ['canvas-area', 'palette', 'editor']);
+    assert.ok(both['canvas-area'].bottom <= both.editor.top, 'the circuit stands over the program');
+    assert.ok(both['canvas-area'].right <= 600 && both.editor.width > 500, 'nothing sticks out to the side');
+    await page.screenshot({ path: path.join(out, 'narrow_both.png') });
+
+    await tap(layout.getByText('电路'));
+    const circuit = await boxes();
+    assert.deepEqual(shown(circuit), ['canvas-area', 'palette']);
+    assert.ok(circuit['canvas-area'].height > both['canvas-area'].height * 1.5);
+    // The engine draws for the canvas's new size.
+    await page.waitForFunction((h) => document.getElementById('circuit').clientHeight === h, Math.floor(circuit['canvas-area'].height));
+    await page.screenshot({ path: path.join(out, 'narrow_circuit.png') });
+
+    await tap(layout.getByText('程序'));
+    const program = await boxes();
+    assert.deepEqual(shown(program), ['editor']);
+    assert.ok(program.editor.height > both.editor.height * 1.5);
+    await page.screenshot({ path: path.join(out, 'narrow_program.png') });
+
+    // The on-screen keyboard takes the lower part of the screen: the page
+    // fits what is left and the line being typed stays in view.
+    await tap(page.locator('#editor .cm-content'));
+    await page.keyboard.press('Control+End');
+    for (let i = 0; i < 30; ++i) await page.keyboard.type(`\n${70 + 10 * i} REM "NOP"`);
+    await page.setViewportSize({ width: 600, height: 450 });
+    await page.waitForFunction(() => document.body.getBoundingClientRect().height <= 450);
+    await hook(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const inView = await hook((text) => {
+        const line = [...document.querySelectorAll('#editor .cm-line')].find((l) => l.textContent === text);
+        if (!line) return false;
+        const scroller = document.querySelector('#editor .cm-scroller').getBoundingClientRect();
+        const r = line.getBoundingClientRect();
+        return r.top >= scroller.top - 1 && r.bottom <= scroller.bottom + 1 && r.bottom <= window.innerHeight;
+    }, '360 REM "NOP"');
+    assert.ok(inView, 'the line being typed is in view');
+    await page.screenshot({ path: path.join(out, 'narrow_keyboard.png') });
+
+    await tap(layout.getByText('两者'));
+    assert.deepEqual(shown(await boxes()), ['canvas-area', 'palette', 'editor']);
+});
