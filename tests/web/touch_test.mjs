@@ -109,13 +109,14 @@ test('the first lesson by touch: tap the palette, drag a part and a wire, tap �
     await page.waitForFunction(() => !document.getElementById('run').disabled);
 });
 
-// The wire the first test laid runs straight from PB0 to the LED's pin; its
-// middle is on it.
-async function wireMiddle() {
+// The wire the first test laid from PB0 up to the LED's pin: its middle while
+// it runs straight, and a point just before the LED on the level it ends at
+// (on the wire once it bends there).
+async function wirePoints() {
     const all = await parts();
     const a = all.find((p) => p.className === 'Microcontroller').pins.find((p) => p.label === 'PB0');
     const b = all.find((p) => p.className === 'AnodeLed').pins[0];
-    return onCanvas(between(a, b, 0.5));
+    return { middle: await onCanvas(between(a, b, 0.5)), nearLed: await onCanvas({ x: b.x - 15, y: b.y }) };
 }
 
 const wireDialog = () => page.locator('dialog.wire-style');
@@ -139,7 +140,7 @@ async function closeWireDialog(button) {
 
 test('a double click on a wire opens the wire style dialog; its answer is one undo step', async () => {
     const original = await circuitText();
-    const middle = await wireMiddle();
+    const { middle, nearLed } = await wirePoints();
     await page.mouse.dblclick(middle.x, middle.y);
     assert.deepEqual(await shownWireDialog(), {
         title: '连接线',
@@ -148,6 +149,7 @@ test('a double click on a wire opens the wire style dialog; its answer is one un
         checked: 0,
         buttons: ['确定', '取消', '删除'],
     });
+    await page.screenshot({ path: path.join(out, 'wire_dialog.png') });
     await closeWireDialog('取消');
     assert.equal(await circuitText(), original, '取消 changes nothing');
 
@@ -158,7 +160,7 @@ test('a double click on a wire opens the wire style dialog; its answer is one un
     assert.notEqual(restyled, original);
     await page.screenshot({ path: path.join(out, 'wire_restyled.png') });
     // The dialog opens on the wire's style now.
-    await page.mouse.dblclick(middle.x, middle.y);
+    await page.mouse.dblclick(nearLed.x, nearLed.y);
     assert.equal((await shownWireDialog()).checked, 2);
     await closeWireDialog('取消');
     await page.click('#undo');
@@ -204,11 +206,15 @@ test('two fingers pinch the zoom and pan the view, and the page itself never zoo
     const zoomed = await view();
     assert.ok(Math.abs(zoomed.zoom - 2) < 0.05, `zoom ${zoomed.zoom}`);
     assert.equal(await hook(() => window.visualViewport.scale), 1);
-    // Both fingers 60 pixels to the left: the diagram follows them.
-    await slide([{ x: c.x - 50, y: c.y }, { x: c.x + 50, y: c.y }], [{ x: c.x - 110, y: c.y }, { x: c.x - 10, y: c.y }]);
+    // Both fingers sideways, as far as the view can scroll that way (the
+    // diagram is small): it follows them.
+    const room = zoomed.width - box.width - zoomed.scrollX;
+    const dx = room > zoomed.scrollX ? -Math.min(60, room - 2) : Math.min(60, zoomed.scrollX - 2);
+    assert.ok(Math.abs(dx) >= 20, `room to pan: ${JSON.stringify(zoomed)}`);
+    await slide([{ x: c.x - 50, y: c.y }, { x: c.x + 50, y: c.y }], [{ x: c.x - 50 + dx, y: c.y }, { x: c.x + 50 + dx, y: c.y }]);
     const panned = await view();
     assert.equal(panned.zoom, zoomed.zoom);
-    assert.ok(Math.abs(panned.scrollX - zoomed.scrollX - 60) <= 2, `scrolled from ${zoomed.scrollX} to ${panned.scrollX}`);
+    assert.ok(Math.abs(zoomed.scrollX - panned.scrollX - dx) <= 2, `moved ${dx}: scrolled from ${zoomed.scrollX} to ${panned.scrollX}`);
     await page.screenshot({ path: path.join(out, 'pinched.png') });
 
     // The zoom buttons: the middle one shows the zoom and takes it back to 100%.

@@ -37,7 +37,8 @@ export function followKeyboard(editor: EditorView): void {
     const viewport = window.visualViewport;
     if (!viewport) return;
     viewport.addEventListener('resize', () => {
-        document.documentElement.style.setProperty('--visible-height', `${viewport.height}px`);
+        // A page zoomed by two fingers outside the canvas keeps its height.
+        document.documentElement.style.setProperty('--visible-height', `${viewport.height * viewport.scale}px`);
         if (!editor.hasFocus) return;
         // After the layout took the new height.
         requestAnimationFrame(() =>

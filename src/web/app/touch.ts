@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fingers on the canvas. One finger is the mouse's left button: a tap is a
-// click, a drag moves a part or draws a wire, and a long press or a double tap
-// is a double click. Two fingers pan the view and pinch to zoom it. The canvas
+// click, a drag moves a part, and a long press or a double tap is a double
+// click. A drag that starts on a pin draws a wire to the pin it ends on (the
+// two clicks a mouse wires with), and a tap near a pin is on it: a fingertip
+// cannot hit a pin's few pixels. Two fingers pan the view and pinch to zoom it. The canvas
 // takes every touch itself (touch-action: none), so the page never zooms.
 import type { Engine } from '../engine/engine_api';
 
@@ -27,6 +29,8 @@ const tapSlop = 10;
 const longPressMs = 550;
 const doubleTapMs = 350;
 const doubleTapSlop = 24;
+// How near a pin a finger must come to mean it.
+const pinReach = 12;
 
 function distance(a: Point, b: Point): number {
     return Math.hypot(a.x - b.x, a.y - b.y);
@@ -41,7 +45,16 @@ export class CanvasTouch {
     // The finger that stands for the mouse while it is the only one. Its
     // press reaches the engine only once it moves, so that a second finger
     // arriving soon after starts a pinch instead of a drag.
-    private lead: { id: number; start: Point; at: Point; pressed: boolean; done: boolean } | null = null;
+    private lead: {
+        id: number;
+        start: Point;
+        at: Point;
+        // The pin the finger went down on, if any.
+        pin: Point | null;
+        mode: 'waiting' | 'dragging' | 'wiring' | 'done';
+    } | null = null;
+    // The wire being drawn, from its pin to the finger.
+    private readonly line: SVGLineElement;
     // The two-finger gesture: the zoom and the canvas point (in canvas units)
     // under the fingers' middle when it began, and how far apart they were.
     private pinch: { zoom: number; distance: number; anchor: Point } | null = null;
@@ -52,7 +65,16 @@ export class CanvasTouch {
         private readonly canvas: HTMLCanvasElement,
         private readonly host: TouchHost,
     ) {
+        const ns = 'http://www.w3.org/2000/svg';
+        const svg = document.createElementNS(ns, 'svg');
+        svg.id = 'touch-wire';
+        svg.setAttribute('hidden', '');
+        this.line = document.createElementNS(ns, 'line');
+        svg.append(this.line);
+        canvas.after(svg);
         canvas.addEventListener('pointerdown', (e) => this.down(e));
+        // The browser makes no gestures of its own from the canvas's touches.
+        canvas.addEventListener('touchstart', (e) => e.preventDefault(), { passive: false });
         canvas.addEventListener('pointermove', (e) => this.move(e));
         // On the window: a dialog a long press opened may take the finger's release.
         window.addEventListener('pointerup', (e) => this.up(e, false));
@@ -79,7 +101,7 @@ export class CanvasTouch {
         const p = this.pointOf(e);
         this.fingers.set(e.pointerId, p);
         if (this.fingers.size === 1) {
-            this.lead = { id: e.pointerId, start: p, at: p, pressed: false, done: false };
+            this.lead = { id: e.pointerId, start: p, at: p, pin: this.pinNear(p), mode: 'waiting' };
             this.longPress = window.setTimeout(() => this.longPressed(), longPressMs);
         } else if (this.fingers.size === 2) {
             this.endLead();
@@ -96,15 +118,20 @@ export class CanvasTouch {
             return;
         }
         const lead = this.lead;
-        if (!lead || lead.id !== e.pointerId || lead.done) return;
+        if (!lead || lead.id !== e.pointerId) return;
         lead.at = p;
-        if (!lead.pressed) {
+        if (lead.mode === 'waiting') {
             if (distance(lead.start, p) <= tapSlop) return;
             window.clearTimeout(this.longPress);
-            lead.pressed = true;
-            this.engine.pointerDown(lead.start.x, lead.start.y, 0, 1, 0);
+            if (lead.pin) {
+                lead.mode = 'wiring';
+            } else {
+                lead.mode = 'dragging';
+                this.engine.pointerDown(lead.start.x, lead.start.y, 0, 1, 0);
+            }
         }
-        this.engine.pointerMove(p.x, p.y, 1, 0);
+        if (lead.mode === 'dragging') this.engine.pointerMove(p.x, p.y, 1, 0);
+        else if (lead.mode === 'wiring') this.showLine(lead.pin!, p);
     }
 
     private up(e: PointerEvent, cancelled: boolean): void {
@@ -113,11 +140,44 @@ export class CanvasTouch {
         if (lead && lead.id === e.pointerId) {
             window.clearTimeout(this.longPress);
             this.lead = null;
-            if (lead.pressed) this.release(lead.at);
-            else if (!lead.done && !cancelled) this.tap(lead.start);
+            if (lead.mode === 'dragging') this.release(lead.at);
+            else if (lead.mode === 'wiring') this.wire(lead.pin!, cancelled ? null : this.pinNear(lead.at));
+            else if (lead.mode === 'waiting' && !cancelled) this.tap(lead.pin ?? lead.start);
         }
         // A finger left over from a pinch does nothing until every one is up.
         if (this.fingers.size < 2) this.pinch = null;
+    }
+
+    // The pin nearest to p within a finger's reach, where the pointer reaches it.
+    private pinNear(p: Point): Point | null {
+        let best: Point | null = null;
+        let bestDistance = pinReach;
+        for (const part of this.engine.parts())
+            for (const pin of part.pins) {
+                const d = distance(p, pin);
+                if (d <= bestDistance) [best, bestDistance] = [{ x: pin.x, y: pin.y }, d];
+            }
+        return best;
+    }
+
+    private showLine(from: Point, to: Point): void {
+        this.line.setAttribute('x1', String(from.x));
+        this.line.setAttribute('y1', String(from.y));
+        this.line.setAttribute('x2', String(to.x));
+        this.line.setAttribute('y2', String(to.y));
+        this.line.ownerSVGElement!.removeAttribute('hidden');
+    }
+
+    // A click on each pin, as a mouse wires them; any pin a tap left waiting
+    // is given up first, so that the wire joins just these two.
+    private wire(from: Point, to: Point | null): void {
+        this.line.ownerSVGElement!.setAttribute('hidden', '');
+        if (!to || distance(from, to) === 0) return;
+        this.engine.key('Escape', 0);
+        for (const p of [from, to]) {
+            this.engine.pointerDown(p.x, p.y, 0, 1, 0);
+            this.release(p);
+        }
     }
 
     private release(p: Point): void {
@@ -149,8 +209,8 @@ export class CanvasTouch {
     // A finger held still: the click and the double click a mouse would make there.
     private longPressed(): void {
         const lead = this.lead;
-        if (!lead || lead.pressed || lead.done) return;
-        lead.done = true;
+        if (!lead || lead.mode !== 'waiting') return;
+        lead.mode = 'done';
         this.lastTap = null;
         this.engine.pointerDown(lead.start.x, lead.start.y, 0, 1, 0);
         this.engine.pointerUp(lead.start.x, lead.start.y, 0, 0, 0);
@@ -162,7 +222,8 @@ export class CanvasTouch {
         window.clearTimeout(this.longPress);
         const lead = this.lead;
         this.lead = null;
-        if (lead?.pressed && !lead.done) this.release(lead.at);
+        if (lead?.mode === 'dragging') this.release(lead.at);
+        else if (lead?.mode === 'wiring') this.wire(lead.pin!, null);
     }
 
     private twoFingers(): [Point, Point] {
