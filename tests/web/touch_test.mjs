@@ -197,6 +197,33 @@ test('a double tap on a part asks before deleting it', async () => {
     assert.equal((await parts()).length, 2);
 });
 
+// The circuit's wires as "part:pin part:pin", from the saved document.
+async function wires() {
+    const text = await circuitText();
+    const ends = [...text.matchAll(/<SRCT>(\d+)<\/SRCT>\s*<SRCI>(\d+)<\/SRCI>\s*<DSTT>(\d+)<\/DSTT>\s*<DSTI>(\d+)<\/DSTI>/g)];
+    return ends.map((m) => [`${m[1]}:${m[2]}`, `${m[3]}:${m[4]}`].sort().join(' ')).sort();
+}
+
+test('a finger drawn from a pin wires just that pin, whatever a tap left waiting', async () => {
+    const mcu = (await parts()).find((p) => p.className === 'Microcontroller');
+    const pin = async (label) => ({ name: `${mcu.index}:${mcu.pins.findIndex((p) => p.label === label)}`, at: await onCanvas(mcu.pins.find((p) => p.label === label)) });
+    const [pb1, pb2, pb3, pb4, pb5] = await Promise.all(['PB1', 'PB2', 'PB3', 'PB4', 'PB5'].map(pin));
+    const before = await wires();
+    // PB1 tapped waits for a second pin; the drag from PB2 to PB3 is a wire of its own.
+    await page.touchscreen.tap(pb1.at.x + 4, pb1.at.y - 3);
+    await slide([pb2.at], [pb3.at]);
+    assert.deepEqual(await wires(), [...before, `${pb2.name} ${pb3.name}`].sort());
+    // A drag from a pin that ends on no pin lays nothing and leaves nothing waiting.
+    const box = await page.locator('#circuit').boundingBox();
+    await slide([pb4.at], [{ x: box.x + box.width - 60, y: pb4.at.y }]);
+    await pause(400);
+    await page.touchscreen.tap(pb5.at.x, pb5.at.y);
+    assert.deepEqual(await wires(), [...before, `${pb2.name} ${pb3.name}`].sort());
+    assert.equal(await page.locator('#touch-wire').isVisible(), false, 'the line the finger drew is gone');
+    await tap(page.locator('#undo'));
+    assert.deepEqual(await wires(), before);
+});
+
 test('two fingers pinch the zoom and pan the view, and the page itself never zooms', async () => {
     const box = await page.locator('#circuit').boundingBox();
     const c = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
