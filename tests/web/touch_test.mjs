@@ -150,8 +150,10 @@ test('a double click on a wire opens the wire style dialog; its answer is one un
         buttons: ['确定', '取消', '删除'],
     });
     await page.screenshot({ path: path.join(out, 'wire_dialog.png') });
-    await closeWireDialog('取消');
-    assert.equal(await circuitText(), original, '取消 changes nothing');
+    await wireDialog().getByText('肘形水平').click();
+    await page.keyboard.press('Escape');
+    await wireDialog().waitFor({ state: 'detached' });
+    assert.equal(await circuitText(), original, 'Esc changes nothing');
 
     await page.mouse.dblclick(middle.x, middle.y);
     await wireDialog().getByText('肘形垂直').click();
