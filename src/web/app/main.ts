@@ -81,7 +81,8 @@ class App {
     private readonly messages = byId<HTMLPreElement>('messages');
     private readonly refusal = byId<HTMLDivElement>('refusal');
     private readonly zoomButtons: ZoomButtons;
-    // What the double click's press asked, put once its button is up.
+    // What the double click's press asked, asked of the student once the
+    // button is up.
     private doubleClickAnswer: DoubleClickAnswer = 'nothing';
     private checkTimer = 0;
     private lastTime = 0;
@@ -261,6 +262,7 @@ class App {
         c.addEventListener('mousedown', (e) => {
             c.focus();
             const button = e.button as 0 | 1 | 2;
+            this.doubleClickAnswer = 'nothing';
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
                 this.doubleClickAnswer = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
             } else {
