@@ -63,11 +63,17 @@ async function place(group, caption) {
 const blink = ['0 REM "VAREDUD"', '10 REM "DDRB 1"', '20 REM "PORTB 1"', '30 REM "WAIT 50"', '40 REM "PORTB 0"', '50 REM "WAIT 50"', '60 REM "GOTO 20"'];
 const ledOf = async () => (await parts()).find((p) => p.className === 'AnodeLed');
 
-// Runs until the LED is as wanted, pauses by a tap, and counts its red pixels
-// once the canvas has caught up.
+// Runs until the LED is as wanted and pauses by a tap (again, should the
+// tap come late on a busy machine and find it changed), then counts its red
+// pixels once the canvas has caught up.
 async function redWhenLit(lit) {
-    await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
-    await tap(page.locator('#pause'));
+    for (let attempt = 0; ; ++attempt) {
+        await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
+        await tap(page.locator('#pause'));
+        await page.waitForFunction(() => !document.getElementById('continue').disabled);
+        if ((await ledOf()).state.Lit === lit || attempt === 5) break;
+        await tap(page.locator('#continue'));
+    }
     await hook(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     return redPixels(page, await ledOf());
 }
@@ -116,7 +122,13 @@ async function wirePoints() {
     const all = await parts();
     const a = all.find((p) => p.className === 'Microcontroller').pins.find((p) => p.label === 'PB0');
     const b = all.find((p) => p.className === 'AnodeLed').pins[0];
-    return { middle: await onCanvas(between(a, b, 0.5)), nearLed: await onCanvas({ x: b.x - 15, y: b.y }) };
+    // Between the two parts, 11 pixels below the straight wire (9 across it).
+    const aside = between(a, b, 0.85);
+    return {
+        middle: await onCanvas(between(a, b, 0.5)),
+        nearLed: await onCanvas({ x: b.x - 15, y: b.y }),
+        aside: await onCanvas({ x: aside.x, y: aside.y + 11 }),
+    };
 }
 
 const wireDialog = () => page.locator('dialog.wire-style');
@@ -140,7 +152,7 @@ async function closeWireDialog(button) {
 
 test('a double click on a wire opens the wire style dialog; its answer is one undo step', async () => {
     const original = await circuitText();
-    const { middle, nearLed } = await wirePoints();
+    const { middle, nearLed, aside } = await wirePoints();
     await page.mouse.dblclick(middle.x, middle.y);
     assert.deepEqual(await shownWireDialog(), {
         title: '连接线',
@@ -167,6 +179,17 @@ test('a double click on a wire opens the wire style dialog; its answer is one un
     await closeWireDialog('取消');
     await page.click('#undo');
     assert.equal(await circuitText(), original, 'one 撤销 takes the restyle back');
+
+    // A finger reaches the wire from further off than the mouse.
+    await page.mouse.dblclick(aside.x, aside.y);
+    await pause(200);
+    assert.equal(await page.locator('dialog').count(), 0, 'the mouse missed the wire');
+    for (let i = 0; i < 2; ++i) {
+        await touch('touchStart', [aside]);
+        await touch('touchEnd', []);
+    }
+    assert.equal((await shownWireDialog()).checked, 0);
+    await closeWireDialog('取消');
 
     // By touch: a long press on the wire asks the same, and 删除 removes it.
     await touch('touchStart', [middle]);

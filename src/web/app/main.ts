@@ -263,6 +263,7 @@ class App {
             c.focus();
             const button = e.button as 0 | 1 | 2;
             this.doubleClickAnswer = 'nothing';
+            this.engine.setCoarsePointer(false);
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
                 this.doubleClickAnswer = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
             } else {

@@ -100,6 +100,7 @@ export class CanvasTouch {
         this.canvas.setPointerCapture(e.pointerId);
         const p = this.pointOf(e);
         this.fingers.set(e.pointerId, p);
+        this.engine.setCoarsePointer(true);
         if (this.fingers.size === 1) {
             this.lead = { id: e.pointerId, start: p, at: p, pin: this.pinNear(p), mode: 'waiting' };
             this.longPress = window.setTimeout(() => this.longPressed(), longPressMs);

@@ -204,6 +204,7 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("doubleClick", &js::doubleClick)
         .function("applyWireStyle", &Engine::applyWireStyle)
         .function("wireStyleChoice", &Engine::wireStyleChoice)
+        .function("setCoarsePointer", &Engine::setCoarsePointer)
         .function("key", &Engine::key)
         .function("refusal", &Engine::refusal)
         .function("undo", &Engine::undo)
