@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { pageTest, redPixels } from './browser.mjs';
+import { pageTest, redPixels, sourceDir } from './browser.mjs';
 
 const { out, open } = await pageTest('touch_test.mjs');
 
@@ -43,7 +43,10 @@ async function slide(from, to, steps = 10) {
     await touch('touchEnd', []);
 }
 
+// A finger takes a moment to travel between targets; chromium's tap
+// detection, fed events back to back, may otherwise miss a tap's click.
 async function tap(locator) {
+    await pause(100);
     const box = await locator.boundingBox();
     assert.ok(box, 'the target is on the screen');
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -285,6 +288,30 @@ test('two fingers pinch the zoom and pan the view, and the page itself never zoo
     assert.ok(fitted.zoom <= 1 && fitted.width <= box.width && fitted.height <= box.height, JSON.stringify(fitted));
     assert.deepEqual([fitted.scrollX, fitted.scrollY], [0, 0]);
     await tap(zoomButton(1));
+});
+
+test('while a program runs, a finger held on a push button holds it down', async () => {
+    const examples = path.join(sourceDir, 'examples');
+    await page.setInputFiles('#openFile', path.join(examples, 'button_switch.dps'));
+    await page.waitForFunction(() => window.vevuzaPage.engine().parts().some((p) => p.name === 'S1'));
+    await page.setInputFiles('#openProgramFile', path.join(examples, 'button_switch.txt'));
+    await page.waitForFunction(() => window.vevuzaPage.app.programLines().length > 1);
+    await tap(page.locator('#run'));
+    await page.waitForFunction(() => window.vevuzaPage.engine().buttons().stop);
+    const s1 = (await parts()).find((p) => p.name === 'S1');
+    const v = await view();
+    const at = await onCanvas({ x: (s1.x + s1.width / 2) * v.zoom - v.scrollX, y: (s1.y + s1.height / 2) * v.zoom - v.scrollY });
+    const closed = (want) => page.waitForFunction((w) => window.vevuzaPage.engine().parts().find((p) => p.name === 'S1').state.Closed === w, want);
+    await touch('touchStart', [at]);
+    await closed(1);
+    // Held past a long press: still down, and nothing asked.
+    await pause(800);
+    await closed(1);
+    assert.equal(await page.locator('dialog').count(), 0);
+    await touch('touchEnd', []);
+    await closed(0);
+    await tap(page.locator('#stop'));
+    await page.waitForFunction(() => !document.getElementById('run').disabled);
 });
 
 test('every target a finger needs is at least 40 pixels across', async () => {

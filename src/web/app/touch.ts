@@ -31,6 +31,10 @@ const doubleTapMs = 350;
 const doubleTapSlop = 24;
 // How near a pin a finger must come to mean it.
 const pinReach = 12;
+// Parts a press holds down while a program runs (a push button, a keypad's
+// key): a finger on one presses at once, as a mouse button does, rather than
+// waiting to see whether it drags.
+const heldByPress = new Set(['PushButton', 'Keypad']);
 
 function distance(a: Point, b: Point): number {
     return Math.hypot(a.x - b.x, a.y - b.y);
@@ -103,7 +107,12 @@ export class CanvasTouch {
         this.engine.setCoarsePointer(true);
         if (this.fingers.size === 1) {
             this.lead = { id: e.pointerId, start: p, at: p, pin: this.pinNear(p), mode: 'waiting' };
-            this.longPress = window.setTimeout(() => this.longPressed(), longPressMs);
+            if (!this.lead.pin && this.pressHolds(p)) {
+                this.lead.mode = 'dragging';
+                this.engine.pointerDown(p.x, p.y, 0, 1, 0);
+            } else {
+                this.longPress = window.setTimeout(() => this.longPressed(), longPressMs);
+            }
         } else if (this.fingers.size === 2) {
             this.endLead();
             this.startPinch();
@@ -159,6 +168,16 @@ export class CanvasTouch {
                 if (d <= bestDistance) [best, bestDistance] = [{ x: pin.x, y: pin.y }, d];
             }
         return best;
+    }
+
+    private pressHolds(p: Point): boolean {
+        if (!this.engine.buttons().stop) return false;
+        const v = this.engine.view();
+        const x = (p.x + v.scrollX) / v.zoom;
+        const y = (p.y + v.scrollY) / v.zoom;
+        return this.engine
+            .parts()
+            .some((part) => heldByPress.has(part.className) && x >= part.x && x < part.x + part.width && y >= part.y && y < part.y + part.height);
     }
 
     private showLine(from: Point, to: Point): void {
