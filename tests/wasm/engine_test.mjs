@@ -218,11 +218,19 @@ check('a double-click on a wire asks for its style; the answer restyles or delet
         e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
         const text = () => new TextDecoder().decode(e.saveDps());
         const before = text();
-        click(e, 300, 301); // on the wire's bend between (393, 301) and (224, 301)
-        assert.equal(e.doubleClick(300, 301, 0), 'wireStyle');
-        e.pointerUp(300, 301, 0, 0, 0);
+        assert.equal(e.wireStyleChoice(), -1, 'no wire asked about');
+        const askAboutWire = () => {
+            click(e, 300, 301); // on the wire's bend between (393, 301) and (224, 301)
+            assert.equal(e.doubleClick(300, 301, 0), 'wireStyle');
+            e.pointerUp(300, 301, 0, 0, 0);
+        };
+        askAboutWire();
+        assert.notEqual(e.wireStyleChoice(), 1);
         e.applyWireStyle(1, false);
         assert.notEqual(text(), before, 'restyled');
+        // Asked again, the dialog opens on the style the wire has now.
+        askAboutWire();
+        assert.equal(e.wireStyleChoice(), 1);
         assert.equal(e.undo(), true);
         assert.equal(text(), before);
         e.applyWireStyle(0, true);

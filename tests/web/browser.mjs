@@ -99,7 +99,8 @@ export async function serveStatic(mounts) {
 // Chromium with a fresh, empty profile that is removed afterwards, and without
 // the background traffic it otherwise keeps sending to hosts a closed network
 // refuses. The sandbox needs user namespaces a root process does not get.
-export async function launch(chromium, { width = 800, height = 600, deviceScaleFactor = 1 } = {}) {
+// `device` adds the context's device options (hasTouch, isMobile).
+export async function launch(chromium, { width = 800, height = 600, deviceScaleFactor = 1, ...device } = {}) {
     const profile = mkdtempSync(path.join(tmpdir(), 'vevuza-chromium-'));
     const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
     let context;
@@ -119,6 +120,7 @@ export async function launch(chromium, { width = 800, height = 600, deviceScaleF
             ],
             viewport: { width, height },
             deviceScaleFactor,
+            ...device,
             timeout: 60000,
         });
     } catch (e) {
@@ -173,4 +175,55 @@ export async function openPage(chromium, { engineDir, outdir, width = 1024, heig
         throw new Error(`the page did not start: ${status}`);
     }
     return { page, close };
+}
+
+// What a test of the page starts with: its command line (--engine names the
+// folder where the WebAssembly build left the engine module, --out where
+// screenshots go), skipping when a tool or the engine is missing; `open`
+// builds the page, serves it and shows it in a fresh chromium, ready to use.
+export async function pageTest(script) {
+    const args = {};
+    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+    if (!args.engine || !args.out) {
+        console.error(`usage: ${script} --engine DIR --out DIR`);
+        process.exit(2);
+    }
+    const { chromium } = await loadTools();
+    if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
+    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+    const out = path.resolve(args.out);
+    mkdirSync(out, { recursive: true });
+    const open = async (options) => {
+        const pageDir = path.join(out, 'page');
+        await buildApp({ outdir: pageDir, engineDir: args.engine });
+        const server = await serveStatic({ '/': pageDir });
+        const browser = await launch(chromium, options);
+        const close = async () => {
+            await browser.close();
+            await server.close();
+        };
+        const { page } = browser;
+        await page.goto(`${server.origin}/index.html`);
+        await page.waitForFunction(() => document.body.dataset.ready);
+        if ((await page.evaluate(() => document.body.dataset.ready)) !== 'yes') {
+            const status = await page.textContent('#status');
+            await close();
+            throw new Error(`the page did not start: ${status}`);
+        }
+        return { browser, page, close };
+    };
+    return { out, open };
+}
+
+// Bright, saturated red pixels on a part's body (canvas units at 100%) as the
+// canvas shows it: a lit LED glows; an unlit one is a dull red.
+export function redPixels(page, part) {
+    return page.evaluate(([x, y, w, h]) => {
+        const c = document.getElementById('circuit');
+        const dpr = c.width / c.clientWidth;
+        const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
+        let red = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 230 && d[i + 1] < 40 && d[i + 2] < 40) ++red;
+        return red;
+    }, [part.x, part.y, part.width, part.height]);
 }

@@ -8,27 +8,20 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, pageTestSetup, serveStatic } from './browser.mjs';
+import { pageTest, redPixels } from './browser.mjs';
 
-const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup('page_test.mjs');
+const { out, open } = await pageTest('page_test.mjs');
 
-let server;
-let browser;
+let opened;
 let page;
 
 before(async () => {
-    await buildApp({ outdir: pageDir, engineDir });
-    server = await serveStatic({ '/': pageDir });
-    browser = await launch(chromium, { width: 1024, height: 768 });
-    page = browser.page;
-    await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => document.body.dataset.ready);
-    assert.equal(await page.evaluate(() => document.body.dataset.ready), 'yes', await page.textContent('#status'));
+    opened = await open({ width: 1024, height: 768 });
+    page = opened.page;
 });
 
 after(async () => {
-    await browser?.close();
-    await server?.close();
+    await opened?.close();
 });
 
 const hook = (f, arg) => page.evaluate(f, arg);
@@ -79,15 +72,7 @@ async function ledPicture(led, name) {
     const clip = await canvasPoint(led.x, led.y);
     const file = path.join(out, name);
     await page.screenshot({ path: file, clip: { ...clip, width: led.width, height: led.height } });
-    // Bright, saturated red pixels: a lit LED glows; an unlit one is a dull red.
-    return page.evaluate(async ([x, y, w, h]) => {
-        const c = document.getElementById('circuit');
-        const dpr = c.width / c.clientWidth;
-        const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
-        let red = 0;
-        for (let i = 0; i < d.length; i += 4) if (d[i] > 230 && d[i + 1] < 40 && d[i + 2] < 40) ++red;
-        return red;
-    }, [led.x, led.y, led.width, led.height]);
+    return redPixels(page, led);
 }
 
 // Runs until the LED is as wanted, then pauses: the hook and the canvas are

@@ -40,3 +40,13 @@ export function ask(title: string, text: string, buttons: string[], escape: stri
 export async function tell(text: string): Promise<void> {
     await ask(ApplicationTitle, text, ['确定'], '确定');
 }
+
+// A push button with its caption, doing `onClick` when pressed.
+export function textButton(caption: string, onClick: () => void, title = ''): HTMLButtonElement {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = caption;
+    if (title) b.title = title;
+    b.addEventListener('click', onClick);
+    return b;
+}

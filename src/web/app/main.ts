@@ -11,6 +11,10 @@ import { Palette, paletteSlotType } from './palette';
 import { PageSound } from './sound';
 import { Scopes } from './scopes';
 import { VariablesPanel } from './variables';
+import { followKeyboard, installLayoutSwitch } from './layout';
+import { CanvasTouch, type DoubleClickAnswer } from './touch';
+import { askWireStyle } from './wirestyle';
+import { ZoomButtons } from './zoom';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -102,6 +106,10 @@ class App {
     private readonly findings = byId<HTMLUListElement>('findings');
     private readonly messages = byId<HTMLPreElement>('messages');
     private readonly refusal = byId<HTMLDivElement>('refusal');
+    private readonly zoomButtons: ZoomButtons;
+    // What the double click's press asked, asked of the student once the
+    // button is up.
+    private doubleClickAnswer: DoubleClickAnswer = 'nothing';
     private checkTimer = 0;
     private lastTime = 0;
     private shownMessages = '';
@@ -149,6 +157,18 @@ class App {
         this.wireButtons();
         this.wireCanvas();
         new CanvasHover(this.canvas, byId('hovertip'), () => this.engine);
+        new CanvasTouch(this.canvas, {
+            engine: () => this.engine,
+            afterEdit: () => this.afterEdit(),
+            released: (x, y) => this.showRefusal(x, y),
+            doubleClicked: (answer) => this.doubleClicked(answer),
+        });
+        this.zoomButtons = new ZoomButtons(byId('canvas-area'), this.canvas, {
+            engine: () => this.engine,
+            step: (steps, x, y) => this.zoomStep(steps, x, y),
+        });
+        installLayoutSwitch(byId('topbar'));
+        followKeyboard(this.editor.view);
         this.showFindings([]);
         new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
         this.fit();
@@ -297,10 +317,11 @@ class App {
         c.addEventListener('mousedown', (e) => {
             c.focus();
             const button = e.button as 0 | 1 | 2;
+            this.doubleClickAnswer = 'nothing';
+            this.engine.setCoarsePointer(false);
             if (button === 0 && e.detail >= 2 && e.detail % 2 === 0) {
-                const asked = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
+                this.doubleClickAnswer = this.engine.doubleClick(e.offsetX, e.offsetY, modifiersOf(e));
                 this.scopes.cancelAsked();
-                if (asked === 'deletePart') void this.confirmDelete('删除元件');
             } else {
                 this.engine.pointerDown(e.offsetX, e.offsetY, button, e.buttons, modifiersOf(e));
             }
@@ -312,6 +333,10 @@ class App {
             this.showRefusal(e.offsetX, e.offsetY);
             this.scopes.afterClick();
             this.afterEdit();
+            // Asked only now: a dialog opened under the press would take its release.
+            const answer = this.doubleClickAnswer;
+            this.doubleClickAnswer = 'nothing';
+            this.doubleClicked(answer);
         });
         c.addEventListener(
             'wheel',
@@ -351,6 +376,17 @@ class App {
 
     private zoomStep(steps: number, x: number, y: number): void {
         this.engine.zoomAt(steppedZoom(this.engine.view().zoom, steps), x, y);
+    }
+
+    private doubleClicked(answer: DoubleClickAnswer): void {
+        if (answer === 'deletePart') void this.confirmDelete('删除元件');
+        else if (answer === 'wireStyle') void this.restyleWire();
+    }
+
+    // The wire style dialog's answer is one undo step.
+    private async restyleWire(): Promise<void> {
+        const answer = await askWireStyle(this.engine.wireStyleChoice());
+        if (answer) this.edit(() => this.engine.applyWireStyle(answer.style, answer.remove));
     }
 
     // A delete asks before it acts.
@@ -481,6 +517,7 @@ class App {
         const result = drawList(this.ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
         if (!result.ok) console.error(`the canvas's list: ${result.error}`);
         ++this.framesDrawn;
+        this.zoomButtons.refresh();
     }
 
     private showMessages(): void {

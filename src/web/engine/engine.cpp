@@ -31,6 +31,8 @@ constexpr int PendingRingRadius = 6;
 // Pixels within which a wire counts as hit at 100%: the desktop's figure for a
 // 1280-pixel-wide screen.
 constexpr int BaseLineTolerance = 5;
+// A fingertip covers more than a mouse pointer's hot spot.
+constexpr int FingerLineTolerance = 12;
 
 // Until the page measures text in its own fonts: the Song face's proportions
 // (Han characters square, Latin about half as wide), enough for the one part
@@ -154,6 +156,7 @@ Engine::Engine(int width, int height)
     m_editing = std::make_unique<Editing>(s.circuit());
     m_history = std::make_unique<EditHistory>(s.circuit());
     m_interaction->setListener(this);
+    m_lineReach = BaseLineTolerance;
     m_interaction->lineTolerance = BaseLineTolerance;
     m_interaction->pinAt = [this](Point client) { return m_editing->pinAtPoint(client); };
     m_interaction->dropMisleads = [this](const std::vector<CanvasObject *> &moving,
@@ -184,8 +187,18 @@ void Engine::zoomAt(double zoom, int x, int y) {
     const Point scroll = canvas.scrollOffset();
     const double underX = (x + scroll.x()) / old, underY = (y + scroll.y()) / old;
     canvas.setZoom(z);
-    m_interaction->lineTolerance = std::max(1, int(std::lround(BaseLineTolerance / z)));
+    applyLineReach();
     scrollTo(int(std::lround(underX * z - x)), int(std::lround(underY * z - y)));
+}
+
+void Engine::setCoarsePointer(bool coarse) {
+    m_lineReach = coarse ? FingerLineTolerance : BaseLineTolerance;
+    applyLineReach();
+}
+
+void Engine::applyLineReach() {
+    m_interaction->lineTolerance =
+        std::max(1, int(std::lround(m_lineReach / sim().canvas().zoom())));
 }
 
 Size Engine::zoomedExtent() const {
@@ -294,6 +307,13 @@ void Engine::applyWireStyle(int style, bool remove) {
         wire, remove ? Editing::WireDialogAnswer::Delete : Editing::WireDialogAnswer::Restyle,
         style);
     m_history->end();
+}
+
+int Engine::wireStyleChoice() const {
+    Wire *wire = nullptr;
+    Part *part = nullptr;
+    if (m_editing->doubleClickTarget(&wire, &part) != Editing::DoubleClick::WireStyle) return -1;
+    return Editing::radioForStyle(wire->style());
 }
 
 bool Engine::key(const std::string &domKey, int modifiers) {

@@ -80,7 +80,13 @@ public:
     DoubleClickAnswer doubleClick(int x, int y, int modifiers);
     // The wire style dialog's answer for the wire the double-click chose.
     void applyWireStyle(int style, bool remove);
+    // The radio button the wire style dialog opens with: the double-clicked
+    // wire's style (0 直线, 1 肘形水平, 2 肘形垂直), -1 when no wire is asked about.
+    int wireStyleChoice() const;
     bool key(const std::string &domKey, int modifiers);
+    // Presses that follow come from a finger (true) or a mouse: a finger hits
+    // a wire from further off.
+    void setCoarsePointer(bool coarse);
     const std::string &refusal() const { return m_refusal; }
     // What resting the pointer at (x, y) tells: over a pin its name, its net's
     // level and drivers now; over a part its caption and what it does; "" elsewhere.
@@ -154,6 +160,8 @@ private:
     void canvasRepaintAll() override {}
 
     CanvasMouse mouse(int x, int y, int button, int buttons, int modifiers) const;
+    // The wire reach in canvas units at the zoom now.
+    void applyLineReach();
     void afterHistoryStep();
     void buildFrame(draw::DrawList &l);
 
@@ -166,6 +174,8 @@ private:
     std::vector<std::string> m_program;
     XmlDeclaration m_declaration;
     std::string m_refusal;
+    // Client pixels within which a press hits a wire, before zooming.
+    int m_lineReach = 0;
     Point m_pointer;
     DoubleClickAnswer m_doubleClick = DoubleClickAnswer::Nothing;
     int m_scopeAsked = -1;

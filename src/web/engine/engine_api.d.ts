@@ -183,6 +183,12 @@ export interface Engine {
     // [now] The wire style dialog's answer for the wire doubleClick named:
     // style 0 直线, 1 肘形水平, 2 肘形垂直; remove deletes the wire.
     applyWireStyle(style: number, remove: boolean): void;
+    // [now] The radio button the wire style dialog opens with: the style of
+    // the wire doubleClick named (0, 1 or 2 as above), -1 when it named none.
+    wireStyleChoice(): number;
+    // [now] Whether the presses that follow come from a finger: a finger hits
+    // a wire from further off than a mouse (the mouse's reach until called).
+    setCoarsePointer(coarse: boolean): void;
     // [now] A key the canvas handles: DOM KeyboardEvent.key ("Delete",
     // "ArrowLeft", "Home", "PageUp", "a" with Control for select all ...).
     // False when the key means nothing to the canvas (let the page use it).

@@ -226,6 +226,8 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("pointerUp", &Engine::pointerUp)
         .function("doubleClick", &js::doubleClick)
         .function("applyWireStyle", &Engine::applyWireStyle)
+        .function("wireStyleChoice", &Engine::wireStyleChoice)
+        .function("setCoarsePointer", &Engine::setCoarsePointer)
         .function("key", &Engine::key)
         .function("refusal", &Engine::refusal)
         .function("hoverText", &Engine::hoverText)
