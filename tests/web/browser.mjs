@@ -141,61 +141,14 @@ export async function launch(chromium, { width = 800, height = 600, deviceScaleF
     };
 }
 
-// `--name value` pairs of a page test's command line; exits with the usage
-// line unless every name in `required` is given.
-export function testArgs(usage, required) {
-    const args = {};
-    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-    if (required.some((name) => !args[name])) {
-        console.error(`usage: ${usage}`);
-        process.exit(2);
-    }
-    return args;
-}
-
-// The page built into `outdir` over the engine module in `engineDir`, served
-// and opened in chromium; resolves once the page has started (and throws
-// with the page's own message when it could not).
-export async function openPage(chromium, { engineDir, outdir, width = 1024, height = 768 }) {
-    if (!existsSync(path.join(engineDir, 'vevuza_engine.js'))) skip(`${engineDir}/vevuza_engine.js is missing (make wasm builds it)`);
-    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
-    await buildApp({ outdir, engineDir });
-    const server = await serveStatic({ '/': outdir });
-    const browser = await launch(chromium, { width, height });
-    const { page } = browser;
-    const close = async () => {
-        await browser.close();
-        await server.close();
-    };
-    await page.goto(`${server.origin}/index.html`);
-    await page.waitForFunction(() => document.body.dataset.ready);
-    if ((await page.evaluate(() => document.body.dataset.ready)) !== 'yes') {
-        const status = await page.textContent('#status');
-        await close();
-        throw new Error(`the page did not start: ${status}`);
-    }
-    return { page, close };
-}
-
 // What a test of the page starts with: its command line (--engine names the
 // folder where the WebAssembly build left the engine module, --out where
 // screenshots go), skipping when a tool or the engine is missing; `open`
 // builds the page, serves it and shows it in a fresh chromium, ready to use.
 export async function pageTest(script) {
-    const args = {};
-    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-    if (!args.engine || !args.out) {
-        console.error(`usage: ${script} --engine DIR --out DIR`);
-        process.exit(2);
-    }
-    const { chromium } = await loadTools();
-    if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
-    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
-    const out = path.resolve(args.out);
-    mkdirSync(out, { recursive: true });
+    const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup(script);
     const open = async (options) => {
-        const pageDir = path.join(out, 'page');
-        await buildApp({ outdir: pageDir, engineDir: args.engine });
+        await buildApp({ outdir: pageDir, engineDir });
         const server = await serveStatic({ '/': pageDir });
         const browser = await launch(chromium, options);
         const close = async () => {

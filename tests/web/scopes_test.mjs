@@ -8,23 +8,20 @@
 //   node scopes_test.mjs --engine DIR --out DIR
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { loadTools, openPage, skip, sourceDir, testArgs } from './browser.mjs';
+import { pageTest, skip, sourceDir } from './browser.mjs';
 
-const args = testArgs('scopes_test.mjs --engine DIR --out DIR', ['engine', 'out']);
-const { chromium } = await loadTools();
+const { out, open } = await pageTest('scopes_test.mjs');
 const sigrok = '/usr/bin/sigrok-cli';
 if (!existsSync(sigrok)) skip(`${sigrok} is missing (./scripts/install-deps.sh installs sigrok-cli)`);
-const out = path.resolve(args.out);
-mkdirSync(out, { recursive: true });
 const examples = path.join(sourceDir, 'examples');
 
 let opened;
 let page;
 before(async () => {
-    opened = await openPage(chromium, { engineDir: args.engine, outdir: path.join(out, 'page') });
+    opened = await open({ width: 1024, height: 768 });
     page = opened.page;
 });
 after(async () => opened?.close());
