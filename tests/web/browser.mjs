@@ -2,7 +2,7 @@
 // What every browser test shares: Debian's chromium driven headless by
 // playwright-core, and the page's static files served on the loopback address.
 // A test that cannot run here says "SKIP: " and why; CTest counts it skipped.
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -118,4 +118,38 @@ export async function launch(chromium, { width = 800, height = 600, deviceScaleF
             rmSync(profile, { recursive: true, force: true });
         },
     };
+}
+
+// What a test of the whole page starts with: its arguments (--engine, the
+// folder where the WebAssembly build left the engine module, and --out), the
+// browser, and the page's builder. Skips when the engine is not built.
+export async function pageTestSetup(script) {
+    const args = {};
+    for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+    if (!args.engine || !args.out) {
+        console.error(`usage: ${script} --engine DIR --out DIR`);
+        process.exit(2);
+    }
+    const { chromium } = await loadTools();
+    if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
+    const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+    const out = path.resolve(args.out);
+    mkdirSync(out, { recursive: true });
+    return { chromium, buildApp, engine: args.engine, out, pageDir: path.join(out, 'page') };
+}
+
+// Bright, saturated red pixels on the canvas over a part (its box in canvas
+// units): a lit LED glows; an unlit one is a dull red.
+export function redPixels(page, part) {
+    return page.evaluate(
+        ([x, y, w, h]) => {
+            const c = document.getElementById('circuit');
+            const dpr = c.width / c.clientWidth;
+            const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
+            let red = 0;
+            for (let i = 0; i < d.length; i += 4) if (d[i] > 230 && d[i + 1] < 40 && d[i + 2] < 40) ++red;
+            return red;
+        },
+        [part.x, part.y, part.width, part.height],
+    );
 }

@@ -5,32 +5,19 @@
 //   node page_test.mjs --engine DIR --out DIR
 // --engine names the folder where the WebAssembly build left the engine module.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, loadTools, serveStatic, skip, webDir } from './browser.mjs';
+import { launch, pageTestSetup, redPixels, serveStatic } from './browser.mjs';
 
-const args = {};
-for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-if (!args.engine || !args.out) {
-    console.error('usage: page_test.mjs --engine DIR --out DIR');
-    process.exit(2);
-}
-const { chromium } = await loadTools();
-if (!existsSync(path.join(args.engine, 'vevuza_engine.js'))) skip(`${args.engine}/vevuza_engine.js is missing (make wasm builds it)`);
-const { buildApp } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
-
-const out = path.resolve(args.out);
-const pageDir = path.join(out, 'page');
-mkdirSync(out, { recursive: true });
+const { chromium, buildApp, engine, out, pageDir } = await pageTestSetup('page_test.mjs');
 
 let server;
 let browser;
 let page;
 
 before(async () => {
-    await buildApp({ outdir: pageDir, engineDir: args.engine });
+    await buildApp({ outdir: pageDir, engineDir: engine });
     server = await serveStatic({ '/': pageDir });
     browser = await launch(chromium, { width: 1024, height: 768 });
     page = browser.page;
@@ -62,7 +49,7 @@ async function canvasPoint(x, y) {
 
 test('the page opens with the buttons and the palette in Chinese', async () => {
     const buttons = await page.locator('#topbar button').allTextContents();
-    assert.deepEqual(buttons, ['运行', '暂停', '继续', '停止', '单步', '撤销', '重做', '新建', '打开', '保存', '另存', '打开 VAREDUD', '保存 VAREDUD']);
+    assert.deepEqual(buttons, ['运行', '暂停', '继续', '停止', '单步', '撤销', '重做', '新建', '打开', '保存', '另存', '打开 VAREDUD', '保存 VAREDUD', '分享']);
     // Nothing runs yet: only 运行 is offered of the run controls.
     const enabled = await page.evaluate(() => ['run', 'pause', 'continue', 'stop', 'step'].map((id) => !document.getElementById(id).disabled));
     assert.deepEqual(enabled, [true, false, false, false, false]);
@@ -92,15 +79,7 @@ async function ledPicture(led, name) {
     const clip = await canvasPoint(led.x, led.y);
     const file = path.join(out, name);
     await page.screenshot({ path: file, clip: { ...clip, width: led.width, height: led.height } });
-    // Bright, saturated red pixels: a lit LED glows; an unlit one is a dull red.
-    return page.evaluate(async ([x, y, w, h]) => {
-        const c = document.getElementById('circuit');
-        const dpr = c.width / c.clientWidth;
-        const d = c.getContext('2d').getImageData(Math.round(x * dpr), Math.round(y * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
-        let red = 0;
-        for (let i = 0; i < d.length; i += 4) if (d[i] > 230 && d[i + 1] < 40 && d[i + 2] < 40) ++red;
-        return red;
-    }, [led.x, led.y, led.width, led.height]);
+    return redPixels(page, led);
 }
 
 // Runs until the LED is as wanted, then pauses: the hook and the canvas are
