@@ -4,8 +4,9 @@
 // after a reload, storage that refuses, and the page working offline.
 //   node files_test.mjs --engine DIR --out DIR
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launch, pageTestSetup, redPixels, serveStatic, sourceDir } from './browser.mjs';
 
@@ -48,11 +49,13 @@ const parts = (page) => page.evaluate(() => window.vevuzaPage.engine().parts().m
 
 // The answer to the page's question, and the question it was.
 async function answer(page, button) {
-    const dialog = page.locator('dialog.question');
+    const dialog = page.locator('dialog.question').first();
     await dialog.waitFor();
+    // The next question may open as this one closes: this one is waited for.
+    const asked = await dialog.elementHandle();
     const text = await dialog.locator('p').textContent();
     await dialog.getByRole('button', { name: button, exact: true }).click();
-    await dialog.waitFor({ state: 'detached' });
+    await page.waitForFunction((d) => !d.isConnected, asked);
     return text;
 }
 
@@ -75,12 +78,17 @@ async function blinkRuns(page, shots) {
     await page.selectOption('#speed', '100');
     await page.click('#run');
     const seen = [];
+    const led = () => page.evaluate(() => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed'));
     for (const lit of [1, 0]) {
-        await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
-        await page.click('#pause');
+        // A busy machine may pause a moment late, after the LED changed: then on to the next turn.
+        for (;;) {
+            await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
+            await page.click('#pause');
+            if ((await led()).state.Lit === lit) break;
+            await page.click('#continue');
+        }
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        const led = await page.evaluate(() => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed'));
-        seen.push(await redPixels(page, led));
+        seen.push(await redPixels(page, await led()));
         await page.screenshot({ path: path.join(out, `${shots}_${lit ? 'lit' : 'unlit'}.png`) });
         await page.click('#continue');
     }
@@ -89,10 +97,11 @@ async function blinkRuns(page, shots) {
 }
 
 describe('files in one page', () => {
+    let browser;
     let page;
+    after(() => browser?.close());
     before(async () => {
-        const browser = await launch(chromium, { width: 1024, height: 768 });
-        after(() => browser.close());
+        browser = await launch(chromium, { width: 1024, height: 768 });
         page = browser.page;
         await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
         await load(page);
@@ -102,7 +111,8 @@ describe('files in one page', () => {
         const menu = await page.locator('#examples option').allTextContents();
         assert.equal(menu[0], '例子');
         assert.equal(menu[1], 'blink — LED 闪烁');
-        assert.equal(menu.length - 1, 16, menu.join(' | '));
+        const shipped = readdirSync(examples).filter((n) => n.endsWith('.dps'));
+        assert.equal(menu.length - 1, shipped.length, menu.join(' | '));
 
         await makeWork(page);
         const before = await circuitBytes(page);
@@ -320,6 +330,8 @@ test('after the first load the page starts and runs offline', async (t) => {
     assert.equal(await later(), 'fetched on first use');
 
     await context.setOffline(true);
+    // Gone from the server too: only the kept copy can answer.
+    rmSync(path.join(pageDir, 'later.bin'));
     const response = await page.reload();
     assert.ok(response.fromServiceWorker(), 'the page came from the offline copy');
     await ready(page);
@@ -327,4 +339,11 @@ test('after the first load the page starts and runs offline', async (t) => {
     await page.selectOption('#examples', 'blink');
     await page.waitForFunction(() => window.vevuzaPage.engine().parts().length === 2);
     await blinkRuns(page, 'offline');
+});
+
+test('opened from a folder, the page says how to serve it', async (t) => {
+    const browser = await launch(chromium);
+    t.after(() => browser.close());
+    await browser.page.goto(pathToFileURL(path.join(pageDir, 'index.html')).href);
+    assert.match(await browser.page.textContent('#status'), /^请通过网页服务器打开这个页面.*python3 -m http\.server/);
 });

@@ -247,7 +247,8 @@ class App implements DocumentHost {
     openProgram(text: string, name: string): void {
         this.editor.text = text;
         this.programName = name;
-        this.savedProgram = text;
+        // As the editor holds it: a file's CR LF ends come back as LF.
+        this.savedProgram = this.editor.text;
     }
 
     work(): Work & { modified: boolean } {
@@ -261,7 +262,7 @@ class App implements DocumentHost {
         this.currentFile = file;
         this.editor.text = program;
         this.savedCircuit = saved ? this.engine.saveDps() : new Uint8Array();
-        this.savedProgram = saved ? program : '';
+        this.savedProgram = saved ? this.editor.text : '';
         this.showFindings([]);
         this.afterEdit();
         this.draw(true);
