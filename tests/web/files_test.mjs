@@ -8,7 +8,7 @@ import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, pageTestSetup, redPixels, serveStatic, sourceDir } from './browser.mjs';
+import { launch, pageTestSetup, pauseWhenLed, redPixels, serveStatic, sourceDir } from './browser.mjs';
 
 const { chromium, buildApp, engine, out, pageDir } = await pageTestSetup('files_test.mjs');
 const examples = path.join(sourceDir, 'examples');
@@ -78,17 +78,8 @@ async function blinkRuns(page, shots) {
     await page.selectOption('#speed', '100');
     await page.click('#run');
     const seen = [];
-    const led = () => page.evaluate(() => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed'));
     for (const lit of [1, 0]) {
-        // A busy machine may pause a moment late, after the LED changed: then on to the next turn.
-        for (;;) {
-            await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
-            await page.click('#pause');
-            if ((await led()).state.Lit === lit) break;
-            await page.click('#continue');
-        }
-        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-        seen.push(await redPixels(page, await led()));
+        seen.push(await redPixels(page, await pauseWhenLed(page, lit)));
         await page.screenshot({ path: path.join(out, `${shots}_${lit ? 'lit' : 'unlit'}.png`) });
         await page.click('#continue');
     }

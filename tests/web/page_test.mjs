@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, pageTestSetup, redPixels, serveStatic } from './browser.mjs';
+import { launch, pageTestSetup, pauseWhenLed, redPixels, serveStatic } from './browser.mjs';
 
 const { chromium, buildApp, engine, out, pageDir } = await pageTestSetup('page_test.mjs');
 
@@ -82,15 +82,7 @@ async function ledPicture(led, name) {
     return redPixels(page, led);
 }
 
-// Runs until the LED is as wanted, then pauses: the hook and the canvas are
-// then read at the same tick.
-async function pauseWhenLit(lit) {
-    await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
-    await page.click('#pause');
-    const led = (await parts()).find((p) => p.className === 'AnodeLed');
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    return led;
-}
+const pauseWhenLit = (lit) => pauseWhenLed(page, lit);
 
 test('the first lesson: place, wire PB0, type the program, run, and the LED blinks', async () => {
     await place('其它元件', '单片机MCU');
