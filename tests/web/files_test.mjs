@@ -140,8 +140,10 @@ describe('files in one page', () => {
             const dt = new DataTransfer();
             for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name));
             const target = document.querySelector(selector);
-            target.dispatchEvent(new DragEvent('dragover', { dataTransfer: dt, bubbles: true, cancelable: true }));
-            const e = new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true });
+            const box = target.getBoundingClientRect();
+            const at = { clientX: box.x + 20, clientY: box.y + 10, dataTransfer: dt, bubbles: true, cancelable: true };
+            target.dispatchEvent(new DragEvent('dragover', at));
+            const e = new DragEvent('drop', at);
             target.dispatchEvent(e);
             return e.defaultPrevented;
         }, [files.map(([name, bytes]) => ({ name, bytes: [...bytes] })), on]);
@@ -160,8 +162,13 @@ describe('files in one page', () => {
         await page.click('#editor .cm-content');
         await page.keyboard.press('Control+End');
         await page.keyboard.type('\n70 REM "END"');
-        await drop([['other.txt', Buffer.from('0 REM "VAREDUD"\n')]], '#editor .cm-content');
-        assert.equal(await answer(page, '否'), 'VAREDUD程序的内容已经被更改,\n是否保存更改?');
+        const typed = await program(page);
+        const other = [['other.txt', Buffer.from('0 REM "VAREDUD"\n')]];
+        await drop(other, '#editor .cm-content');
+        assert.equal(await answer(page, '取消'), 'VAREDUD程序的内容已经被更改,\n是否保存更改?');
+        assert.equal(await program(page), typed);
+        await drop(other, '#editor .cm-content');
+        await answer(page, '否');
         await page.waitForFunction(() => window.vevuzaPage.app.programLines()[0] === '0 REM "VAREDUD"');
         assert.equal(await program(page), '0 REM "VAREDUD"\n');
         assert.equal((await parts(page)).length, 2);
