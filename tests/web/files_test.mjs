@@ -191,6 +191,8 @@ describe('files in one page', () => {
         const sent = await circuitBytes(page);
         const sentProgram = await program(page);
         await page.click('#share');
+        await page.locator('dialog.question').waitFor();
+        await page.screenshot({ path: path.join(out, 'share.png') });
         const shown = await answer(page, '确定');
         const link = await page.evaluate(() => navigator.clipboard.readText());
         assert.equal(shown, `分享链接已复制到剪贴板：\n${link}`);
