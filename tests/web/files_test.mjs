@@ -297,25 +297,38 @@ test('autosave: a damaged copy is told and removed', async (t) => {
 });
 
 test('storage that refuses: the page still works and says so once', async (t) => {
-    const { page } = await openBrowser(t, {
-        init: () => {
+    const cases = {
+        full: () => {
             Storage.prototype.setItem = () => {
                 throw new DOMException('full', 'QuotaExceededError');
             };
         },
-    });
-    await makeWork(page);
-    await page.locator('.page-note').waitFor();
-    await page.click('#editor .cm-content');
-    await page.keyboard.type('\n20 REM "END"');
-    await page.evaluate(() => new Promise((r) => setTimeout(r, 1500)));
-    assert.equal(await page.locator('.page-note').count(), 1);
-    assert.match(await page.textContent('.page-note'), /自动保存/);
-    await page.screenshot({ path: path.join(out, 'storage_note.png') });
-    await page.selectOption('#examples', 'blink');
-    await answer(page, '否');
-    await page.waitForFunction(() => window.vevuzaPage.engine().parts().length === 2);
-    await blinkRuns(page, 'storage');
+        // As when the browser's settings block the site's storage.
+        blocked: () => {
+            Object.defineProperty(window, 'localStorage', {
+                get: () => {
+                    throw new DOMException('denied', 'SecurityError');
+                },
+            });
+        },
+    };
+    for (const [name, init] of Object.entries(cases)) {
+        await t.test(name, async (t) => {
+            const { page } = await openBrowser(t, { init });
+            await makeWork(page);
+            await page.locator('.page-note').waitFor();
+            await page.click('#editor .cm-content');
+            await page.keyboard.type('\n20 REM "END"');
+            await page.evaluate(() => new Promise((r) => setTimeout(r, 1500)));
+            assert.equal(await page.locator('.page-note').count(), 1);
+            assert.match(await page.textContent('.page-note'), /自动保存/);
+            await page.screenshot({ path: path.join(out, `storage_${name}.png`) });
+            await page.selectOption('#examples', 'blink');
+            await answer(page, '否');
+            await page.waitForFunction(() => window.vevuzaPage.engine().parts().length === 2);
+            await blinkRuns(page, `storage_${name}`);
+        });
+    }
 });
 
 test('after the first load the page starts and runs offline', async (t) => {
