@@ -129,7 +129,7 @@ const fetchedOnUse = /\.(sf2|sf3|dls|wav|ogg|oga|mp3|opus|flac)$/i;
 
 // The service worker, told every file the page is made of (source maps and
 // sound aside) and a hash of them all: a build that changed anything is a new worker.
-async function writeServiceWorker(outdir, minify) {
+export async function writeServiceWorker(outdir, minify = false) {
     const files = (await filesUnder(outdir)).filter((f) => !f.endsWith('.map') && !fetchedOnUse.test(f) && f !== 'sw.js' && f !== builtMark).sort();
     const hash = createHash('sha256');
     for (const f of files) hash.update(f).update('\0').update(await readFile(path.join(outdir, f))).update('\0');

@@ -8,7 +8,7 @@ import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, pageTestSetup, pauseWhenLed, redPixels, serveStatic, sourceDir } from './browser.mjs';
+import { launch, pageTestSetup, pauseWhenLed, redPixels, serveStatic, sourceDir, webDir } from './browser.mjs';
 
 const { chromium, buildApp, engine, out, pageDir } = await pageTestSetup('files_test.mjs');
 const examples = path.join(sourceDir, 'examples');
@@ -352,6 +352,30 @@ test('after the first load the page starts and runs offline', async (t) => {
     await page.selectOption('#examples', 'blink');
     await page.waitForFunction(() => window.vevuzaPage.engine().parts().length === 2);
     await blinkRuns(page, 'offline');
+});
+
+test('a new build reaches a page kept offline at the next reload but one, and the old copy goes', async (t) => {
+    const { page } = await openBrowser(t);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const kept = () => page.evaluate(() => caches.keys().then((k) => k.filter((n) => n.startsWith('vevuza-page-'))));
+    const first = await kept();
+    assert.equal(first.length, 1);
+
+    const { writeServiceWorker } = await import(pathToFileURL(path.join(webDir, 'build.mjs')).href);
+    const index = path.join(pageDir, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<head>', '<head>\n<meta name="build" content="2">'));
+    await writeServiceWorker(pageDir);
+    const build = () => page.evaluate(() => document.querySelector('meta[name=build]')?.content ?? '1');
+    await page.reload();
+    await ready(page);
+    // The reload found the new worker; it fetches the new build beside the page.
+    for (let i = 0; i < 300 && (await kept()).includes(first[0]); ++i) await page.waitForTimeout(100);
+    const second = await kept();
+    assert.equal(second.length, 1, 'the old copy is gone');
+    assert.notEqual(second[0], first[0]);
+    await page.reload();
+    await ready(page);
+    assert.equal(await build(), '2');
 });
 
 test('opened from a folder, the page says how to serve it', async (t) => {
