@@ -9,7 +9,8 @@
 // sound under DIR/sound/ (the speech clips from --voice DIR, by default where
 // that build speaks them).
 import { build as esbuild } from 'esbuild';
-import { access, copyFile, mkdir, readdir, rm, writeFile } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { access, copyFile, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -124,7 +125,69 @@ export async function buildApp({ outdir, engineDir, voiceDir, minify = false }) 
     await Promise.all(present.map((n) => copyFile(path.join(engineDir, n), path.join(outdir, 'engine', n))));
     // The WebAssembly build speaks the clips beside the engine's own folder.
     await layOutSound({ outdir, voiceDir: voiceDir ?? path.resolve(engineDir, '../../wasm/voice'), minify });
+    await copyExamples(outdir);
+    await writeServiceWorker(outdir, minify);
     await writeFile(path.join(outdir, builtMark), '');
+}
+
+// ---- files: the examples and the offline copy
+export const examplesDir = path.resolve(here, '../../examples');
+
+// The examples that have both their circuit and their program, in the order
+// their README explains them, with its heading's title (## name — title);
+// listed in examples/index.json for the page's menu.
+export async function copyExamples(outdir) {
+    const names = await readdir(examplesDir);
+    const stems = names.filter((n) => n.endsWith('.dps')).map((n) => n.slice(0, -4)).filter((s) => names.includes(`${s}.txt`));
+    const titles = new Map();
+    const readme = await readFile(path.join(examplesDir, 'README.md'), 'utf8').catch(() => '');
+    for (const m of readme.matchAll(/^## (\S+) — (.+)$/gm)) titles.set(m[1], m[2].trim());
+    const order = [...titles.keys()];
+    const rank = (s) => (order.includes(s) ? order.indexOf(s) : order.length);
+    stems.sort((a, b) => rank(a) - rank(b) || a.localeCompare(b));
+    const target = path.join(outdir, 'examples');
+    await mkdir(target, { recursive: true });
+    await Promise.all(stems.flatMap((s) => [`${s}.dps`, `${s}.txt`].map((n) => copyFile(path.join(examplesDir, n), path.join(target, n)))));
+    const list = stems.map((name) => ({ name, title: titles.get(name) ?? '' }));
+    await writeFile(path.join(target, 'index.json'), `${JSON.stringify(list, null, 1)}\n`);
+    return list;
+}
+
+async function filesUnder(dir, base = dir) {
+    const out = [];
+    for (const entry of await readdir(dir, { withFileTypes: true })) {
+        const full = path.join(dir, entry.name);
+        if (entry.isDirectory()) out.push(...(await filesUnder(full, base)));
+        else out.push(path.relative(base, full).split(path.sep).join('/'));
+    }
+    return out;
+}
+
+// Sound (the synthesiser's code as well as the SoundFont and the clips) is
+// fetched when a program first plays: the worker keeps it then, rather than
+// every student downloading it with the page.
+const fetchedOnUse = (f) => f.startsWith('sound/') || /\.(sf2|sf3|dls|wav|ogg|oga|mp3|opus|flac)$/i.test(f);
+
+// The service worker, told every file the page is made of (source maps and
+// sound aside) and a hash of them all: a build that changed anything is a new worker.
+export async function writeServiceWorker(outdir, minify = false) {
+    const files = (await filesUnder(outdir)).filter((f) => !f.endsWith('.map') && !fetchedOnUse(f) && f !== 'sw.js' && f !== builtMark).sort();
+    const hash = createHash('sha256');
+    for (const f of files) hash.update(f).update('\0').update(await readFile(path.join(outdir, f))).update('\0');
+    await esbuild({
+        entryPoints: [path.join(here, 'app/sw.ts')],
+        outfile: path.join(outdir, 'sw.js'),
+        bundle: true,
+        format: 'iife',
+        platform: 'browser',
+        target: 'es2022',
+        minify,
+        logLevel: 'warning',
+        define: {
+            VEVUZA_PAGE_FILES: JSON.stringify(files),
+            VEVUZA_PAGE_VERSION: JSON.stringify(hash.digest('hex').slice(0, 16)),
+        },
+    });
 }
 
 function parseArgs(argv) {

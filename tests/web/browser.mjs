@@ -180,3 +180,19 @@ export function redPixels(page, part) {
         return red;
     }, [part.x, part.y, part.width, part.height]);
 }
+
+// Runs until the first LED is lit (1) or unlit (0), then pauses and waits for
+// the frame: the engine's state and the canvas are then read at the same
+// tick. A busy machine may pause a moment late, after the LED changed: then
+// the run goes on to the next turn. Returns the LED's part.
+export async function pauseWhenLed(page, lit) {
+    const led = () => page.evaluate(() => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed'));
+    for (;;) {
+        await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
+        await page.click('#pause');
+        if ((await led()).state.Lit === lit) break;
+        await page.click('#continue');
+    }
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    return led();
+}

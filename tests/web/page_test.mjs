@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { pageTest, redPixels } from './browser.mjs';
+import { pageTest, pauseWhenLed, redPixels } from './browser.mjs';
 
 const { out, open } = await pageTest('page_test.mjs');
 
@@ -42,7 +42,7 @@ async function canvasPoint(x, y) {
 
 test('the page opens with the buttons and the palette in Chinese', async () => {
     const buttons = await page.locator('#topbar button').allTextContents();
-    assert.deepEqual(buttons, ['运行', '暂停', '继续', '停止', '单步', '撤销', '重做', '新建', '打开', '保存', '另存', '打开 VAREDUD', '保存 VAREDUD']);
+    assert.deepEqual(buttons, ['运行', '暂停', '继续', '停止', '单步', '撤销', '重做', '新建', '打开', '保存', '另存', '打开 VAREDUD', '保存 VAREDUD', '分享']);
     // Nothing runs yet: only 运行 is offered of the run controls.
     const enabled = await page.evaluate(() => ['run', 'pause', 'continue', 'stop', 'step'].map((id) => !document.getElementById(id).disabled));
     assert.deepEqual(enabled, [true, false, false, false, false]);
@@ -75,15 +75,7 @@ async function ledPicture(led, name) {
     return redPixels(page, led);
 }
 
-// Runs until the LED is as wanted, then pauses: the hook and the canvas are
-// then read at the same tick.
-async function pauseWhenLit(lit) {
-    await page.waitForFunction((want) => window.vevuzaPage.engine().parts().find((p) => p.className === 'AnodeLed')?.state.Lit === want, lit, { timeout: 20000 });
-    await page.click('#pause');
-    const led = (await parts()).find((p) => p.className === 'AnodeLed');
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    return led;
-}
+const pauseWhenLit = (lit) => pauseWhenLed(page, lit);
 
 test('the first lesson: place, wire PB0, type the program, run, and the LED blinks', async () => {
     await place('其它元件', '单片机MCU');

@@ -5,6 +5,7 @@
 import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
 import type { Engine, EngineModule, Finding } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
+import { decodeProgram, type DocumentHost, type Work } from './document';
 import { ProgramEditor } from './editor';
 import { CanvasHover } from './hover';
 import { Palette, paletteSlotType } from './palette';
@@ -15,6 +16,10 @@ import { followKeyboard, installLayoutSwitch } from './layout';
 import { CanvasTouch, type DoubleClickAnswer } from './touch';
 import { askWireStyle } from './wirestyle';
 import { ZoomButtons } from './zoom';
+import { Autosave } from './autosave';
+import { acceptDrops, fillExamplesMenu } from './files';
+import { keepForOffline } from './offline';
+import { followShareLinks, shareWork } from './share';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -77,16 +82,6 @@ function download(bytes: Uint8Array, name: string, type: string): void {
     setTimeout(() => URL.revokeObjectURL(url), 0);
 }
 
-// A program file is UTF-8 when it reads as UTF-8, else GB18030 as older
-// editors on Chinese systems write it.
-export function decodeProgram(bytes: Uint8Array): string {
-    try {
-        return new TextDecoder('utf-8', { fatal: true, ignoreBOM: false }).decode(bytes);
-    } catch {
-        return new TextDecoder('gb18030').decode(bytes);
-    }
-}
-
 function onFile(id: string, f: (file: File) => Promise<void>): void {
     const input = byId<HTMLInputElement>(id);
     input.addEventListener('change', () => {
@@ -96,7 +91,7 @@ function onFile(id: string, f: (file: File) => Promise<void>): void {
     });
 }
 
-class App {
+class App implements DocumentHost {
     private readonly canvas = byId<HTMLCanvasElement>('circuit');
     private readonly ctx: CanvasRenderingContext2D;
     private readonly editor: ProgramEditor;
@@ -124,6 +119,7 @@ class App {
     private savedProgram = '';
     // Frames drawn on the canvas, for the tests.
     framesDrawn = 0;
+    onWorkChanged = () => {};
 
     engine: Engine;
     // What the run plays, through WebAudio once a program first makes a sound.
@@ -191,28 +187,18 @@ class App {
         on('undo', () => this.edit(() => this.engine.undo()));
         on('redo', () => this.edit(() => this.engine.redo()));
         on('new', () => void this.newDocument());
-        on('open', () => byId<HTMLInputElement>('openFile').click());
+        // Unsaved work is offered for saving before the file is chosen.
+        on('open', async () => {
+            if (await this.askToSave()) byId<HTMLInputElement>('openFile').click();
+        });
         on('save', () => (this.currentFile ? this.saveCircuit() : this.saveCircuitAs()));
         on('saveAs', () => this.saveCircuitAs());
-        on('openProgram', () => byId<HTMLInputElement>('openProgramFile').click());
+        on('openProgram', async () => {
+            if (await this.askToSaveProgram()) byId<HTMLInputElement>('openProgramFile').click();
+        });
         on('saveProgram', () => this.saveProgram());
-        onFile('openFile', async (file) => {
-            const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()));
-            if (!result.ok) {
-                await tell(result.error);
-                return;
-            }
-            this.currentFile = file.name;
-            this.savedCircuit = this.engine.saveDps();
-            this.afterEdit();
-            this.draw(true);
-            if (result.notice) await tell(result.notice);
-        });
-        onFile('openProgramFile', async (file) => {
-            this.editor.text = decodeProgram(new Uint8Array(await file.arrayBuffer()));
-            this.programName = file.name;
-            this.savedProgram = this.editor.text;
-        });
+        onFile('openFile', async (file) => void (await this.openCircuit(new Uint8Array(await file.arrayBuffer()), file.name)));
+        onFile('openProgramFile', async (file) => this.openProgram(decodeProgram(new Uint8Array(await file.arrayBuffer())), file.name));
         const speed = byId<HTMLSelectElement>('speed');
         for (const rate of tickRates) speed.add(new Option(tickRateName(rate), String(rate), rate === 0, rate === 0));
         // The choice is kept for the next visit, as the desktop keeps it.
@@ -262,15 +248,7 @@ class App {
     // A fresh engine: an empty canvas, an empty program, nothing running;
     // unsaved work is offered for saving first.
     private async newDocument(): Promise<void> {
-        const question = this.saveChangesText();
-        if (question) {
-            const answer = await ask(ApplicationTitle, question, ['是', '否', '取消'], '取消', '是');
-            if (answer === '取消') return;
-            if (answer === '是') {
-                this.saveCircuit();
-                if (this.editor.text !== this.savedProgram) this.saveProgram();
-            }
-        }
+        if (!(await this.askToSave())) return;
         this.scopes.closeAll();
         const old = this.engine;
         this.engine = new this.module.Engine(1, 1);
@@ -286,6 +264,73 @@ class App {
         this.showFindings([]);
         this.fit();
         this.afterEdit();
+    }
+
+    async askToSave(): Promise<boolean> {
+        const question = this.saveChangesText();
+        if (!question) return true;
+        const answer = await ask(ApplicationTitle, question, ['是', '否', '取消'], '取消', '是');
+        if (answer === '取消') return false;
+        if (answer === '是') {
+            if (question.startsWith('单片机仿真文件')) this.saveCircuit();
+            if (this.editor.text !== this.savedProgram) this.saveProgram();
+        }
+        return true;
+    }
+
+    // Only the program is replaced: only the program's changes are asked about.
+    async askToSaveProgram(): Promise<boolean> {
+        if (this.editor.text === this.savedProgram) return true;
+        const answer = await ask(ApplicationTitle, 'VAREDUD程序的内容已经被更改,\n是否保存更改?', ['是', '否', '取消'], '取消', '是');
+        if (answer === '取消') return false;
+        if (answer === '是') this.saveProgram();
+        return true;
+    }
+
+    // A circuit document replaces the circuit and empties the program, as the
+    // desktop's 打开 does; refused bytes change nothing and are told why.
+    // The caller has asked about unsaved work already.
+    async openCircuit(bytes: Uint8Array, name: string): Promise<boolean> {
+        const result = this.engine.loadDps(bytes);
+        if (!result.ok) {
+            await tell(result.error);
+            return false;
+        }
+        this.currentFile = name;
+        this.savedCircuit = this.engine.saveDps();
+        this.editor.text = '';
+        this.programName = 'program.txt';
+        this.savedProgram = '';
+        this.showFindings([]);
+        this.afterEdit();
+        this.draw(true);
+        if (result.notice) await tell(result.notice);
+        return true;
+    }
+
+    openProgram(text: string, name: string): void {
+        this.editor.text = text;
+        this.programName = name;
+        // As the editor holds it: a file's CR LF ends come back as LF.
+        this.savedProgram = this.editor.text;
+    }
+
+    work(): Work & { modified: boolean } {
+        return { circuit: this.engine.saveDps(), program: this.editor.text, file: this.currentFile, modified: this.saveChangesText() !== '' };
+    }
+
+    // Brought-back work counts as unsaved, so the next 新建 asks about it.
+    restoreWork({ circuit, program, file }: Work, saved: boolean): string {
+        const result = this.engine.loadDps(circuit);
+        if (!result.ok) return result.error;
+        this.currentFile = file;
+        this.editor.text = program;
+        this.savedCircuit = saved ? this.engine.saveDps() : new Uint8Array();
+        this.savedProgram = saved ? this.editor.text : '';
+        this.showFindings([]);
+        this.afterEdit();
+        this.draw(true);
+        return '';
     }
 
     private control(f: () => void): void {
@@ -405,6 +450,7 @@ class App {
     }
 
     private afterEdit(): void {
+        this.onWorkChanged();
         this.palette.refresh();
         this.scopes.refreshOpeners();
         this.refreshControls();
@@ -431,6 +477,7 @@ class App {
 
     // The marks follow the text as it is typed, a moment after the last key.
     private programChanged(): void {
+        this.onWorkChanged();
         window.clearTimeout(this.checkTimer);
         this.checkTimer = window.setTimeout(() => {
             this.engine.setProgram(this.programLines());
@@ -552,6 +599,13 @@ async function start(): Promise<void> {
         window.vevuzaPage = { app, engine: () => app.engine };
         status.hidden = true;
         document.body.dataset.ready = 'yes';
+        // Files, autosave, share links and the offline copy.
+        acceptDrops(app);
+        byId('share').addEventListener('click', () => void shareWork(app));
+        void fillExamplesMenu(app, byId<HTMLSelectElement>('examples'));
+        keepForOffline();
+        await new Autosave(app).offerRecovery();
+        await followShareLinks(app);
     } catch (e) {
         status.textContent = `无法启动：${e instanceof Error ? e.message : String(e)}`;
         status.hidden = false;
