@@ -5,11 +5,11 @@
 //   node page_test.mjs --engine DIR --out DIR
 // --engine names the folder where the WebAssembly build left the engine module.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, loadTools, serveStatic, skip, webDir } from './browser.mjs';
+import { launch, loadTools, serveStatic, skip, sourceDir, webDir } from './browser.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -279,4 +279,51 @@ test('HOUR and MINUTE read the computer\'s local time', async () => {
     await page.locator('#messages', { hasText: '结束' }).waitFor();
     const printed = (await page.textContent('#messages')).split('\n').filter((l) => l.startsWith('>'));
     assert.deepEqual(printed, ['> 7 <', '> 8 <']);
+});
+
+// ---- text the engine lays out, measured in the page's fonts
+
+// The columns of the chip's blue name, from the body's left edge, as drawn.
+async function nameColumns() {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const mcu = (await page.evaluate(() => window.vevuzaPage.engine().parts())).find((p) => p.className === 'Microcontroller');
+    const box = await page.locator('#circuit').boundingBox();
+    await page.screenshot({ path: path.join(out, 'chip_name.png'), clip: { x: box.x + mcu.x + 60, y: box.y + mcu.y + 80, width: 80, height: 110 } });
+    return page.evaluate(([x, y]) => {
+        const c = document.getElementById('circuit');
+        const dpr = c.width / c.clientWidth;
+        // Left of the pin rows' text, from where the name starts down the package.
+        const left = 60, top = 95, w = 70, h = 90;
+        const d = c.getContext('2d').getImageData(Math.round((x + left) * dpr), Math.round((y + top) * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
+        const cols = [];
+        for (let i = 0; i < d.length; i += 4) {
+            if (d[i + 2] > 150 && d[i] < 120 && d[i + 1] < 120) cols.push(left + ((i / 4) % Math.round(w * dpr)) / dpr);
+        }
+        return cols.length ? { first: Math.min(...cols), last: Math.max(...cols), count: cols.length } : null;
+    }, [mcu.x, mcu.y]);
+}
+
+// Where the name's ink should lie: its box is the font's line, turned a
+// quarter clockwise with the line's top at the right, so the baseline lies a
+// descent right of the box's left edge (91 units in), and the letters reach
+// from there by their own ascent.
+async function expectedColumns() {
+    return page.evaluate(() => {
+        const ctx = document.createElement('canvas').getContext('2d');
+        ctx.font = `bold ${16 + 0.01}px "AR PL UMing CN", "Noto Serif CJK SC", "SimSun", "宋体", serif`;
+        const line = ctx.measureText('M');
+        const ink = ctx.measureText('VAREDUD');
+        const baseline = 91 + Math.ceil(line.fontBoundingBoxDescent);
+        return { first: baseline - ink.actualBoundingBoxDescent, last: baseline + ink.actualBoundingBoxAscent };
+    });
+}
+
+test("the chip's name lies in the box the page's font measures", async () => {
+    await page.evaluate((bytes) => window.vevuzaPage.engine().loadDps(new Uint8Array(bytes)), [...readFileSync(path.join(sourceDir, 'examples/blink.dps'))]);
+    const want = await expectedColumns();
+    const drawn = await nameColumns();
+    assert.ok(drawn && drawn.count > 50, `the name is drawn in blue: ${JSON.stringify(drawn)}`);
+    // A pixel either way: the bold pass and antialiasing widen the ink.
+    const near = (a, b) => Math.abs(a - b) <= 1.5;
+    assert.ok(near(drawn.first, want.first) && near(drawn.last, want.last), `ink at ${JSON.stringify(drawn)}, the font puts it at ${JSON.stringify(want)}`);
 });

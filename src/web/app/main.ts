@@ -6,6 +6,7 @@ import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
 import type { Engine, EngineModule, Finding } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
 import { ProgramEditor } from './editor';
+import { pageTextMeasure } from './fonts';
 import { Palette } from './palette';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
@@ -141,7 +142,7 @@ class App {
         on('openProgram', () => byId<HTMLInputElement>('openProgramFile').click());
         on('saveProgram', () => this.saveProgram());
         onFile('openFile', async (file) => {
-            const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()));
+            const result = this.engine.loadDps(new Uint8Array(await file.arrayBuffer()), file.name);
             if (!result.ok) {
                 await tell(result.error);
                 return;
@@ -443,10 +444,12 @@ async function start(): Promise<void> {
             default: () => Promise<EngineModule>;
         };
         const [module, pictures] = await Promise.all([createEngineModule(), loadPictures(document.baseURI)]);
+        module.setTextMeasure(pageTextMeasure());
         const app = new App(module, pictures);
         window.vevuzaPage = { app, engine: () => app.engine };
         status.hidden = true;
         document.body.dataset.ready = 'yes';
+        performance.mark('vevuza-ready');
     } catch (e) {
         status.textContent = `无法启动：${e instanceof Error ? e.message : String(e)}`;
         status.hidden = false;
