@@ -32,20 +32,17 @@ void composeCanvas(DrawList &l, const Canvas &canvas, const CanvasFrame &frame,
 
     l.fillRect(client.x(), client.y(), client.width(), client.height(), canvas.color);
 
+    // Each layer of wires in canvas units, even with none to draw: the frame
+    // then records the view it was composed for.
     auto wires = [&](bool below) {
-        bool opened = false;
+        l.save();
+        toCanvasUnits(l, scroll, z);
         for (int i = 0; i < canvas.connectionCount(); ++i) {
             const Wire *w = canvas.connectionAt(i);
-            if (!w->visible() || w->belowObjects() != below || !w->boundsRect().intersects(area))
-                continue;
-            if (!opened) {
-                l.save();
-                toCanvasUnits(l, scroll, z);
-                opened = true;
-            }
-            drawWire(l, *w);
+            if (w->visible() && w->belowObjects() == below && w->boundsRect().intersects(area))
+                drawWire(l, *w);
         }
-        if (opened) l.restore();
+        l.restore();
     };
     wires(true);
 

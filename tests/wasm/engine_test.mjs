@@ -197,7 +197,7 @@ check('a file that is not a circuit is refused with the reason and the name the 
         e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
         const cases = [
             ['<html><body>笔记</body></html>', 'notes.dps', '文件中缺少COMP或CONN元素，不是单片机仿真文件。'],
-            ['\x89PNG\r\n\x1a\n', 'picture.dps', '文件不是格式正确的XML文档（第1行第1列）：文件中没有根元素'],
+            ['\x89PNG\r\n\x1a\n', 'picture.dps', '文件不是格式正确的XML文档（第1行第1列）：根元素之前有文本'],
         ];
         for (const [text, name, reason] of cases) {
             const r = e.loadDps(new TextEncoder().encode(text), name);

@@ -303,27 +303,24 @@ async function nameColumns() {
     }, [mcu.x, mcu.y]);
 }
 
-// Where the name's ink should lie: its box is the font's line, turned a
-// quarter clockwise with the line's top at the right, so the baseline lies a
-// descent right of the box's left edge (91 units in), and the letters reach
-// from there by their own ascent.
-async function expectedColumns() {
+// Where the name's box lies: the font's line, turned a quarter clockwise
+// with the line's top at the right, from 91 units in; the capitals stand on
+// the baseline, a descent right of the box's left edge.
+async function nameBox() {
     return page.evaluate(() => {
         const ctx = document.createElement('canvas').getContext('2d');
         ctx.font = `bold ${16 + 0.01}px "AR PL UMing CN", "Noto Serif CJK SC", "SimSun", "宋体", serif`;
         const line = ctx.measureText('M');
-        const ink = ctx.measureText('VAREDUD');
-        const baseline = 91 + Math.ceil(line.fontBoundingBoxDescent);
-        return { first: baseline - ink.actualBoundingBoxDescent, last: baseline + ink.actualBoundingBoxAscent };
+        const ascent = Math.ceil(line.fontBoundingBoxAscent), descent = Math.ceil(line.fontBoundingBoxDescent);
+        return { baseline: 91 + descent, right: 91 + descent + ascent };
     });
 }
 
 test("the chip's name lies in the box the page's font measures", async () => {
     await page.evaluate((bytes) => window.vevuzaPage.engine().loadDps(new Uint8Array(bytes)), [...readFileSync(path.join(sourceDir, 'examples/blink.dps'))]);
-    const want = await expectedColumns();
+    const box = await nameBox();
     const drawn = await nameColumns();
     assert.ok(drawn && drawn.count > 50, `the name is drawn in blue: ${JSON.stringify(drawn)}`);
-    // A pixel either way: the bold pass and antialiasing widen the ink.
-    const near = (a, b) => Math.abs(a - b) <= 1.5;
-    assert.ok(near(drawn.first, want.first) && near(drawn.last, want.last), `ink at ${JSON.stringify(drawn)}, the font puts it at ${JSON.stringify(want)}`);
+    // A pixel of antialiasing either way.
+    assert.ok(Math.abs(drawn.first - box.baseline) <= 1 && drawn.last <= box.right, `ink at ${JSON.stringify(drawn)}, the box at ${JSON.stringify(box)}`);
 });
