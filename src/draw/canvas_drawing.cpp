@@ -116,6 +116,16 @@ void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double 
     l.restore();
 }
 
+void drawPendingPin(DrawList &l, Point clientCentre) {
+    const int r = PendingPinRadius;
+    l.save();
+    l.setAntialiasing(true);
+    l.setPen(Pen{0xFFDC0000, 2});
+    l.setBrush(0x3CFF0000);
+    l.drawEllipse(clientCentre.x() - r, clientCentre.y() - r, 2 * r, 2 * r);
+    l.restore();
+}
+
 void styleWelcomeBanner(CanvasObject &o) {
     o.text = "欢迎使用云岫软件";
     o.backgroundColor = 0xFFFFEBAA;

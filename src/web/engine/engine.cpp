@@ -25,7 +25,6 @@ constexpr double TickSeconds = 0.001;
 // A stalled tab owes at most this much; the rest is forgiven, as the desktop's
 // frame clock forgives a stall rather than run it off in one burst.
 constexpr double MaxCatchUpMs = 200;
-constexpr int PendingRingRadius = 6;
 // Pixels within which a wire counts as hit at 100%: the desktop's figure for a
 // 1280-pixel-wide screen.
 constexpr int BaseLineTolerance = 5;
@@ -396,16 +395,8 @@ void Engine::buildFrame(draw::DrawList &l) {
     draw::drawDragFeedback(l, m_interaction->feedback(), scroll, z);
 
     if (m_editing->pendingCount() > 0) {
-        // The first pin of a wire waits: red and wider than any wire.
         const CanvasObject *pin = m_editing->pendingPin(0);
-        const Point c = canvas.canvasToClient(Point(pin->left(), pin->top()));
-        l.save();
-        l.setAntialiasing(true);
-        l.setPen(draw::Pen{0xFFDC0000, 2});
-        l.setBrush(0x3CFF0000);
-        l.drawEllipse(c.x() - PendingRingRadius, c.y() - PendingRingRadius, 2 * PendingRingRadius,
-                      2 * PendingRingRadius);
-        l.restore();
+        draw::drawPendingPin(l, canvas.canvasToClient(Point(pin->left(), pin->top())));
     }
 }
 
