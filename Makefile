@@ -16,6 +16,8 @@
 #   make bench - build and run the benchmarks, then compare each figure with its
 #                budget (bench/budgets.txt); fails when one is over
 #   make wasm-bench - the full-palette tick timed natively and under node
+#   make web-budgets - the browser edition against its budgets (size, load time,
+#                CPU while running, the tick under node): bench/web_budgets.mjs
 #   make web-deps - the page's tools (TypeScript, esbuild, playwright-core) as
 #                src/web/package-lock.json pins them
 #   make web   - the browser edition as a folder of static files: $(WEB_BUILD)
@@ -31,7 +33,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 
 .PHONY: all deps configure build run test asan install package bench soak fuzz clean format \
-	format-check wasm wasm-bench web-deps web web-serve
+	format-check wasm wasm-bench web-deps web web-serve web-budgets
 
 all: build
 
@@ -108,6 +110,13 @@ wasm-bench: wasm
 	cmake --build $(BUILD)-bench -j $(JOBS) --target tick_timing
 	@echo "== native"; ./$(BUILD)-bench/bench/tick_timing
 	@echo "== node $$(node --version)"; node $(WASM_BUILD)/src/wasm/tick_timing.js
+
+# The browser edition's budgets, over the folder make web builds.
+web-budgets: web
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEVUZA_BUILD_BENCH=ON -DVEVUZA_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target tick_timing
+	node bench/web_budgets.mjs --web $(WEB_BUILD) --tick-native $(BUILD)-bench/bench/tick_timing \
+	    --tick-node $(WASM_BUILD)/src/wasm/tick_timing.js
 
 # Long runs measuring memory: one simulated hour headless, the window for
 # SOAK_SECONDS of wall time.

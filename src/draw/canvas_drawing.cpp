@@ -3,6 +3,7 @@
 #include "canvas/canvas.h"
 #include "canvas/hit_test.h"
 #include "canvas/interaction.h"
+#include "draw/canvas_frame.h"
 
 namespace draw {
 namespace {
@@ -96,8 +97,7 @@ void drawSelectionHandles(DrawList &l, const std::vector<Point> &clientCentres) 
 void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double zoom) {
     if (fb.isEmpty()) return;
     l.save();
-    l.translate(-scroll.x(), -scroll.y());
-    l.scale(zoom, zoom);
+    toCanvasUnits(l, scroll, zoom);
     // Difference with white inverts whatever lies below, like an XOR outline;
     // a drop that would be put back shows in red instead.
     Pen pen{0xFFFFFFFF, 1};
@@ -113,6 +113,16 @@ void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double 
         const std::vector<IPoint> pts = ipoints(fb.line);
         l.drawPolyline(pts.data(), int(pts.size()));
     }
+    l.restore();
+}
+
+void drawPendingPin(DrawList &l, Point clientCentre) {
+    const int r = PendingPinRadius;
+    l.save();
+    l.setAntialiasing(true);
+    l.setPen(Pen{0xFFDC0000, 2});
+    l.setBrush(0x3CFF0000);
+    l.drawEllipse(clientCentre.x() - r, clientCentre.y() - r, 2 * r, 2 * r);
     l.restore();
 }
 

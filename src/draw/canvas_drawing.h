@@ -36,6 +36,12 @@ void drawSelectionHandles(DrawList &l, const std::vector<Point> &clientCentres);
 // drop would be put back.
 void drawDragFeedback(DrawList &l, const DragFeedback &fb, Point scroll, double zoom);
 
+// The ring around the pin a new wire starts from, centred on `clientCentre`
+// (client pixels): red and wider than any wire, so it reads as "waiting" on
+// any part.
+constexpr int PendingPinRadius = 6;
+void drawPendingPin(DrawList &l, Point clientCentre);
+
 // The welcome banner over `r`: a raised plate with the greeting in red.
 void drawWelcomeBanner(DrawList &l, const CanvasObject &o, const Rect &r);
 

@@ -191,6 +191,55 @@ check('documents: an example loads and saves byte for byte; a broken one is refu
     }
 });
 
+check('a file that is not a circuit is refused with the reason and the name the desktop gives', () => {
+    const e = new module.Engine(640, 480);
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const cases = [
+            ['<html><body>笔记</body></html>', 'notes.dps', '文件中缺少COMP或CONN元素，不是单片机仿真文件。'],
+            ['\x89PNG\r\n\x1a\n', 'picture.dps', '文件不是格式正确的XML文档（第1行第1列）：根元素之前有文本'],
+        ];
+        for (const [text, name, reason] of cases) {
+            const r = e.loadDps(new TextEncoder().encode(text), name);
+            assert.deepEqual(r, { ok: false, error: `无法读取单片机仿真文件${name}：\n${reason}`, notice: '' });
+        }
+        // Unnamed, as before: the reason still follows the colon.
+        const r = e.loadDps(new TextEncoder().encode(cases[0][0]));
+        assert.equal(r.error, `无法读取单片机仿真文件：\n${cases[0][2]}`);
+        assert.equal(e.parts().length, 2, 'the circuit stays as it was');
+    } finally {
+        e.delete();
+    }
+});
+
+check("text is laid out with the page's measurements once it gives them, and pictures follow", () => {
+    const e = new module.Engine(900, 600);
+    const asked = [];
+    try {
+        e.loadDps(readFileSync(path.join(examples, 'blink.dps')));
+        const model = e.frame(true).list.slice();
+        module.setTextMeasure({
+            height(role, size, bold) {
+                asked.push([role, size, bold]);
+                return 40;
+            },
+            advance: (role, size, bold, text) => 10 * text.length,
+        });
+        const measured = e.frame(true).list.slice();
+        assert.ok(asked.length > 0, 'the chip name is placed by the height the page gives');
+        assert.deepEqual(asked[0], [0, 12, true], "the chip's name: Song face, 12 points, bold");
+        assert.notDeepEqual(measured, model, 'the picture built with the model is laid out again');
+        const count = asked.length;
+        e.frame(true);
+        assert.equal(asked.length, count, 'each font is asked once');
+        module.setTextMeasure(null);
+        assert.deepEqual(e.frame(true).list.slice(), model, 'null brings the model back');
+    } finally {
+        module.setTextMeasure(null);
+        e.delete();
+    }
+});
+
 check('selection: a double-click on a part asks to delete it, and deleting is one step', () => {
     const e = new module.Engine(900, 600);
     try {

@@ -5,10 +5,10 @@
 //   node page_test.mjs --engine DIR --out DIR
 // --engine names the folder where the WebAssembly build left the engine module.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { pageTest, pauseWhenLed, redPixels } from './browser.mjs';
+import { pageTest, pauseWhenLed, redPixels, sourceDir } from './browser.mjs';
 
 const { out, open } = await pageTest('page_test.mjs');
 
@@ -321,4 +321,48 @@ test('the speed chosen is kept for the next visit', async () => {
     } finally {
         await again.close();
     }
+});
+
+// ---- text the engine lays out, measured in the page's fonts
+
+// The columns of the chip's blue name, from the body's left edge, as drawn.
+async function nameColumns() {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const mcu = (await page.evaluate(() => window.vevuzaPage.engine().parts())).find((p) => p.className === 'Microcontroller');
+    const box = await page.locator('#circuit').boundingBox();
+    await page.screenshot({ path: path.join(out, 'chip_name.png'), clip: { x: box.x + mcu.x + 60, y: box.y + mcu.y + 80, width: 80, height: 110 } });
+    return page.evaluate(([x, y]) => {
+        const c = document.getElementById('circuit');
+        const dpr = c.width / c.clientWidth;
+        // Left of the pin rows' text, from where the name starts down the package.
+        const left = 60, top = 95, w = 70, h = 90;
+        const d = c.getContext('2d').getImageData(Math.round((x + left) * dpr), Math.round((y + top) * dpr), Math.round(w * dpr), Math.round(h * dpr)).data;
+        const cols = [];
+        for (let i = 0; i < d.length; i += 4) {
+            if (d[i + 2] > 150 && d[i] < 120 && d[i + 1] < 120) cols.push(left + ((i / 4) % Math.round(w * dpr)) / dpr);
+        }
+        return cols.length ? { first: Math.min(...cols), last: Math.max(...cols), count: cols.length } : null;
+    }, [mcu.x, mcu.y]);
+}
+
+// Where the name's box lies: the font's line, turned a quarter clockwise
+// with the line's top at the right, from 91 units in; the capitals stand on
+// the baseline, a descent right of the box's left edge.
+async function nameBox() {
+    return page.evaluate(() => {
+        const ctx = document.createElement('canvas').getContext('2d');
+        ctx.font = `bold ${16 + 0.01}px "AR PL UMing CN", "Noto Serif CJK SC", "SimSun", "宋体", serif`;
+        const line = ctx.measureText('M');
+        const ascent = Math.ceil(line.fontBoundingBoxAscent), descent = Math.ceil(line.fontBoundingBoxDescent);
+        return { baseline: 91 + descent, right: 91 + descent + ascent };
+    });
+}
+
+test("the chip's name lies in the box the page's font measures", async () => {
+    await page.evaluate((bytes) => window.vevuzaPage.engine().loadDps(new Uint8Array(bytes)), [...readFileSync(path.join(sourceDir, 'examples/blink.dps'))]);
+    const box = await nameBox();
+    const drawn = await nameColumns();
+    assert.ok(drawn && drawn.count > 50, `the name is drawn in blue: ${JSON.stringify(drawn)}`);
+    // A pixel of antialiasing either way.
+    assert.ok(Math.abs(drawn.first - box.baseline) <= 1 && drawn.last <= box.right, `ink at ${JSON.stringify(drawn)}, the box at ${JSON.stringify(box)}`);
 });

@@ -1,6 +1,7 @@
 #include "editor/editing.h"
 
 #include "canvas/vector_ops.h"
+#include "editor/delete_texts.h"
 #include "editor/false_contacts.h"
 
 #include <cmath>
@@ -13,6 +14,21 @@ int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *>
             for (int k = 0; k < pin->connectionCount(); ++k)
                 if (pin->connections(k)->visible()) going.insert(pin->connections(k));
     return int(going.size());
+}
+
+DeletableSelection deletableSelection(const Circuit &c) {
+    DeletableSelection s;
+    const Canvas &canvas = c.canvas();
+    for (int i = 0; i < canvas.selectedObjectCount(); ++i)
+        if (Part *p = c.partOfBody(canvas.selectedObjects(i))) s.parts.push_back(p);
+    for (int i = 0; i < canvas.selectedConnectionCount(); ++i)
+        if (canvas.selectedConnections(i)->visible())
+            s.wires.push_back(canvas.selectedConnections(i));
+    return s;
+}
+
+std::string DeletableSelection::questionTitle() const {
+    return deletion::questionTitle(parts.size(), wires.size(), wiresDeletedWith(parts, wires));
 }
 
 CanvasObject *Editing::pinAtPoint(Point client) const {

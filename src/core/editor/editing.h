@@ -7,6 +7,7 @@
 
 #include "circuit/circuit.h"
 
+#include <string>
 #include <vector>
 
 // Hit-code bits that mean "on some part of a connection".
@@ -15,6 +16,16 @@ constexpr std::uint16_t HitOnConnectionMask = 0x0078;
 // How many visible wires deleting `parts` and `wires` together removes: the
 // chosen ones and every one on the parts' pins, each counted once.
 int wiresDeletedWith(const std::vector<Part *> &parts, const std::vector<Wire *> &wires);
+
+// What the Delete key removes: the selected parts and the selected wires that show.
+struct DeletableSelection {
+    std::vector<Part *> parts;
+    std::vector<Wire *> wires;
+    bool empty() const { return parts.empty() && wires.empty(); }
+    // The delete question's title for them (see delete_texts.h).
+    std::string questionTitle() const;
+};
+DeletableSelection deletableSelection(const Circuit &c);
 
 enum PendingWindow : int { WindowNone = 0, WindowOscilloscope = 1, WindowAudioAnalyser = 2 };
 

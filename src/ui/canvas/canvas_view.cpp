@@ -2,6 +2,7 @@
 
 #include "canvas/hit_test.h"
 #include "draw/canvas_drawing.h"
+#include "draw/canvas_frame.h"
 #include "render/qt_draw.h"
 
 #include <QCursor>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kSelectionGrowth = 3;
 constexpr int kHandleHalf = 2; // handles are 5 by 5, centred
 constexpr int kScrollStep = 16;
 
@@ -145,83 +145,31 @@ void CanvasView::paintEvent(QPaintEvent *) {
 void CanvasView::PaintCanvas(QPainter &p, const QRect &clientArea) {
     const QPoint scroll = qtPoint(m_canvas->scrollOffset());
     const double z = m_canvas->zoom();
-    // The canvas units under the area; zoomed, also those it covers in part.
-    const QRect area = z == 1.0 ? clientArea.translated(scroll)
-                                : QRect(clientToCanvas(clientArea.topLeft()),
-                                        clientToCanvas(clientArea.bottomRight()))
-                                      .adjusted(-1, -1, 1, 1);
-    const int n = m_canvas->objectCount();
-    // Everything below is drawn in canvas units; the painter scales it, so
-    // pictures and text are drawn afresh at every zoom and stay sharp.
-    auto toCanvasUnits = [&] {
-        p.translate(-scroll);
-        p.scale(z, z);
-    };
-
-    // Which objects meet the area, decided from the top down.
-    std::vector<CanvasObject *> meeting;
-    meeting.reserve(n);
-    for (int i = n - 1; i >= 0; --i) {
-        CanvasObject *o = m_canvas->objectAt(i);
-        if (!o->visible()) continue;
-        QRect r = qtRect(o->boundsRect());
-        if (o->selected())
-            r.adjust(-kSelectionGrowth, -kSelectionGrowth, kSelectionGrowth, kSelectionGrowth);
-        if (r.intersects(area) || (r.isEmpty() && area.contains(r.topLeft()))) meeting.push_back(o);
-    }
-    std::reverse(meeting.begin(), meeting.end());
-
-    p.fillRect(clientArea, argb(m_canvas->color));
-
-    const int cn = m_canvas->connectionCount();
-    auto drawConnections = [&](bool below) {
-        p.save();
-        toCanvasUnits();
-        for (int i = 0; i < cn; ++i) {
-            const Wire *c = m_canvas->connectionAt(i);
-            if (!c->visible() || c->belowObjects() != below) continue;
-            if (!qtRect(c->boundsRect()).intersects(area)) continue;
-            drawConnection(p, c);
-        }
-        p.restore();
-    };
-    drawConnections(true);
-
-    for (CanvasObject *o : meeting) {
-        const QRect r = qtRect(o->boundsRect());
-        p.save();
-        toCanvasUnits();
-        if (o->shape() != ShapeNone) drawShape(p, o, r);
-        if (OnDrawObject) {
-            ++m_drawnObjects;
-            OnDrawObject(this, o, p, r);
-        } else {
-            DefaultDrawObject(p, o, r);
-        }
-        p.restore();
-    }
-
-    drawConnections(false);
-
-    if (!PaintSelectionHandles) return;
-    if ((m_canvas->options & OptionHideSelection) && !hasFocus()) return;
-    // Handles keep their size on screen at every zoom.
-    std::vector<Point> centres = draw::selectionHandlePoints(*m_canvas);
-    for (Point &c : centres) c = corePoint(canvasToClient(qtPoint(c)));
-    draw::DrawList handles;
-    draw::drawSelectionHandles(handles, centres);
-    render::replay(p, handles);
-}
-
-void CanvasView::drawConnection(QPainter &p, const Wire *c) {
+    draw::CanvasFrame frame;
+    frame.clientArea = coreRect(clientArea);
+    frame.handles = PaintSelectionHandles;
+    frame.focused = hasFocus();
     m_scratch.clear();
-    draw::drawWire(m_scratch, *c);
-    render::replay(p, m_scratch);
-}
-
-void CanvasView::drawShape(QPainter &p, const CanvasObject *o, const QRect &r) {
-    m_scratch.clear();
-    draw::drawObjectFrame(m_scratch, *o, coreRect(r), m_canvas->color);
+    draw::composeCanvas(m_scratch, *m_canvas, frame,
+                        [&](draw::DrawList &below, CanvasObject &o, const Rect &r) {
+                            // What lies under the object goes first; its content the owner paints.
+                            if (!below.empty()) {
+                                render::replay(p, below);
+                                below.clear();
+                            }
+                            // Pictures and text are drawn afresh in canvas units at every zoom,
+                            // so they stay sharp.
+                            p.save();
+                            p.translate(-scroll);
+                            p.scale(z, z);
+                            if (OnDrawObject) {
+                                ++m_drawnObjects;
+                                OnDrawObject(this, &o, p, qtRect(r));
+                            } else {
+                                DefaultDrawObject(p, &o, qtRect(r));
+                            }
+                            p.restore();
+                        });
     render::replay(p, m_scratch);
 }
 

@@ -74,8 +74,8 @@ public:
 
     // The object's text, centred or placed as its text positions say.
     void DefaultDrawObject(QPainter &p, CanvasObject *object, const QRect &r);
-    // Paints the part of the diagram under `clientArea` in the canvas order:
-    // background, connections below objects, objects, other connections, handles.
+    // Paints the part of the diagram under `clientArea` in the canvas's order
+    // (draw::composeCanvas), each object's content by OnDrawObject.
     void PaintCanvas(QPainter &p, const QRect &clientArea);
 
     bool PointerConfined() const { return m_confined; }
@@ -143,8 +143,6 @@ private:
     CanvasMouse toCanvasMouse(QMouseEvent *e, bool doubleClick);
     void scheduleExtentUpdate();
     void updateScrollBars();
-    void drawConnection(QPainter &p, const Wire *c);
-    void drawShape(QPainter &p, const CanvasObject *o, const QRect &r);
     void drawFeedback(QPainter &p);
     QRect feedbackClientRect() const;
     QRect toClient(const QRect &canvasRect) const;
@@ -154,7 +152,7 @@ private:
     CanvasInteraction m_in;
     Events m_events{this};
     QImage m_buffer;
-    // Reused for the wires, frames and feedback of each repaint.
+    // Reused for the composed frame and the feedback of each repaint.
     draw::DrawList m_scratch;
     QRegion m_dirty;
     QRect m_feedbackShown;

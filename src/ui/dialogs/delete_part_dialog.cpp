@@ -1,5 +1,7 @@
 #include "dialogs/delete_part_dialog.h"
 
+#include "editor/delete_texts.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,7 +17,7 @@ constexpr int TitleBarButtons = 110;
 
 DeletePartDialog::DeletePartDialog(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("deletePartDialog"));
-    setWindowTitle(QStringLiteral("删除元件"));
+    setWindowTitle(QString::fromUtf8(deletion::PartTitle));
     setFont(QFont(QStringLiteral("宋体"), 9));
     setFixedSize(DesignedWidth, 40);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

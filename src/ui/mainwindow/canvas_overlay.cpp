@@ -1,5 +1,8 @@
 #include "mainwindow/canvas_overlay.h"
 
+#include "qt_core_types.h"
+#include "render/qt_draw.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -30,13 +33,12 @@ void CanvasOverlay::paintEvent(QPaintEvent *) {
     const bool ring = pendingPin && pendingPin(&pin);
     if (!ring && m_drop.isNull()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     if (ring) {
-        // Red and wider than any wire, so it reads as "waiting" on any part.
-        p.setPen(QPen(QColor(220, 0, 0), 2));
-        p.setBrush(QColor(255, 0, 0, 60));
-        p.drawEllipse(QPointF(pin), RingRadius, RingRadius);
+        draw::DrawList l;
+        draw::drawPendingPin(l, corePoint(pin));
+        render::replay(p, l);
     }
+    p.setRenderHint(QPainter::Antialiasing);
     if (!m_drop.isNull()) {
         p.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
         p.setBrush(QColor(0, 90, 200, 30));

@@ -4,6 +4,8 @@
 // palette. A transparent child of the canvas's viewport, so the diagram's
 // buffer, its repaints and its exports never see them.
 
+#include "draw/canvas_drawing.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -19,7 +21,7 @@ public:
     void setDropOutline(const QRect &client);
     QRect dropOutline() const { return m_drop; }
     // The ring's extent around a pin.
-    static constexpr int RingRadius = 6;
+    static constexpr int RingRadius = draw::PendingPinRadius;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -114,31 +114,19 @@ void EditController::selectAll() {
 
 void EditController::deleteSelection() {
     if (m_canvasView->Interaction().drag() != CanvasInteraction::DragNone) return;
-    Canvas &canvas = m_circuit.canvas();
-    std::vector<Part *> parts;
-    std::vector<Wire *> wires;
-    for (int i = 0; i < canvas.selectedObjectCount(); ++i)
-        if (Part *p = m_circuit.partOfBody(canvas.selectedObjects(i))) parts.push_back(p);
-    for (int i = 0; i < canvas.selectedConnectionCount(); ++i)
-        if (canvas.selectedConnections(i)->visible())
-            wires.push_back(canvas.selectedConnections(i));
-    if ((parts.empty() && wires.empty()) || !m_deletePartDialog) return;
+    DeletableSelection chosen = deletableSelection(m_circuit);
+    if (chosen.empty() || !m_deletePartDialog) return;
     QMetaObject::invokeMethod(
-        this, [this, parts, wires] { askDeleteSelection(parts, wires); }, Qt::QueuedConnection);
+        this, [this, chosen] { askDeleteSelection(chosen); }, Qt::QueuedConnection);
 }
 
-void EditController::askDeleteSelection(std::vector<Part *> parts, std::vector<Wire *> wires) {
+void EditController::askDeleteSelection(const DeletableSelection &chosen) {
     // One part asks as the double-click does; anything more names what goes,
     // the wires on the parts' pins included.
     if (m_deletePartDialog->isVisible()) return;
     const QString title = m_deletePartDialog->windowTitle();
-    const int going = wiresDeletedWith(parts, wires);
-    if (parts.size() != 1 || !wires.empty())
-        m_deletePartDialog->setWindowTitle(
-            parts.empty() ? QStringLiteral("删除%1条连线").arg(going)
-            : going == 0  ? QStringLiteral("删除%1个元件").arg(parts.size())
-                         : QStringLiteral("删除%1个元件和%2条连线").arg(parts.size()).arg(going));
-    ask(m_deletePartDialog, [this, title, parts, wires](int answer) {
+    m_deletePartDialog->setWindowTitle(qtText(chosen.questionTitle()));
+    ask(m_deletePartDialog, [this, title, parts = chosen.parts, wires = chosen.wires](int answer) {
         m_deletePartDialog->setWindowTitle(title);
         if (answer != DeletePartDialog::ResultDelete) return;
         // Whatever went while the question was open is not deleted twice.

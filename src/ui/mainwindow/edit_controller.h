@@ -18,6 +18,7 @@
 #include <vector>
 
 class CanvasView;
+struct DeletableSelection;
 class DeletePartDialog;
 class DocumentState;
 class EditHistory;
@@ -85,7 +86,7 @@ signals:
 private:
     void askWireStyle(Wire *wire);
     void askDeletePart(Part *part);
-    void askDeleteSelection(std::vector<Part *> parts, std::vector<Wire *> wires);
+    void askDeleteSelection(const DeletableSelection &chosen);
     // Shows `dialog` and calls `answered` with its result when it finishes.
     void ask(QDialog *dialog, std::function<void(int result)> answered);
     void refreshUndoButtons();

@@ -20,6 +20,7 @@ import { Autosave } from './autosave';
 import { acceptDrops, fillExamplesMenu } from './files';
 import { keepForOffline } from './offline';
 import { followShareLinks, shareWork } from './share';
+import { pageTextMeasure } from './fonts';
 
 // The zooms a wheel notch or Ctrl+= / Ctrl+- steps between, as the desktop's.
 const zoomSteps = [0.25, 0.33, 0.5, 0.67, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0];
@@ -291,7 +292,7 @@ class App implements DocumentHost {
     // desktop's 打开 does; refused bytes change nothing and are told why.
     // The caller has asked about unsaved work already.
     async openCircuit(bytes: Uint8Array, name: string): Promise<boolean> {
-        const result = this.engine.loadDps(bytes);
+        const result = this.engine.loadDps(bytes, name);
         if (!result.ok) {
             await tell(result.error);
             return false;
@@ -321,7 +322,7 @@ class App implements DocumentHost {
 
     // Brought-back work counts as unsaved, so the next 新建 asks about it.
     restoreWork({ circuit, program, file }: Work, saved: boolean): string {
-        const result = this.engine.loadDps(circuit);
+        const result = this.engine.loadDps(circuit, file);
         if (!result.ok) return result.error;
         this.currentFile = file;
         this.editor.text = program;
@@ -595,10 +596,12 @@ async function start(): Promise<void> {
             default: () => Promise<EngineModule>;
         };
         const [module, pictures] = await Promise.all([createEngineModule(), loadPictures(document.baseURI)]);
+        module.setTextMeasure(pageTextMeasure());
         const app = new App(module, pictures);
         window.vevuzaPage = { app, engine: () => app.engine };
         status.hidden = true;
         document.body.dataset.ready = 'yes';
+        performance.mark('vevuza-ready');
         // Files, autosave, share links and the offline copy.
         acceptDrops(app);
         byId('share').addEventListener('click', () => void shareWork(app));

@@ -69,6 +69,28 @@ export const defaultFontFamilies: FontFamilies = {
     ui: 'sans-serif',
 };
 
+// Points at the 96 dots per inch the desktop lays text out at.
+export function fontPixels(size: number): number {
+    return size > 0 ? (size * 96) / 72 : -size;
+}
+
+// The CSS font a list's font (role, size, bold) is drawn in. A hundredth of a
+// pixel over the size: at a whole pixel size the browser draws a face that
+// carries bitmaps for it (the Song faces do, at the label sizes) from those
+// bitmaps, taller and darker than the outlines the desktop draws; just off it
+// the outlines are drawn.
+export function cssFont(role: number, size: number, bold: boolean, fonts: FontFamilies): string {
+    const family = role === 1 ? fonts.ui : fonts.label;
+    return `${bold ? 'bold ' : ''}${fontPixels(size) + 0.01}px ${family}`;
+}
+
+// The context's font's ascent and descent in whole pixels, as the desktop's
+// font metrics give them.
+export function fontExtent(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D): [number, number] {
+    const t = ctx.measureText('M');
+    return [Math.ceil(t.fontBoundingBoxAscent), Math.ceil(t.fontBoundingBoxDescent)];
+}
+
 // The part pictures by the names the lists give them (file names without
 // extension), ready to draw. A picture missing from the map is left out, as
 // the desktop leaves out artwork that failed to load.
@@ -757,29 +779,19 @@ class Executor {
         ctx.stroke(path);
     }
 
-    // Points at the 96 dots per inch the desktop lays text out at.
     private fontPixels(): number {
-        const size = this.state.fontSize;
-        return size > 0 ? (size * 96) / 72 : -size;
+        return fontPixels(this.state.fontSize);
     }
 
-    // A hundredth of a pixel over the size: at a whole pixel size the
-    // browser draws a face that carries bitmaps for it (the Song faces do, at
-    // the label sizes) from those bitmaps, taller and darker than the
-    // outlines the desktop draws; just off it the outlines are drawn.
     private cssFont(): string {
         const s = this.state;
-        const family = s.fontRole === 1 ? this.fonts.ui : this.fonts.label;
-        return `${s.fontBold ? 'bold ' : ''}${this.fontPixels() + 0.01}px ${family}`;
+        return cssFont(s.fontRole, s.fontSize, s.fontBold, this.fonts);
     }
 
-    // The font's ascent and descent in whole pixels, as the desktop's font
-    // metrics give them.
     private metrics(font: string): [number, number] {
         let m = this.ascents.get(font);
         if (m === undefined) {
-            const t = this.ctx.measureText('M');
-            m = [Math.ceil(t.fontBoundingBoxAscent), Math.ceil(t.fontBoundingBoxDescent)];
+            m = fontExtent(this.ctx);
             this.ascents.set(font, m);
         }
         return m;

@@ -1,9 +1,12 @@
 #include "engine.h"
 
+#include "engine_fonts.h"
+
 #include "canvas/input.h"
 #include "circuit/part_descriptions.h"
 #include "document/dps_reader.h"
 #include "draw/canvas_drawing.h"
+#include "draw/canvas_frame.h"
 #include "editor/false_contacts.h"
 #include "editor/pin_probe.h"
 #include "editor/placement.h"
@@ -11,8 +14,6 @@
 #include "node_runner_host.h"
 #include "runner.h"
 #include "runner_report.h"
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,43 +27,11 @@ constexpr double TickSeconds = 0.001;
 // A stalled tab owes at most this much; the rest is forgiven, as the desktop's
 // frame clock forgives a stall rather than run it off in one burst.
 constexpr double MaxCatchUpMs = 200;
-constexpr int SelectionGrowth = 3;
-constexpr int PendingRingRadius = 6;
 // Pixels within which a wire counts as hit at 100%: the desktop's figure for a
 // 1280-pixel-wide screen.
 constexpr int BaseLineTolerance = 5;
 // A fingertip covers more than a mouse pointer's hot spot.
 constexpr int FingerLineTolerance = 12;
-
-// Until the page measures text in its own fonts: the Song face's proportions
-// (Han characters square, Latin about half as wide), enough for the one part
-// symbol that lays text out.
-class ApproximateMetrics final : public draw::TextMetrics {
-public:
-    static double pixels(const draw::Font &f) {
-        return f.size < 0 ? -f.size : f.size * 96.0 / 72.0;
-    }
-    int height(const draw::Font &f) const override { return int(std::ceil(pixels(f) * 1.17)); }
-    int advance(const draw::Font &f, std::string_view text) const override {
-        double w = 0;
-        for (unsigned char c : text) {
-            if (c < 0x80)
-                w += pixels(f) * 0.55;
-            else if (c >= 0xC0) // a multi-byte sequence's lead byte: a wide character
-                w += pixels(f);
-        }
-        return int(std::ceil(w));
-    }
-};
-
-} // namespace
-
-const draw::TextMetrics &metrics() {
-    static const ApproximateMetrics m;
-    return m;
-}
-
-namespace {
 
 MouseButtons buttonOf(int domButton) {
     switch (domButton) {
@@ -394,19 +363,6 @@ void Engine::afterHistoryStep() {
     m_editing->forgetPendingPins();
 }
 
-namespace {
-
-void selectionOf(Circuit &circuit, std::vector<Part *> &parts, std::vector<Wire *> &wires) {
-    const Canvas &canvas = circuit.canvas();
-    for (int i = 0; i < canvas.selectedObjectCount(); ++i)
-        if (Part *p = circuit.partOfBody(canvas.selectedObjects(i))) parts.push_back(p);
-    for (int i = 0; i < canvas.selectedConnectionCount(); ++i)
-        if (canvas.selectedConnections(i)->visible())
-            wires.push_back(canvas.selectedConnections(i));
-}
-
-} // namespace
-
 std::string Engine::hoverText(int x, int y) {
     Circuit &circuit = sim().circuit();
     if (CanvasObject *pin = m_editing->pinAtPoint(Point(x, y))) return describePin(circuit, pin);
@@ -416,29 +372,19 @@ std::string Engine::hoverText(int x, int y) {
 }
 
 std::string Engine::deleteQuestion() const {
-    std::vector<Part *> parts;
-    std::vector<Wire *> wires;
-    selectionOf(m_session->simulator().circuit(), parts, wires);
-    if (parts.empty() && wires.empty()) return {};
-    // The desktop's delete dialog: one part asks by the dialog's own title.
-    if (parts.size() == 1 && wires.empty()) return "删除元件";
-    const int going = wiresDeletedWith(parts, wires);
-    if (parts.empty()) return fmt::format("删除{}条连线", going);
-    if (going == 0) return fmt::format("删除{}个元件", parts.size());
-    return fmt::format("删除{}个元件和{}条连线", parts.size(), going);
+    const DeletableSelection chosen = deletableSelection(m_session->simulator().circuit());
+    return chosen.empty() ? std::string() : chosen.questionTitle();
 }
 
 void Engine::deleteSelection() {
     if (m_interaction->drag() != CanvasInteraction::DragNone) return;
-    std::vector<Part *> parts;
-    std::vector<Wire *> wires;
-    selectionOf(sim().circuit(), parts, wires);
-    if (parts.empty() && wires.empty()) return;
+    const DeletableSelection chosen = deletableSelection(sim().circuit());
+    if (chosen.empty()) return;
     Canvas &canvas = sim().canvas();
     m_history->begin();
-    for (Wire *w : wires)
+    for (Wire *w : chosen.wires)
         if (canvas.contains(w)) canvas.removeConnection(w);
-    for (Part *p : parts) m_editing->deletePart(p);
+    for (Part *p : chosen.parts) m_editing->deletePart(p);
     m_history->end();
 }
 
@@ -491,64 +437,33 @@ void Engine::buildFrame(draw::DrawList &l) {
     Circuit &circuit = sim().circuit();
     const Point scroll = canvas.scrollOffset();
     const double z = canvas.zoom();
-    l.fillRect(0, 0, m_width, m_height, canvas.color);
-    const Point tl = canvas.clientToCanvas(Point(0, 0));
-    const Point br = canvas.clientToCanvas(Point(m_width, m_height));
-    const Rect area(tl.x() - 1, tl.y() - 1, br.x() - tl.x() + 2, br.y() - tl.y() + 2);
-
-    l.save();
-    l.translate(-scroll.x(), -scroll.y());
-    l.scale(z, z);
-    auto wires = [&](bool below) {
-        for (int i = 0; i < canvas.connectionCount(); ++i) {
-            const Wire *w = canvas.connectionAt(i);
-            if (w->visible() && w->belowObjects() == below && w->boundsRect().intersects(area))
-                draw::drawWire(l, *w);
-        }
-    };
-    wires(true);
-    for (int i = 0; i < canvas.objectCount(); ++i) {
-        CanvasObject *o = canvas.objectAt(i);
-        if (!o->visible()) continue;
-        const Rect r = o->boundsRect();
-        Rect reach = r;
-        if (o->selected())
-            reach = Rect(r.x() - SelectionGrowth, r.y() - SelectionGrowth,
-                         r.width() + 2 * SelectionGrowth, r.height() + 2 * SelectionGrowth);
-        if (!reach.intersects(area)) continue;
-        if (o->shape() != ShapeNone) draw::drawObjectFrame(l, *o, r, canvas.color);
-        Part *part = circuit.partOfBody(o);
-        if (!part) continue;
-        l.save();
-        l.translate(r.x(), r.y());
-        l.append(m_pictures.of(*part, metrics()));
-        l.restore();
+    draw::CanvasFrame frame;
+    frame.clientArea = Rect(0, 0, m_width, m_height);
+    draw::composeCanvas(l, canvas, frame, [&](draw::DrawList &to, CanvasObject &o, const Rect &r) {
+        Part *part = circuit.partOfBody(&o);
+        if (!part) return;
+        to.save();
+        draw::toCanvasUnits(to, scroll, z);
+        to.translate(r.x(), r.y());
+        to.append(m_pictures.of(*part, metrics()));
+        to.restore();
         if (part->kind == PartClass::Potentiometer)
             circuit.updateWiperFromKnob(static_cast<Potentiometer *>(part));
-    }
-    wires(false);
-    l.restore();
-
-    std::vector<Point> centres = draw::selectionHandlePoints(canvas);
-    for (Point &c : centres) c = canvas.canvasToClient(c);
-    draw::drawSelectionHandles(l, centres);
+    });
     draw::drawDragFeedback(l, m_interaction->feedback(), scroll, z);
 
     if (m_editing->pendingCount() > 0) {
-        // The first pin of a wire waits: red and wider than any wire.
         const CanvasObject *pin = m_editing->pendingPin(0);
-        const Point c = canvas.canvasToClient(Point(pin->left(), pin->top()));
-        l.save();
-        l.setAntialiasing(true);
-        l.setPen(draw::Pen{0xFFDC0000, 2});
-        l.setBrush(0x3CFF0000);
-        l.drawEllipse(c.x() - PendingRingRadius, c.y() - PendingRingRadius, 2 * PendingRingRadius,
-                      2 * PendingRingRadius);
-        l.restore();
+        draw::drawPendingPin(l, canvas.canvasToClient(Point(pin->left(), pin->top())));
     }
 }
 
 const std::vector<std::uint32_t> *Engine::frame(bool force) {
+    if (m_textGeneration != textMeasureGeneration()) {
+        // The page measured its fonts: every picture is laid out again.
+        m_textGeneration = textMeasureGeneration();
+        m_pictures.clear();
+    }
     draw::DrawList l;
     buildFrame(l);
     std::vector<std::uint32_t> words = l.encode();
@@ -597,9 +512,9 @@ std::string Engine::partsJson() {
 
 // ---------------------------------------------------------------- documents
 
-EngineLoad Engine::loadDps(const std::string &bytes) {
+EngineLoad Engine::loadDps(const std::string &bytes, const std::string &fileName) {
     Simulator &s = sim();
-    const DpsReadResult r = readDocument(bytes, s.circuit(), {}, [&s] {
+    const DpsReadResult r = readDocument(bytes, s.circuit(), fileName, [&s] {
         // As the desktop replaces a circuit: the run ends, then the old parts go.
         if (s.runState().running) s.finishRun();
         s.circuit().removeAll();

@@ -28,10 +28,6 @@ namespace web {
 // Modifier bits as the page sends them.
 enum PageModifier : int { PageShift = 1, PageControl = 2, PageAlt = 4, PageMeta = 8 };
 
-// Text measured as the page's Song face sets it (until the page measures its
-// own fonts: the proportions of that face).
-const draw::TextMetrics &metrics();
-
 struct EngineFinding {
     int line = 0;
     bool error = false;
@@ -141,7 +137,8 @@ public:
     std::vector<PageSoundEvent> soundEvents() { return m_sound->drain(); }
 
     // ---- documents
-    EngineLoad loadDps(const std::string &bytes);
+    // `fileName` names the document in the message for one that is refused.
+    EngineLoad loadDps(const std::string &bytes, const std::string &fileName = {});
     std::string saveDps() const;
     // The runner's report for the current circuit and program after `ticks`.
     std::string runnerJson(std::int64_t ticks) const;
@@ -185,6 +182,7 @@ private:
     double m_owedTicks = 0;
     std::int64_t m_ticks = 0;
     draw::PartPictures m_pictures;
+    std::uint32_t m_textGeneration = 0;
     std::vector<std::uint32_t> m_frame;
     std::uint32_t m_serial = 0;
 };

@@ -34,6 +34,21 @@ export interface EngineModule {
     // [now] A new engine for a canvas of width x height CSS pixels: an empty
     // circuit, an empty program, nothing running.
     Engine: new (width: number, height: number) => Engine;
+
+    // ---- text in the page's fonts
+    // [now] From now on every engine lays its text out with the page's own
+    // measurements (null: the engine's model of the Song face, as in node).
+    // Pictures already built are laid out again at the next frame.
+    setTextMeasure(measure: TextMeasure | null): void;
+}
+
+// Sizes as the draw list gives them: > 0 points, < 0 pixels. Role 0 is the
+// labels' Song face, 1 the interface face. Whole pixels, rounded up.
+export interface TextMeasure {
+    // A line's height: the font's ascent and descent.
+    height(role: number, size: number, bold: boolean): number;
+    // The width `text` takes set in the font.
+    advance(role: number, size: number, bold: boolean, text: string): number;
 }
 
 // ------------------------------------------------------------------ values
@@ -274,8 +289,9 @@ export interface Engine {
 
     // ---- documents
     // [now] Replaces the circuit with a .dps document's; on failure the old
-    // circuit stays and `error` says why.
-    loadDps(bytes: Uint8Array): LoadResult;
+    // circuit stays and `error` says why, naming the file as the desktop does
+    // when `fileName` is given.
+    loadDps(bytes: Uint8Array, fileName?: string): LoadResult;
     // [now] The circuit as .dps bytes (exactly what the desktop writes).
     saveDps(): Uint8Array;
 

@@ -6,10 +6,12 @@
 #include "circuit/part_descriptions.h"
 #include "draw/palette_icon.h"
 #include "engine.h"
+#include "engine_fonts.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,8 +151,8 @@ val parts(web::Engine &e) {
     return val::global("JSON").call<val>("parse", e.partsJson());
 }
 
-val loadDps(web::Engine &e, const val &bytes) {
-    const web::EngineLoad r = e.loadDps(bytesOf(bytes));
+val loadDps(web::Engine &e, const val &bytes, const std::string &fileName) {
+    const web::EngineLoad r = e.loadDps(bytesOf(bytes), fileName);
     val o = val::object();
     o.set("ok", r.ok);
     o.set("error", r.error);
@@ -209,6 +211,32 @@ val variables(web::Engine &e);
 
 } // namespace js
 
+// ---- text in the page's fonts
+namespace js {
+
+// The page's measurer: height(role, size, bold) and advance(role, size, bold,
+// text), or null for the engine's own model of the Song face.
+void setTextMeasure(val measure) {
+    if (measure.isNull() || measure.isUndefined()) {
+        web::setPageTextMeasure({});
+        return;
+    }
+    auto shared = std::make_shared<val>(std::move(measure));
+    web::setPageTextMeasure({[shared](const draw::Font &f) {
+                                 return shared->call<int>("height", int(f.role), f.size, f.bold);
+                             },
+                             [shared](const draw::Font &f, std::string_view text) {
+                                 return shared->call<int>("advance", int(f.role), f.size, f.bold,
+                                                          std::string(text));
+                             }});
+}
+
+} // namespace js
+
+EMSCRIPTEN_BINDINGS(vevuza_engine_fonts) {
+    emscripten::function("setTextMeasure", &js::setTextMeasure);
+}
+
 EMSCRIPTEN_BINDINGS(vevuza_engine) {
     using web::Engine;
     emscripten::class_<Engine>("Engine")
@@ -258,7 +286,8 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         // frame(force?) is added by engine_post.js: embind wants every argument.
         .function("frameOf", &js::frameOf)
         .function("parts", &js::parts)
-        .function("loadDps", &js::loadDps)
+        // loadDps(bytes, fileName?) is added by engine_post.js.
+        .function("loadDpsOf", &js::loadDps)
         .function("saveDps", &js::saveDps)
         .function("runnerJson", &js::runnerJson)
         // sound
