@@ -2,6 +2,7 @@
 
 #include "circuit/catalog.h"
 #include "engine.h"
+#include "engine_fonts.h"
 #include "sim/instrument_traces.h"
 #include "sim/probe_labels.h"
 
