@@ -38,6 +38,11 @@ async function openPage({ audio = 'yes', withoutWorklet = false, clock } = {}) {
         const p = new URL(r.url()).pathname;
         if (p.startsWith('/sound/')) soundRequests.push(p.slice('/sound/'.length));
     });
+    // The earlier pages' unsaved programs would be offered back (the autosave's
+    // question) in this one: each page here starts from nothing.
+    await page.addInitScript(() => {
+        for (const key of Object.keys(localStorage)) if (key.startsWith('vevuza.autosave.')) localStorage.removeItem(key);
+    });
     if (audio === 'none')
         await page.addInitScript(() => {
             delete window.AudioContext;
