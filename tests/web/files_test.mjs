@@ -155,7 +155,10 @@ describe('files in one page', () => {
         // A pair opens together: the circuit, then its program.
         assert.equal(await drop([['blink.txt', readFileSync(path.join(examples, 'blink.txt'))], ['blink.dps', blinkCircuit]]), true, 'the browser does not open the file itself');
         await page.waitForFunction(() => window.vevuzaPage.engine().parts().length === 2);
-        assert.equal(await program(page), blinkProgram.replace(/\r\n/g, '\n'));
+        // The program follows the circuit, once its file is read.
+        const want = blinkProgram.replace(/\r\n/g, '\n');
+        await page.waitForFunction((want) => window.vevuzaPage.app.programLines().join('\n') === want, want);
+        assert.equal(await program(page), want);
 
         // A program alone asks about the program only, and replaces just it,
         // dropped on the editor too (which would otherwise paste it in).
