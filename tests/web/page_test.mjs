@@ -366,3 +366,34 @@ test("the chip's name lies in the box the page's font measures", async () => {
     // A pixel of antialiasing either way.
     assert.ok(Math.abs(drawn.first - box.baseline) <= 1 && drawn.last <= box.right, `ink at ${JSON.stringify(drawn)}, the box at ${JSON.stringify(box)}`);
 });
+
+test('the page rests while nothing runs and wakes for the student and for a run', async () => {
+    // Read without the engine's hook, which wakes the page itself.
+    const asleep = () => page.evaluate(() => window.vevuzaPage.app.asleep);
+    const drawn = () => page.evaluate(() => window.vevuzaPage.app.framesDrawn);
+    await page.click('#new');
+    if (await page.locator('dialog.question').count()) await answer('否');
+    await place('其它元件', '单片机MCU');
+    await page.waitForFunction(() => window.vevuzaPage.app.asleep, null, { timeout: 10000 });
+    // A press on the canvas selects the chip: it wakes and is drawn selected.
+    const before = await drawn();
+    const mcu = (await page.evaluate(() => window.vevuzaPage.app.engine.parts()))[0];
+    const at = await canvasPoint(mcu.x + 20, mcu.y + mcu.height / 2);
+    await page.mouse.click(at.x + 40, at.y + 40);
+    await page.mouse.click(at.x, at.y);
+    assert.equal(await asleep(), false);
+    await page.waitForFunction((n) => window.vevuzaPage.app.framesDrawn > n, before);
+    await page.waitForFunction(() => window.vevuzaPage.app.asleep, null, { timeout: 10000 });
+    // A run keeps it awake however long nothing is drawn, and its ticks go on.
+    await page.click('#editor .cm-content');
+    await page.keyboard.type(['0 REM "VAREDUD"', '10 REM "GOTO 10"'].join('\n'));
+    await page.selectOption('#speed', '1000');
+    await page.evaluate(() => document.getElementById('run').click());
+    const ticks = () => page.evaluate(() => window.vevuzaPage.app.engine.tickCount());
+    const t0 = await ticks();
+    await page.waitForTimeout(1500);
+    assert.equal(await asleep(), false);
+    assert.ok((await ticks()) - t0 > 500, 'the run went on');
+    await page.click('#stop');
+    await page.waitForFunction(() => window.vevuzaPage.app.asleep, null, { timeout: 10000 });
+});

@@ -31,6 +31,9 @@ export function steppedZoom(zoom: number, steps: number): number {
     return zoom;
 }
 
+// Frames in a row with no run and nothing drawn before the frame loop sleeps.
+const quietFramesBeforeSleep = 60;
+
 // The speed choice's rates, in the desktop's order; 0 is 标准速度.
 const tickRates = [1, 10, 100, 1000, 0];
 
@@ -108,6 +111,9 @@ class App implements DocumentHost {
     private doubleClickAnswer: DoubleClickAnswer = 'nothing';
     private checkTimer = 0;
     private lastTime = 0;
+    private quietFrames = 0;
+    // The frame loop sleeps while nothing runs or changes (read by the tests).
+    asleep = false;
     private shownMessages = '';
     private shownNextLine = 0;
     private clockSecond = 0;
@@ -171,6 +177,9 @@ class App implements DocumentHost {
         this.fit();
         this.afterEdit();
         requestAnimationFrame((t) => this.animate(t));
+        // Whatever the student does may change what the canvas and the panels show.
+        for (const type of ['pointerdown', 'pointermove', 'click', 'keydown', 'wheel', 'dragover', 'drop', 'input', 'change', 'touchstart'])
+            window.addEventListener(type, () => this.wake(), { capture: true, passive: true });
     }
 
     private wireButtons(): void {
@@ -335,6 +344,7 @@ class App implements DocumentHost {
     }
 
     private control(f: () => void): void {
+        this.wake();
         f();
         this.refreshControls();
     }
@@ -451,6 +461,7 @@ class App implements DocumentHost {
     }
 
     private afterEdit(): void {
+        this.wake();
         this.onWorkChanged();
         this.palette.refresh();
         this.scopes.refreshOpeners();
@@ -527,7 +538,28 @@ class App implements DocumentHost {
     private animate(time: number): void {
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
+        const drawn = this.framesDrawn;
         this.frameStep(elapsed);
+        // A page left open on a classroom's laptops costs them nothing while
+        // no program runs and nothing changes: the loop sleeps until the
+        // student does something (the last frames first let a stopped run's
+        // sound and panels settle).
+        const running = this.engine.buttons().pause;
+        this.quietFrames = running || this.framesDrawn !== drawn ? 0 : this.quietFrames + 1;
+        if (this.quietFrames >= quietFramesBeforeSleep) {
+            this.asleep = true;
+            this.lastTime = 0;
+            return;
+        }
+        requestAnimationFrame((t) => this.animate(t));
+    }
+
+    // Starts the frame loop again after it slept; the first frame after waking
+    // counts no elapsed time.
+    wake(): void {
+        this.quietFrames = 0;
+        if (!this.asleep) return;
+        this.asleep = false;
         requestAnimationFrame((t) => this.animate(t));
     }
 
@@ -598,7 +630,14 @@ async function start(): Promise<void> {
         const [module, pictures] = await Promise.all([createEngineModule(), loadPictures(document.baseURI)]);
         module.setTextMeasure(pageTextMeasure());
         const app = new App(module, pictures);
-        window.vevuzaPage = { app, engine: () => app.engine };
+        // A test that works the engine directly is answered by the next frames.
+        window.vevuzaPage = {
+            app,
+            engine: () => {
+                app.wake();
+                return app.engine;
+            },
+        };
         status.hidden = true;
         document.body.dataset.ready = 'yes';
         performance.mark('vevuza-ready');
