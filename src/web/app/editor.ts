@@ -126,59 +126,62 @@ const nextLineField = lineDecorations(setNextLine, (n, doc) =>
 // show even where the line itself is scrolled sideways out of view.
 class LineStateMarker extends GutterMarker {
     constructor(
-        private readonly severity: 'error' | 'warning' | '',
-        private readonly next: boolean,
-        private readonly texts: string,
+        private readonly kind: 'error' | 'warning' | 'next' | 'spacer',
+        private readonly texts = '',
     ) {
         super();
     }
     override eq(other: GutterMarker): boolean {
-        return other instanceof LineStateMarker && other.severity === this.severity && other.next === this.next && other.texts === this.texts;
+        return other instanceof LineStateMarker && other.kind === this.kind && other.texts === this.texts;
     }
     override toDOM() {
         const box = document.createElement('span');
         box.className = 'vz-line-state';
-        if (this.next) {
-            const arrow = document.createElement('span');
-            arrow.className = 'vz-next-arrow';
-            box.append(arrow);
+        if (this.kind !== 'spacer') {
+            const mark = document.createElement('span');
+            mark.className = this.kind === 'next' ? 'vz-next-arrow' : `vz-finding-bar vz-finding-${this.kind}`;
+            box.append(mark);
         }
-        if (this.severity) {
-            const bar = document.createElement('span');
-            bar.className = `vz-finding-bar vz-finding-${this.severity}`;
-            box.append(bar);
-            box.title = this.texts;
-        }
+        if (this.texts) box.title = this.texts;
         return box;
     }
 }
-const lineStateSpacer = new LineStateMarker('', false, '');
+const lineStateSpacer = new LineStateMarker('spacer');
 
-function lineStateMarkers(state: EditorState): RangeSet<GutterMarker> {
-    const doc = state.doc;
-    const byLine = new Map<number, { severity: 'error' | 'warning' | ''; next: boolean; texts: string[] }>();
-    const entry = (line: number) => {
-        let e = byLine.get(line);
-        if (!e) byLine.set(line, (e = { severity: '', next: false, texts: [] }));
-        return e;
-    };
-    state.field(markField).between(0, doc.length, (from, _to, deco) => {
-        const e = entry(doc.lineAt(from).number);
-        const error = deco.spec.class === 'vz-error-line';
-        // An error outranks a warning on the same line, as in the list.
-        if (error || e.severity === '') e.severity = error ? 'error' : 'warning';
-        e.texts.push(String(deco.spec.attributes?.title ?? ''));
+// Gutter markers on whole lines, replaced by each `effect` and moved with the
+// text in between.
+function lineMarkers<T>(effect: StateEffectType<T>, build: (value: T, doc: Text) => RangeSet<GutterMarker>) {
+    return StateField.define<RangeSet<GutterMarker>>({
+        create: () => RangeSet.empty,
+        update(set, tr) {
+            set = set.map(tr.changes);
+            for (const e of tr.effects) if (e.is(effect)) set = build(e.value, tr.state.doc);
+            return set;
+        },
     });
-    state.field(nextLineField).between(0, doc.length, (from) => {
-        entry(doc.lineAt(from).number).next = true;
-    });
+}
+
+// One bar a line: an error outranks a warning, as in the list.
+const findingBars = lineMarkers(setMarks, (marks, doc) => {
+    const byLine = new Map<number, { error: boolean; texts: string[] }>();
+    for (const m of marks) {
+        if (m.line < 1 || m.line > doc.lines) continue;
+        const e = byLine.get(m.line) ?? { error: false, texts: [] };
+        e.error ||= m.error;
+        e.texts.push(m.text);
+        byLine.set(m.line, e);
+    }
     const builder = new RangeSetBuilder<GutterMarker>();
-    for (const line of [...byLine.keys()].sort((a, b) => a - b)) {
+    for (const line of [...byLine.keys()].sort((x, y) => x - y)) {
         const e = byLine.get(line)!;
-        builder.add(doc.line(line).from, doc.line(line).from, new LineStateMarker(e.severity, e.next, e.texts.join('\n')));
+        builder.add(doc.line(line).from, doc.line(line).from, new LineStateMarker(e.error ? 'error' : 'warning', e.texts.join('\n')));
     }
     return builder.finish();
-}
+});
+
+const nextLineArrow = lineMarkers(setNextLine, (n, doc) =>
+    n < 1 || n > doc.lines ? RangeSet.empty : RangeSet.of([new LineStateMarker('next').range(doc.line(n).from)]),
+);
 
 export class ProgramEditor {
     readonly view: EditorView;
@@ -187,6 +190,8 @@ export class ProgramEditor {
         const extensions: Extension[] = [
             breakpointField,
             nextLineField,
+            findingBars,
+            nextLineArrow,
             gutter({
                 class: 'vz-breakpoints',
                 markers: (v) => v.state.field(breakpointField),
@@ -202,7 +207,7 @@ export class ProgramEditor {
             lineNumbers(),
             gutter({
                 class: 'vz-line-states',
-                markers: (v) => lineStateMarkers(v.state),
+                markers: (v) => [v.state.field(findingBars), v.state.field(nextLineArrow)],
                 initialSpacer: () => lineStateSpacer,
             }),
             highlightActiveLineGutter(),
