@@ -3,7 +3,7 @@
 //   - the page without the SoundFont and the speech clips, gzip-compressed: under 2 MB;
 //   - from navigation start to the page's ready mark, served on 127.0.0.1: under 1 s;
 //   - the blink example running: chromium's processes together under 15% of a core,
-//     with the page's animation frames coming at the display's rate;
+//     with the page's frames coming at the display's rate;
 //   - the tick under node within 2x of the native tick.
 // Prints a table with the date, the machine and the load average, and exits 1
 // when a budget is missed. `make web-budgets` builds what it needs and runs it:
@@ -121,24 +121,37 @@ try {
     await page.waitForTimeout(1000);
     const pids = descendants(process.pid);
     const seconds = Number(args.seconds);
+    // The page's own frames, counted as they run and timed apart; no
+    // animation-frame loop of the benchmark's own, which would cost chromium
+    // a refresh at every frame of the display and be measured with the page.
     await page.evaluate(() => {
-        window.budgetFrames = 0;
-        const count = () => {
-            ++window.budgetFrames;
-            requestAnimationFrame(count);
+        const app = window.vevuzaPage.app;
+        const step = app.frameStep.bind(app);
+        window.budget = { frames: 0, last: 0, longest: 0 };
+        app.frameStep = (elapsed) => {
+            const b = window.budget;
+            const now = performance.now();
+            if (b.last) b.longest = Math.max(b.longest, now - b.last);
+            b.last = now;
+            ++b.frames;
+            step(elapsed);
         };
-        requestAnimationFrame(count);
     });
-    const drawnBefore = await page.evaluate(() => window.vevuzaPage.app.framesDrawn);
-    const ticksBefore = await page.evaluate(() => window.vevuzaPage.engine().tickCount());
+    // Read at one moment, between two of the page's frames.
+    const counts = () =>
+        page.evaluate(() => {
+            const app = window.vevuzaPage.app;
+            return { drawn: app.framesDrawn, damage: app.damagePaints, ticks: app.engine.tickCount(), ...window.budget };
+        });
+    const startCounts = await counts();
     const before = cpuSeconds(pids);
     const start = performance.now();
     await new Promise((r) => setTimeout(r, seconds * 1000));
     const after = cpuSeconds(pids);
     const wall = (performance.now() - start) / 1000;
-    const frames = await page.evaluate(() => window.budgetFrames);
-    const drawn = (await page.evaluate(() => window.vevuzaPage.app.framesDrawn)) - drawnBefore;
-    const ticks = (await page.evaluate(() => window.vevuzaPage.engine().tickCount())) - ticksBefore;
+    const endCounts = await counts();
+    const [frames, drawn, damage, ticks] = ['frames', 'drawn', 'damage', 'ticks'].map((k) => endCounts[k] - startCounts[k]);
+    const longest = endCounts.longest;
     let used = 0;
     const byKind = new Map();
     for (const [pid, t] of after) {
@@ -155,8 +168,9 @@ try {
     }
     budget('blink running, chromium CPU', (100 * used) / wall, 15, '% of a core',
         `${pids.length} processes over ${wall.toFixed(1)} s (${[...byKind].map(([k, t]) => `${k} ${((100 * t) / wall).toFixed(1)}%`).join(', ')}); ` +
-            `${(frames / wall).toFixed(1)} animation frames/s, ` +
-            `${(drawn / wall).toFixed(1)} canvas repaints/s, ${(ticks / wall).toFixed(0)} ticks/s`);
+            `${(frames / wall).toFixed(1)} page frames/s (at most ${longest.toFixed(0)} ms apart), ` +
+            `${(drawn / wall).toFixed(1)} canvas repaints/s (${drawn ? Math.round((100 * damage) / drawn) : 0}% only where changed), ` +
+            `${(ticks / wall).toFixed(0)} ticks/s`);
 } finally {
     await browser.close();
     await server.close();

@@ -100,6 +100,7 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         const first = e.frame();
         assert.ok(first, 'a first frame');
         assert.equal(first.list[0], 0x4c575244);
+        assert.deepEqual(first.damage, [], 'a first frame is painted whole');
         const firstCopy = first.list.slice();
         // Lit and unlit in turn, 52 or 53 ticks each as PB0 is high or low.
         let lit = ledOf(e).state.Lit;
@@ -112,6 +113,10 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
             const frame = e.frame();
             if (now !== lit) {
                 assert.ok(frame, `the LED's change at tick ${e.tickCount()} gives a new frame`);
+                // Only the LED's rectangle is painted again, a pixel around it.
+                const l = ledOf(e);
+                assert.deepEqual(frame.damage, [l.x - 1, l.y - 1, l.width + 3, l.height + 3],
+                    `the damage of the LED's change at tick ${e.tickCount()}`);
                 runs.push(run);
                 run = 0;
                 lit = now;
@@ -126,6 +131,7 @@ check('the blink lesson: place, wire PB0 by clicks, run, the LED blinks', () => 
         // Back to the first tick's look (unlit), the frame is the first one again.
         assert.equal(ledOf(e).state.Lit, 0);
         assert.deepEqual(e.frame(true).list.slice(), firstCopy);
+        assert.deepEqual(e.frame(true).damage, [], 'a forced frame is painted whole');
 
         e.stop();
         e.tick(1);

@@ -114,6 +114,13 @@ test('the first lesson: place, wire PB0, type the program, run, and the LED blin
     // And lit again: it blinks, not just goes out.
     await page.click('#continue');
     await pauseWhenLit(1);
+    // Each change was painted only where the LED is, and left the same pixels
+    // as painting the whole canvas does.
+    const pixels = () => page.evaluate(() => document.getElementById('circuit').toDataURL());
+    const painted = await pixels();
+    assert.ok((await page.evaluate(() => window.vevuzaPage.app.damagePaints)) >= 3, 'the LED\'s changes were painted as damage');
+    await page.evaluate(() => window.vevuzaPage.app.draw(true));
+    assert.ok(painted === (await pixels()), 'the canvas painted change by change is the canvas painted whole');
     await page.click('#stop');
     await page.waitForFunction(() => !document.getElementById('run').disabled);
 });

@@ -33,6 +33,8 @@ export function steppedZoom(zoom: number, steps: number): number {
 
 // Frames in a row with no run and nothing drawn before the frame loop sleeps.
 const quietFramesBeforeSleep = 60;
+// A frame's time when no refresh is asked for: within a 60 Hz display's frame.
+const timerFrameMs = 16;
 
 // The speed choice's rates, in the desktop's order; 0 is 标准速度.
 const tickRates = [1, 10, 100, 1000, 0];
@@ -112,6 +114,7 @@ class App implements DocumentHost {
     private checkTimer = 0;
     private lastTime = 0;
     private quietFrames = 0;
+    private paintedLastFrame = false;
     // The frame loop sleeps while nothing runs or changes (read by the tests).
     asleep = false;
     private shownMessages = '';
@@ -124,8 +127,10 @@ class App implements DocumentHost {
     // The circuit and the program as last opened or saved.
     private savedCircuit: Uint8Array;
     private savedProgram = '';
-    // Frames drawn on the canvas, for the tests.
+    // Frames drawn on the canvas, and those of them painted only where they
+    // changed, for the tests.
     framesDrawn = 0;
+    damagePaints = 0;
     onWorkChanged = () => {};
 
     engine: Engine;
@@ -142,7 +147,10 @@ class App implements DocumentHost {
     ) {
         const area = byId('canvas-area');
         this.engine = new module.Engine(Math.max(1, area.clientWidth), Math.max(1, area.clientHeight));
-        const ctx = this.canvas.getContext('2d');
+        // Desynchronised: the canvas's frames go to the display without
+        // waiting on the page's own compositing, which halves what a running
+        // program costs a browser without graphics acceleration.
+        const ctx = this.canvas.getContext('2d', { desynchronized: true });
         if (!ctx) throw new Error('no 2D context for the canvas');
         this.ctx = ctx;
         this.editor = new ProgramEditor(
@@ -176,10 +184,13 @@ class App implements DocumentHost {
         new ResizeObserver(() => this.fit()).observe(byId('canvas-area'));
         this.fit();
         this.afterEdit();
-        requestAnimationFrame((t) => this.animate(t));
+        requestAnimationFrame(() => this.animate());
         // Whatever the student does may change what the canvas and the panels show.
         for (const type of ['pointerdown', 'pointermove', 'click', 'keydown', 'wheel', 'dragover', 'drop', 'input', 'change', 'touchstart'])
             window.addEventListener(type, () => this.wake(), { capture: true, passive: true });
+        document.addEventListener('visibilitychange', () => {
+            if (!document.hidden) this.wake();
+        });
     }
 
     private wireButtons(): void {
@@ -470,7 +481,12 @@ class App implements DocumentHost {
 
     private refreshControls(): void {
         const b = this.engine.buttons();
-        const set = (id: string, enabled: boolean) => ((byId<HTMLButtonElement>(id)).disabled = !enabled);
+        // Written only when it changes: even an unchanged write costs the
+        // browser a style pass at every frame of a run.
+        const set = (id: string, enabled: boolean) => {
+            const button = byId<HTMLButtonElement>(id);
+            if (button.disabled === enabled) button.disabled = !enabled;
+        };
         set('run', b.run);
         set('pause', b.pause);
         set('continue', b.cont);
@@ -535,23 +551,34 @@ class App implements DocumentHost {
         this.draw(true);
     }
 
-    private animate(time: number): void {
+    private animate(): void {
+        const time = performance.now();
         const elapsed = this.lastTime ? time - this.lastTime : 0;
         this.lastTime = time;
         const drawn = this.framesDrawn;
         this.frameStep(elapsed);
+        const painted = this.framesDrawn !== drawn;
         // A page left open on a classroom's laptops costs them nothing while
         // no program runs and nothing changes: the loop sleeps until the
         // student does something (the last frames first let a stopped run's
-        // sound and panels settle).
+        // sound and panels settle). A hidden page sleeps until it is shown.
         const running = this.engine.buttons().pause;
-        this.quietFrames = running || this.framesDrawn !== drawn ? 0 : this.quietFrames + 1;
-        if (this.quietFrames >= quietFramesBeforeSleep) {
+        this.quietFrames = running || painted ? 0 : this.quietFrames + 1;
+        if (this.quietFrames >= quietFramesBeforeSleep || document.hidden) {
             this.asleep = true;
             this.lastTime = 0;
             return;
         }
-        requestAnimationFrame((t) => this.animate(t));
+        // While the canvas changes frame after frame (a turning motor, a
+        // servo) the next frame waits for the display's refresh, so motion is
+        // smooth. Otherwise a timer at the display's interval runs the ticks:
+        // asking a browser for refreshes that paint nothing costs it more
+        // than the whole simulation (a blinking LED changes every few frames),
+        // and what a timer's frame paints still shows at the next refresh.
+        const smooth = painted && this.paintedLastFrame;
+        this.paintedLastFrame = painted;
+        if (smooth) requestAnimationFrame(() => this.animate());
+        else window.setTimeout(() => this.animate(), timerFrameMs);
     }
 
     // Starts the frame loop again after it slept; the first frame after waking
@@ -560,7 +587,7 @@ class App implements DocumentHost {
         this.quietFrames = 0;
         if (!this.asleep) return;
         this.asleep = false;
-        requestAnimationFrame((t) => this.animate(t));
+        requestAnimationFrame(() => this.animate());
     }
 
     // One frame's work after `elapsed` ms of wall time (the tests drive it
@@ -589,12 +616,28 @@ class App implements DocumentHost {
 
     // Draws the engine's frame when it changed (or always when forced, as
     // after the canvas was resized and so cleared).
-    private draw(force: boolean): void {
+    draw(force: boolean): void {
         const frame = this.engine.frame(force);
         if (!frame) return;
-        this.ctx.setTransform(1, 0, 0, 1, 0, 0);
-        this.ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
-        const result = drawList(this.ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
+        const ctx = this.ctx;
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        // Only the rectangles that changed are painted again (a lit LED, a
+        // display): a browser rasterises and composites just those.
+        const d = frame.damage;
+        if (d.length > 0) {
+            ++this.damagePaints;
+            ctx.beginPath();
+            for (let i = 0; i + 3 < d.length; i += 4) {
+                const x = Math.floor(d[i] * this.dpr);
+                const y = Math.floor(d[i + 1] * this.dpr);
+                ctx.rect(x, y, Math.ceil((d[i] + d[i + 2]) * this.dpr) - x, Math.ceil((d[i + 1] + d[i + 3]) * this.dpr) - y);
+            }
+            ctx.clip();
+        }
+        ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+        const result = drawList(ctx, frame.list, { devicePixelRatio: this.dpr, pictures: this.pictures });
+        ctx.restore();
         if (!result.ok) console.error(`the canvas's list: ${result.error}`);
         ++this.framesDrawn;
         this.zoomButtons.refresh();

@@ -432,16 +432,26 @@ int Engine::advance(double ms) {
 
 // ------------------------------------------------------------------ drawing
 
-void Engine::buildFrame(draw::DrawList &l) {
+void Engine::buildFrame(draw::DrawList &l, const Rect &area, std::vector<DrawnPart> *parts) {
     Canvas &canvas = sim().canvas();
     Circuit &circuit = sim().circuit();
     const Point scroll = canvas.scrollOffset();
     const double z = canvas.zoom();
     draw::CanvasFrame frame;
-    frame.clientArea = Rect(0, 0, m_width, m_height);
+    frame.clientArea = area;
     draw::composeCanvas(l, canvas, frame, [&](draw::DrawList &to, CanvasObject &o, const Rect &r) {
         Part *part = circuit.partOfBody(&o);
         if (!part) return;
+        if (parts) {
+            // Every pixel the units touch, and a pixel more for smoothed edges
+            // when zoomed, as the window's repaint of a part reaches.
+            const Point tl = canvas.canvasToClient(r.topLeft());
+            const Point br = canvas.canvasToClient(Point(r.right() + 1, r.bottom() + 1));
+            const int reach = z == 1.0 ? 1 : 2;
+            parts->push_back({part, Rect(tl, br).adjusted(-reach, -reach, reach, reach),
+                              m_pictures.of(*part, metrics())});
+            return;
+        }
         to.save();
         draw::toCanvasUnits(to, scroll, z);
         to.translate(r.x(), r.y());
@@ -465,14 +475,48 @@ const std::vector<std::uint32_t> *Engine::frame(bool force) {
         m_pictures.clear();
     }
     draw::DrawList l;
-    buildFrame(l);
+    buildFrame(l, clientArea());
     std::vector<std::uint32_t> words = l.encode();
     // Comparing whole lists rather than trusting repaint requests: a list for a
     // few dozen parts is built in microseconds, and no change can be missed.
     if (!force && m_serial > 0 && words == m_frame) return nullptr;
+    findDamage(force || m_serial == 0);
     m_frame = std::move(words);
     ++m_serial;
-    return &m_frame;
+    if (m_damage.empty()) return &m_frame;
+    // Only what meets the damage: the page then replays a handful of
+    // commands rather than the whole canvas's.
+    Rect area;
+    for (const Rect &r : m_damage) area = area.united(r);
+    draw::DrawList paint;
+    buildFrame(paint, area);
+    m_paint = paint.encode();
+    return &m_paint;
+}
+
+void Engine::findDamage(bool whole) {
+    // A running program mostly changes a few parts' pictures (an LED, a
+    // display) and nothing else; a browser then only rasterises their
+    // rectangles. Anything else that changed paints the whole canvas again.
+    draw::DrawList scenery;
+    std::vector<DrawnPart> parts;
+    buildFrame(scenery, clientArea(), &parts);
+    std::vector<std::uint32_t> words = scenery.encode();
+    m_damage.clear();
+    bool same = !whole && words == m_scenery && parts.size() == m_drawnParts.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i) {
+        const DrawnPart &was = m_drawnParts[i], &now = parts[i];
+        if (was.part != now.part || was.client != now.client) {
+            same = false;
+        } else if (was.picture.words() != now.picture.words() ||
+                   was.picture.strings() != now.picture.strings()) {
+            m_damage.push_back(now.client.intersected(clientArea()));
+        }
+    }
+    // Nothing of either kind told apart: the whole canvas, to be sure.
+    if (!same) m_damage.clear();
+    m_scenery = std::move(words);
+    m_drawnParts = std::move(parts);
 }
 
 // -------------------------------------------------------------------- state

@@ -121,6 +121,10 @@ public:
     // ---- drawing: the whole canvas, or null when it looks as the last one did
     const std::vector<std::uint32_t> *frame(bool force);
     std::uint32_t frameSerial() const { return m_serial; }
+    // Where the last frame differs from the one before, in client pixels; empty
+    // when the whole canvas must be painted again. Painting the frame clipped
+    // to these rectangles gives the same pixels as painting all of it.
+    const std::vector<Rect> &frameDamage() const { return m_damage; }
 
     // ---- state
     Simulator &sim() { return m_session->simulator(); }
@@ -160,7 +164,17 @@ private:
     // The wire reach in canvas units at the zoom now.
     void applyLineReach();
     void afterHistoryStep();
-    void buildFrame(draw::DrawList &l);
+    // A part's picture as a frame placed it, in client pixels.
+    struct DrawnPart {
+        const Part *part;
+        Rect client;
+        draw::DrawList picture;
+    };
+    // The canvas's frame over `area` (client pixels); with `parts`, the frame
+    // without the parts' pictures, which are listed there instead.
+    void buildFrame(draw::DrawList &l, const Rect &area, std::vector<DrawnPart> *parts = nullptr);
+    void findDamage(bool whole);
+    Rect clientArea() const { return Rect(0, 0, m_width, m_height); }
 
     int m_width, m_height;
     std::unique_ptr<HeadlessSession> m_session;
@@ -184,7 +198,13 @@ private:
     draw::PartPictures m_pictures;
     std::uint32_t m_textGeneration = 0;
     std::vector<std::uint32_t> m_frame;
+    // What the page paints: the frame, or only what meets its damage.
+    std::vector<std::uint32_t> m_paint;
     std::uint32_t m_serial = 0;
+    // The last frame without its parts' pictures, and those pictures.
+    std::vector<std::uint32_t> m_scenery;
+    std::vector<DrawnPart> m_drawnParts;
+    std::vector<Rect> m_damage;
 };
 
 } // namespace web

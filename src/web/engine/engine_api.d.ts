@@ -100,13 +100,19 @@ export interface RunButtons {
 
 // The canvas's picture for one frame.
 export interface Frame {
-    // The whole canvas as one encoded draw list (format in src/draw/draw_list.h:
+    // The canvas as one encoded draw list (format in src/draw/draw_list.h:
     // header, command words, then the string table): hand it to
     // draw/canvas2d.ts's drawList() as it is. A VIEW into the module's memory:
     // valid until the next call into the engine; copy it to keep it.
     list: Uint32Array;
     // How many frames have been built, counting this one.
     serial: number;
+    // Where this frame differs from the one before, as x, y, width, height in
+    // CSS pixels, four numbers a rectangle; empty when the whole canvas is to
+    // be painted again. With damage, the list holds only what meets it:
+    // painting it clipped to these rectangles over the last frame's pixels
+    // gives the same pixels as painting the whole frame.
+    damage: number[];
 }
 
 export interface PartState {

@@ -144,6 +144,11 @@ val frameOf(web::Engine &e, bool force) {
     val o = val::object();
     o.set("list", val(emscripten::typed_memory_view(words->size(), words->data())));
     o.set("serial", e.frameSerial());
+    val damage = val::array();
+    for (const Rect &r : e.frameDamage()) {
+        damage.call<void>("push", r.x(), r.y(), r.width(), r.height());
+    }
+    o.set("damage", damage);
     return o;
 }
 
