@@ -8,7 +8,7 @@
 // Prints a table with the date, the machine and the load average, and exits 1
 // when a budget is missed. `make web-budgets` builds what it needs and runs it:
 //   node bench/web_budgets.mjs --web DIR [--tick-native EXE --tick-node JS]
-//                              [--loads N] [--seconds S]
+//                              [--loads N] [--seconds S] [--rounds R]
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import os from 'node:os';
@@ -19,10 +19,10 @@ import { gzipSync } from 'node:zlib';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { launch, loadTools, serveStatic } = await import(pathToFileURL(path.join(here, '../tests/web/browser.mjs')).href);
 
-const args = { loads: '5', seconds: '5' };
+const args = { loads: '5', seconds: '5', rounds: '3' };
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 if (!args.web) {
-    console.error('usage: web_budgets.mjs --web DIR [--tick-native EXE --tick-node JS] [--loads N] [--seconds S]');
+    console.error('usage: web_budgets.mjs --web DIR [--tick-native EXE --tick-node JS] [--loads N] [--seconds S] [--rounds R]');
     process.exit(2);
 }
 const webDir = path.resolve(args.web);
@@ -143,34 +143,46 @@ try {
             const app = window.vevuzaPage.app;
             return { drawn: app.framesDrawn, damage: app.damagePaints, ticks: app.engine.tickCount(), ...window.budget };
         });
-    const startCounts = await counts();
-    const before = cpuSeconds(pids);
-    const start = performance.now();
-    await new Promise((r) => setTimeout(r, seconds * 1000));
-    const after = cpuSeconds(pids);
-    const wall = (performance.now() - start) / 1000;
-    const endCounts = await counts();
-    const [frames, drawn, damage, ticks] = ['frames', 'drawn', 'damage', 'ticks'].map((k) => endCounts[k] - startCounts[k]);
-    const longest = endCounts.longest;
-    let used = 0;
-    const byKind = new Map();
-    for (const [pid, t] of after) {
-        if (!before.has(pid)) continue;
-        used += t - before.get(pid);
-        // chromium names each child's job in its command line; the browser has none.
-        let kind = 'browser';
-        try {
-            kind = /--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? kind;
-        } catch {
-            // gone meanwhile
+    // Rounds one after another, the median reported: this machine's CPU time
+    // for the same work swings by a tenth from one window to the next.
+    const rounds = [];
+    for (let round = 0; round < Number(args.rounds); ++round) {
+        const startCounts = await counts();
+        const before = cpuSeconds(pids);
+        const start = performance.now();
+        await new Promise((r) => setTimeout(r, seconds * 1000));
+        const after = cpuSeconds(pids);
+        const wall = (performance.now() - start) / 1000;
+        const endCounts = await counts();
+        const [frames, drawn, damage, ticks] = ['frames', 'drawn', 'damage', 'ticks'].map((k) => endCounts[k] - startCounts[k]);
+        let used = 0;
+        const byKind = new Map();
+        for (const [pid, t] of after) {
+            if (!before.has(pid)) continue;
+            used += t - before.get(pid);
+            // chromium names each child's job in its command line; the browser has none.
+            let kind = 'browser';
+            try {
+                kind = /--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? kind;
+            } catch {
+                // gone meanwhile
+            }
+            byKind.set(kind, (byKind.get(kind) ?? 0) + t - before.get(pid));
         }
-        byKind.set(kind, (byKind.get(kind) ?? 0) + t - before.get(pid));
+        rounds.push({
+            cpu: (100 * used) / wall,
+            detail:
+                `${[...byKind].map(([k, t]) => `${k} ${((100 * t) / wall).toFixed(1)}%`).join(', ')}; ` +
+                `${(frames / wall).toFixed(1)} page frames/s, ` +
+                `${(drawn / wall).toFixed(1)} canvas repaints/s (${drawn ? Math.round((100 * damage) / drawn) : 0}% only where changed), ` +
+                `${(ticks / wall).toFixed(0)} ticks/s`,
+        });
     }
-    budget('blink running, chromium CPU', (100 * used) / wall, 15, '% of a core',
-        `${pids.length} processes over ${wall.toFixed(1)} s (${[...byKind].map(([k, t]) => `${k} ${((100 * t) / wall).toFixed(1)}%`).join(', ')}); ` +
-            `${(frames / wall).toFixed(1)} page frames/s (at most ${longest.toFixed(0)} ms apart), ` +
-            `${(drawn / wall).toFixed(1)} canvas repaints/s (${drawn ? Math.round((100 * damage) / drawn) : 0}% only where changed), ` +
-            `${(ticks / wall).toFixed(0)} ticks/s`);
+    const middle = [...rounds].sort((x, y) => x.cpu - y.cpu)[Math.floor(rounds.length / 2)];
+    const longest = (await counts()).longest;
+    budget('blink running, chromium CPU', middle.cpu, 15, '% of a core',
+        `median of ${rounds.length} rounds of ${seconds} s (${rounds.map((r) => r.cpu.toFixed(1)).join(', ')}%), ` +
+            `${pids.length} processes; the median round: ${middle.detail}; frames at most ${longest.toFixed(0)} ms apart`);
 } finally {
     await browser.close();
     await server.close();

@@ -13,9 +13,12 @@ if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
 endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-# The core's libraries report errors by exceptions.
-add_compile_options(-fexceptions -Wall -Wextra -Wno-unused-parameter)
-add_link_options(-fexceptions)
+# The core's libraries report errors by exceptions: WebAssembly's own, which
+# cost nothing until one is thrown. emscripten's older JavaScript kind sends
+# every call that might throw out through JavaScript and back, and took a
+# quarter of the page's frame.
+add_compile_options(-fwasm-exceptions -Wall -Wextra -Wno-unused-parameter)
+add_link_options(-fwasm-exceptions)
 # Linking at -O2 runs emscripten's JavaScript optimizer, which needs Debian's
 # node modules.
 set(VEVUZA_NODE_PATH /usr/share/nodejs CACHE PATH "node modules emscripten's linker uses")

@@ -32,11 +32,10 @@ export async function loadTools() {
     return { chromium, bundle };
 }
 
-// What a test of the whole page starts with: `--engine DIR --out DIR` read
-// (the folder where the WebAssembly build left the engine module, and where
-// the test lays out the page and its pictures), the tools loaded, and the
-// page's builder. Skips while the engine is not built.
-export async function pageTestSetup(script) {
+// `--engine DIR --out DIR` read (the folder where the WebAssembly build left
+// the engine module, and where the test lays out the page and its pictures),
+// the tools loaded, and the page's builder. Skips while the engine is not built.
+async function pageTestSetup(script) {
     const args = {};
     for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
     if (!args.engine || !args.out) {
@@ -145,8 +144,11 @@ export async function launch(chromium, { width = 800, height = 600, deviceScaleF
 // folder where the WebAssembly build left the engine module, --out where
 // screenshots go), skipping when a tool or the engine is missing; `open`
 // builds the page, serves it and shows it in a fresh chromium, ready to use.
+// A test that serves the page its own way builds it with `buildApp` into
+// `pageDir` and launches `chromium` itself.
 export async function pageTest(script) {
-    const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup(script);
+    const setup = await pageTestSetup(script);
+    const { chromium, buildApp, engineDir, pageDir } = setup;
     const open = async (options) => {
         await buildApp({ outdir: pageDir, engineDir });
         const server = await serveStatic({ '/': pageDir });
@@ -165,7 +167,7 @@ export async function pageTest(script) {
         }
         return { browser, page, close };
     };
-    return { out, open };
+    return { ...setup, open };
 }
 
 // Bright, saturated red pixels on a part's body (canvas units at 100%) as the

@@ -8,9 +8,9 @@ import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { launch, pageTestSetup, pauseWhenLed, redPixels, serveStatic, sourceDir, webDir } from './browser.mjs';
+import { launch, pageTest, pauseWhenLed, redPixels, serveStatic, sourceDir, webDir } from './browser.mjs';
 
-const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup('files_test.mjs');
+const { chromium, buildApp, engineDir, out, pageDir } = await pageTest('files_test.mjs');
 const examples = path.join(sourceDir, 'examples');
 const blinkCircuit = readFileSync(path.join(examples, 'blink.dps'));
 const blinkProgram = new TextDecoder('gb18030').decode(readFileSync(path.join(examples, 'blink.txt')));

@@ -8,9 +8,9 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, pageTestSetup, serveStatic } from './browser.mjs';
+import { launch, pageTest, serveStatic } from './browser.mjs';
 
-const { chromium, buildApp, engineDir, out, pageDir } = await pageTestSetup('sound_test.mjs');
+const { chromium, buildApp, engineDir, out, pageDir } = await pageTest('sound_test.mjs');
 
 let server;
 let browser;

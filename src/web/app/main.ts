@@ -3,7 +3,7 @@
 // the circuit, the program and the run; the page forwards the student's input
 // to it and, once per animation frame, draws the canvas when it changed.
 import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
-import type { Engine, EngineModule, Finding } from '../engine/engine_api';
+import type { Engine, EngineModule, Finding, RunButtons } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';
 import { decodeProgram, type DocumentHost, type Work } from './document';
 import { ProgramEditor } from './editor';
@@ -115,9 +115,13 @@ class App implements DocumentHost {
     private lastTime = 0;
     private quietFrames = 0;
     private paintedLastFrame = false;
+    // Whether the last frame found a run going.
+    private running = false;
     // The frame loop sleeps while nothing runs or changes (read by the tests).
     asleep = false;
     private shownMessages = '';
+    private shownRevision = -1;
+    private shownEngine: Engine | null = null;
     private shownNextLine = 0;
     private clockSecond = 0;
     private dpr = 1;
@@ -479,8 +483,7 @@ class App implements DocumentHost {
         this.refreshControls();
     }
 
-    private refreshControls(): void {
-        const b = this.engine.buttons();
+    private refreshControls(b: RunButtons = this.engine.buttons()): void {
         // Written only when it changes: even an unchanged write costs the
         // browser a style pass at every frame of a run.
         const set = (id: string, enabled: boolean) => {
@@ -562,8 +565,7 @@ class App implements DocumentHost {
         // no program runs and nothing changes: the loop sleeps until the
         // student does something (the last frames first let a stopped run's
         // sound and panels settle). A hidden page sleeps until it is shown.
-        const running = this.engine.buttons().pause;
-        this.quietFrames = running || painted ? 0 : this.quietFrames + 1;
+        this.quietFrames = this.running || painted ? 0 : this.quietFrames + 1;
         if (this.quietFrames >= quietFramesBeforeSleep || document.hidden) {
             this.asleep = true;
             this.lastTime = 0;
@@ -596,12 +598,15 @@ class App implements DocumentHost {
         this.followClock();
         // The buttons and the pane change only as ticks run (or by the
         // student's own actions, which refresh them at once).
-        if (this.engine.advance(elapsed) > 0) this.refreshControls();
+        const ticked = this.engine.advance(elapsed) > 0;
+        const buttons = this.engine.buttons();
+        this.running = buttons.pause;
+        if (ticked) this.refreshControls(buttons);
         const rate = Number(byId<HTMLSelectElement>('speed').value);
         this.sound.follow(this.engine, rate > 0 ? 1000 / rate : 1);
         this.draw(false);
         this.scopes.refresh();
-        this.variables.refresh();
+        this.variables.refresh(false, buttons);
     }
 
     // HOUR, MINUTE, SECOND and the talking clock read this computer's local
@@ -644,6 +649,12 @@ class App implements DocumentHost {
     }
 
     private showMessages(): void {
+        // Read only when the pane changed: a program printing in a loop keeps
+        // thousands of lines, and every frame would copy them all.
+        const revision = this.engine.messagesRevision();
+        if (revision === this.shownRevision && this.shownEngine === this.engine) return;
+        this.shownRevision = revision;
+        this.shownEngine = this.engine;
         const text = this.engine.messages().join('\n');
         if (text === this.shownMessages) return;
         this.shownMessages = text;

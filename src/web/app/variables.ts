@@ -3,7 +3,7 @@
 // the desktop's debugger panel lists them, the values the last step changed
 // standing out. A pause or a step shows at once; a running program is
 // followed a few times a second, which is as fast as a changing number reads.
-import type { Engine } from '../engine/engine_api';
+import type { Engine, RunButtons } from '../engine/engine_api';
 
 const RunningRefreshMs = 250;
 
@@ -28,9 +28,8 @@ export class VariablesPanel {
 
     // Called at every animation frame and after the student's run buttons;
     // `force` shows the registers now.
-    refresh(force = false): void {
+    refresh(force = false, b: RunButtons = this.engine().buttons()): void {
         const engine = this.engine();
-        const b = engine.buttons();
         // A run that pauses, steps or ends shows at once.
         const state = `${b.run}/${b.cont}/${b.cont ? engine.tickCount() : 0}`;
         if (state !== this.shownState) force = true;

@@ -117,6 +117,8 @@ Engine::Engine(int width, int height)
     Simulator &s = sim();
     // The page lists the findings on its own; the pane keeps what the program prints.
     s.setFindingsInPane(false);
+    s.messages().onAppend = [this](const std::string &) { ++m_messagesRevision; };
+    s.messages().onClear = [this] { ++m_messagesRevision; };
     Canvas &canvas = s.canvas();
     canvas.resizeHandles = false;
     canvas.options = OptionCanDrag | OptionCanSelect | OptionExtendedSelection;

@@ -109,6 +109,9 @@ public:
     int nextLine() const { return m_session->simulator().nextEditorLine(); }
     void setBreakpoints(const std::vector<int> &lines);
     std::vector<std::string> messages() const;
+    // Changes whenever the pane's lines do: a pane of thousands of lines is
+    // read again only then.
+    std::uint32_t messagesRevision() const { return m_messagesRevision; }
 
     // ---- time
     // What HOUR, MINUTE, SECOND and the talking clock read; noon until set.
@@ -205,6 +208,7 @@ private:
     std::vector<std::uint32_t> m_scenery;
     std::vector<DrawnPart> m_drawnParts;
     std::vector<Rect> m_damage;
+    std::uint32_t m_messagesRevision = 0;
 };
 
 } // namespace web

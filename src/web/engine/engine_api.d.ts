@@ -266,6 +266,8 @@ export interface Engine {
     setBreakpoints(lines: number[]): void;
     // [now] The message pane's lines ("开始", PRINT output, "结束").
     messages(): string[];
+    // [now] A number that changes whenever the pane's lines change.
+    messagesRevision(): number;
 
     // ---- time
     // [now] Ticks per second (the speed choice); 0 means 1000.

@@ -283,6 +283,7 @@ EMSCRIPTEN_BINDINGS(vevuza_engine) {
         .function("nextLine", &Engine::nextLine)
         .function("setBreakpoints", &js::setBreakpoints)
         .function("messages", &js::messages)
+        .function("messagesRevision", &web::Engine::messagesRevision)
         .function("setTickRate", &Engine::setTickRate)
         .function("setTimeOfDay", &Engine::setTimeOfDay)
         .function("tick", &Engine::tick)
