@@ -97,8 +97,8 @@ function cpuSeconds(pids) {
 
 const { chromium } = await loadTools();
 const server = await serveStatic({ '/': webDir });
-const browser = await launch(chromium, { width: 1280, height: 800 });
-const page = browser.page;
+let browser = await launch(chromium, { width: 1280, height: 800 });
+let page = browser.page;
 try {
     // ---- load: navigation start to the ready mark, each load fetching everything anew
     const loads = [];
@@ -112,13 +112,23 @@ try {
     budget('navigation start to ready', median(loads), 1000, 'ms',
         `median of ${loads.length} loads (${loads.map((t) => t.toFixed(0)).join(', ')} ms)`);
 
-    // ---- the blink example running at the standard speed
+    // ---- the blink example running at the standard speed, in a browser of
+    // its own: the pages loaded above leave work behind (their heaps
+    // collected, the offline copy written) that would be counted here.
+    await browser.close();
+    browser = await launch(chromium, { width: 1280, height: 800 });
+    page = browser.page;
+    await page.goto(`${server.origin}/index.html`);
+    await page.waitForFunction(() => document.body.dataset.ready === 'yes');
+    // The offline copy is written once the service worker is active.
+    await page.evaluate(() => navigator.serviceWorker?.ready);
+    await page.waitForTimeout(2000);
     await page.setInputFiles('#openFile', path.join(examples, 'blink.dps'));
     await page.waitForFunction(() => window.vevuzaPage.engine().parts().length > 0);
     await page.setInputFiles('#openProgramFile', path.join(examples, 'blink.txt'));
     await page.waitForFunction(() => window.vevuzaPage.app.programLines().length > 3);
     await page.click('#run');
-    await page.waitForTimeout(1000);
+    await page.waitForTimeout(2000);
     const pids = descendants(process.pid);
     const seconds = Number(args.seconds);
     // The page's own frames, counted as they run and timed apart; no
