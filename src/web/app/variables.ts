@@ -2,10 +2,14 @@
 // The variables panel beside the message pane: the interpreter's registers as
 // the desktop's debugger panel lists them, the values the last step changed
 // standing out. A pause or a step shows at once; a running program is
-// followed a few times a second, which is as fast as a changing number reads.
+// followed once a second. Every change to the page's text costs a browser a
+// pass of layout, paint and compositing over the page, which four times a
+// second cost a running blink more than its canvas (4% of a core against 2.5%
+// in chromium without graphics acceleration); a number read while it runs
+// reads as well at once a second.
 import type { Engine, RunButtons } from '../engine/engine_api';
 
-const RunningRefreshMs = 250;
+const RunningRefreshMs = 1000;
 
 export class VariablesPanel {
     private readonly body: HTMLTableSectionElement;
