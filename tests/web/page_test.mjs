@@ -401,6 +401,20 @@ test('the page rests while nothing runs and wakes for the student and for a run'
     await page.waitForTimeout(1500);
     assert.equal(await asleep(), false);
     assert.ok((await ticks()) - t0 > 500, 'the run went on');
+    // A hidden page holds its run still until it is shown again.
+    const visibility = (hidden) =>
+        page.evaluate((hidden) => {
+            Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+            document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+    await visibility(true);
+    await page.waitForFunction(() => window.vevuzaPage.app.asleep, null, { timeout: 10000 });
+    const hiddenAt = await ticks();
+    await page.waitForTimeout(300);
+    assert.equal(await ticks(), hiddenAt, 'no ticks while hidden');
+    await visibility(false);
+    await page.waitForFunction((n) => window.vevuzaPage.app.engine.tickCount() > n + 100, hiddenAt);
+    assert.equal(await asleep(), false);
     await page.click('#stop');
     await page.waitForFunction(() => window.vevuzaPage.app.asleep, null, { timeout: 10000 });
 });
