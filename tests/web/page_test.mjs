@@ -77,6 +77,27 @@ async function ledPicture(led, name) {
 
 const pauseWhenLit = (lit) => pauseWhenLed(page, lit);
 
+// Paints the whole canvas again and tells how many pixels that changed and
+// by how much at most (in any channel).
+function againWhole() {
+    return page.evaluate(() => {
+        const c = document.getElementById('circuit');
+        const read = () => c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const before = read();
+        window.vevuzaPage.app.draw(true);
+        const after = read();
+        let differ = 0;
+        let most = 0;
+        for (let i = 0; i < before.length; i += 4) {
+            let d = 0;
+            for (let k = 0; k < 4; ++k) d = Math.max(d, Math.abs(before[i + k] - after[i + k]));
+            if (d > 0) ++differ;
+            most = Math.max(most, d);
+        }
+        return { differ, most };
+    });
+}
+
 test('the first lesson: place, wire PB0, type the program, run, and the LED blinks', async () => {
     await place('其它元件', '单片机MCU');
     await place('输出元件', '发光二极管LED3');
@@ -116,11 +137,20 @@ test('the first lesson: place, wire PB0, type the program, run, and the LED blin
     await pauseWhenLit(1);
     // Each change was painted only where the LED is, and left the same pixels
     // as painting the whole canvas does.
-    const pixels = () => page.evaluate(() => document.getElementById('circuit').toDataURL());
-    const painted = await pixels();
     assert.ok((await page.evaluate(() => window.vevuzaPage.app.damagePaints)) >= 3, 'the LED\'s changes were painted as damage');
-    await page.evaluate(() => window.vevuzaPage.app.draw(true));
-    assert.ok(painted === (await pixels()), 'the canvas painted change by change is the canvas painted whole');
+    assert.deepEqual(await againWhole(), { differ: 0, most: 0 }, 'the canvas painted change by change is the canvas painted whole');
+    // The same when zoomed in, where a part's rectangle falls between pixels;
+    // a smoothed slanting line may then come out a few levels lighter or
+    // darker, where a missing piece would differ by far more.
+    await page.click('#zoom button:text-is("放大")');
+    const damageBefore = await page.evaluate(() => window.vevuzaPage.app.damagePaints);
+    await page.click('#continue');
+    await pauseWhenLit(0);
+    await page.click('#continue');
+    await pauseWhenLit(1);
+    assert.ok((await page.evaluate(() => window.vevuzaPage.app.damagePaints)) > damageBefore, 'zoomed changes were painted as damage');
+    const zoomed = await againWhole();
+    assert.ok(zoomed.most <= 8, `zoomed, the canvas painted change by change is the canvas painted whole: ${JSON.stringify(zoomed)}`);
     await page.click('#stop');
     await page.waitForFunction(() => !document.getElementById('run').disabled);
 });

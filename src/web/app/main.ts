@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page: the desktop window's layout over the wasm engine. The engine owns
 // the circuit, the program and the run; the page forwards the student's input
-// to it and, once per animation frame, draws the canvas when it changed.
+// to it and, once a frame, runs the ticks due and paints what changed.
 import { drawList, loadPictures, type PictureMap } from '../draw/canvas2d';
 import type { Engine, EngineModule, Finding, RunButtons } from '../engine/engine_api';
 import { ApplicationTitle, ask, tell } from './dialog';

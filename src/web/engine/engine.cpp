@@ -515,7 +515,8 @@ void Engine::findDamage(bool whole) {
             m_damage.push_back(now.client.intersected(clientArea()));
         }
     }
-    // Nothing of either kind told apart: the whole canvas, to be sure.
+    // Something besides the pictures changed, or the lists differ where no
+    // picture did: the whole canvas, to be sure.
     if (!same) m_damage.clear();
     m_scenery = std::move(words);
     m_drawnParts = std::move(parts);
