@@ -412,7 +412,7 @@ export class Scopes {
         return this.make(which).panel;
     }
 
-    // At every animation frame: a panel whose instrument was deleted closes,
+    // At every frame: a panel whose instrument was deleted closes,
     // as the desktop hides its window.
     refresh(): void {
         for (const which of [0, 1] as const) {

@@ -30,7 +30,7 @@ export class VariablesPanel {
         this.body = table.createTBody();
     }
 
-    // Called at every animation frame and after the student's run buttons;
+    // Called at every frame and after the student's run buttons;
     // `force` shows the registers now.
     refresh(force = false, b: RunButtons = this.engine().buttons()): void {
         const engine = this.engine();
