@@ -41,6 +41,8 @@ const tickRates = [1, 10, 100, 1000, 0];
 
 const speedSetting = 'vevuza.speed';
 
+const programChangedText = 'VAREDUD程序的内容已经被更改,\n是否保存更改?';
+
 // The browser's storage for a setting; a page where storage is refused keeps
 // working with the defaults.
 function readSetting(key: string): string | null {
@@ -121,7 +123,6 @@ class App implements DocumentHost {
     asleep = false;
     private shownMessages = '';
     private shownRevision = -1;
-    private shownEngine: Engine | null = null;
     private shownNextLine = 0;
     private clockSecond = 0;
     private dpr = 1;
@@ -259,14 +260,18 @@ class App implements DocumentHost {
     // What differs from the files last opened or saved (the empty document
     // and program at first), as the desktop's question names it; "" when
     // nothing would be lost.
-    private saveChangesText(): string {
+    private circuitChanged(): boolean {
         const now = this.engine.saveDps();
-        const circuit = now.length !== this.savedCircuit.length || now.some((b, i) => b !== this.savedCircuit[i]);
+        return now.length !== this.savedCircuit.length || now.some((b, i) => b !== this.savedCircuit[i]);
+    }
+
+    private saveChangesText(): string {
+        const circuit = this.circuitChanged();
         const program = this.editor.text !== this.savedProgram;
         const file = this.currentFile;
         if (circuit && program) return `单片机仿真文件${file}和VAREDUD程序的内容都已经被更改,\n是否保存更改?`;
         if (circuit) return `单片机仿真文件${file}的内容已经被更改,\n是否保存更改?`;
-        if (program) return 'VAREDUD程序的内容已经被更改,\n是否保存更改?';
+        if (program) return programChangedText;
         return '';
     }
 
@@ -280,6 +285,8 @@ class App implements DocumentHost {
         old.delete();
         this.sound.reset();
         this.clockSecond = 0;
+        // The new engine counts its pane's changes from the start again.
+        this.shownRevision = -1;
         this.engine.setTickRate(Number(byId<HTMLSelectElement>('speed').value));
         this.editor.text = '';
         this.currentFile = '';
@@ -297,7 +304,7 @@ class App implements DocumentHost {
         const answer = await ask(ApplicationTitle, question, ['是', '否', '取消'], '取消', '是');
         if (answer === '取消') return false;
         if (answer === '是') {
-            if (question.startsWith('单片机仿真文件')) this.saveCircuit();
+            if (this.circuitChanged()) this.saveCircuit();
             if (this.editor.text !== this.savedProgram) this.saveProgram();
         }
         return true;
@@ -306,7 +313,7 @@ class App implements DocumentHost {
     // Only the program is replaced: only the program's changes are asked about.
     async askToSaveProgram(): Promise<boolean> {
         if (this.editor.text === this.savedProgram) return true;
-        const answer = await ask(ApplicationTitle, 'VAREDUD程序的内容已经被更改,\n是否保存更改?', ['是', '否', '取消'], '取消', '是');
+        const answer = await ask(ApplicationTitle, programChangedText, ['是', '否', '取消'], '取消', '是');
         if (answer === '取消') return false;
         if (answer === '是') this.saveProgram();
         return true;
@@ -652,9 +659,8 @@ class App implements DocumentHost {
         // Read only when the pane changed: a program printing in a loop keeps
         // thousands of lines, and every frame would copy them all.
         const revision = this.engine.messagesRevision();
-        if (revision === this.shownRevision && this.shownEngine === this.engine) return;
+        if (revision === this.shownRevision) return;
         this.shownRevision = revision;
-        this.shownEngine = this.engine;
         const text = this.engine.messages().join('\n');
         if (text === this.shownMessages) return;
         this.shownMessages = text;

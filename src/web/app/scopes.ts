@@ -118,10 +118,7 @@ class Panel {
         const button = (key: 'run' | 'stop' | 'clear', text: string, act: () => void) => {
             const b = element('button', `scope-${key}`, text);
             b.type = 'button';
-            b.addEventListener('click', () => {
-                act();
-                this.refresh(true);
-            });
+            b.addEventListener('click', () => this.act(act));
             tools.append(b);
             return b;
         };
@@ -322,10 +319,10 @@ class Panel {
 }
 
 export class Scopes {
-    // A panel, once made, lives as long as its engine: closing it only hides
-    // it, as the desktop's window, and its zoom, trigger and cursors stay.
+    // A panel, once made, lives as long as its engine: closing it only takes
+    // it off the page, as the desktop hides its window, and its zoom, trigger
+    // and cursors stay. A panel is open while it is on the page.
     private readonly panels: (Panel | null)[] = [null, null];
-    private readonly shown = [false, false];
     private askTimer = 0;
     private readonly openers: HTMLButtonElement[] = [];
 
@@ -383,14 +380,12 @@ export class Scopes {
 
     open(which: 0 | 1): void {
         const p = this.make(which);
-        this.shown[which] = true;
         // Already open: brought forward.
         document.body.append(p.root);
         p.refresh(true);
     }
 
     close(which: 0 | 1): void {
-        this.shown[which] = false;
         this.panels[which]?.root.remove();
     }
 
@@ -405,7 +400,7 @@ export class Scopes {
     }
 
     isOpen(which: 0 | 1): boolean {
-        return this.shown[which]!;
+        return this.panels[which]?.root.isConnected ?? false;
     }
 
     panel(which: 0 | 1): ScopePanel {
@@ -417,7 +412,7 @@ export class Scopes {
     refresh(): void {
         for (const which of [0, 1] as const) {
             const p = this.panels[which];
-            if (!p || !this.shown[which]) continue;
+            if (!p?.root.isConnected) continue;
             if (!p.panel.placed()) this.close(which);
             else p.refresh();
         }
